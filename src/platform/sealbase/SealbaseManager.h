@@ -1,0 +1,140 @@
+#pragma once
+
+#include "Error.h"
+#include "SecureBytes.h"
+
+#include <QObject>
+#include <QString>
+#include <QUrl>
+#include <QVariant>
+#include <QVariantList>
+#include <QVariantMap>
+
+#include <functional>
+#include <memory>
+
+struct sqlite3;
+class SealbaseManager;
+
+// Error domain of the encrypted database layer.
+inline const QString SealbaseErrorDomain = QStringLiteral("SealbaseErrorDomain");
+
+enum SealbaseErrorCode {
+    SealbaseErrorNotOpen = 1,
+    SealbaseErrorWrongPassword = 2,
+    SealbaseErrorNotADatabase = 3,  // truncated, foreign or unreadable header
+    SealbaseErrorTampered = 4,      // a page failed its authentication tag
+    SealbaseErrorSql = 5,           // the statement failed; failureReason holds SQLite's message
+    SealbaseErrorIo = 6,            // disk full, read-only folder, rename failed ...
+    SealbaseErrorInvalidPassword = 7,
+    SealbaseErrorExists = 8,
+};
+
+// The document's side of the manager.
+class SealbaseManagerDelegate {
+public:
+    virtual ~SealbaseManagerDelegate() = default;
+    // Called on the thread that opened the database, before the open call returns.
+    virtual void didOpenDatabase(SealbaseManager* manager) { (void)manager; }
+    // Called during createKeyloftDatabaseWithPassword, once the empty database exists.
+    virtual void didCreateDatabase(SealbaseManager* manager) { (void)manager; }
+    // A database failure that leaves no usable database (fatal for the application).
+    virtual void didEncounterDatabaseError(SealbaseManager* manager, const Error& error) {
+        (void)manager;
+        (void)error;
+    }
+    virtual void didEncounterRekeyError(SealbaseManager* manager) { (void)manager; }
+};
+
+// One result row: column names in select order and their values.
+using SqlRow = QVariantMap;
+using SqlRows = QList<SqlRow>;
+
+// The encrypted SQLite database. Every statement takes bound ? parameters; the manager
+// runs blocks on its own serial queue (inQueue / inQueueAsync).
+class SealbaseManager : public QObject {
+    Q_OBJECT
+public:
+    // A manager for the file at `path` (may not exist yet). It opens any existing file with
+    // that file's own key-derivation settings and creates new files with its own.
+    explicit SealbaseManager(const QString& path = QString(), QObject* parent = nullptr);
+    ~SealbaseManager() override;
+
+    // The process-wide manager the document points at its database file.
+    static SealbaseManager* sharedManager();
+
+    // "Not blank": setup and unlock share this rule.
+    static bool passwordIsValid(const QString& password);
+
+    static constexpr int DefaultKdfIterations = 256000;
+
+    // Settings for files this manager creates (existing files carry their own).
+    void setKdfIterations(int iterations);
+    int kdfIterations() const;
+    void setUseHMACPageProtection(bool on); // only YES is supported; NO is ignored with a warning
+    bool useHMACPageProtection() const { return true; }
+
+    // Location.
+    QUrl databaseUrl() const;
+    void setDatabaseUrl(const QUrl& url);
+    QString databasePath() const;
+    void setDatabasePath(const QString& path);
+    QString pathToDatabase() const { return databasePath(); }
+    bool databaseExists() const;
+
+    void setDelegate(SealbaseManagerDelegate* delegate);
+    SealbaseManagerDelegate* delegate() const;
+
+    // Open and create.
+    bool isOpen() const;                                        // "the database is unlocked"
+    bool openKeyloftDatabaseWithPassword(const QString& password, Error* error = nullptr);
+    bool openDatabaseWithCachedPassword(Error* error = nullptr);
+    bool reopenDatabase(Error* error = nullptr);                // close and open again with the cached password
+    bool createKeyloftDatabaseWithPassword(const QString& password, Error* error = nullptr);
+    // Checks a password against the file without touching the open connection.
+    bool checkPassword(const QString& password, Error* error = nullptr) const;
+
+    void closeDatabase();       // closes the connection; keeps the cached password
+    void reallyCloseDatabase(); // closes and wipes keys and the cached password
+
+    QString cachedPassword() const;
+    void setCachedPassword(const QString& password); // empty clears and wipes
+
+    bool rekeyDatabaseWithPassword(const QString& newPassword, Error* error = nullptr);
+
+    // Statements.
+    bool execute(const QString& sql, Error* error = nullptr);
+    bool execute(const QString& sql, const QVariantList& params, Error* error = nullptr);
+    SqlRows rowsFor(const QString& sql, const QVariantList& params = {}, Error* error = nullptr);
+    // First column of the first row, or an invalid QVariant.
+    QVariant scalar(const QString& sql, const QVariantList& params = {}, Error* error = nullptr);
+    qint64 lastInsertRowId() const;
+    int changes() const;
+
+    bool beginTransaction(Error* error = nullptr);
+    bool commitTransaction(Error* error = nullptr);
+    bool rollbackTransaction(); // harmless without an open transaction
+    bool inTransaction() const;
+
+    // Serial queue. inQueue waits and is re-entrant; inQueueAsync returns at once.
+    void inQueue(const std::function<void(SealbaseManager*)>& block);
+    void inQueueAsync(std::function<void(SealbaseManager*)> block);
+    bool isOnQueue() const;
+
+    // Information.
+    int schemaVersion() const;                 // PRAGMA user_version
+    bool setSchemaVersion(int version, Error* error = nullptr);
+    qint64 databaseSize() const;               // bytes of the file
+    QString cipherVersion() const;
+    QString cipherProvider() const;
+
+    // Replaces this database by a copy of the encrypted file at `path` (same password).
+    bool restoreDatabaseFromFileAtPath(const QString& path, Error* error = nullptr);
+
+    // The raw connection, for the sync engine's session extension. Null when closed.
+    sqlite3* handle() const;
+
+private:
+    struct Private;
+    std::unique_ptr<Private> d;
+};
