@@ -16,6 +16,7 @@ public:
     explicit DBusDesktopNotifier(const QDBusConnection& bus = QDBusConnection::sessionBus(), QObject* parent = nullptr);
     ~DBusDesktopNotifier() override;
 
+    // Whether the service runs or can be started; asks the bus daemon (a short blocking call).
     bool isAvailable() const override;
     void post(const DesktopNotification& notification) override;
     void remove(const QString& identifier) override;
