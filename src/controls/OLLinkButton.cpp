@@ -56,13 +56,21 @@ bool OLLinkButton::isOnText(const QPoint& pos) const {
 }
 
 void OLLinkButton::mousePressEvent(QMouseEvent* event) {
-    if (isOnText(event->position().toPoint()))
+    m_pressedOnText = isOnText(event->position().toPoint());
+    if (m_pressedOnText)
         event->accept();
     else
         QWidget::mousePressEvent(event);
 }
 
 void OLLinkButton::mouseReleaseEvent(QMouseEvent* event) {
+    // Qt hands the release to the widget under the press even when the press went on to the
+    // parent, so only a press on the text makes a click.
+    if (!m_pressedOnText) {
+        QWidget::mouseReleaseEvent(event);
+        return;
+    }
+    m_pressedOnText = false;
     event->accept();
     emit clicked();
 }

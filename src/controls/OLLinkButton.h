@@ -8,7 +8,7 @@ class QLabel;
 
 // A hyperlink-like control: an underlined title that reacts only on its text. Over the
 // text the cursor is the pointing hand; a press on the text is taken and the following
-// release sends clicked(); a press beside the text goes to the parent.
+// release sends clicked(); a press beside the text goes to the parent and makes no click.
 class OLLinkButton : public QWidget {
     Q_OBJECT
 public:
@@ -40,5 +40,6 @@ private:
 
     QString m_title;
     bool m_emphasized = false;
+    bool m_pressedOnText = false;
     QLabel* m_titleLabel;
 };
