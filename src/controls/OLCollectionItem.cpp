@@ -2,7 +2,6 @@
 
 #include "OLCollectionItemView.h"
 
-
 OLCollectionItem::OLCollectionItem(ViewFactory viewFactory, QObject* parent)
     : QObject(parent), m_viewFactory(std::move(viewFactory)) {}
 

@@ -154,8 +154,7 @@ private slots:
         mask.setDelegate(&delegate);
         QTest::keyClick(mask.securePasswordField(), Qt::Key_Return);
         QTest::keyClick(mask.plaintextPasswordField(), Qt::Key_Enter);
-        QCOMPARE(delegate.senders,
-                 (QList<QObject*>{mask.securePasswordField(), mask.plaintextPasswordField()}));
+        QCOMPARE(delegate.senders, (QList<QObject*>{mask.securePasswordField(), mask.plaintextPasswordField()}));
     }
 
     void nonEditableSecureFieldTakesNoFocusOrSelection() {

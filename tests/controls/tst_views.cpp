@@ -1,14 +1,18 @@
 #include "ControlsTests.h"
+#include "KeyloftColors.h"
 #include "MVCollectionLayout.h"
 #include "MVCollectionView.h"
 #include "OLAnimatedCheckMarkView.h"
 #include "OLCheckMarkLayer.h"
 #include "OLCollectionItem.h"
 #include "OLCollectionItemView.h"
+#include "OLEntriesSearchResultsGroupRow.h"
 #include "SubviewsEnabled.h"
 
+#include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QStandardItemModel>
 #include <QVariantAnimation>
 #include <QtTest>
 
@@ -103,6 +107,26 @@ private slots:
         QCOMPARE(restored.content(), (QVariantList{1, 2}));
         QCOMPARE(restored.items().size(), 2);
         QVERIFY(restored.itemPrototype() && restored.itemPrototype() != original.itemPrototype());
+    }
+
+    void searchResultsRowIsBlueWithLightText() {
+        QImage image(200, 24, QImage::Format_ARGB32);
+        image.fill(Qt::black);
+        QStyleOptionViewItem option;
+        option.rect = image.rect();
+        option.palette.setColor(QPalette::HighlightedText, Qt::white);
+        option.state = QStyle::State_Enabled | QStyle::State_Selected;
+        QStandardItemModel model(1, 1);
+        model.setData(model.index(0, 0), QStringLiteral("Search Results"));
+        OLEntriesSearchResultsGroupRow row;
+        {
+            QPainter painter(&image);
+            row.paint(&painter, option, model.index(0, 0));
+        }
+        QCOMPARE(image.pixelColor(198, 1), KeyloftColors::keyloftBlueAdaptiveColor());
+        const QStyleOptionViewItem contents = OLEntriesSearchResultsGroupRow::emphasizedOption(option);
+        QVERIFY(!(contents.state & QStyle::State_Selected));
+        QCOMPARE(contents.palette.color(QPalette::Text), QColor(Qt::white));
     }
 
     void checkMarkAnimatesOnce() {
