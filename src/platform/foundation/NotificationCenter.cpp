@@ -22,7 +22,13 @@ NotificationCenter& NotificationCenter::defaultCenter() {
 
 NotificationCenter::Token NotificationCenter::addObserver(const QString& name, const void* object, QObject* context,
                                                           Handler handler) {
-    Observer observer{0, name, object, context, context != nullptr, QPointer<QObject>(context), std::move(handler),
+    Observer observer{0,
+                      name,
+                      object,
+                      context,
+                      context != nullptr,
+                      QPointer<QObject>(context),
+                      std::move(handler),
                       std::make_shared<std::atomic<bool>>(true)};
     Token token;
     bool watch = false;

@@ -37,8 +37,7 @@ void Operation::finish() {
         MainThread::post(std::move(completion));
 }
 
-BlockOperation::BlockOperation(std::function<void(Operation&)> block, const QString& name)
-    : m_block(std::move(block)) {
+BlockOperation::BlockOperation(std::function<void(Operation&)> block, const QString& name) : m_block(std::move(block)) {
     setName(name);
 }
 

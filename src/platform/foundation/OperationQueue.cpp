@@ -12,7 +12,9 @@
 namespace {
 thread_local const OperationQueue* t_currentQueue = nullptr;
 
-int effectiveCount(int count) { return count > 0 ? count : std::max(1, QThread::idealThreadCount()); }
+int effectiveCount(int count) {
+    return count > 0 ? count : std::max(1, QThread::idealThreadCount());
+}
 } // namespace
 
 struct OperationQueue::Private {

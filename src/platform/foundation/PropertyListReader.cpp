@@ -51,12 +51,12 @@ QVariant Reader::fail(const QString& reason, int code) {
         line = m_xml.lineNumber();
         column = m_xml.columnNumber();
     }
-    m_error = Error(PropertyList::ErrorDomain, code,
-                    QCoreApplication::translate("PropertyList",
-                                                "The property list could not be read (line %1, column %2).")
-                        .arg(line)
-                        .arg(column),
-                    reason, QVariantMap{{QStringLiteral("line"), line}, {QStringLiteral("column"), column}});
+    m_error =
+        Error(PropertyList::ErrorDomain, code,
+              QCoreApplication::translate("PropertyList", "The property list could not be read (line %1, column %2).")
+                  .arg(line)
+                  .arg(column),
+              reason, QVariantMap{{QStringLiteral("line"), line}, {QStringLiteral("column"), column}});
     return {};
 }
 

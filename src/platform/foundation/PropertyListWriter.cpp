@@ -39,8 +39,7 @@ private:
 bool Writer::fail(int code, const QString& reason) {
     if (!m_error)
         m_error = Error(PropertyList::ErrorDomain, code,
-                        QCoreApplication::translate("PropertyList", "The property list could not be written."),
-                        reason);
+                        QCoreApplication::translate("PropertyList", "The property list could not be written."), reason);
     return false;
 }
 
@@ -216,10 +215,10 @@ bool writeFile(const QString& path, const QVariant& value, Error* error) {
     }
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(xml) != xml.size() || !file.commit()) {
-        return Error::set(error, Error(ErrorDomain, WriteError,
-                                       QCoreApplication::translate("PropertyList",
-                                                                   "The property list could not be written."),
-                                       file.errorString(), QVariantMap{{QStringLiteral("path"), path}}));
+        return Error::set(error,
+                          Error(ErrorDomain, WriteError,
+                                QCoreApplication::translate("PropertyList", "The property list could not be written."),
+                                file.errorString(), QVariantMap{{QStringLiteral("path"), path}}));
     }
     return true;
 }

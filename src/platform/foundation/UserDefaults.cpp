@@ -40,8 +40,8 @@ QVariant decode(const QString& key, const QVariant& stored) {
     if (!text.startsWith(kPlistPrefix) || !text.endsWith(u')'))
         return text;
     Error error;
-    QVariant value = PropertyList::readFragment(text.mid(kPlistPrefix.size(), text.size() - kPlistPrefix.size() - 1),
-                                                &error);
+    QVariant value =
+        PropertyList::readFragment(text.mid(kPlistPrefix.size(), text.size() - kPlistPrefix.size() - 1), &error);
     if (error)
         qCWarning(lcFoundation) << "ignoring the unreadable stored default" << key << ":" << error.toString();
     return value;
@@ -69,7 +69,9 @@ UserDefaults& UserDefaults::group() {
     return defaults;
 }
 
-QString UserDefaults::filePath() const { return m_settings->fileName(); }
+QString UserDefaults::filePath() const {
+    return m_settings->fileName();
+}
 
 void UserDefaults::registerDefaults(const QVariantMap& fallbacks) {
     QStringList changed;
@@ -115,22 +117,34 @@ bool UserDefaults::hasStoredValue(const QString& key) const {
     return m_settings->contains(key);
 }
 
-bool UserDefaults::boolForKey(const QString& key) const { return value(key).toBool(); }
+bool UserDefaults::boolForKey(const QString& key) const {
+    return value(key).toBool();
+}
 
-qint64 UserDefaults::integerForKey(const QString& key) const { return value(key).toLongLong(); }
+qint64 UserDefaults::integerForKey(const QString& key) const {
+    return value(key).toLongLong();
+}
 
-double UserDefaults::doubleForKey(const QString& key) const { return value(key).toDouble(); }
+double UserDefaults::doubleForKey(const QString& key) const {
+    return value(key).toDouble();
+}
 
-QString UserDefaults::stringForKey(const QString& key) const { return value(key).toString(); }
+QString UserDefaults::stringForKey(const QString& key) const {
+    return value(key).toString();
+}
 
 QByteArray UserDefaults::dataForKey(const QString& key) const {
     const QVariant v = value(key);
     return v.typeId() == QMetaType::QByteArray ? v.toByteArray() : QByteArray();
 }
 
-QVariantList UserDefaults::arrayForKey(const QString& key) const { return value(key).toList(); }
+QVariantList UserDefaults::arrayForKey(const QString& key) const {
+    return value(key).toList();
+}
 
-QVariantMap UserDefaults::dictionaryForKey(const QString& key) const { return value(key).toMap(); }
+QVariantMap UserDefaults::dictionaryForKey(const QString& key) const {
+    return value(key).toMap();
+}
 
 void UserDefaults::setValue(const QString& key, const QVariant& value) {
     if (!value.isValid()) {

@@ -140,9 +140,11 @@ private slots:
         });
         QList<QThread*> completionThreads;
         std::atomic<int> mainsDone{0};
+        std::atomic<bool> mainOnMainThread{false};
         for (int i = 0; i < 4; ++i) {
             auto operation = std::make_shared<BlockOperation>([&](Operation&) {
-                QVERIFY(QThread::currentThread() != mainThread);
+                if (QThread::currentThread() == mainThread)
+                    mainOnMainThread = true;
                 ++mainsDone;
             });
             operation->setCompletionBlock([&, operation] {
@@ -153,6 +155,7 @@ private slots:
         }
         queue.waitUntilAllOperationsAreFinished();
         QCOMPARE(mainsDone.load(), 4);
+        QVERIFY(!mainOnMainThread.load());
         QTRY_COMPARE(completionThreads.size(), 4);
         for (QThread* thread : completionThreads)
             QCOMPARE(thread, mainThread);

@@ -61,26 +61,24 @@ private slots:
     }
 
     void readsHandWrittenDocuments() {
-        const QByteArray xml =
-            "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-            "<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" "
-            "\"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n"
-            "<!-- settings -->\n<plist version=\"1.0\"><dict>\n"
-            "  <key>hex</key> <integer> 0x1F </integer>\n"
-            "  <key>cdata</key><string><![CDATA[<raw>]]> &amp; more</string>\n"
-            "  <key>nan</key><real>nan</real>\n"
-            "  <key>zoned</key><date>2020-06-01T12:00:00+02:00</date>\n"
-            "  <key>data</key><data>\n\tSGVs\n\tbG8=\n</data>\n"
-            "  <!-- a comment between entries --><key>empty</key><array/>\n"
-            "</dict></plist>";
+        const QByteArray xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                               "<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" "
+                               "\"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n"
+                               "<!-- settings -->\n<plist version=\"1.0\"><dict>\n"
+                               "  <key>hex</key> <integer> 0x1F </integer>\n"
+                               "  <key>cdata</key><string><![CDATA[<raw>]]> &amp; more</string>\n"
+                               "  <key>nan</key><real>nan</real>\n"
+                               "  <key>zoned</key><date>2020-06-01T12:00:00+02:00</date>\n"
+                               "  <key>data</key><data>\n\tSGVs\n\tbG8=\n</data>\n"
+                               "  <!-- a comment between entries --><key>empty</key><array/>\n"
+                               "</dict></plist>";
         Error error;
         const QVariantMap map = PropertyList::read(xml, &error).toMap();
         QVERIFY2(!error, qPrintable(error.toString()));
         QCOMPARE(map.value(QStringLiteral("hex")), QVariant(31LL));
         QCOMPARE(map.value(QStringLiteral("cdata")).toString(), QStringLiteral("<raw> & more"));
         QVERIFY(std::isnan(map.value(QStringLiteral("nan")).toDouble()));
-        QCOMPARE(map.value(QStringLiteral("zoned")).toDateTime(),
-                 QDateTime(QDate(2020, 6, 1), QTime(10, 0), Qt::UTC));
+        QCOMPARE(map.value(QStringLiteral("zoned")).toDateTime(), QDateTime(QDate(2020, 6, 1), QTime(10, 0), Qt::UTC));
         QCOMPARE(map.value(QStringLiteral("data")).toByteArray(), QByteArray("Hello"));
         QCOMPARE(map.value(QStringLiteral("empty")), QVariant(QVariantList()));
     }
@@ -105,14 +103,13 @@ private slots:
         QTest::newRow("bad real") << document("<real>1,5</real>") << read << "bad real" << 3;
         QTest::newRow("unknown tag") << document("<array>\n<uid>1</uid></array>") << unsupported
                                      << "unknown element <uid>" << 4;
-        QTest::newRow("date without zone") << document("<date>2020-01-01T00:00:00</date>") << read << "bad date"
-                                           << 3;
+        QTest::newRow("date without zone") << document("<date>2020-01-01T00:00:00</date>") << read << "bad date" << 3;
         QTest::newRow("bad base64") << document("<data>*not base64*</data>") << read << "Base64" << 3;
         QTest::newRow("key outside dict") << document("<array><key>a</key></array>") << read << "outside" << 3;
-        QTest::newRow("value without key") << document("<dict><string>a</string></dict>") << read
-                                           << "expected <key>" << 3;
-        QTest::newRow("key without value") << document("<dict><key>a</key></dict>") << read
-                                           << "key \"a\" has no value" << 0;
+        QTest::newRow("value without key")
+            << document("<dict><string>a</string></dict>") << read << "expected <key>" << 3;
+        QTest::newRow("key without value")
+            << document("<dict><key>a</key></dict>") << read << "key \"a\" has no value" << 0;
         QTest::newRow("two values") << document("<true/><false/>") << read << "more than one value" << 0;
         QTest::newRow("no value") << document("") << read << "holds no value" << 0;
         QTest::newRow("text in array") << document("<array>loose</array>") << read << "unexpected text" << 0;
@@ -120,9 +117,9 @@ private slots:
         QTest::newRow("content in true") << document("<true>yes</true>") << read << "must be empty" << 3;
         QTest::newRow("garbage after root") << document("<true/>") + "<plist/>" << read << "" << 0;
         QTest::newRow("binary") << QByteArray("bplist00\xd1\x01\x02") << unsupported << "binary" << 0;
-        QTest::newRow("nested too deep")
-            << document(QByteArray("<array>").repeated(600) + QByteArray("</array>").repeated(600)) << read
-            << "nested" << 0;
+        QTest::newRow("nested too deep") << document(QByteArray("<array>").repeated(600) +
+                                                     QByteArray("</array>").repeated(600))
+                                         << read << "nested" << 0;
     }
 
     void malformedInputGivesAClearError() {
@@ -146,9 +143,9 @@ private slots:
         QTest::addColumn<QVariant>("value");
         QTest::addColumn<int>("code");
         QTest::newRow("empty value") << QVariant() << int(PropertyList::UnsupportedValue);
-        QTest::newRow("nested address")
-            << QVariant(QVariantMap{{QStringLiteral("ok"), 1}, {QStringLiteral("url"), QUrl("https://a.example")}})
-            << int(PropertyList::UnsupportedValue);
+        QTest::newRow("nested address") << QVariant(QVariantMap{{QStringLiteral("ok"), 1},
+                                                                {QStringLiteral("url"), QUrl("https://a.example")}})
+                                        << int(PropertyList::UnsupportedValue);
         QTest::newRow("invalid date") << QVariant(QVariantList{QDateTime()}) << int(PropertyList::UnsupportedValue);
         QTest::newRow("control character") << QVariant(QStringLiteral("bell\u0007")) << int(PropertyList::WriteError);
     }

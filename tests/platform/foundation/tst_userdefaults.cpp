@@ -63,10 +63,10 @@ private slots:
         QTest::newRow("date") << QVariant(when);
         QTest::newRow("list") << QVariant(QVariantList{1LL, QStringLiteral("two"), true, 4.5});
         QTest::newRow("one-item list") << QVariant(QVariantList{7LL});
-        QTest::newRow("nested map") << QVariant(QVariantMap{
-            {QStringLiteral("list"), QVariantList{QVariantMap{{QStringLiteral("k"), QByteArray("v")}}}},
-            {QStringLiteral("when"), when},
-            {QStringLiteral("n"), 3LL}});
+        QTest::newRow("nested map") << QVariant(
+            QVariantMap{{QStringLiteral("list"), QVariantList{QVariantMap{{QStringLiteral("k"), QByteArray("v")}}}},
+                        {QStringLiteral("when"), when},
+                        {QStringLiteral("n"), 3LL}});
     }
 
     void valuesKeepTheirTypeOnDisk() {
@@ -91,7 +91,8 @@ private slots:
         QCOMPARE(defaults.stringForKey(QStringLiteral("number")), QStringLiteral("12"));
         QCOMPARE(defaults.doubleForKey(QStringLiteral("number")), 12.0);
         QVERIFY(defaults.boolForKey(QStringLiteral("number")));
-        QCOMPARE(defaults.arrayForKey(QStringLiteral("list")), (QVariantList{QStringLiteral("a"), QStringLiteral("b")}));
+        QCOMPARE(defaults.arrayForKey(QStringLiteral("list")),
+                 (QVariantList{QStringLiteral("a"), QStringLiteral("b")}));
         QVERIFY(defaults.dataForKey(QStringLiteral("text")).isNull());
         QVERIFY(defaults.dictionaryForKey(QStringLiteral("text")).isEmpty());
         QCOMPARE(defaults.integerForKey(QStringLiteral("missing")), 0);
