@@ -9,6 +9,7 @@
 #include <QDate>
 #include <QDateTime>
 #include <QFile>
+#include <QFileInfo>
 
 #include <sqlite3.h>
 
@@ -82,6 +83,8 @@ SealbaseConnection::~SealbaseConnection() { close(); }
 
 std::unique_ptr<SealbaseConnection> SealbaseConnection::open(const QString& path, const SecureBytes& key, bool isNew,
                                                              Error* error) {
+    // A file that holds only its header (its creation was cut short) is set up as new.
+    isNew = isNew || QFileInfo(path).size() <= SealbaseFileHeader::Size;
     sqlite3* db = nullptr;
     const quint64 tamperBefore = SealbaseVfs::tamperCount();
     int rc;

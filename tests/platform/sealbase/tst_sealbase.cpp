@@ -1,4 +1,5 @@
 #include "SealbaseFileHeader.h"
+#include "SealbaseFiles.h"
 #include "SealbaseManager.h"
 #include "SealbaseTestChild.h"
 
@@ -152,6 +153,18 @@ private slots:
         SealbaseFileHeader header;
         QVERIFY(!SealbaseFileHeader::load(path, &header));
         QCOMPARE(header.iterations(), 256000);
+    }
+
+    void fileCutShortAfterItsHeaderStillOpens() {
+        // A creation interrupted after the header was written leaves a usable, empty database.
+        const QString path = newPath();
+        const SealbaseFileHeader header = SealbaseFileHeader::createNew(TestIterations);
+        QVERIFY(!SealbaseFiles::createFile(path, header.serialize(header.deriveKey(SecureBytes::fromString(Password)))));
+        SealbaseManager db(path);
+        QVERIFY(db.openKeyloftDatabaseWithPassword(Password));
+        QVERIFY(db.execute(QStringLiteral("CREATE TABLE t (v); INSERT INTO t VALUES (1);")));
+        QVERIFY(db.reopenDatabase());
+        QCOMPARE(db.scalar(QStringLiteral("SELECT v FROM t")).toInt(), 1);
     }
 
     void wrongPasswordLeavesTheFileUntouched() {
