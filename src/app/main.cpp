@@ -2,6 +2,8 @@
 #include "OLApplication.h"
 #include "SingleInstance.h"
 
+#include <QWidget>
+
 int main(int argc, char** argv) {
     OLApplication::disableCoreDumps();
     OLApplication app(argc, argv);
