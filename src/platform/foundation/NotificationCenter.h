@@ -59,7 +59,7 @@ private:
         Handler handler;
         std::shared_ptr<std::atomic<bool>> live; // cleared on removal, seen by deliveries in flight
     };
-    // Takes the observers that match `keep == false` out of the list; the caller destroys
+    // Takes the observers for which `matches` is true out of the list; the caller destroys
     // them after unlocking, so a handler's captures may safely destroy other contexts.
     std::vector<Observer> takeObservers(const std::function<bool(const Observer&)>& matches);
 
