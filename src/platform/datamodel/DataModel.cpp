@@ -21,8 +21,24 @@ void endSessionIfAsked(bool asked) {
 }
 } // namespace
 
-DataModel::DataModel(QObject* parent) : QObject(parent), m_key(DMSql::newKey()) {
-    m_createdAt = m_updatedAt = timestampNow();
+DataModel::DataModel(QObject* parent) : QObject(parent) {}
+
+QString DataModel::key() const {
+    if (m_key.isEmpty() && m_newRecord)
+        m_key = DMSql::newKey();
+    return m_key;
+}
+
+QString DataModel::created_at() const {
+    if (m_createdAt.isEmpty() && m_newRecord)
+        m_createdAt = timestampNow();
+    return m_createdAt;
+}
+
+QString DataModel::updated_at() const {
+    if (m_updatedAt.isEmpty() && m_newRecord)
+        m_updatedAt = created_at();
+    return m_updatedAt;
 }
 
 void DataModel::setDirty(bool dirty) {
@@ -34,9 +50,7 @@ void DataModel::setDirty(bool dirty) {
 }
 
 bool DataModel::exists() const {
-    if (m_key.isEmpty())
-        return false;
-    return DMSql::count(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE id = ?;").arg(tableName()), {m_key}) > 0;
+    return DMSql::count(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE id = ?;").arg(tableName()), {key()}) > 0;
 }
 
 void DataModel::load() {}
@@ -69,7 +83,7 @@ void DataModel::destroy() {
     {
         DMTransaction transaction;
         deleteOwned();
-        DMSql::exec(QStringLiteral("DELETE FROM %1 WHERE id = ?;").arg(tableName()), {m_key});
+        DMSql::exec(QStringLiteral("DELETE FROM %1 WHERE id = ?;").arg(tableName()), {key()});
         transaction.commit();
     }
     m_newRecord = true;
@@ -91,7 +105,7 @@ void DataModel::updateAttribute(const QString& attribute, const QVariant& value,
         return;
     m_updatedAt = timestampNow();
     DMSql::exec(QStringLiteral("UPDATE %1 SET %2 = ?, updated_at = ? WHERE id = ?;").arg(tableName(), column),
-                {value, m_updatedAt, m_key});
+                {value, m_updatedAt, key()});
 }
 
 QString DataModel::applyAttribute(const QString& attribute, const QVariant& value) {

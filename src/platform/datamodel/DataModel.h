@@ -18,13 +18,14 @@ class DataModel : public QObject {
 public:
     explicit DataModel(QObject* parent = nullptr);
 
-    QString key() const { return m_key; }
+    // A new record gets its key on first use; a loaded one carries its stored key.
+    QString key() const;
     bool isDirty() const { return m_dirty; }
     void setDirty(bool dirty);
     // True until the record's row has been written (or loaded).
     bool isNewRecord() const { return m_newRecord; }
-    QString created_at() const { return m_createdAt; }
-    QString updated_at() const { return m_updatedAt; }
+    QString created_at() const;
+    QString updated_at() const;
 
     // Whether the record's row is in the database now.
     bool exists() const;
@@ -87,9 +88,9 @@ protected:
 private:
     friend class DMPasteboard;
 
-    QString m_key;
-    QString m_createdAt;
-    QString m_updatedAt;
+    mutable QString m_key;
+    mutable QString m_createdAt;
+    mutable QString m_updatedAt;
     bool m_dirty = false;
     bool m_newRecord = true;
     bool m_endSessionWhenSaving = true;
