@@ -383,6 +383,14 @@ private slots:
         QVERIFY(main->execute(QStringLiteral("INSERT INTO copied SELECT * FROM corrupt.staged_fields;")));
         QVERIFY(main->execute(QStringLiteral("DETACH DATABASE corrupt;")));
         QCOMPARE(main->scalar(QStringLiteral("SELECT count(*) FROM copied")).toInt(), 2);
+
+        // Nothing unsealed can be attached around the keyed form.
+        const QString plain = m_dir.filePath(QStringLiteral("plain.db"));
+        for (const QString& target : {plain, QStringLiteral("file:%1?vfs=unix").arg(plain)}) {
+            QVERIFY(!main->execute(QStringLiteral("ATTACH DATABASE ? AS loose"), {target}, &e));
+            QVERIFY(!main->execute(QStringLiteral("CREATE TABLE loose.t (v)")));
+        }
+        QVERIFY(!QFile::exists(plain));
     }
 
     void attachWithKeyCreatesAMissingFileSealed() {
