@@ -62,8 +62,8 @@ QVariant columnValue(sqlite3_stmt* st, int i) {
     case SQLITE_FLOAT:
         return QVariant(sqlite3_column_double(st, i));
     case SQLITE_TEXT:
-        return QVariant(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, i)),
-                                          sqlite3_column_bytes(st, i)));
+        return QVariant(
+            QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, i)), sqlite3_column_bytes(st, i)));
     case SQLITE_BLOB: {
         const void* data = sqlite3_column_blob(st, i);
         return QVariant(QByteArray(static_cast<const char*>(data), sqlite3_column_bytes(st, i)));
@@ -81,7 +81,9 @@ bool onlySpaceLeft(const char* p, const char* end) {
 }
 } // namespace
 
-SealbaseConnection::~SealbaseConnection() { close(); }
+SealbaseConnection::~SealbaseConnection() {
+    close();
+}
 
 std::unique_ptr<SealbaseConnection> SealbaseConnection::open(const QString& path, const SecureBytes& key, bool isNew,
                                                              Error* error) {
@@ -139,8 +141,8 @@ Error SealbaseConnection::failure(int rc, quint64 tamperBefore) const {
     return SealbaseErrors::fromSqlite(rc, m_db, SealbaseVfs::tamperCount() != tamperBefore);
 }
 
-bool SealbaseConnection::run(const QString& sql, const QVariantList& params, QList<QVariantMap>* rows,
-                             Error* error, QVariant* first) {
+bool SealbaseConnection::run(const QString& sql, const QVariantList& params, QList<QVariantMap>* rows, Error* error,
+                             QVariant* first) {
     if (!m_db)
         return Error::set(error, SealbaseErrors::make(SealbaseErrorNotOpen));
     const quint64 tamperBefore = SealbaseVfs::tamperCount();
@@ -184,8 +186,7 @@ bool SealbaseConnection::run(const QString& sql, const QVariantList& params, QLi
     return true;
 }
 
-bool SealbaseConnection::runOne(sqlite3_stmt* st, const QVariantList& params, int* next, Sink& sink,
-                                Error* error) {
+bool SealbaseConnection::runOne(sqlite3_stmt* st, const QVariantList& params, int* next, Sink& sink, Error* error) {
     const quint64 tamperBefore = SealbaseVfs::tamperCount();
     const int count = sqlite3_bind_parameter_count(st);
     if (*next + count > params.size()) {
@@ -237,8 +238,8 @@ bool SealbaseConnection::attach(const QString& path, const QString& schema, cons
     {
         SealbaseVfs::KeyScope scope(key);
         m_attaching = true;
-        ok = run(QStringLiteral("ATTACH DATABASE ? AS ?"), {QFileInfo(path).absoluteFilePath(), schema}, nullptr,
-                 error);
+        ok =
+            run(QStringLiteral("ATTACH DATABASE ? AS ?"), {QFileInfo(path).absoluteFilePath(), schema}, nullptr, error);
         m_attaching = false;
     }
     if (!ok)

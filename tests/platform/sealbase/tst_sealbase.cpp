@@ -159,7 +159,8 @@ private slots:
         // A creation interrupted after the header was written leaves a usable, empty database.
         const QString path = newPath();
         const SealbaseFileHeader header = SealbaseFileHeader::createNew(TestIterations);
-        QVERIFY(!SealbaseFiles::createFile(path, header.serialize(header.deriveKey(SecureBytes::fromString(Password)))));
+        QVERIFY(
+            !SealbaseFiles::createFile(path, header.serialize(header.deriveKey(SecureBytes::fromString(Password)))));
         SealbaseManager db(path);
         QVERIFY(db.openKeyloftDatabaseWithPassword(Password));
         QVERIFY(db.execute(QStringLiteral("CREATE TABLE t (v); INSERT INTO t VALUES (1);")));
@@ -370,8 +371,7 @@ private slots:
         QVERIFY2(main->execute(QStringLiteral("ATTACH DATABASE ? AS ? KEY ?"),
                                {otherPath, QStringLiteral("staged"), QStringLiteral("other password")}, &e),
                  qPrintable(e.toString()));
-        const SqlRows rows =
-            main->rowsFor(QStringLiteral("SELECT value FROM staged.staged_fields ORDER BY entry_id"));
+        const SqlRows rows = main->rowsFor(QStringLiteral("SELECT value FROM staged.staged_fields ORDER BY entry_id"));
         QCOMPARE(rows.size(), 2);
         QCOMPARE(rows.at(1).value(QStringLiteral("value")).toString(), QStringLiteral("two"));
         QVERIFY(main->execute(QStringLiteral("DETACH DATABASE ?"), {QStringLiteral("staged")}));
