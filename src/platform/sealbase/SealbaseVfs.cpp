@@ -220,63 +220,42 @@ int journalWrite(sqlite3_file* f, const void* buf, int amt, sqlite3_int64 off) {
     return passWrite(f, s->scratch, PageSize, off);
 }
 
-const sqlite3_io_methods g_mainMethods = {1,
-                                          xClose,
-                                          mainRead,
-                                          mainWrite,
-                                          mainTruncate,
-                                          xSync,
-                                          mainFileSize,
-                                          xLock,
-                                          xUnlock,
-                                          xCheckReservedLock,
-                                          mainFileControl,
-                                          mainSectorSize,
-                                          mainDeviceCharacteristics,
-                                          nullptr,
-                                          nullptr,
-                                          nullptr,
-                                          nullptr,
-                                          nullptr,
-                                          nullptr};
-const sqlite3_io_methods g_journalMethods = {1,
-                                             xClose,
-                                             journalRead,
-                                             journalWrite,
-                                             passTruncate,
-                                             xSync,
-                                             passFileSize,
-                                             xLock,
-                                             xUnlock,
-                                             xCheckReservedLock,
-                                             xFileControl,
-                                             xSectorSize,
-                                             xDeviceCharacteristics,
-                                             nullptr,
-                                             nullptr,
-                                             nullptr,
-                                             nullptr,
-                                             nullptr,
-                                             nullptr};
-const sqlite3_io_methods g_passMethods = {1,
-                                          xClose,
-                                          passRead,
-                                          passWrite,
-                                          passTruncate,
-                                          xSync,
-                                          passFileSize,
-                                          xLock,
-                                          xUnlock,
-                                          xCheckReservedLock,
-                                          xFileControl,
-                                          xSectorSize,
-                                          xDeviceCharacteristics,
-                                          nullptr,
-                                          nullptr,
-                                          nullptr,
-                                          nullptr,
-                                          nullptr,
-                                          nullptr};
+// Version-1 methods (no shared memory, so no WAL; no memory mapping): the file kinds differ
+// only in how bytes reach the disk.
+struct FileKind {
+    int (*read)(sqlite3_file*, void*, int, sqlite3_int64);
+    int (*write)(sqlite3_file*, const void*, int, sqlite3_int64);
+    int (*truncate)(sqlite3_file*, sqlite3_int64);
+    int (*fileSize)(sqlite3_file*, sqlite3_int64*);
+    int (*fileControl)(sqlite3_file*, int, void*);
+    int (*sectorSize)(sqlite3_file*);
+    int (*deviceCharacteristics)(sqlite3_file*);
+};
+
+constexpr sqlite3_io_methods methodsFor(const FileKind& k) {
+    sqlite3_io_methods m{};
+    m.iVersion = 1;
+    m.xClose = xClose;
+    m.xRead = k.read;
+    m.xWrite = k.write;
+    m.xTruncate = k.truncate;
+    m.xSync = xSync;
+    m.xFileSize = k.fileSize;
+    m.xLock = xLock;
+    m.xUnlock = xUnlock;
+    m.xCheckReservedLock = xCheckReservedLock;
+    m.xFileControl = k.fileControl;
+    m.xSectorSize = k.sectorSize;
+    m.xDeviceCharacteristics = k.deviceCharacteristics;
+    return m;
+}
+
+const sqlite3_io_methods g_mainMethods = methodsFor(
+    {mainRead, mainWrite, mainTruncate, mainFileSize, mainFileControl, mainSectorSize, mainDeviceCharacteristics});
+const sqlite3_io_methods g_journalMethods = methodsFor(
+    {journalRead, journalWrite, passTruncate, passFileSize, xFileControl, xSectorSize, xDeviceCharacteristics});
+const sqlite3_io_methods g_passMethods =
+    methodsFor({passRead, passWrite, passTruncate, passFileSize, xFileControl, xSectorSize, xDeviceCharacteristics});
 
 // Checks the file's header against the pending key; returns the cipher or null.
 SealbasePageCipher* cipherForDatabase(SealFile* s, const char* name) {
