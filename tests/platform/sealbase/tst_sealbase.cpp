@@ -528,6 +528,13 @@ private slots:
         QCOMPARE(e.code(), int(SealbaseErrorInvalidPassword));
         QCOMPARE(recorder.errors.size(), 2);
         QVERIFY(!blank.databaseExists());
+
+        SealbaseManager nowhere(m_dir.filePath(QStringLiteral("no/such/folder/orlith.db")));
+        nowhere.setDelegate(&recorder);
+        QVERIFY(!nowhere.createKeyloftDatabaseWithPassword(Password, &e));
+        QCOMPARE(e.code(), int(SealbaseErrorIo));
+        QCOMPARE(recorder.errors.size(), 3);
+        QVERIFY(!nowhere.isOpen());
     }
 
     void passwordRuleIsNotBlank_data() {
