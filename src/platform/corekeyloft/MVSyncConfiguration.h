@@ -1,41 +1,39 @@
 #pragma once
 
 #include "Error.h"
+#include "Guarded.h"
 
 #include <QString>
-
-#include <mutex>
 
 // Which sync service the database uses and how it stands. Thread-safe.
 class MVSyncConfiguration {
 public:
     enum ServiceType { NotConfigured = -1, KeyloftCloud = 0, None = 5 };
 
-    int syncServiceType() const;
-    void setSyncServiceType(int value);
-    int operation() const;
-    void setOperation(int value);
-    bool hasSyncKey() const;
-    void setHasSyncKey(bool value);
-    Error haltingError() const;
-    void setHaltingError(const Error& value);
+    int syncServiceType() const { return m_serviceType.get(); }
+    void setSyncServiceType(int type) { m_serviceType.set(type); }
+    int operation() const { return m_operation.get(); }
+    void setOperation(int operation) { m_operation.set(operation); }
+    bool hasSyncKey() const { return m_hasSyncKey.get(); }
+    void setHasSyncKey(bool has) { m_hasSyncKey.set(has); }
+    Error haltingError() const { return m_haltingError.get(); }
+    void setHaltingError(const Error& error) { m_haltingError.set(error); }
     // Forgets the halting error, also the one kept in the user defaults.
     void clearHaltingErrorAndRemoveFromUserDefaults();
     // Automatic push on.
-    bool isEnabled() const;
-    void setEnabled(bool value);
-    bool initializing() const;
-    void setInitializing(bool value);
-    QString syncTypeMacPreferenceKey() const;
-    void setSyncTypeMacPreferenceKey(const QString& value);
+    bool isEnabled() const { return m_enabled.get(); }
+    void setEnabled(bool enabled) { m_enabled.set(enabled); }
+    bool initializing() const { return m_initializing.get(); }
+    void setInitializing(bool initializing) { m_initializing.set(initializing); }
+    QString syncTypeMacPreferenceKey() const { return m_macPreferenceKey.get(); }
+    void setSyncTypeMacPreferenceKey(const QString& key) { m_macPreferenceKey.set(key); }
 
 private:
-    mutable std::mutex m_mutex;
-    int m_serviceType = NotConfigured;
-    int m_operation = 0;
-    bool m_hasSyncKey = false;
-    Error m_haltingError;
-    bool m_enabled = false;
-    bool m_initializing = false;
-    QString m_macPreferenceKey;
+    Guarded<int> m_serviceType{NotConfigured};
+    Guarded<int> m_operation;
+    Guarded<bool> m_hasSyncKey;
+    Guarded<Error> m_haltingError;
+    Guarded<bool> m_enabled;
+    Guarded<bool> m_initializing;
+    Guarded<QString> m_macPreferenceKey;
 };
