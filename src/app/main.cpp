@@ -1,13 +1,36 @@
+#include "AppDelegate.h"
 #include "OLApplication.h"
+#include "SingleInstance.h"
 
-#include <QMainWindow>
+#include <QWidget>
 
 int main(int argc, char** argv) {
     OLApplication::disableCoreDumps();
     OLApplication app(argc, argv);
-    QMainWindow window;
-    window.setWindowTitle(QStringLiteral("Keyloft"));
-    window.resize(960, 640);
-    window.show();
+    app.setQuitOnLastWindowClosed(false);
+
+    const QStringList arguments = app.arguments().mid(1);
+    SingleInstance instance;
+    if (instance.sendToRunningInstance(arguments))
+        return 0;
+    instance.listen();
+
+    AppDelegate::setupDefaults();
+    AppDelegate delegate;
+    app.setActivityHandler([&delegate] { delegate.userIsStillActive(); });
+    QObject::connect(&instance, &SingleInstance::argumentsReceived, &delegate,
+                     [&delegate](const QStringList& handed) {
+                         delegate.handleLaunchArguments(handed);
+                         QWidget* window = delegate.editWindow();
+                         delegate.applicationShouldHandleReopen(window && window->isVisible());
+                     });
+    QObject::connect(&app, &QGuiApplication::applicationStateChanged, &delegate, [&delegate](Qt::ApplicationState s) {
+        if (s == Qt::ApplicationActive)
+            delegate.applicationDidBecomeActive();
+    });
+
+    delegate.applicationWillFinishLaunching();
+    delegate.handleLaunchArguments(arguments);
+    delegate.applicationDidFinishLaunching();
     return app.exec();
 }

@@ -36,8 +36,10 @@ protected:
 private:
     friend class OperationQueue;
     void start();
+    void finish();
 
     mutable std::mutex m_mutex;
+    std::atomic<bool> m_enqueued{false}; // an operation runs on one queue, once
     QString m_name;
     std::atomic<bool> m_cancelled{false};
     std::atomic<bool> m_executing{false};
@@ -58,7 +60,8 @@ private:
 };
 
 // Runs operations on worker threads, at most maxConcurrentOperationCount at a time
-// (1 makes it serial, in the order added).
+// (1 makes it serial, in the order added; 0 or less uses as many as the machine has
+// cores). operationCountChanged is emitted on the main thread.
 class OperationQueue : public QObject {
     Q_OBJECT
 public:
@@ -83,6 +86,10 @@ signals:
     void operationCountChanged(int count);
 
 private:
+    void startReadyLocked();
+    void operationFinished(const std::shared_ptr<Operation>& operation);
+    void announceCount();
+
     struct Private;
     std::unique_ptr<Private> d;
     QString m_name;

@@ -22,4 +22,9 @@ QByteArray write(const QVariant& value, Error* error = nullptr);
 // Written to a temporary file and renamed over `path`.
 bool writeFile(const QString& path, const QVariant& value, Error* error = nullptr);
 
+// One value as a single line of XML, without declaration, DOCTYPE or <plist> element
+// ("<integer>5</integer>"), for embedding in other text; and its reverse.
+QString writeFragment(const QVariant& value, Error* error = nullptr);
+QVariant readFragment(const QString& fragment, Error* error = nullptr);
+
 } // namespace PropertyList

@@ -41,7 +41,9 @@ SecureBytes SecureBytes::fromString(const QString& text) {
     return out;
 }
 
-SecureBytes::~SecureBytes() { clear(); }
+SecureBytes::~SecureBytes() {
+    clear();
+}
 
 SecureBytes::SecureBytes(SecureBytes&& other) noexcept : m_data(other.m_data), m_size(other.m_size) {
     other.m_data = nullptr;
@@ -59,7 +61,9 @@ SecureBytes& SecureBytes::operator=(SecureBytes&& other) noexcept {
     return *this;
 }
 
-SecureBytes SecureBytes::clone() const { return SecureBytes(reinterpret_cast<const char*>(m_data), m_size); }
+SecureBytes SecureBytes::clone() const {
+    return SecureBytes(reinterpret_cast<const char*>(m_data), m_size);
+}
 
 QString SecureBytes::toString() const {
     return QString::fromUtf8(reinterpret_cast<const char*>(m_data), static_cast<qsizetype>(m_size));

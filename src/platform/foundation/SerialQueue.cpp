@@ -25,7 +25,9 @@ SerialQueue::~SerialQueue() {
     }
 }
 
-bool SerialQueue::isCurrent() const { return t_currentQueue == this; }
+bool SerialQueue::isCurrent() const {
+    return t_currentQueue == this;
+}
 
 void SerialQueue::sync(const std::function<void()>& block) {
     if (isCurrent()) {

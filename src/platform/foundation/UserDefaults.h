@@ -6,9 +6,12 @@
 #include <QVariantMap>
 
 #include <memory>
+#include <mutex>
 
-// Settings with registered fallbacks. Stored values win over registered ones; each change
-// of a stored value emits valueChanged(key).
+// Settings with registered fallbacks. Stored values win over registered ones; a change of
+// what value(key) returns (through setValue, removeObject or registerDefaults) emits
+// valueChanged(key). Every property-list type keeps its type in the file. Safe to use from
+// any thread; the signal is emitted on the thread that made the change.
 class UserDefaults : public QObject {
     Q_OBJECT
 public:
@@ -51,6 +54,9 @@ signals:
     void valueChanged(const QString& key);
 
 private:
+    QVariant valueLocked(const QString& key) const;
+
+    mutable std::mutex m_mutex;
     std::unique_ptr<QSettings> m_settings;
     QVariantMap m_registered;
 };

@@ -87,9 +87,15 @@ public:
 
     // Open and create.
     bool isOpen() const;                                        // "the database is unlocked"
+    bool isDatabaseUnlocked() const { return isOpen(); }
+    // Opens with `password`; on success calls the delegate's didOpenDatabase on this thread.
+    // A wrong password answers false (SealbaseErrorWrongPassword) and leaves the file untouched.
     bool openKeyloftDatabaseWithPassword(const QString& password, Error* error = nullptr);
+    // These two reconnect without the delegate's open handling.
     bool openDatabaseWithCachedPassword(Error* error = nullptr);
     bool reopenDatabase(Error* error = nullptr);                // close and open again with the cached password
+    // Creates the file (it must not exist) and leaves it open; calls didCreateDatabase during
+    // the call. A failure is also reported through didEncounterDatabaseError.
     bool createKeyloftDatabaseWithPassword(const QString& password, Error* error = nullptr);
     // Checks a password against the file without touching the open connection.
     bool checkPassword(const QString& password, Error* error = nullptr) const;
@@ -100,14 +106,24 @@ public:
     QString cachedPassword() const;
     void setCachedPassword(const QString& password); // empty clears and wipes
 
+    // Writes the database under the new password to a new file, syncs it and renames it over
+    // the old one; the database stays open under the new key. A failure is also reported
+    // through didEncounterRekeyError.
     bool rekeyDatabaseWithPassword(const QString& newPassword, Error* error = nullptr);
+    // Called on the rekeying thread after each batch of copied pages.
+    void setRekeyProgressHandler(std::function<void(int copiedPages, int totalPages)> handler);
 
-    // Statements.
+    // Statements. Several statements in one text take the parameters in order. The keyed
+    // attach forms "ATTACH DATABASE ? AS ? KEY ?" and "ATTACH DATABASE ? AS name KEY ?"
+    // attach another sealed file with its own settings; a missing file is created.
     bool execute(const QString& sql, Error* error = nullptr);
     bool execute(const QString& sql, const QVariantList& params, Error* error = nullptr);
     SqlRows rowsFor(const QString& sql, const QVariantList& params = {}, Error* error = nullptr);
     // First column of the first row, or an invalid QVariant.
     QVariant scalar(const QString& sql, const QVariantList& params = {}, Error* error = nullptr);
+    QVariant getScalar(const QString& sql, const QVariantList& params = {}, Error* error = nullptr) {
+        return scalar(sql, params, error);
+    }
     qint64 lastInsertRowId() const;
     int changes() const;
 
@@ -122,13 +138,14 @@ public:
     bool isOnQueue() const;
 
     // Information.
-    int schemaVersion() const;                 // PRAGMA user_version
+    int schemaVersion() const;                 // PRAGMA user_version; -1 when closed
     bool setSchemaVersion(int version, Error* error = nullptr);
     qint64 databaseSize() const;               // bytes of the file
-    QString cipherVersion() const;
-    QString cipherProvider() const;
+    QString cipherVersion() const;             // our file format version
+    QString cipherProvider() const;            // "OpenSSL" and its version
 
-    // Replaces this database by a copy of the encrypted file at `path` (same password).
+    // Replaces this database by a copy of the encrypted file at `path` (a backup; it keeps
+    // its own password and settings). Closes the database first; it stays closed.
     bool restoreDatabaseFromFileAtPath(const QString& path, Error* error = nullptr);
 
     // The raw connection, for the sync engine's session extension. Null when closed.

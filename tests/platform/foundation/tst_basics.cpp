@@ -1,3 +1,5 @@
+#include "FoundationTests.h"
+
 #include "Error.h"
 #include "SecureBytes.h"
 #include "SerialQueue.h"
@@ -6,7 +8,7 @@
 
 #include <atomic>
 
-class TestFoundation : public QObject {
+class TestBasics : public QObject {
     Q_OBJECT
 private slots:
     void errorCarriesItsParts() {
@@ -54,5 +56,9 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestFoundation)
-#include "tst_foundation.moc"
+int runBasicsTests(int argc, char** argv) {
+    TestBasics test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_basics.moc"

@@ -1,0 +1,379 @@
+#include "AppDelegate.h"
+
+#include "AppServices.h"
+#include "DesktopAppServices.h"
+#include "EditWindowController.h"
+#include "Error.h"
+#include "KeyloftPaths.h"
+#include "Logging.h"
+#include "NotificationCenter.h"
+#include "OLAutolockConfiguration.h"
+#include "OLDocument.h"
+#include "OLDocumentController.h"
+#include "OLDocumentPackage.h"
+#include "OLHKRegistrationManager.h"
+#include "PreferenceController.h"
+#include "PropertyList.h"
+#include "UserDefaults.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMainWindow>
+
+#include <filesystem>
+#include <system_error>
+
+static void initAppResources() {
+    Q_INIT_RESOURCE(app);
+}
+
+namespace {
+const QString OpenURLNotification = QStringLiteral("MVApplicationOpenURLNotification");
+const QString PostLockNotificationKey = QStringLiteral("OLPreferencesPostLockNotificationKey");
+const QString StatisticsKey = QStringLiteral("OLAnonymousStatisticsPreference");
+const QString FirstLaunchDateKey = QStringLiteral("OLFirstLaunchDateKey");
+const QString KeychainGroupKey = QStringLiteral("OLTouchIDKeychainGroupNameKey");
+
+bool exists(const QString& path) {
+    return QFileInfo::exists(path) || QFileInfo(path).isSymLink();
+}
+} // namespace
+
+QString AppDelegate::backupPathKey() {
+    return QStringLiteral("OLBackupPathPreferenceKey");
+}
+
+QString AppDelegate::hotKeyKey() {
+    return QStringLiteral("OLSidewickAgentHotKeyPreferenceKey");
+}
+
+QVariantMap AppDelegate::defaultHotKey() {
+    return QVariantMap{{QStringLiteral("keyCode"), qlonglong(42)}, {QStringLiteral("modifiers"), qlonglong(0x23FF)}};
+}
+
+void AppDelegate::setupDefaults() {
+    setupDefaults(UserDefaults::standard());
+}
+
+void AppDelegate::setupDefaults(UserDefaults& defaults) {
+    initAppResources();
+    Error error;
+    QVariantMap fallbacks = PropertyList::readFile(QStringLiteral(":/app/OLUserDefaults.plist"), &error).toMap();
+    if (error)
+        qCWarning(lcApp).noquote() << "Unable to read the defaults resource:" << error.toString();
+    fallbacks.insert(backupPathKey(), KeyloftPaths::backupsFolder());
+    fallbacks.insert(hotKeyKey(), defaultHotKey());
+    defaults.registerDefaults(fallbacks);
+}
+
+AppDelegate::AppDelegate(std::unique_ptr<AppServices> services, QObject* parent)
+    : QObject(parent), m_services(services ? std::move(services) : std::make_unique<DesktopAppServices>()) {
+    // First of all, so that it becomes the shared document controller.
+    m_docController = std::make_unique<OLDocumentController>();
+    m_autolockTimerIsRunning = false;
+    m_cloudServerSettingsCustomized = false;
+    m_isLocked = true;
+    m_observingScreenNotifications = false;
+    m_applicationLaunchedAgent = false;
+    m_isLockingNotificationEnabled = false;
+    m_autolockConfiguration = std::make_unique<OLAutolockConfiguration>();
+    m_buildVariant = 1;
+    m_lastActiveDate = QDateTime::currentDateTimeUtc();
+}
+
+AppDelegate::~AppDelegate() {
+    NotificationCenter::defaultCenter().removeObserversFor(this);
+}
+
+void AppDelegate::applicationWillFinishLaunching() {
+    step(QStringLiteral("willFinishLaunching"));
+}
+
+void AppDelegate::applicationDidFinishLaunching() {
+    UserDefaults& defaults = UserDefaults::standard();
+    step(QStringLiteral("didFinishLaunching"));
+    m_isLockingNotificationEnabled = defaults.boolForKey(PostLockNotificationKey);
+    connect(&defaults, &UserDefaults::valueChanged, this, &AppDelegate::userDefaultsDidChange);
+    NotificationCenter::defaultCenter().addObserver(OpenURLNotification, nullptr, this, [this](const Notification& n) {
+        requestedOpenURL(n.userInfo.value(QStringLiteral("url")).toUrl());
+    });
+    step(QStringLiteral("observers"));
+
+    if (!setupDocumentsDirectory())
+        return;
+
+    const bool launchedByAgent = decideLaunchedByHelperAgent();
+    m_launchSequenceIsRemote = launchedByAgent;
+    m_applicationLaunchedAgent = launchedByAgent;
+    step(launchedByAgent ? QStringLiteral("launchedByHelperAgent") : QStringLiteral("ordinaryLaunch"));
+
+    OLHKRegistrationManager& bridge = OLHKRegistrationManager::defaultManager();
+    bridge.setHotKeyPressedHandler([this] { sidewickAgentHotkeyPressed(); });
+    bridge.observeAgentNotifications();
+    step(QStringLiteral("observeAgentNotifications"));
+
+    if (!defaults.hasStoredValue(FirstLaunchDateKey))
+        defaults.setValue(FirstLaunchDateKey, QDateTime::currentDateTimeUtc());
+
+    launchDefaultDocument(true);
+    if (m_terminating)
+        return;
+
+    if (!defaults.hasStoredValue(KeychainGroupKey))
+        defaults.setString(KeychainGroupKey, KeyloftPaths::applicationIdentifier());
+    step(QStringLiteral("launchComplete"));
+}
+
+bool AppDelegate::setupDocumentsDirectory() {
+    const QString folder = KeyloftPaths::databaseFolder();
+    const QString legacy = KeyloftPaths::legacyDatabaseFolder();
+    m_documentsURL = folder;
+    if (!exists(folder) && exists(legacy)) {
+        QDir().mkpath(QFileInfo(folder).absolutePath());
+        std::error_code moveError;
+        std::filesystem::rename(legacy.toStdString(), folder.toStdString(), moveError);
+        if (!moveError) {
+            step(QStringLiteral("movedDatabaseFolder"));
+        } else {
+            // Keep working on the older folder for this run.
+            m_documentsURL = legacy;
+            const QString reason = QString::fromStdString(moveError.message());
+            qCWarning(lcApp).noquote()
+                << QStringLiteral("Error: unable to upgrade database to group container storage (%1)").arg(reason);
+            m_services->runAlert(tr("Upgrade Error"),
+                                 tr("Unable to move the database file to application group container: %1").arg(reason));
+            step(QStringLiteral("usingLegacyDatabaseFolder"));
+        }
+    } else if (!exists(folder)) {
+        if (!QDir().mkpath(folder) || !QFileInfo(folder).isDir()) {
+            m_services->runAlert(tr("Unable to create database directory"),
+                                 tr("Attempt to create path %1 failed, error message: %2")
+                                     .arg(folder, tr("Unknown error")));
+            m_terminating = true;
+            m_services->terminate();
+            return false;
+        }
+        step(QStringLiteral("createdDatabaseFolder"));
+    }
+    m_docController->setDocumentsDirectory(m_documentsURL);
+    return true;
+}
+
+bool AppDelegate::decideLaunchedByHelperAgent() {
+    const QString sentinel = KeyloftPaths::hotKeyLaunchSentinelPath();
+    if (!exists(sentinel))
+        return false;
+    QFile file(sentinel);
+    if (!file.remove()) {
+        qCWarning(lcApp).noquote() << QStringLiteral("Warning: Unable to remove sentinal file at '%1', error: %2")
+                                          .arg(sentinel, file.errorString());
+        qCWarning(lcApp) << "Launch will precede but things might get weird later, remove the file manually";
+    }
+    return m_services->isHelperAgentRunning();
+}
+
+QString AppDelegate::databasePackagePath() const {
+    return QDir(m_documentsURL).filePath(OLDocumentPackage::fileName());
+}
+
+void AppDelegate::launchDefaultDocument(bool display) {
+    launchDefaultDocument(display, nullptr);
+}
+
+void AppDelegate::launchDefaultDocument(bool display, const std::function<void()>& completion) {
+    const QString path = databasePackagePath();
+    const QString legacyPath = QDir(m_documentsURL).filePath(OLDocumentPackage::legacyFileName());
+    if (!exists(path) && exists(legacyPath)) {
+        if (!QDir().rename(legacyPath, path)) {
+            fail(QStringLiteral("Unable to adjust name of database file! Error: %1"),
+                 Error(OLDocumentPackage::errorDomain(), OLDocumentPackage::WriteError,
+                       tr("Unable to rename the database file.")));
+            return;
+        }
+        step(QStringLiteral("renamedLegacyPackage"));
+    } else if (!exists(path)) {
+        createDefaultDocument(path);
+        return;
+    }
+
+    OLDocument* document = openDocumentOrTerminate(path, display && !m_launchSequenceIsRemote);
+    if (!document)
+        return;
+    step(QStringLiteral("openedDocument"));
+    if (m_launchSequenceIsRemote) {
+        document->launchHotKeyPanelController();
+        m_launchSequenceIsRemote = false;
+        step(QStringLiteral("showedQuickAccessPanel"));
+    }
+    if (completion)
+        completion();
+}
+
+void AppDelegate::createDefaultDocument(const QString& path) {
+    UserDefaults& defaults = UserDefaults::standard();
+    defaults.setString(QStringLiteral("OLSetupVersionKey"), QCoreApplication::applicationVersion());
+    Error error;
+    std::unique_ptr<OLDocument> made = m_docController->makeUntitledDocumentOfType(OLDocumentController::defaultType(),
+                                                                                 &error);
+    if (!made) {
+        fail(QStringLiteral("Unable to make a new untitled document! Error: %1"), error);
+        return;
+    }
+    if (!made->saveToURL(QUrl::fromLocalFile(path), OLDocumentController::defaultType(), &error)) {
+        fail(QStringLiteral("Unable to save the new document! Error: %1"), error);
+        return;
+    }
+    made->setHasUndoManager(false);
+    OLDocument* document = m_docController->addDocument(std::move(made));
+    document->makeWindowControllers();
+    document->showWindows();
+    defaults.setBool(QStringLiteral("OLKeyloftCloudUpgradePromptKey"), true);
+    defaults.removeObject(QStringLiteral("OLSessionHaltingErrorKey"));
+    defaults.setBool(QStringLiteral("OLTouchIDAutoPromptKey"), false);
+    step(QStringLiteral("createdDocument"));
+}
+
+OLDocument* AppDelegate::openDocumentOrTerminate(const QString& path, bool display) {
+    Error error;
+    OLDocument* document = m_docController->openDocumentWithContentsOfURL(QUrl::fromLocalFile(path), display, &error);
+    if (!document) {
+        qCWarning(lcApp).noquote() << QStringLiteral("Unable to open default document at %1, Error: %2")
+                                          .arg(path, error.toString());
+        m_services->presentError(error);
+        m_terminating = true;
+        m_services->terminate();
+        step(QStringLiteral("terminated"));
+        return nullptr;
+    }
+    document->setHasUndoManager(false);
+    return document;
+}
+
+void AppDelegate::fail(const QString& logLine, const Error& error) {
+    qCWarning(lcApp).noquote() << logLine.arg(error.toString());
+    m_services->presentError(error);
+    m_terminating = true;
+    m_services->terminate();
+    step(QStringLiteral("terminated"));
+}
+
+void AppDelegate::sidewickAgentHotkeyPressed() {
+    const QString path = databasePackagePath();
+    if (!exists(path))
+        return;
+    OLDocument* document = openDocumentOrTerminate(path, false);
+    if (document)
+        document->launchHotKeyPanelController();
+}
+
+bool AppDelegate::applicationShouldHandleReopen(bool hasVisibleWindows) {
+    if (!setupDocumentsDirectory())
+        return true;
+    if (!hasVisibleWindows) {
+        launchDefaultDocument(true);
+        if (OLDocument* doc = document(); doc && !m_terminating) {
+            doc->makeWindowControllers();
+            if (QWidget* window = editWindow(); window && !window->isVisible())
+                doc->showWindows();
+        }
+    }
+    if (QWidget* window = editWindow()) {
+        window->raise();
+        window->activateWindow();
+    }
+    return true;
+}
+
+AppDelegate::TerminateReply AppDelegate::applicationShouldTerminate() {
+    EditWindowController* controller = editWindowController();
+    if (m_services->isSessionRunning() && controller && controller->isEditing()) {
+        m_waitingForApplicationToTerminate = true;
+        emit lockRequestedForTermination();
+        return TerminateReply::Later;
+    }
+    return TerminateReply::Now;
+}
+
+void AppDelegate::handleQuitEvent() {
+    if (applicationShouldTerminate() == TerminateReply::Now)
+        QCoreApplication::quit();
+}
+
+void AppDelegate::handleLaunchArguments(const QStringList& arguments) {
+    for (const QString& argument : arguments) {
+        const QUrl url(argument);
+        if (url.scheme() == QLatin1String("keyloft")) {
+            m_receivedURLs.append(url);
+        } else if (argument.endsWith(QLatin1String(".synckey"), Qt::CaseInsensitive)) {
+            const QUrl file = url.isLocalFile() ? url : QUrl::fromLocalFile(QFileInfo(argument).absoluteFilePath());
+            m_openFileRequestURL = file;
+        }
+    }
+}
+
+void AppDelegate::userIsStillActive() {
+    m_lastActiveDate = QDateTime::currentDateTimeUtc();
+}
+
+OLDocument* AppDelegate::document() const {
+    return m_docController->firstDocument();
+}
+
+EditWindowController* AppDelegate::editWindowController() const {
+    OLDocument* doc = document();
+    return doc ? doc->editWindowController() : nullptr;
+}
+
+QWidget* AppDelegate::editWindow() const {
+    EditWindowController* controller = editWindowController();
+    return controller ? controller->window() : nullptr;
+}
+
+PreferenceController* AppDelegate::preferenceController() const {
+    OLDocument* doc = document();
+    return doc ? doc->preferenceController() : nullptr;
+}
+
+QString AppDelegate::buildVariantName() const {
+    switch (m_buildVariant) {
+    case 1:
+        return tr("Direct Download");
+    case 2:
+        return tr("Mac App Store");
+    case 3:
+        return tr("Beta Build");
+    case 4:
+        return tr("Localizations Build");
+    case 5:
+        return tr("Enterprise Build");
+    case 6:
+        return tr("Developer Build");
+    default:
+        return tr("Custom Build");
+    }
+}
+
+void AppDelegate::userDefaultsDidChange(const QString& key) {
+    UserDefaults& defaults = UserDefaults::standard();
+    if (key == StatisticsKey) {
+        UserDefaults& group = UserDefaults::group();
+        if (group.value(StatisticsKey) != defaults.value(StatisticsKey))
+            group.setValue(StatisticsKey, defaults.value(StatisticsKey));
+    } else if (key == PostLockNotificationKey) {
+        // Desktop notifications need no permission: turning the setting on enables them.
+        m_isLockingNotificationEnabled = defaults.boolForKey(PostLockNotificationKey);
+    }
+}
+
+void AppDelegate::requestedOpenURL(const QUrl& url) {
+    // Only web and mail addresses go to the desktop's handler; files and other schemes could
+    // start programs.
+    const QString scheme = url.scheme().toLower();
+    if (scheme != QLatin1String("http") && scheme != QLatin1String("https") && scheme != QLatin1String("mailto")) {
+        qCWarning(lcApp) << "Refused to open an address with scheme" << scheme;
+        return;
+    }
+    m_services->openUrl(url);
+}

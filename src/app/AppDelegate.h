@@ -1,0 +1,136 @@
+#pragma once
+
+#include "AppServices.h"
+#include "OLOnBoardThisDeviceWindowDelegate.h"
+
+#include <QDateTime>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QUrl>
+#include <QVariantMap>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+
+class EditWindowController;
+class OLAutolockConfiguration;
+class OLDocument;
+class OLDocumentController;
+class PreferenceController;
+class UserDefaults;
+class QWidget;
+
+// The application's delegate: registers the settings' fallbacks, prepares the database folder,
+// opens or creates the single database document, recognises a launch through the helper agent's
+// hot key, and holds the application-wide state (locked, auto-lock configuration, launch flags).
+class AppDelegate : public QObject, public OLOnBoardThisDeviceWindowDelegate {
+    Q_OBJECT
+public:
+    enum class TerminateReply { Now, Later };
+
+    // Settings keys the delegate itself writes or registers.
+    static QString backupPathKey();        // "OLBackupPathPreferenceKey"
+    static QString hotKeyKey();            // "OLSidewickAgentHotKeyPreferenceKey"
+    static QVariantMap defaultHotKey();    // {"keyCode": 42, "modifiers": 0x23FF}
+
+    // Registers the fallbacks of the standard defaults: the defaults resource plus the backup
+    // folder and the default hot key. Stored values keep winning.
+    static void setupDefaults();
+    static void setupDefaults(UserDefaults& defaults);
+
+    // `services` null uses the desktop's.
+    explicit AppDelegate(std::unique_ptr<AppServices> services = nullptr, QObject* parent = nullptr);
+    ~AppDelegate() override;
+
+    void applicationWillFinishLaunching();
+    void applicationDidFinishLaunching();
+
+    void launchDefaultDocument(bool display = true);
+    void launchDefaultDocument(bool display, const std::function<void()>& completion);
+
+    // The helper agent's hot key was pressed while the application runs.
+    void sidewickAgentHotkeyPressed();
+    // The user launched the application again while it runs.
+    bool applicationShouldHandleReopen(bool hasVisibleWindows);
+    TerminateReply applicationShouldTerminate();
+    bool applicationShouldTerminateAfterLastWindowClosed() const { return false; }
+    bool applicationShouldOpenUntitledFile() const { return false; }
+    void applicationDidBecomeActive() { userIsStillActive(); }
+    void handleQuitEvent();
+    // Arguments of a launch: keyloft: addresses and .synckey files.
+    void handleLaunchArguments(const QStringList& arguments);
+
+    // The idle clock.
+    void userIsStillActive();
+    QDateTime lastActiveDate() const { return m_lastActiveDate; }
+
+    // Prepares the database folder; false when start-up cannot go on.
+    bool setupDocumentsDirectory();
+    // Consumes the helper agent's sentinel file; true when it existed and the agent runs.
+    bool decideLaunchedByHelperAgent();
+
+    OLDocumentController* docController() const { return m_docController.get(); }
+    OLDocument* document() const;
+    QWidget* editWindow() const;
+    EditWindowController* editWindowController() const;
+    PreferenceController* preferenceController() const;
+
+    bool isLocked() const { return m_isLocked; }
+    void setLocked(bool locked) { m_isLocked = locked; }
+    OLAutolockConfiguration* autolockConfiguration() const { return m_autolockConfiguration.get(); }
+    bool autolockTimerIsRunning() const { return m_autolockTimerIsRunning; }
+    bool applicationLaunchedAgent() const { return m_applicationLaunchedAgent; }
+    bool launchSequenceIsRemote() const { return m_launchSequenceIsRemote; }
+    bool cloudServerSettingsCustomized() const { return m_cloudServerSettingsCustomized; }
+    bool showCloudSignInAfterLogin() const { return m_showCloudSignInAfterLogin; }
+    void setShowCloudSignInAfterLogin(bool on) { m_showCloudSignInAfterLogin = on; }
+    bool waitingForApplicationToTerminate() const { return m_waitingForApplicationToTerminate; }
+    void setWaitingForApplicationToTerminate(bool on) { m_waitingForApplicationToTerminate = on; }
+    bool isLockingNotificationEnabled() const { return m_isLockingNotificationEnabled; }
+    unsigned buildVariant() const { return m_buildVariant; }
+    QString buildVariantName() const;
+    bool editingAllowed() const { return true; }
+    QUrl openFileRequestURL() const { return m_openFileRequestURL; }
+    QList<QUrl> receivedURLs() const { return m_receivedURLs; }
+    QString documentsURL() const { return m_documentsURL; }
+    // The database package in the database folder.
+    QString databasePackagePath() const;
+
+    // The steps of start-up in the order they ran.
+    QStringList launchLog() const { return m_launchLog; }
+    AppServices& services() const { return *m_services; }
+
+signals:
+    // The quit waits for the lock sequence.
+    void lockRequestedForTermination();
+
+private:
+    void step(const QString& name) { m_launchLog.append(name); }
+    void userDefaultsDidChange(const QString& key);
+    void requestedOpenURL(const QUrl& url);
+    void createDefaultDocument(const QString& databaseURL);
+    OLDocument* openDocumentOrTerminate(const QString& path, bool display);
+    void fail(const QString& logLine, const class Error& error);
+
+    std::unique_ptr<AppServices> m_services;
+    std::unique_ptr<OLDocumentController> m_docController;
+    std::unique_ptr<OLAutolockConfiguration> m_autolockConfiguration;
+    std::atomic<bool> m_isLocked{true};
+    std::atomic<bool> m_showCloudSignInAfterLogin{false};
+    std::atomic<bool> m_waitingForApplicationToTerminate{false};
+    bool m_autolockTimerIsRunning = false;
+    bool m_observingScreenNotifications = false;
+    bool m_applicationLaunchedAgent = false;
+    bool m_launchSequenceIsRemote = false;
+    bool m_cloudServerSettingsCustomized = false;
+    bool m_isLockingNotificationEnabled = false;
+    bool m_terminating = false;
+    unsigned m_buildVariant = 1;
+    QDateTime m_lastActiveDate;
+    QUrl m_openFileRequestURL;
+    QList<QUrl> m_receivedURLs;
+    QString m_documentsURL;
+    QStringList m_launchLog;
+};

@@ -1,0 +1,13 @@
+#pragma once
+
+#include "AppServices.h"
+
+// The desktop's alerts, event loop, session bus and URL handler.
+class DesktopAppServices : public AppServices {
+public:
+    void runAlert(const QString& title, const QString& text) override;
+    void presentError(const Error& error) override;
+    void terminate() override;
+    bool isHelperAgentRunning() override;
+    void openUrl(const QUrl& url) override;
+};

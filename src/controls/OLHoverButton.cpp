@@ -1,0 +1,5 @@
+#include "OLHoverButton.h"
+
+void OLHoverButton::updateCursor() {
+    setCursor(Qt::ArrowCursor);
+}

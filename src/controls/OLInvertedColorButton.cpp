@@ -1,0 +1,3 @@
+#include "OLInvertedColorButton.h"
+
+OLInvertedColorButton::OLInvertedColorButton(QWidget* parent) : OLButton(OLButtonPalette::inverted(), parent) {}

@@ -1,0 +1,3 @@
+#include "OLMaskToggleViewDelegate.h"
+
+void OLMaskToggleViewDelegate::maskViewReturnKeyPressed(QObject*) {}

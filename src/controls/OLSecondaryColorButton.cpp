@@ -1,0 +1,3 @@
+#include "OLSecondaryColorButton.h"
+
+OLSecondaryColorButton::OLSecondaryColorButton(QWidget* parent) : OLButton(OLButtonPalette::secondary(), parent) {}

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "OLTableAction.h"
+
+#include <QFlags>
+
+#include <optional>
+
+class OLTableView;
+class QObject;
+
+// The object that acts on a table's rows for the edit commands. Every method is optional:
+// the defaults do nothing. A responder names the commands it carries out in
+// implementedCommands(); validation only turns cut, paste and delete on for those.
+class OLTableViewResponder {
+public:
+    enum Command {
+        NoCommand = 0x0,
+        CopyCommand = 0x1,
+        CutCommand = 0x2,
+        PasteCommand = 0x4,
+        DeleteCommand = 0x8,
+    };
+    Q_DECLARE_FLAGS(Commands, Command)
+
+    virtual ~OLTableViewResponder() = default;
+
+    virtual Commands implementedCommands() const { return NoCommand; }
+
+    virtual void tableViewCopy(OLTableView* table, QObject* sender);
+    virtual void tableViewCut(OLTableView* table, QObject* sender);
+    virtual void tableViewPaste(OLTableView* table, QObject* sender);
+    virtual void tableViewDelete(OLTableView* table, QObject* sender);
+
+    // Whether paste can run now; a responder that pastes answers this too.
+    virtual bool tableViewValidatePasteAction(OLTableView* table);
+
+    // When it answers (a value rather than nullopt), it alone decides every command's validation.
+    virtual std::optional<bool> tableViewValidateAction(OLTableView* table, OLTableAction action);
+};
+
+Q_DECLARE_OPERATORS_FOR_FLAGS(OLTableViewResponder::Commands)

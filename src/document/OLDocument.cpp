@@ -1,0 +1,222 @@
+#include "OLDocument.h"
+
+#include "EditWindowController.h"
+#include "Logging.h"
+#include "MVOGettingStartedWindowController.h"
+#include "MVPasswordGeneratorPanelController.h"
+#include "MVSyncController.h"
+#include "OLBackupSyncKeyWindowController.h"
+#include "OLDocumentController.h"
+#include "OLDocumentPackage.h"
+#include "OLHotKeyPanelController.h"
+#include "OLOnBoardAnotherDeviceWindowController.h"
+#include "OLOnBoardThisDeviceWindowController.h"
+#include "OLRearviewWindowController.h"
+#include "OLReleaseNotesWindowController.h"
+#include "OLSyncDebugLogWindowController.h"
+#include "OLSyncInfoWindowController.h"
+#include "PreferenceController.h"
+#include "UserDefaults.h"
+
+#include <QDir>
+#include <QMainWindow>
+
+OLDocument::OLDocument(QObject* parent) : QObject(parent) {
+    m_hasSetupWindow = false;
+    m_sealbaseManager = SealbaseManager::sharedManager();
+    m_sealbaseManager->setDelegate(this);
+    m_sealbaseManager->setKdfIterations(KdfIterations);
+    m_sealbaseManager->setUseHMACPageProtection(true);
+
+    m_name = QStringLiteral("keyloft.orlith");
+
+    m_syncController = MVSyncController::sharedController();
+    m_syncController->setDelegate(this);
+    m_syncController->setSealbaseManager(m_sealbaseManager);
+
+    m_hotKeyPanelController = std::make_unique<OLHotKeyPanelController>();
+    m_hotKeyPanelController->setDelegate(this);
+
+    m_syncOperation = 1;
+}
+
+OLDocument::~OLDocument() {
+    if (m_sealbaseManager) {
+        if (m_sealbaseManager->delegate() == this)
+            m_sealbaseManager->setDelegate(nullptr);
+        m_sealbaseManager->reallyCloseDatabase();
+    }
+    if (m_syncController && m_syncController->delegate() == this)
+        m_syncController->setDelegate(nullptr);
+}
+
+void OLDocument::setName(const QString& name) {
+    if (name == m_name)
+        return;
+    m_name = name;
+    emit nameChanged();
+}
+
+bool OLDocument::readFromURL(const QUrl& url, const QString& type, Error* error) {
+    QString documentName;
+    if (!OLDocumentPackage::read(url.toLocalFile(), &documentName, error))
+        return false;
+    setFileURL(url);
+    setFileType(type);
+    setName(documentName);
+    m_sealbaseManager = SealbaseManager::sharedManager();
+    m_sealbaseManager->setDatabaseUrl(QUrl::fromLocalFile(databaseFilePath()));
+    return true;
+}
+
+bool OLDocument::saveToURL(const QUrl& url, const QString& type, Error* error) {
+    const QString databasePath = m_sealbaseManager->databaseExists() ? m_sealbaseManager->databasePath() : QString();
+    if (!OLDocumentPackage::write(url.toLocalFile(), m_name, databasePath, error))
+        return false;
+    setFileURL(url);
+    setFileType(type);
+    return true;
+}
+
+QString OLDocument::databaseFilePath() const {
+    if (m_fileURL.isEmpty())
+        return QString();
+    return QDir(m_fileURL.toLocalFile()).filePath(OLDocumentPackage::databaseFileName());
+}
+
+QString OLDocument::orlithContainerDirectory() const {
+    OLDocumentController* controller = OLDocumentController::sharedDocumentController();
+    return controller ? controller->documentsDirectory() : QString();
+}
+
+void OLDocument::makeWindowControllers() {
+    if (m_editWindowController)
+        return;
+    m_editWindowController = std::make_unique<EditWindowController>();
+    m_editWindowController->setLoginDelegate(this);
+    addWindowController(m_editWindowController.get());
+    m_editWindowController->window()->setWindowTitle(tr("Keyloft"));
+}
+
+void OLDocument::showWindows() {
+    for (WindowController* controller : std::as_const(m_windowControllers)) {
+        if (controller == m_editWindowController.get())
+            controller->showWindow();
+    }
+}
+
+void OLDocument::addWindowController(WindowController* controller) {
+    if (!controller || m_windowControllers.contains(controller))
+        return;
+    m_windowControllers.append(controller);
+    controller->setDocument(this);
+}
+
+void OLDocument::removeWindowController(WindowController* controller) {
+    m_windowControllers.removeAll(controller);
+    if (controller && controller->document() == this)
+        controller->setDocument(nullptr);
+}
+
+void OLDocument::windowControllerDidLoadNib(WindowController* controller) {
+    if (controller != m_editWindowController.get())
+        return;
+    m_sealbaseManager->setDatabasePath(databaseFilePath());
+    m_sealbaseManager->setDelegate(this);
+    if (!m_sealbaseManager->databaseExists())
+        m_editWindowController->setSetupNewDatabase(true);
+    m_syncController->setSealbaseManager(m_sealbaseManager);
+    UserDefaults& defaults = UserDefaults::standard();
+    m_currentSyncType = defaults.stringForKey(QStringLiteral("OLSyncTypePreferenceKey"));
+    m_currentSyncFlag = defaults.boolForKey(QStringLiteral("MVBackgroundSyncShouldPushKey"));
+}
+
+template <class T> T* OLDocument::lazyController(std::unique_ptr<T>& slot, bool addToDocument) {
+    if (!slot) {
+        slot = std::make_unique<T>();
+        if (addToDocument)
+            addWindowController(slot.get());
+    }
+    return slot.get();
+}
+
+template <class T> void OLDocument::closeAndForget(std::unique_ptr<T>& slot) {
+    if (!slot)
+        return;
+    slot->close();
+    removeWindowController(slot.get());
+    slot.reset();
+}
+
+MVPasswordGeneratorPanelController* OLDocument::passwordGeneratorController() {
+    return lazyController(m_passwordGeneratorController);
+}
+
+OLRearviewWindowController* OLDocument::rearviewWindowController() {
+    return lazyController(m_rearviewWindowController);
+}
+
+MVOGettingStartedWindowController* OLDocument::gettingStartedWindowController() {
+    return lazyController(m_gettingStartedWindowController);
+}
+
+OLReleaseNotesWindowController* OLDocument::releaseNotesWindowController() {
+    return lazyController(m_releaseNotesWindowController);
+}
+
+OLOnBoardThisDeviceWindowController* OLDocument::onBoardThisDeviceWC() {
+    return lazyController(m_onBoardThisDeviceWC);
+}
+
+OLOnBoardAnotherDeviceWindowController* OLDocument::onBoardWindowController() {
+    return lazyController(m_onBoardWindowController);
+}
+
+OLBackupSyncKeyWindowController* OLDocument::backupSyncKeyWC() {
+    return lazyController(m_backupSyncKeyWC);
+}
+
+OLSyncInfoWindowController* OLDocument::syncInfoWC() {
+    return lazyController(m_syncInfoWC);
+}
+
+OLSyncDebugLogWindowController* OLDocument::syncDebugLogWC() {
+    return lazyController(m_syncDebugLogWC);
+}
+
+PreferenceController* OLDocument::preferenceController() {
+    return lazyController(m_preferenceController);
+}
+
+void OLDocument::launchHotKeyPanelController() {
+    if (!m_hotKeyPanelController)
+        return;
+    m_hotKeyPanelController->setWindowLevel(OLHotKeyPanelController::PopUpMenuWindowLevel);
+    if (!m_hotKeyPanelController->showWindowCalled()) {
+        m_hotKeyPanelController->showWindow();
+        m_hotKeyPanelController->setShowWindowCalled(true);
+    }
+}
+
+void OLDocument::closeOpenWindows() {
+    closeAndForget(m_passwordGeneratorController);
+    closeAndForget(m_rearviewWindowController);
+    closeAndForget(m_releaseNotesWindowController);
+    closeAndForget(m_onBoardThisDeviceWC);
+    closeAndForget(m_syncInfoWC);
+    closeAndForget(m_syncDebugLogWC);
+    if (m_preferenceController)
+        m_preferenceController->close();
+    closeAndForget(m_onBoardWindowController);
+    closeAndForget(m_backupSyncKeyWC);
+    if (m_hotKeyPanelController)
+        m_hotKeyPanelController->close();
+}
+
+void OLDocument::resetSyncKeyWindows() {
+    closeAndForget(m_onBoardThisDeviceWC);
+    closeAndForget(m_onBoardWindowController);
+    closeAndForget(m_backupSyncKeyWC);
+    closeAndForget(m_syncDebugLogWC);
+    closeAndForget(m_syncInfoWC);
+}

@@ -1,0 +1,141 @@
+#pragma once
+
+#include "Error.h"
+#include "LoginDelegate.h"
+#include "MVPasswordGeneratorPanelDelegate.h"
+#include "MVSyncControllerDelegate.h"
+#include "OLHotKeyPanelControllerDelegate.h"
+#include "sealbase/SealbaseManager.h"
+#include "WindowController.h"
+
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QUrl>
+
+#include <memory>
+
+class EditWindowController;
+class MVOGettingStartedWindowController;
+class MVPasswordGeneratorPanelController;
+class MVSyncController;
+class OLBackupSyncKeyWindowController;
+class OLHotKeyPanelController;
+class OLOnBoardAnotherDeviceWindowController;
+class OLOnBoardThisDeviceWindowController;
+class OLRearviewWindowController;
+class OLReleaseNotesWindowController;
+class OLSyncDebugLogWindowController;
+class OLSyncInfoWindowController;
+class PreferenceController;
+
+// The one database document: the package in the database folder, the connection to its encrypted
+// database (through the shared manager), the main window controller and the auxiliary windows.
+class OLDocument : public QObject,
+                   public WindowControllerOwner,
+                   public SealbaseManagerDelegate,
+                   public LoginDelegate,
+                   public MVSyncControllerDelegate,
+                   public MVPasswordGeneratorPanelDelegate,
+                   public OLHotKeyPanelControllerDelegate {
+    Q_OBJECT
+    Q_PROPERTY(QString name READ name WRITE setName NOTIFY nameChanged)
+public:
+    static constexpr int KdfIterations = 256000;
+
+    explicit OLDocument(QObject* parent = nullptr);
+    ~OLDocument() override;
+
+    QString name() const { return m_name; }
+    void setName(const QString& name);
+
+    QUrl fileURL() const { return m_fileURL; }
+    void setFileURL(const QUrl& url) { m_fileURL = url; }
+    QString fileType() const { return m_fileType; }
+    void setFileType(const QString& type) { m_fileType = type; }
+
+    SealbaseManager* sealbaseManager() const { return m_sealbaseManager; }
+    MVSyncController* syncController() const { return m_syncController; }
+    qint64 syncOperation() const { return m_syncOperation; }
+    void setSyncOperation(qint64 operation) { m_syncOperation = operation; }
+    QString currentSyncType() const { return m_currentSyncType; }
+    bool currentSyncFlag() const { return m_currentSyncFlag; }
+    bool hasSetupWindow() const { return m_hasSetupWindow; }
+    void setHasSetupWindow(bool on) { m_hasSetupWindow = on; }
+    bool canEdit() const { return true; }
+
+    // The framework's undo support; start-up switches it off.
+    bool hasUndoManager() const { return m_hasUndoManager; }
+    void setHasUndoManager(bool on) { m_hasUndoManager = on; }
+    // The data is written by the database itself: the document never counts itself changed.
+    void updateChangeCount(int change) { (void)change; }
+
+    // The package.
+    bool readFromURL(const QUrl& url, const QString& type, Error* error = nullptr);
+    // Writes the package at `url` (Properties, and the database file when it exists elsewhere).
+    bool saveToURL(const QUrl& url, const QString& type, Error* error = nullptr);
+    QString databaseFilePath() const;           // the package path followed by "orlith.db"
+    QString orlithContainerDirectory() const;   // the database folder; callable from any thread
+    QString directoryURLForTemporaryDocuments() const { return orlithContainerDirectory(); }
+
+    // Window controllers.
+    void makeWindowControllers();
+    void showWindows();
+    QList<WindowController*> windowControllers() const { return m_windowControllers; }
+    void addWindowController(WindowController* controller);
+    void removeWindowController(WindowController* controller);
+    EditWindowController* editWindowController() const { return m_editWindowController.get(); }
+    void windowControllerDidLoadNib(WindowController* controller) override;
+
+    // Made on first use and kept until closed.
+    MVPasswordGeneratorPanelController* passwordGeneratorController();
+    OLRearviewWindowController* rearviewWindowController();
+    MVOGettingStartedWindowController* gettingStartedWindowController();
+    OLReleaseNotesWindowController* releaseNotesWindowController();
+    OLOnBoardThisDeviceWindowController* onBoardThisDeviceWC();
+    OLOnBoardAnotherDeviceWindowController* onBoardWindowController();
+    OLBackupSyncKeyWindowController* backupSyncKeyWC();
+    OLSyncInfoWindowController* syncInfoWC();
+    OLSyncDebugLogWindowController* syncDebugLogWC();
+    PreferenceController* preferenceController();
+    OLHotKeyPanelController* hotKeyPanelController() const { return m_hotKeyPanelController.get(); }
+
+    // Shows the quick-access panel above other windows, once per activation.
+    void launchHotKeyPanelController();
+    // Closes the auxiliary windows in the lock's fixed order.
+    void closeOpenWindows();
+    // Closes and forgets the sync-key and sync windows after the sync key was deleted.
+    void resetSyncKeyWindows();
+
+signals:
+    void nameChanged();
+
+private:
+    template <class T> T* lazyController(std::unique_ptr<T>& slot, bool addToDocument = true);
+    template <class T> void closeAndForget(std::unique_ptr<T>& slot);
+
+    QString m_name;
+    QUrl m_fileURL;
+    QString m_fileType;
+    SealbaseManager* m_sealbaseManager = nullptr;
+    MVSyncController* m_syncController = nullptr;
+    qint64 m_syncOperation = 1;
+    QString m_currentSyncType;
+    bool m_currentSyncFlag = false;
+    bool m_hasSetupWindow = false;
+    bool m_hasUndoManager = true;
+
+    QList<WindowController*> m_windowControllers;
+    std::unique_ptr<EditWindowController> m_editWindowController;
+    std::unique_ptr<OLHotKeyPanelController> m_hotKeyPanelController;
+    std::unique_ptr<MVPasswordGeneratorPanelController> m_passwordGeneratorController;
+    std::unique_ptr<OLRearviewWindowController> m_rearviewWindowController;
+    std::unique_ptr<MVOGettingStartedWindowController> m_gettingStartedWindowController;
+    std::unique_ptr<OLReleaseNotesWindowController> m_releaseNotesWindowController;
+    std::unique_ptr<OLOnBoardThisDeviceWindowController> m_onBoardThisDeviceWC;
+    std::unique_ptr<OLOnBoardAnotherDeviceWindowController> m_onBoardWindowController;
+    std::unique_ptr<OLBackupSyncKeyWindowController> m_backupSyncKeyWC;
+    std::unique_ptr<OLSyncInfoWindowController> m_syncInfoWC;
+    std::unique_ptr<OLSyncDebugLogWindowController> m_syncDebugLogWC;
+    std::unique_ptr<PreferenceController> m_preferenceController;
+};

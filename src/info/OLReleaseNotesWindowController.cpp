@@ -1,0 +1,3 @@
+#include "OLReleaseNotesWindowController.h"
+
+OLReleaseNotesWindowController::OLReleaseNotesWindowController(QObject* parent) : WindowController(QStringLiteral("ReleaseNotesWindow"), parent) {}

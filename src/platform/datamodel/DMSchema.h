@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+// The record tables of schema 31. Column order is part of the format (the recovery copies
+// tables with SELECT *): new columns are only ever appended.
+class DMSchema {
+public:
+    struct Column {
+        QString name;
+        QString type;       // "TEXT", "INTEGER", "BLOB"
+        QString constraint; // used when the table is created
+        QString fill;       // SQL value given to old rows when the column is added later
+    };
+    struct Table {
+        QString name;
+        QList<Column> columns;
+    };
+
+    static const QList<Table>& tables();
+    static QStringList tableNames();
+    static QString createStatement(const Table& table);
+    static QString addColumnStatement(const Table& table, const Column& column);
+    static QStringList indexStatements();
+};

@@ -1,0 +1,112 @@
+#include "DMSql.h"
+
+#include "DataModelException.h"
+#include "Logging.h"
+
+#include <QPointer>
+
+#include <openssl/rand.h>
+
+namespace {
+QPointer<SealbaseManager> g_database;
+bool g_databaseSet = false;
+}
+
+SealbaseManager* DMSql::database() {
+    if (g_databaseSet)
+        return g_database.data();
+    return SealbaseManager::sharedManager();
+}
+
+void DMSql::setDatabase(SealbaseManager* manager) {
+    g_database = manager;
+    g_databaseSet = manager != nullptr;
+}
+
+void DMSql::raise(const QString& what, const Error& error) {
+    qCWarning(lcDataModel).noquote() << "Database refused" << what << ":" << error.toString();
+    throw DataModelException(DataModelException::DatabaseError,
+                             error.failureReason().isEmpty() ? error.localizedDescription()
+                                                             : error.failureReason());
+}
+
+static SealbaseManager* requireDatabase() {
+    SealbaseManager* db = DMSql::database();
+    if (!db || !db->isOpen())
+        throw DataModelException(DataModelException::DatabaseError,
+                                 QStringLiteral("The database is not open."));
+    return db;
+}
+
+void DMSql::exec(const QString& sql, const QVariantList& params) {
+    Error error;
+    if (!requireDatabase()->execute(sql, params, &error))
+        raise(QStringLiteral("a write"), error);
+}
+
+SqlRows DMSql::rows(const QString& sql, const QVariantList& params) {
+    Error error;
+    SqlRows result = requireDatabase()->rowsFor(sql, params, &error);
+    if (error)
+        raise(QStringLiteral("a read"), error);
+    return result;
+}
+
+QVariant DMSql::scalar(const QString& sql, const QVariantList& params) {
+    Error error;
+    QVariant result = requireDatabase()->scalar(sql, params, &error);
+    if (error)
+        raise(QStringLiteral("a read"), error);
+    return result;
+}
+
+qint64 DMSql::count(const QString& sql, const QVariantList& params) {
+    return scalar(sql, params).toLongLong();
+}
+
+QString DMSql::containsPattern(const QString& text) {
+    QString escaped;
+    escaped.reserve(text.size() + 8);
+    for (QChar c : text) {
+        if (c == u'%' || c == u'_' || c == u'\\')
+            escaped += u'\\';
+        escaped += c;
+    }
+    return u'%' + escaped + u'%';
+}
+
+QString DMSql::newKey() {
+    unsigned char bytes[16];
+    if (RAND_bytes(bytes, sizeof bytes) != 1)
+        throw DataModelException(DataModelException::DatabaseError,
+                                 QStringLiteral("No random bytes for a record key."));
+    return QString::fromLatin1(QByteArray(reinterpret_cast<const char*>(bytes), sizeof bytes).toHex());
+}
+
+DMTransaction::DMTransaction() {
+    SealbaseManager* db = requireDatabase();
+    if (db->inTransaction())
+        return;
+    Error error;
+    if (!db->beginTransaction(&error))
+        throw DataModelException(DataModelException::DatabaseError, error.toString());
+    m_own = true;
+}
+
+DMTransaction::~DMTransaction() {
+    if (m_own && !m_done)
+        if (SealbaseManager* db = DMSql::database())
+            db->rollbackTransaction();
+}
+
+void DMTransaction::commit() {
+    if (!m_own || m_done)
+        return;
+    Error error;
+    if (!DMSql::database()->commitTransaction(&error)) {
+        DMSql::database()->rollbackTransaction();
+        m_done = true;
+        throw DataModelException(DataModelException::DatabaseError, error.toString());
+    }
+    m_done = true;
+}

@@ -1,0 +1,139 @@
+#include "DataModel.h"
+
+#include "DMNotifications.h"
+#include "DMSession.h"
+#include "DMSql.h"
+#include "DataModelException.h"
+#include "NotificationCenter.h"
+
+#include <QTimeZone>
+
+namespace {
+const QString kStampFormat = QStringLiteral("yyyy-MM-dd HH:mm:ss");
+
+void endSessionIfAsked(bool asked) {
+    // Inside a caller's transaction the change is not final yet: the caller ends the
+    // session once it commits.
+    if (!asked || DMSql::database()->inTransaction())
+        return;
+    if (DMSession* session = DMSession::current())
+        session->endSession();
+}
+} // namespace
+
+DataModel::DataModel(QObject* parent) : QObject(parent) {}
+
+QString DataModel::key() const {
+    if (m_key.isEmpty() && m_newRecord)
+        m_key = DMSql::newKey();
+    return m_key;
+}
+
+QString DataModel::created_at() const {
+    if (m_createdAt.isEmpty() && m_newRecord)
+        m_createdAt = timestampNow();
+    return m_createdAt;
+}
+
+QString DataModel::updated_at() const {
+    if (m_updatedAt.isEmpty() && m_newRecord)
+        m_updatedAt = created_at();
+    return m_updatedAt;
+}
+
+void DataModel::setDirty(bool dirty) {
+    if (m_dirty == dirty)
+        return;
+    m_dirty = dirty;
+    if (m_notifyObservers)
+        emit dirtyChanged(dirty);
+}
+
+bool DataModel::exists() const {
+    return DMSql::count(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE id = ?;").arg(tableName()), {key()}) > 0;
+}
+
+void DataModel::load() {}
+
+void DataModel::save() {
+    if (!m_dirty)
+        return;
+    {
+        DMTransaction transaction;
+        m_updatedAt = timestampNow();
+        writeRecord();
+        transaction.commit();
+    }
+    m_newRecord = false;
+    setDirty(false);
+    NotificationCenter::defaultCenter().post(DataModelModifiedNotificationName, this);
+    endSessionIfAsked(m_endSessionWhenSaving);
+}
+
+void DataModel::saveInOwner() {
+    if (!m_dirty && !m_newRecord)
+        return;
+    m_updatedAt = timestampNow();
+    writeRecord();
+    m_newRecord = false;
+    setDirty(false);
+}
+
+void DataModel::destroy() {
+    {
+        DMTransaction transaction;
+        deleteOwned();
+        DMSql::exec(QStringLiteral("DELETE FROM %1 WHERE id = ?;").arg(tableName()), {key()});
+        transaction.commit();
+    }
+    m_newRecord = true;
+    NotificationCenter::defaultCenter().post(DataModelModifiedNotificationName, this);
+    endSessionIfAsked(m_endSessionWhenSaving);
+}
+
+void DataModel::updateAttribute(const QString& attribute, const QVariant& value, bool notify) {
+    const bool notifying = m_notifyObservers;
+    m_notifyObservers = notify;
+    const QString column = applyAttribute(attribute, value);
+    m_notifyObservers = notifying;
+    if (column.isEmpty())
+        throw DataModelException(DataModelException::InvalidArgument,
+                                 QStringLiteral("Unknown attribute %1 of %2.").arg(attribute, tableName()));
+    if (notify)
+        emitAttributeSignal(attribute);
+    if (m_newRecord)
+        return;
+    m_updatedAt = timestampNow();
+    DMSql::exec(QStringLiteral("UPDATE %1 SET %2 = ?, updated_at = ? WHERE id = ?;").arg(tableName(), column),
+                {value, m_updatedAt, key()});
+}
+
+QString DataModel::applyAttribute(const QString& attribute, const QVariant& value) {
+    (void)attribute;
+    (void)value;
+    return {};
+}
+
+void DataModel::changed(const QString& attribute, const QVariant& oldValue, const QVariant& newValue) {
+    if (!m_notifyObservers)
+        return;
+    emit attributeChanged(attribute, oldValue, newValue);
+    setDirty(true);
+}
+
+void DataModel::setStamps(const QString& created, const QString& updated) {
+    m_createdAt = created;
+    m_updatedAt = updated;
+}
+
+QString DataModel::timestampNow() { return timestamp(QDateTime::currentDateTimeUtc()); }
+
+QString DataModel::timestamp(const QDateTime& instant) {
+    return instant.toUTC().toString(kStampFormat);
+}
+
+QDateTime DataModel::dateFromTimestamp(const QString& text) {
+    QDateTime date = QDateTime::fromString(text, kStampFormat);
+    date.setTimeZone(QTimeZone::utc());
+    return date;
+}

@@ -1,0 +1,17 @@
+#include "IdleClock.h"
+
+#include "Clock.h"
+
+IdleClock::IdleClock(const Clock& clock) : m_clock(clock), m_lastActivity(clock.now().count()) {}
+
+void IdleClock::noteActivity() {
+    m_lastActivity.store(m_clock.now().count(), std::memory_order_relaxed);
+}
+
+std::chrono::milliseconds IdleClock::lastActivity() const {
+    return std::chrono::milliseconds(m_lastActivity.load(std::memory_order_relaxed));
+}
+
+std::chrono::milliseconds IdleClock::idleTime() const {
+    return m_clock.now() - lastActivity();
+}

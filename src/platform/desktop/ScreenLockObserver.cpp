@@ -1,0 +1,3 @@
+#include "ScreenLockObserver.h"
+
+ScreenLockObserver::~ScreenLockObserver() = default;

@@ -1,0 +1,262 @@
+#include "SealbaseConnection.h"
+
+#include "Logging.h"
+#include "SealbaseErrors.h"
+#include "SealbaseFileHeader.h"
+#include "SealbaseManager.h"
+#include "SealbaseVfs.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
+
+#include <sqlite3.h>
+
+namespace {
+constexpr int CacheLimit = 64;
+constexpr int BusyTimeoutMs = 10000;
+
+int bindValue(sqlite3_stmt* st, int index, const QVariant& value) {
+    if (!value.isValid() || value.isNull())
+        return sqlite3_bind_null(st, index);
+    switch (value.typeId()) {
+    case QMetaType::Bool:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::Long:
+    case QMetaType::LongLong:
+    case QMetaType::ULong:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+        return sqlite3_bind_int64(st, index, value.toLongLong());
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return sqlite3_bind_double(st, index, value.toDouble());
+    case QMetaType::QByteArray: {
+        const QByteArray bytes = value.toByteArray();
+        return sqlite3_bind_blob64(st, index, bytes.constData(), static_cast<sqlite3_uint64>(bytes.size()),
+                                   SQLITE_TRANSIENT);
+    }
+    case QMetaType::QDateTime: // SQLite's date-time text, UTC
+        return sqlite3_bind_text(st, index,
+                                 value.toDateTime().toUTC().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toUtf8(),
+                                 -1, SQLITE_TRANSIENT);
+    case QMetaType::QDate:
+        return sqlite3_bind_text(st, index, value.toDate().toString(Qt::ISODate).toUtf8(), -1, SQLITE_TRANSIENT);
+    default: {
+        const QByteArray text = value.toString().toUtf8();
+        return sqlite3_bind_text64(st, index, text.constData(), static_cast<sqlite3_uint64>(text.size()),
+                                   SQLITE_TRANSIENT, SQLITE_UTF8);
+    }
+    }
+}
+
+QVariant columnValue(sqlite3_stmt* st, int i) {
+    switch (sqlite3_column_type(st, i)) {
+    case SQLITE_INTEGER:
+        return QVariant(static_cast<qlonglong>(sqlite3_column_int64(st, i)));
+    case SQLITE_FLOAT:
+        return QVariant(sqlite3_column_double(st, i));
+    case SQLITE_TEXT:
+        return QVariant(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, i)),
+                                          sqlite3_column_bytes(st, i)));
+    case SQLITE_BLOB: {
+        const void* data = sqlite3_column_blob(st, i);
+        return QVariant(QByteArray(static_cast<const char*>(data), sqlite3_column_bytes(st, i)));
+    }
+    default:
+        return QVariant();
+    }
+}
+
+bool onlySpaceLeft(const char* p, const char* end) {
+    for (; p < end; ++p)
+        if (*p != ' ' && *p != '\n' && *p != '\t' && *p != '\r' && *p != ';')
+            return false;
+    return true;
+}
+} // namespace
+
+SealbaseConnection::~SealbaseConnection() { close(); }
+
+std::unique_ptr<SealbaseConnection> SealbaseConnection::open(const QString& path, const SecureBytes& key, bool isNew,
+                                                             Error* error) {
+    // A file that holds only its header (its creation was cut short) is set up as new.
+    isNew = isNew || QFileInfo(path).size() <= SealbaseFileHeader::Size;
+    sqlite3* db = nullptr;
+    const quint64 tamperBefore = SealbaseVfs::tamperCount();
+    int rc;
+    {
+        SealbaseVfs::KeyScope scope(key);
+        rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &db,
+                             SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX, SealbaseVfs::name());
+    }
+    std::unique_ptr<SealbaseConnection> connection(new SealbaseConnection(db));
+    if (rc != SQLITE_OK) {
+        Error::set(error, connection->failure(rc, tamperBefore));
+        return nullptr;
+    }
+    sqlite3_extended_result_codes(db, 1);
+    sqlite3_busy_timeout(db, BusyTimeoutMs);
+    if (!connection->setUp(isNew, error))
+        return nullptr;
+    return connection;
+}
+
+bool SealbaseConnection::setUp(bool isNew, Error* error) {
+    if (isNew) {
+        int reserve = SealbaseFileHeader::ReserveBytes;
+        sqlite3_file_control(m_db, "main", SQLITE_FCNTL_RESERVE_BYTES, &reserve);
+    }
+    QVariant mode;
+    if (!run(QStringLiteral("PRAGMA page_size = 4096; PRAGMA temp_store = MEMORY; PRAGMA synchronous = FULL;"
+                            " PRAGMA secure_delete = ON;"),
+             {}, nullptr, error) ||
+        !run(QStringLiteral("PRAGMA journal_mode = DELETE;"), {}, nullptr, error, &mode))
+        return false;
+    if (mode.toString() != QLatin1String("delete"))
+        return Error::set(error, SealbaseErrors::make(SealbaseErrorIo, QStringLiteral("no rollback journal")));
+    // A new file gets its first page now, so that its reserved bytes are fixed; an existing
+    // one must show a readable schema before it counts as open.
+    if (isNew && !run(QStringLiteral("BEGIN IMMEDIATE; PRAGMA user_version = 0; COMMIT;"), {}, nullptr, error))
+        return false;
+    if (!run(QStringLiteral("SELECT count(*) FROM sqlite_master;"), {}, nullptr, error))
+        return false;
+    int reserve = -1;
+    sqlite3_file_control(m_db, "main", SQLITE_FCNTL_RESERVE_BYTES, &reserve);
+    if (reserve != SealbaseFileHeader::ReserveBytes)
+        return Error::set(error, SealbaseErrors::make(SealbaseErrorNotADatabase, QStringLiteral("no page seal room")));
+    return true;
+}
+
+Error SealbaseConnection::failure(int rc, quint64 tamperBefore) const {
+    return SealbaseErrors::fromSqlite(rc, m_db, SealbaseVfs::tamperCount() != tamperBefore);
+}
+
+bool SealbaseConnection::run(const QString& sql, const QVariantList& params, QList<QVariantMap>* rows,
+                             Error* error, QVariant* first) {
+    if (!m_db)
+        return Error::set(error, SealbaseErrors::make(SealbaseErrorNotOpen));
+    const quint64 tamperBefore = SealbaseVfs::tamperCount();
+    int next = 0;
+    Sink sink{rows, first};
+    if (sqlite3_stmt* cached = m_cache.value(sql)) {
+        if (!runOne(cached, params, &next, sink, error))
+            return false;
+    } else {
+        const QByteArray text = sql.toUtf8();
+        const char* p = text.constData();
+        const char* end = p + text.size();
+        while (p < end) {
+            sqlite3_stmt* st = nullptr;
+            const char* tail = nullptr;
+            const int rc = sqlite3_prepare_v2(m_db, p, static_cast<int>(end - p), &st, &tail);
+            if (rc != SQLITE_OK)
+                return Error::set(error, failure(rc, tamperBefore));
+            if (!st) {
+                p = tail;
+                continue;
+            }
+            const bool single = p == text.constData() && onlySpaceLeft(tail, end);
+            const bool ok = runOne(st, params, &next, sink, error);
+            if (single && ok) {
+                if (m_cache.size() >= CacheLimit)
+                    dropCache();
+                m_cache.insert(sql, st);
+            } else {
+                sqlite3_finalize(st);
+            }
+            if (!ok)
+                return false;
+            p = tail;
+        }
+    }
+    if (next != params.size())
+        return Error::set(error, SealbaseErrors::make(SealbaseErrorSql, QStringLiteral("too many parameters")));
+    if (SealbaseVfs::tamperCount() != tamperBefore) // a failed page never yields rows
+        return Error::set(error, SealbaseErrors::make(SealbaseErrorTampered));
+    return true;
+}
+
+bool SealbaseConnection::runOne(sqlite3_stmt* st, const QVariantList& params, int* next, Sink& sink,
+                                Error* error) {
+    const quint64 tamperBefore = SealbaseVfs::tamperCount();
+    const int count = sqlite3_bind_parameter_count(st);
+    if (*next + count > params.size()) {
+        sqlite3_reset(st);
+        return Error::set(error, SealbaseErrors::make(SealbaseErrorSql, QStringLiteral("too few parameters")));
+    }
+    for (int i = 1; i <= count; ++i) {
+        const int rc = bindValue(st, i, params.at((*next)++));
+        if (rc != SQLITE_OK) {
+            sqlite3_reset(st);
+            return Error::set(error, failure(rc, tamperBefore));
+        }
+    }
+    QStringList names;
+    for (;;) {
+        const int rc = sqlite3_step(st);
+        if (rc == SQLITE_DONE)
+            break;
+        if (rc != SQLITE_ROW) {
+            const Error e = failure(rc, tamperBefore);
+            sqlite3_reset(st);
+            sqlite3_clear_bindings(st);
+            qCWarning(lcSealbase).noquote() << "Statement failed:" << e.failureReason();
+            return Error::set(error, e);
+        }
+        if (sink.first && !sink.hasFirst && sqlite3_column_count(st) > 0) {
+            *sink.first = columnValue(st, 0);
+            sink.hasFirst = true;
+        }
+        if (!sink.rows)
+            continue;
+        const int columns = sqlite3_column_count(st);
+        if (names.isEmpty())
+            for (int i = 0; i < columns; ++i)
+                names << QString::fromUtf8(sqlite3_column_name(st, i));
+        QVariantMap row;
+        for (int i = 0; i < columns; ++i)
+            row.insert(names.at(i), columnValue(st, i));
+        sink.rows->append(row);
+    }
+    sqlite3_reset(st);
+    sqlite3_clear_bindings(st);
+    return true;
+}
+
+bool SealbaseConnection::attach(const QString& path, const QString& schema, const SecureBytes& key, bool isNew,
+                                Error* error) {
+    bool ok;
+    {
+        SealbaseVfs::KeyScope scope(key);
+        ok = run(QStringLiteral("ATTACH DATABASE ? AS ?"), {path, schema}, nullptr, error);
+    }
+    if (!ok)
+        return false;
+    const QByteArray name = schema.toUtf8();
+    if (isNew) {
+        int reserve = SealbaseFileHeader::ReserveBytes;
+        sqlite3_file_control(m_db, name.constData(), SQLITE_FCNTL_RESERVE_BYTES, &reserve);
+    }
+    return true;
+}
+
+void SealbaseConnection::dropCache() {
+    for (sqlite3_stmt* st : std::as_const(m_cache))
+        sqlite3_finalize(st);
+    m_cache.clear();
+}
+
+void SealbaseConnection::close() {
+    if (!m_db)
+        return;
+    dropCache();
+    if (sqlite3_close(m_db) != SQLITE_OK) {
+        qCWarning(lcSealbase) << "Database closed with statements still open";
+        sqlite3_close_v2(m_db);
+    }
+    m_db = nullptr;
+}

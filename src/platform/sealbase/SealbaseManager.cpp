@@ -1,0 +1,428 @@
+#include "SealbaseManager.h"
+
+#include "Logging.h"
+#include "SealbaseAttachStatement.h"
+#include "SealbaseConnection.h"
+#include "SealbaseErrors.h"
+#include "SealbaseFileHeader.h"
+#include "SealbaseFiles.h"
+#include "SerialQueue.h"
+
+#include <QFileInfo>
+
+#include <openssl/crypto.h>
+#include <sqlite3.h>
+
+#include <mutex>
+
+namespace {
+constexpr int RekeyBatchPages = 256;
+
+QString rekeyPathFor(const QString& path) { return path + QStringLiteral(".rekey"); }
+QString restorePathFor(const QString& path) { return path + QStringLiteral(".restore"); }
+QString journalPathFor(const QString& path) { return path + QStringLiteral("-journal"); }
+
+// A file that exists with content; an empty file (a failed earlier creation) does not count.
+bool hasContent(const QString& path) {
+    const QFileInfo info(path);
+    return info.isFile() && info.size() > 0;
+}
+} // namespace
+
+struct SealbaseManager::Private {
+    QString path;
+    int iterations = DefaultKdfIterations;
+    SealbaseManagerDelegate* delegate = nullptr;
+    mutable std::recursive_mutex mutex;
+    std::unique_ptr<SealbaseConnection> connection;
+    SecureBytes key;            // the open file's derived key
+    SecureBytes cachedPassword; // the master password while unlocked
+    std::function<void(int, int)> rekeyProgress;
+    std::unique_ptr<SerialQueue> queue = std::make_unique<SerialQueue>(QStringLiteral("sealbase"));
+
+    // Verifies `password` against the header of `file` and derives its key.
+    Error keyFor(const QString& file, const SecureBytes& password, SecureBytes* out) const {
+        SealbaseFileHeader header;
+        if (Error e = SealbaseFileHeader::load(file, &header))
+            return e;
+        SecureBytes derived = header.deriveKey(password);
+        if (Error e = header.verify(derived))
+            return e;
+        *out = std::move(derived);
+        return {};
+    }
+
+    // Writes a new header for `file` under `password` with this manager's settings.
+    Error createHeader(const QString& file, const SecureBytes& password, SecureBytes* out) const {
+        const SealbaseFileHeader header = SealbaseFileHeader::createNew(iterations);
+        SecureBytes derived = header.deriveKey(password);
+        if (Error e = SealbaseFiles::createFile(file, header.serialize(derived)))
+            return e;
+        *out = std::move(derived);
+        return {};
+    }
+};
+
+SealbaseManager::SealbaseManager(const QString& path, QObject* parent)
+    : QObject(parent), d(std::make_unique<Private>()) {
+    d->path = path;
+}
+
+SealbaseManager::~SealbaseManager() {
+    d->queue.reset(); // runs what is queued while the database is still there
+    reallyCloseDatabase();
+}
+
+SealbaseManager* SealbaseManager::sharedManager() {
+    static SealbaseManager shared;
+    return &shared;
+}
+
+bool SealbaseManager::passwordIsValid(const QString& password) { return !password.trimmed().isEmpty(); }
+
+void SealbaseManager::setKdfIterations(int iterations) {
+    if (iterations < 1) {
+        qCWarning(lcSealbase) << "Ignored a key-derivation iteration count below 1";
+        return;
+    }
+    std::lock_guard lock(d->mutex);
+    d->iterations = iterations;
+}
+
+int SealbaseManager::kdfIterations() const {
+    std::lock_guard lock(d->mutex);
+    return d->iterations;
+}
+
+void SealbaseManager::setUseHMACPageProtection(bool on) {
+    if (!on)
+        qCWarning(lcSealbase) << "Page authentication cannot be turned off; it stays on";
+}
+
+QUrl SealbaseManager::databaseUrl() const { return QUrl::fromLocalFile(databasePath()); }
+void SealbaseManager::setDatabaseUrl(const QUrl& url) { setDatabasePath(url.toLocalFile()); }
+
+QString SealbaseManager::databasePath() const {
+    std::lock_guard lock(d->mutex);
+    return d->path;
+}
+
+void SealbaseManager::setDatabasePath(const QString& path) {
+    std::lock_guard lock(d->mutex);
+    if (path == d->path)
+        return;
+    closeDatabase(); // statements must not reach the previous file
+    d->path = path;
+}
+
+bool SealbaseManager::databaseExists() const { return QFileInfo(databasePath()).isFile(); }
+
+void SealbaseManager::setDelegate(SealbaseManagerDelegate* delegate) {
+    std::lock_guard lock(d->mutex);
+    d->delegate = delegate;
+}
+
+SealbaseManagerDelegate* SealbaseManager::delegate() const {
+    std::lock_guard lock(d->mutex);
+    return d->delegate;
+}
+
+bool SealbaseManager::isOpen() const {
+    std::lock_guard lock(d->mutex);
+    return d->connection != nullptr;
+}
+
+bool SealbaseManager::openKeyloftDatabaseWithPassword(const QString& password, Error* error) {
+    {
+        std::lock_guard lock(d->mutex);
+        if (!passwordIsValid(password))
+            return Error::set(error, SealbaseErrors::make(SealbaseErrorWrongPassword));
+        SecureBytes secret = SecureBytes::fromString(password);
+        closeDatabase();
+        SecureBytes key;
+        if (Error e = d->keyFor(d->path, secret, &key))
+            return Error::set(error, e);
+        d->connection = SealbaseConnection::open(d->path, key, false, error);
+        if (!d->connection)
+            return false;
+        d->key = std::move(key);
+        d->cachedPassword = std::move(secret);
+    }
+    if (SealbaseManagerDelegate* target = delegate())
+        target->didOpenDatabase(this);
+    return true;
+}
+
+bool SealbaseManager::openDatabaseWithCachedPassword(Error* error) {
+    std::lock_guard lock(d->mutex);
+    if (d->cachedPassword.isEmpty())
+        return Error::set(error, SealbaseErrors::make(SealbaseErrorNotOpen, QStringLiteral("no cached password")));
+    closeDatabase();
+    SecureBytes key;
+    if (Error e = d->keyFor(d->path, d->cachedPassword, &key))
+        return Error::set(error, e);
+    d->connection = SealbaseConnection::open(d->path, key, false, error);
+    if (!d->connection)
+        return false;
+    d->key = std::move(key);
+    return true;
+}
+
+bool SealbaseManager::reopenDatabase(Error* error) { return openDatabaseWithCachedPassword(error); }
+
+bool SealbaseManager::createKeyloftDatabaseWithPassword(const QString& password, Error* error) {
+    Error failure;
+    {
+        std::lock_guard lock(d->mutex);
+        closeDatabase();
+        SecureBytes secret = SecureBytes::fromString(password);
+        SecureBytes key;
+        if (!passwordIsValid(password)) {
+            failure = SealbaseErrors::make(SealbaseErrorInvalidPassword);
+        } else if (hasContent(d->path)) {
+            failure = SealbaseErrors::make(SealbaseErrorExists);
+        } else if (SealbaseFiles::removeIfPresent(d->path), failure = d->createHeader(d->path, secret, &key);
+                   !failure) {
+            d->connection = SealbaseConnection::open(d->path, key, true, &failure);
+            if (!d->connection) {
+                SealbaseFiles::removeIfPresent(d->path); // we made it; leave no unusable file
+                SealbaseFiles::removeIfPresent(journalPathFor(d->path));
+            } else {
+                d->key = std::move(key);
+                d->cachedPassword = std::move(secret);
+            }
+        }
+    }
+    SealbaseManagerDelegate* target = delegate();
+    if (failure) {
+        qCWarning(lcSealbase).noquote() << "Database creation failed:" << failure.toString();
+        if (target)
+            target->didEncounterDatabaseError(this, failure);
+        return Error::set(error, failure);
+    }
+    if (target)
+        target->didCreateDatabase(this);
+    return true;
+}
+
+bool SealbaseManager::checkPassword(const QString& password, Error* error) const {
+    if (!passwordIsValid(password))
+        return Error::set(error, SealbaseErrors::make(SealbaseErrorWrongPassword));
+    SecureBytes key;
+    if (Error e = d->keyFor(databasePath(), SecureBytes::fromString(password), &key))
+        return Error::set(error, e);
+    return true;
+}
+
+void SealbaseManager::closeDatabase() {
+    std::lock_guard lock(d->mutex);
+    d->connection.reset();
+    d->key.clear();
+}
+
+void SealbaseManager::reallyCloseDatabase() {
+    std::lock_guard lock(d->mutex);
+    closeDatabase();
+    d->cachedPassword.clear();
+}
+
+QString SealbaseManager::cachedPassword() const {
+    std::lock_guard lock(d->mutex);
+    return d->cachedPassword.toString();
+}
+
+void SealbaseManager::setCachedPassword(const QString& password) {
+    std::lock_guard lock(d->mutex);
+    d->cachedPassword = SecureBytes::fromString(password);
+}
+
+void SealbaseManager::setRekeyProgressHandler(std::function<void(int, int)> handler) {
+    std::lock_guard lock(d->mutex);
+    d->rekeyProgress = std::move(handler);
+}
+
+bool SealbaseManager::rekeyDatabaseWithPassword(const QString& newPassword, Error* error) {
+    Error failure;
+    {
+        std::lock_guard lock(d->mutex);
+        const QString temp = rekeyPathFor(d->path);
+        SecureBytes secret = SecureBytes::fromString(newPassword);
+        SecureBytes key;
+        std::unique_ptr<SealbaseConnection> copy;
+        if (!d->connection) {
+            failure = SealbaseErrors::make(SealbaseErrorNotOpen);
+        } else if (!passwordIsValid(newPassword)) {
+            failure = SealbaseErrors::make(SealbaseErrorInvalidPassword);
+        } else if (inTransaction()) {
+            failure = SealbaseErrors::make(SealbaseErrorSql, QStringLiteral("a transaction is open"));
+        } else if (SealbaseFiles::removeIfPresent(journalPathFor(temp)), SealbaseFiles::removeIfPresent(temp),
+                   failure = d->createHeader(temp, secret, &key);
+                   !failure && (copy = SealbaseConnection::open(temp, key, true, &failure))) {
+            sqlite3_backup* backup = sqlite3_backup_init(copy->handle(), "main", d->connection->handle(), "main");
+            int rc = backup ? SQLITE_OK : sqlite3_extended_errcode(copy->handle());
+            while (backup && (rc = sqlite3_backup_step(backup, RekeyBatchPages)) == SQLITE_OK) {
+                const int total = sqlite3_backup_pagecount(backup);
+                if (d->rekeyProgress)
+                    d->rekeyProgress(total - sqlite3_backup_remaining(backup), total);
+            }
+            if (backup)
+                rc = sqlite3_backup_finish(backup);
+            if (rc != SQLITE_OK && rc != SQLITE_DONE)
+                failure = SealbaseErrors::fromSqlite(rc, copy->handle(), false);
+            copy.reset();
+            if (!failure)
+                failure = SealbaseFiles::syncFile(temp);
+            if (!failure)
+                failure = SealbaseFiles::replaceFile(temp, d->path);
+            if (!failure) {
+                d->connection.reset();
+                d->connection = SealbaseConnection::open(d->path, key, false, &failure);
+                d->key = std::move(key);
+                d->cachedPassword = std::move(secret);
+            }
+        }
+        if (failure) {
+            SealbaseFiles::removeIfPresent(temp);
+            SealbaseFiles::removeIfPresent(journalPathFor(temp));
+        }
+    }
+    if (!failure)
+        return true;
+    qCWarning(lcSealbase).noquote() << "Rekey failed:" << failure.toString();
+    if (SealbaseManagerDelegate* target = delegate())
+        target->didEncounterRekeyError(this);
+    return Error::set(error, failure);
+}
+
+bool SealbaseManager::restoreDatabaseFromFileAtPath(const QString& path, Error* error) {
+    std::lock_guard lock(d->mutex);
+    SealbaseFileHeader header;
+    if (Error e = SealbaseFileHeader::load(path, &header))
+        return Error::set(error, e);
+    closeDatabase();
+    const QString temp = restorePathFor(d->path);
+    SealbaseFiles::removeIfPresent(temp);
+    if (Error e = SealbaseFiles::copyFile(path, temp))
+        return Error::set(error, e);
+    // A journal left by the current file must never be played onto the restored one.
+    if (!SealbaseFiles::removeIfPresent(journalPathFor(d->path))) {
+        SealbaseFiles::removeIfPresent(temp);
+        return Error::set(error, SealbaseErrors::make(SealbaseErrorIo, QStringLiteral("cannot remove the journal")));
+    }
+    if (Error e = SealbaseFiles::replaceFile(temp, d->path)) {
+        SealbaseFiles::removeIfPresent(temp);
+        return Error::set(error, e);
+    }
+    return true;
+}
+
+bool SealbaseManager::execute(const QString& sql, Error* error) { return execute(sql, {}, error); }
+
+bool SealbaseManager::execute(const QString& sql, const QVariantList& params, Error* error) {
+    std::lock_guard lock(d->mutex);
+    if (!d->connection)
+        return Error::set(error, SealbaseErrors::make(SealbaseErrorNotOpen));
+    if (auto attach = SealbaseAttachStatement::parse(sql, params)) {
+        SecureBytes secret = SecureBytes::fromString(attach->password.toString());
+        SecureBytes key;
+        const bool isNew = !hasContent(attach->path);
+        Error e = isNew ? (SealbaseFiles::removeIfPresent(attach->path), d->createHeader(attach->path, secret, &key))
+                        : d->keyFor(attach->path, secret, &key);
+        if (e)
+            return Error::set(error, e);
+        return d->connection->attach(attach->path, attach->schema, key, isNew, error);
+    }
+    return d->connection->run(sql, params, nullptr, error);
+}
+
+SqlRows SealbaseManager::rowsFor(const QString& sql, const QVariantList& params, Error* error) {
+    std::lock_guard lock(d->mutex);
+    SqlRows rows;
+    if (!d->connection) {
+        Error::set(error, SealbaseErrors::make(SealbaseErrorNotOpen));
+        return rows;
+    }
+    if (!d->connection->run(sql, params, &rows, error))
+        rows.clear();
+    return rows;
+}
+
+QVariant SealbaseManager::scalar(const QString& sql, const QVariantList& params, Error* error) {
+    std::lock_guard lock(d->mutex);
+    QVariant first;
+    if (!d->connection) {
+        Error::set(error, SealbaseErrors::make(SealbaseErrorNotOpen));
+        return first;
+    }
+    if (!d->connection->run(sql, params, nullptr, error, &first))
+        return {};
+    return first;
+}
+
+qint64 SealbaseManager::lastInsertRowId() const {
+    std::lock_guard lock(d->mutex);
+    return d->connection ? sqlite3_last_insert_rowid(d->connection->handle()) : 0;
+}
+
+int SealbaseManager::changes() const {
+    std::lock_guard lock(d->mutex);
+    return d->connection ? sqlite3_changes(d->connection->handle()) : 0;
+}
+
+bool SealbaseManager::beginTransaction(Error* error) { return execute(QStringLiteral("BEGIN IMMEDIATE;"), error); }
+
+bool SealbaseManager::commitTransaction(Error* error) { return execute(QStringLiteral("COMMIT;"), error); }
+
+bool SealbaseManager::rollbackTransaction() {
+    std::lock_guard lock(d->mutex);
+    if (!inTransaction())
+        return true;
+    Error ignored;
+    return execute(QStringLiteral("ROLLBACK;"), &ignored);
+}
+
+bool SealbaseManager::inTransaction() const {
+    std::lock_guard lock(d->mutex);
+    return d->connection && !sqlite3_get_autocommit(d->connection->handle());
+}
+
+void SealbaseManager::inQueue(const std::function<void(SealbaseManager*)>& block) {
+    d->queue->sync([&] { block(this); });
+}
+
+void SealbaseManager::inQueueAsync(std::function<void(SealbaseManager*)> block) {
+    d->queue->async([this, block = std::move(block)] { block(this); });
+}
+
+bool SealbaseManager::isOnQueue() const { return d->queue->isCurrent(); }
+
+int SealbaseManager::schemaVersion() const {
+    std::lock_guard lock(d->mutex);
+    if (!d->connection)
+        return -1;
+    SqlRows rows;
+    if (!d->connection->run(QStringLiteral("PRAGMA user_version;"), {}, &rows, nullptr) || rows.isEmpty())
+        return -1;
+    return rows.first().value(QStringLiteral("user_version")).toInt();
+}
+
+bool SealbaseManager::setSchemaVersion(int version, Error* error) {
+    // PRAGMA takes no parameters; the value is an integer we format ourselves.
+    return execute(QStringLiteral("PRAGMA user_version = %1;").arg(version), error);
+}
+
+qint64 SealbaseManager::databaseSize() const {
+    const QFileInfo info(databasePath());
+    return info.isFile() ? info.size() : 0;
+}
+
+QString SealbaseManager::cipherVersion() const { return QString::number(SealbaseFileHeader::FormatVersion); }
+
+QString SealbaseManager::cipherProvider() const {
+    return QStringLiteral("OpenSSL %1").arg(QString::fromLatin1(OpenSSL_version(OPENSSL_VERSION_STRING)));
+}
+
+sqlite3* SealbaseManager::handle() const {
+    std::lock_guard lock(d->mutex);
+    return d->connection ? d->connection->handle() : nullptr;
+}

@@ -1,0 +1,3 @@
+#include "MVOGettingStartedWindowController.h"
+
+MVOGettingStartedWindowController::MVOGettingStartedWindowController(QObject* parent) : WindowController(QStringLiteral("GettingStartedWindow"), parent) {}

@@ -1,0 +1,11 @@
+#pragma once
+
+class OLHotKeyPanelController;
+
+// The document's side of the quick-access panel.
+class OLHotKeyPanelControllerDelegate {
+public:
+    virtual ~OLHotKeyPanelControllerDelegate() = default;
+    // The panel opened the database with the master password.
+    virtual void loginFromHotKeyPanelController(OLHotKeyPanelController* panel) { (void)panel; }
+};

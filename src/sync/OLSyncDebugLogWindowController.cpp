@@ -1,0 +1,3 @@
+#include "OLSyncDebugLogWindowController.h"
+
+OLSyncDebugLogWindowController::OLSyncDebugLogWindowController(QObject* parent) : WindowController(QStringLiteral("OLSyncDebugLogWindowController"), parent) {}

@@ -1,0 +1,3 @@
+#include "OLSyncInfoWindowController.h"
+
+OLSyncInfoWindowController::OLSyncInfoWindowController(QObject* parent) : WindowController(QStringLiteral("OLSyncInfoWindowController"), parent) {}

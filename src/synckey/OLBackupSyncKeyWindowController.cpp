@@ -1,0 +1,3 @@
+#include "OLBackupSyncKeyWindowController.h"
+
+OLBackupSyncKeyWindowController::OLBackupSyncKeyWindowController(QObject* parent) : WindowController(QStringLiteral("OLBackupSyncKeyWindowController"), parent) {}

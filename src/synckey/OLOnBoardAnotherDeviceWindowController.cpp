@@ -1,0 +1,3 @@
+#include "OLOnBoardAnotherDeviceWindowController.h"
+
+OLOnBoardAnotherDeviceWindowController::OLOnBoardAnotherDeviceWindowController(QObject* parent) : WindowController(QStringLiteral("OLOnBoardAnotherDeviceWindowController"), parent) {}

@@ -1,0 +1,4 @@
+#include "OLOnBoardThisDeviceWindowController.h"
+
+OLOnBoardThisDeviceWindowController::OLOnBoardThisDeviceWindowController(QObject* parent)
+    : WindowController(QStringLiteral("OLOnBoardThisDeviceWindowController"), parent) {}

@@ -1,0 +1,295 @@
+#include "AppDelegate.h"
+#include "EditWindowController.h"
+#include "KeyloftPaths.h"
+#include "OLDocument.h"
+#include "OLDocumentPackage.h"
+#include "OLHotKeyPanelController.h"
+#include "PropertyList.h"
+#include "SingleInstance.h"
+#include "UserDefaults.h"
+
+#include <QLocalSocket>
+#include <QtTest>
+
+namespace {
+// Records what the delegate asks of the desktop.
+struct Record {
+    QStringList alerts;
+    QList<Error> errors;
+    int terminations = 0;
+    bool agentRunning = false;
+};
+
+class RecordingServices : public AppServices {
+public:
+    explicit RecordingServices(Record& record) : m_record(record) {}
+    void runAlert(const QString& title, const QString& text) override { m_record.alerts << title + ": " + text; }
+    void presentError(const Error& error) override { m_record.errors << error; }
+    void terminate() override { ++m_record.terminations; }
+    bool isHelperAgentRunning() override { return m_record.agentRunning; }
+    void openUrl(const QUrl& url) override { (void)url; }
+
+private:
+    Record& m_record;
+};
+
+void writeFile(const QString& path, const QByteArray& data) {
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(data);
+}
+
+void writePackage(const QString& path, const QString& name) {
+    QVERIFY(QDir().mkpath(path));
+    QVERIFY(PropertyList::writeFile(path + QStringLiteral("/Properties"), QVariantMap{{"DocumentName", name}}));
+}
+
+const QStringList TouchedKeys{"OLSetupVersionKey",        "OLKeyloftCloudUpgradePromptKey", "OLTouchIDAutoPromptKey",
+                              "OLFirstLaunchDateKey",     "OLBackupPathPreferenceKey",      "OLSessionHaltingErrorKey",
+                              "OLTouchIDKeychainGroupNameKey", "OLSidewickAgentHotKeyPreferenceKey"};
+} // namespace
+
+class TestApp : public QObject {
+    Q_OBJECT
+private:
+    Record m_record;
+    std::unique_ptr<AppDelegate> m_delegate;
+
+    AppDelegate& launch() {
+        m_delegate.reset();
+        m_delegate = std::make_unique<AppDelegate>(std::make_unique<RecordingServices>(m_record));
+        m_delegate->applicationWillFinishLaunching();
+        m_delegate->applicationDidFinishLaunching();
+        return *m_delegate;
+    }
+
+    QString package() const { return KeyloftPaths::databaseFolder() + QStringLiteral("/keyloft.orlith"); }
+
+private slots:
+    void initTestCase() {
+        QVERIFY(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation).contains("keyloft-test"));
+        AppDelegate::setupDefaults();
+    }
+
+    void init() {
+        m_delegate.reset();
+        m_record = Record();
+        QDir(KeyloftPaths::applicationSupportDirectory()).removeRecursively();
+        for (const QString& key : TouchedKeys)
+            UserDefaults::standard().removeObject(key);
+    }
+
+    void cleanup() { m_delegate.reset(); }
+
+    void firstLaunchCreatesThePackageAndTheSecondOpensIt() {
+        AppDelegate& first = launch();
+        QVERIFY(first.isLocked());
+        QCOMPARE(first.documentsURL(), KeyloftPaths::databaseFolder());
+        QVERIFY(first.launchLog().contains("createdDatabaseFolder"));
+        QVERIFY(first.launchLog().contains("createdDocument"));
+        QCOMPARE(QDir(package()).entryList(QDir::Files), QStringList{"Properties"});
+        QCOMPARE(PropertyList::readFile(package() + "/Properties").toMap().value("DocumentName").toString(),
+                 QStringLiteral("keyloft.orlith"));
+        QVERIFY(first.editWindow()->isVisible());
+        QCOMPARE(first.editWindowController()->currentScreen(), EditWindowController::Screen::Setup);
+        UserDefaults& defaults = UserDefaults::standard();
+        QVERIFY(defaults.hasStoredValue("OLSetupVersionKey"));
+        QCOMPARE(defaults.boolForKey("OLKeyloftCloudUpgradePromptKey"), true);
+        QVERIFY(defaults.hasStoredValue("OLTouchIDAutoPromptKey"));
+        QCOMPARE(defaults.boolForKey("OLTouchIDAutoPromptKey"), false);
+        QVERIFY(first.document()->hasUndoManager() == false);
+
+        bool completed = false;
+        first.launchDefaultDocument(true, [&] { completed = true; });
+        QVERIFY(completed); // the package exists now: an open, which completes
+        const QByteArray properties = [&] {
+            QFile f(package() + "/Properties");
+            f.open(QIODevice::ReadOnly);
+            return f.readAll();
+        }();
+
+        AppDelegate& second = launch();
+        QVERIFY(!second.launchLog().contains("createdDocument"));
+        QVERIFY(second.launchLog().contains("openedDocument"));
+        QCOMPARE(second.document()->fileURL(), QUrl::fromLocalFile(package()));
+        QFile f(package() + "/Properties");
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), properties);
+        QVERIFY(second.editWindow()->isVisible());
+        QVERIFY(m_record.errors.isEmpty());
+        QCOMPARE(m_record.terminations, 0);
+    }
+
+    void newDocumentDoesNotCallTheCompletion() {
+        QDir().mkpath(KeyloftPaths::databaseFolder());
+        AppDelegate delegate(std::make_unique<RecordingServices>(m_record));
+        QVERIFY(delegate.setupDocumentsDirectory());
+        bool completed = false;
+        delegate.launchDefaultDocument(false, [&] { completed = true; });
+        QVERIFY(!completed);
+        QVERIFY(delegate.editWindow()->isVisible()); // shown whatever the display argument says
+    }
+
+    void olderFolderMovesIntoTheGroupContainer() {
+        writePackage(KeyloftPaths::legacyDatabaseFolder() + "/keyloft.orlith", "Moved");
+        writeFile(KeyloftPaths::legacyDatabaseFolder() + "/keyloft.orlith/orlith.db", "sealed");
+        AppDelegate& delegate = launch();
+        QVERIFY(delegate.launchLog().contains("movedDatabaseFolder"));
+        QVERIFY(!QFileInfo::exists(KeyloftPaths::legacyDatabaseFolder()));
+        QCOMPARE(delegate.document()->name(), QStringLiteral("Moved"));
+        QVERIFY(QFileInfo::exists(package() + "/orlith.db"));
+        QCOMPARE(delegate.editWindowController()->currentScreen(), EditWindowController::Screen::Unlock);
+    }
+
+    void failedMoveKeepsTheOlderFolderAndWarnsOnce() {
+        writePackage(KeyloftPaths::legacyDatabaseFolder() + "/keyloft.orlith", "Old place");
+        writeFile(KeyloftPaths::groupContainerDirectory(), "a file where the container should be");
+        AppDelegate& delegate = launch();
+        QCOMPARE(delegate.documentsURL(), KeyloftPaths::legacyDatabaseFolder());
+        QCOMPARE(m_record.alerts.size(), 1);
+        QVERIFY(m_record.alerts.first().startsWith(
+            "Upgrade Error: Unable to move the database file to application group container: "));
+        QCOMPARE(delegate.document()->name(), QStringLiteral("Old place"));
+        QCOMPARE(m_record.terminations, 0);
+    }
+
+    void folderThatCannotBeMadeEndsTheLaunch() {
+        writeFile(KeyloftPaths::groupContainerDirectory(), "a file where the container should be");
+        AppDelegate& delegate = launch();
+        QCOMPARE(m_record.alerts.size(), 1);
+        QVERIFY(m_record.alerts.first().startsWith("Unable to create database directory: Attempt to create path "));
+        QCOMPARE(m_record.terminations, 1);
+        QVERIFY(!delegate.document());
+    }
+
+    void legacyPackageNameIsRenamedAndOpened() {
+        const QString legacy = KeyloftPaths::databaseFolder() + "/" + OLDocumentPackage::legacyFileName();
+        writePackage(legacy, "Legacy");
+        writeFile(legacy + "/orlith.db", "sealed");
+        AppDelegate& delegate = launch();
+        QVERIFY(delegate.launchLog().contains("renamedLegacyPackage"));
+        QVERIFY(!delegate.launchLog().contains("createdDocument"));
+        QVERIFY(!QFileInfo::exists(legacy));
+        QCOMPARE(delegate.document()->name(), QStringLiteral("Legacy"));
+        QFile db(package() + "/orlith.db");
+        QVERIFY(db.open(QIODevice::ReadOnly));
+        QCOMPARE(db.readAll(), QByteArray("sealed"));
+    }
+
+    void badPackageEndsTheLaunchAndIsLeftAlone_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("plain file") << "file";
+        QTest::newRow("no Properties") << "empty";
+        QTest::newRow("malformed Properties") << "malformed";
+    }
+
+    void badPackageEndsTheLaunchAndIsLeftAlone() {
+        QFETCH(QString, kind);
+        QString inspected = package();
+        if (kind == "file") {
+            writeFile(package(), "not a folder");
+        } else {
+            QVERIFY(QDir().mkpath(package()));
+            inspected = package() + "/Properties";
+            if (kind == "malformed")
+                writeFile(inspected, "<plist><dict><key>");
+        }
+        const QDateTime before = QFileInfo(inspected).lastModified();
+        const QStringList entries = QDir(package()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries);
+        AppDelegate& delegate = launch();
+        QCOMPARE(m_record.errors.size(), 1);
+        QCOMPARE(m_record.errors.first().code(), 1);
+        QCOMPARE(m_record.terminations, 1);
+        QVERIFY(!delegate.document());
+        QVERIFY(!delegate.launchLog().contains("createdDocument"));
+        QCOMPARE(QFileInfo(inspected).lastModified(), before);
+        QCOMPARE(QDir(package()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), entries);
+    }
+
+    void registeredDefaultsYieldToStoredValues() {
+        UserDefaults& defaults = UserDefaults::standard();
+        QCOMPARE(defaults.stringForKey("OLBackupPathPreferenceKey"),
+                 KeyloftPaths::applicationSupportDirectory() + "/Orlith/Backups");
+        const QVariantMap hotKey = defaults.dictionaryForKey("OLSidewickAgentHotKeyPreferenceKey");
+        QCOMPARE(hotKey.value("keyCode").toInt(), 42);
+        QCOMPARE(hotKey.value("modifiers").toInt(), 0x23FF);
+        QVERIFY(defaults.registeredDefaults().contains("OLPreferenceLockWithScreenKey")); // from the resource
+
+        defaults.setString("OLBackupPathPreferenceKey", "/elsewhere");
+        defaults.setValue("OLSidewickAgentHotKeyPreferenceKey", QVariantMap{{"keyCode", 3}, {"modifiers", 256}});
+        AppDelegate::setupDefaults();
+        QCOMPARE(defaults.stringForKey("OLBackupPathPreferenceKey"), QStringLiteral("/elsewhere"));
+        QCOMPARE(defaults.dictionaryForKey("OLSidewickAgentHotKeyPreferenceKey").value("keyCode").toInt(), 3);
+    }
+
+    void sentinelIsConsumedAtEachLaunch_data() {
+        QTest::addColumn<bool>("sentinel");
+        QTest::addColumn<bool>("agentRunning");
+        QTest::addColumn<bool>("byAgent");
+        QTest::newRow("no sentinel, agent running") << false << true << false;
+        QTest::newRow("sentinel, agent not running") << true << false << false;
+        QTest::newRow("sentinel, agent running") << true << true << true;
+    }
+
+    void sentinelIsConsumedAtEachLaunch() {
+        QFETCH(bool, sentinel);
+        QFETCH(bool, agentRunning);
+        QFETCH(bool, byAgent);
+        writePackage(package(), "Existing");
+        if (sentinel)
+            writeFile(KeyloftPaths::hotKeyLaunchSentinelPath(), "");
+        m_record.agentRunning = agentRunning;
+        AppDelegate& delegate = launch();
+        QVERIFY(!QFileInfo::exists(KeyloftPaths::hotKeyLaunchSentinelPath()));
+        QCOMPARE(delegate.applicationLaunchedAgent(), byAgent);
+        QVERIFY(!delegate.launchSequenceIsRemote());
+        OLDocument* document = delegate.document();
+        QVERIFY(document);
+        QCOMPARE(document->hotKeyPanelController()->showWindowCalled(), byAgent);
+        // A launch by the agent opens the document without its window.
+        QCOMPARE(document->editWindowController() != nullptr && document->editWindowController()->isWindowVisible(),
+                 !byAgent);
+    }
+
+    // The program as a new user starts it: the Keyloft window on the set-up view; a second
+    // launch hands its arguments over and exits.
+    void newUserLaunchShowsSetupAndTakesASecondLaunch() {
+        QProcess first;
+        first.setProcessChannelMode(QProcess::MergedChannels);
+        first.start(KEYLOFT_BINARY, {});
+        QVERIFY(first.waitForStarted());
+        QByteArray output;
+        QTRY_VERIFY_WITH_TIMEOUT((output += first.readAll()).contains("Main window shows the setup view"), 15000);
+        QVERIFY(QFileInfo::exists(package() + "/Properties"));
+
+        QProcess second;
+        second.start(KEYLOFT_BINARY, {"keyloft://open", "/tmp/device.synckey"});
+        QVERIFY(second.waitForFinished(15000));
+        QCOMPARE(second.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(second.exitCode(), 0);
+        QTRY_VERIFY_WITH_TIMEOUT((output += first.readAll()).contains("handed over 2 arguments"), 5000);
+        QCOMPARE(first.state(), QProcess::Running);
+        first.terminate();
+        QVERIFY(first.waitForFinished(10000));
+    }
+
+    void localChannelRefusesOversizedMessages() {
+        const QString name = QDir::temp().filePath("keyloft-test-instance");
+        SingleInstance primary(name);
+        QVERIFY(primary.listen());
+        SingleInstance secondary(name);
+        QVERIFY(!secondary.listen());
+        QSignalSpy received(&primary, &SingleInstance::argumentsReceived);
+        QLocalSocket rogue;
+        rogue.connectToServer(name);
+        QVERIFY(rogue.waitForConnected(2000));
+        rogue.write(QByteArray("\xff\xff\xff\xff", 4));
+        rogue.flush();
+        QTRY_COMPARE(rogue.state(), QLocalSocket::UnconnectedState);
+        QCOMPARE(received.size(), 0);
+    }
+};
+
+QTEST_MAIN(TestApp)
+#include "tst_app.moc"

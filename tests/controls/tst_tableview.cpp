@@ -1,0 +1,228 @@
+#include "ControlsTests.h"
+#include "OLTableCommandValidator.h"
+#include "OLTableView.h"
+#include "OLTableViewResponder.h"
+
+#include <QMenu>
+#include <QStandardItemModel>
+#include <QtTest>
+
+namespace {
+
+struct Call {
+    QString command;
+    OLTableView* table;
+    QObject* sender;
+};
+
+class RecordingResponder : public OLTableViewResponder {
+public:
+    Commands commands = CopyCommand | CutCommand | PasteCommand | DeleteCommand;
+    bool pasteAllowed = true;
+    std::optional<bool> verdict;
+    QList<Call> calls;
+
+    Commands implementedCommands() const override { return commands; }
+    void tableViewCopy(OLTableView* t, QObject* s) override { calls.append({QStringLiteral("copy"), t, s}); }
+    void tableViewCut(OLTableView* t, QObject* s) override { calls.append({QStringLiteral("cut"), t, s}); }
+    void tableViewPaste(OLTableView* t, QObject* s) override { calls.append({QStringLiteral("paste"), t, s}); }
+    void tableViewDelete(OLTableView* t, QObject* s) override { calls.append({QStringLiteral("delete"), t, s}); }
+    bool tableViewValidatePasteAction(OLTableView*) override { return pasteAllowed; }
+    std::optional<bool> tableViewValidateAction(OLTableView*, OLTableAction) override { return verdict; }
+};
+
+// A table of five rows, row 0 marked as a group row.
+std::unique_ptr<QStandardItemModel> makeModel() {
+    auto model = std::make_unique<QStandardItemModel>(5, 1);
+    for (int row = 0; row < 5; ++row)
+        model->setData(model->index(row, 0), QStringLiteral("row %1").arg(row));
+    model->setData(model->index(0, 0), true, OLTableView::IsGroupRowRole);
+    return model;
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(OLTableAction)
+Q_DECLARE_METATYPE(OLTableCommandState)
+
+class TestTableView : public QObject {
+    Q_OBJECT
+private slots:
+    void validation_data() {
+        QTest::addColumn<OLTableAction>("action");
+        QTest::addColumn<OLTableCommandState>("state");
+        QTest::addColumn<bool>("expected");
+
+        OLTableCommandState none; // no responder at all
+        OLTableCommandState busy = none;
+        busy.selectedRowCount = 3;
+        busy.hasClickedRow = true;
+        busy.implementsCut = busy.implementsPaste = busy.implementsDelete = busy.pasteAllowed = true;
+        QTest::newRow("no responder: copy off") << OLTableAction::Copy << busy << false;
+        QTest::newRow("no responder: cut off") << OLTableAction::Cut << busy << false;
+        QTest::newRow("no responder: paste off") << OLTableAction::Paste << busy << false;
+        QTest::newRow("no responder: delete off") << OLTableAction::Delete << busy << false;
+        QTest::newRow("no responder: select all off") << OLTableAction::SelectAll << none << false;
+        QTest::newRow("no responder: other on") << OLTableAction::Other << none << true;
+
+        OLTableCommandState plain;
+        plain.hasResponder = true;
+        QTest::newRow("copy needs a row") << OLTableAction::Copy << plain << false;
+        OLTableCommandState clicked = plain;
+        clicked.hasClickedRow = true;
+        QTest::newRow("copy on a clicked row without selection") << OLTableAction::Copy << clicked << true;
+        OLTableCommandState selected = plain;
+        selected.selectedRowCount = 1;
+        QTest::newRow("copy on a selection") << OLTableAction::Copy << selected << true;
+        QTest::newRow("delete not implemented") << OLTableAction::Delete << selected << false;
+        OLTableCommandState deleting = plain;
+        deleting.implementsDelete = true;
+        QTest::newRow("delete needs a selection") << OLTableAction::Delete << deleting << false;
+        OLTableCommandState deletingClicked = deleting;
+        deletingClicked.hasClickedRow = true;
+        QTest::newRow("delete on a clicked row only stays off") << OLTableAction::Delete << deletingClicked << false;
+        deleting.selectedRowCount = 2;
+        QTest::newRow("delete on a selection") << OLTableAction::Delete << deleting << true;
+        OLTableCommandState pasting = plain;
+        pasting.implementsPaste = true;
+        QTest::newRow("paste refused by the responder") << OLTableAction::Paste << pasting << false;
+        pasting.pasteAllowed = true;
+        QTest::newRow("paste allowed") << OLTableAction::Paste << pasting << true;
+        OLTableCommandState allowedOnly = plain;
+        allowedOnly.pasteAllowed = true;
+        QTest::newRow("paste allowed but not implemented") << OLTableAction::Paste << allowedOnly << false;
+        QTest::newRow("cut not implemented") << OLTableAction::Cut << selected << false;
+        OLTableCommandState cutting = plain;
+        cutting.implementsCut = true;
+        QTest::newRow("cut implemented, no selection needed") << OLTableAction::Cut << cutting << true;
+        QTest::newRow("select all off with a responder") << OLTableAction::SelectAll << selected << false;
+
+        OLTableCommandState vetoing = busy;
+        vetoing.hasResponder = true;
+        vetoing.responderAnswer = false;
+        QTest::newRow("responder's no beats every rule") << OLTableAction::Copy << vetoing << false;
+        QTest::newRow("responder's no for other commands") << OLTableAction::Other << vetoing << false;
+        OLTableCommandState approving = plain;
+        approving.responderAnswer = true;
+        QTest::newRow("responder's yes turns select all on") << OLTableAction::SelectAll << approving << true;
+        QTest::newRow("responder's yes without selection") << OLTableAction::Delete << approving << true;
+    }
+
+    void validation() {
+        QFETCH(OLTableAction, action);
+        QFETCH(OLTableCommandState, state);
+        QFETCH(bool, expected);
+        QCOMPARE(validateTableCommand(action, state), expected);
+    }
+
+    void commandsReachTheResponder_data() {
+        QTest::addColumn<QString>("command");
+        for (const char* name : {"copy", "cut", "paste", "delete"})
+            QTest::newRow(name) << QString::fromLatin1(name);
+    }
+
+    void commandsReachTheResponder() {
+        QFETCH(QString, command);
+        OLTableView table;
+        QObject sender;
+        auto run = [&] {
+            if (command == QLatin1String("copy"))
+                table.copy(&sender);
+            else if (command == QLatin1String("cut"))
+                table.cut(&sender);
+            else if (command == QLatin1String("paste"))
+                table.paste(&sender);
+            else
+                table.deleteRows(&sender);
+        };
+        run(); // without a responder nothing happens
+        RecordingResponder responder;
+        table.setResponder(&responder);
+        run();
+        QCOMPARE(responder.calls.size(), 1);
+        QCOMPARE(responder.calls[0].command, command);
+        QCOMPARE(responder.calls[0].table, &table);
+        QCOMPARE(responder.calls[0].sender, &sender);
+    }
+
+    // The table gathers its own selection, clicked row and the responder's answers.
+    void tableValidatesFromItsState() {
+        auto model = makeModel();
+        OLTableView table;
+        table.setModel(model.get());
+        QVERIFY(!table.validateUserInterfaceItem(OLTableAction::Copy));
+        QVERIFY(table.validateUserInterfaceItem(OLTableAction::Other));
+
+        RecordingResponder responder;
+        responder.commands = OLTableViewResponder::DeleteCommand | OLTableViewResponder::PasteCommand;
+        responder.pasteAllowed = false;
+        table.setResponder(&responder);
+        QVERIFY(!table.validateUserInterfaceItem(OLTableAction::Copy));
+        QVERIFY(!table.validateUserInterfaceItem(OLTableAction::Delete));
+        QVERIFY(!table.validateUserInterfaceItem(OLTableAction::Paste));
+        QVERIFY(!table.validateUserInterfaceItem(OLTableAction::Cut));
+
+        table.setClickedRow(2);
+        QVERIFY(table.validateUserInterfaceItem(OLTableAction::Copy));
+        QVERIFY(!table.validateUserInterfaceItem(OLTableAction::Delete));
+        table.setClickedRow(-1);
+
+        table.selectRow(3);
+        QVERIFY(table.validateUserInterfaceItem(OLTableAction::Copy));
+        QVERIFY(table.validateUserInterfaceItem(OLTableAction::Delete));
+        responder.pasteAllowed = true;
+        QVERIFY(table.validateUserInterfaceItem(OLTableAction::Paste));
+        QVERIFY(!table.validateUserInterfaceItem(OLTableAction::SelectAll));
+
+        responder.verdict = false;
+        QVERIFY(!table.validateUserInterfaceItem(OLTableAction::Copy));
+        QVERIFY(!table.validateUserInterfaceItem(OLTableAction::Other));
+    }
+
+    // Command keys run only when their command validates; select-all does nothing.
+    void commandKeysFollowValidation() {
+        auto model = makeModel();
+        OLTableView table;
+        table.setModel(model.get());
+        table.setSelectionBehavior(QAbstractItemView::SelectRows);
+        RecordingResponder responder;
+        responder.commands = OLTableViewResponder::CopyCommand | OLTableViewResponder::DeleteCommand;
+        table.setResponder(&responder);
+        table.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&table));
+
+        QTest::keyClick(&table, Qt::Key_Delete);
+        QTest::keyClick(&table, Qt::Key_C, Qt::ControlModifier);
+        QVERIFY(responder.calls.isEmpty());
+
+        table.selectRow(1);
+        QTest::keyClick(&table, Qt::Key_C, Qt::ControlModifier);
+        QTest::keyClick(&table, Qt::Key_Backspace);
+        QTest::keyClick(&table, Qt::Key_V, Qt::ControlModifier); // paste not implemented
+        QCOMPARE(responder.calls.size(), 2);
+        QCOMPARE(responder.calls[0].command, QStringLiteral("copy"));
+        QCOMPARE(responder.calls[1].command, QStringLiteral("delete"));
+        QCOMPARE(responder.calls[1].sender, &table);
+
+        QTest::keyClick(&table, Qt::Key_A, Qt::ControlModifier);
+        QCOMPARE(table.selectionModel()->selectedRows().size(), 1);
+    }
+
+    void groupRowsGetNoMenu() {
+        auto model = makeModel();
+        OLTableView table;
+        table.setModel(model.get());
+        QMenu menu;
+        table.setMenu(&menu);
+        QVERIFY(table.isGroupRow(0));
+        QCOMPARE(table.menuForRow(0), nullptr);
+        QCOMPARE(table.menuForRow(1), &menu);
+        QCOMPARE(table.menuForRow(-1), &menu); // below the rows: the ordinary menu
+    }
+};
+
+QObject* createTableViewTests() {
+    return new TestTableView;
+}
+
+#include "tst_tableview.moc"

@@ -1,0 +1,154 @@
+#include "EditWindowController.h"
+#include "OLDocument.h"
+#include "OLDocumentController.h"
+#include "OLDocumentPackage.h"
+#include "MVPasswordGeneratorPanelController.h"
+#include "OLHotKeyPanelController.h"
+#include "OLSyncInfoWindowController.h"
+#include "PreferenceController.h"
+#include "PropertyList.h"
+
+#include <QtTest>
+
+namespace {
+QByteArray readAll(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void writeFile(const QString& path, const QByteArray& data) {
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(data);
+}
+} // namespace
+
+class TestDocument : public QObject {
+    Q_OBJECT
+private:
+    QTemporaryDir m_dir;
+    QString path(const QString& name) const { return m_dir.filePath(name); }
+
+private slots:
+    void badPackagesFailWithoutTouchingThem_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("description");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("plain file") << "file" << "Unable to read file" << "Archive file is not a package, unable to open.";
+        QTest::newRow("no Properties") << "empty" << "Unable to read file" << "";
+        QTest::newRow("malformed Properties") << "malformed" << "" << "";
+    }
+
+    void badPackagesFailWithoutTouchingThem() {
+        QFETCH(QString, kind);
+        QFETCH(QString, description);
+        QFETCH(QString, reason);
+        const QString package = path(kind + QStringLiteral(".orlith"));
+        QString inspected = package;
+        if (kind == QLatin1String("file")) {
+            writeFile(package, "not a package");
+        } else {
+            QVERIFY(QDir().mkpath(package));
+            if (kind == QLatin1String("malformed")) {
+                inspected = package + QStringLiteral("/Properties");
+                writeFile(inspected, "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>Doc");
+            }
+        }
+        const QByteArray before = readAll(inspected);
+
+        QString name = QStringLiteral("unchanged");
+        Error error;
+        QVERIFY(!OLDocumentPackage::read(package, &name, &error));
+        QCOMPARE(error.domain(), OLDocumentPackage::errorDomain());
+        QCOMPARE(error.code(), 1);
+        if (!description.isEmpty())
+            QCOMPARE(error.localizedDescription(), description);
+        else
+            QVERIFY(!error.localizedDescription().isEmpty());
+        QCOMPARE(error.failureReason(), reason);
+        QCOMPARE(name, QStringLiteral("unchanged"));
+        QCOMPARE(readAll(inspected), before);
+        QCOMPARE(QFileInfo(package).isDir(), kind != QLatin1String("file"));
+    }
+
+    void newPackageHoldsOnlyPropertiesAndReadsBack() {
+        const QString package = path(QStringLiteral("new.orlith"));
+        Error error;
+        QVERIFY2(OLDocumentPackage::write(package, QStringLiteral("My Database"), QString(), &error),
+                 qPrintable(error.toString()));
+        QCOMPARE(QDir(package).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), QStringList{"Properties"});
+        const QVariantMap properties = PropertyList::readFile(package + QStringLiteral("/Properties")).toMap();
+        QCOMPARE(properties, (QVariantMap{{"DocumentName", "My Database"}}));
+        QString name;
+        QVERIFY(OLDocumentPackage::read(package, &name, &error));
+        QCOMPARE(name, QStringLiteral("My Database"));
+    }
+
+    void propertiesWithoutNameOpenWithEmptyName() {
+        const QString package = path(QStringLiteral("nameless.orlith"));
+        QVERIFY(QDir().mkpath(package));
+        QVERIFY(PropertyList::writeFile(package + QStringLiteral("/Properties"), QVariantMap{{"Other", 1}}));
+        QString name = QStringLiteral("x");
+        QVERIFY(OLDocumentPackage::read(package, &name));
+        QCOMPARE(name, QString());
+    }
+
+    void writingOverAPlainFileFails() {
+        const QString package = path(QStringLiteral("occupied.orlith"));
+        writeFile(package, "keep me");
+        Error error;
+        QVERIFY(!OLDocumentPackage::write(package, QStringLiteral("n"), QString(), &error));
+        QCOMPARE(error.code(), 2);
+        QCOMPARE(error.localizedDescription(), QStringLiteral("Unable to save document"));
+        QCOMPARE(readAll(package), QByteArray("keep me"));
+    }
+
+    void databaseOutsideThePackageIsCopiedIn() {
+        const QString database = path(QStringLiteral("elsewhere.db"));
+        writeFile(database, "sealed bytes");
+        const QString package = path(QStringLiteral("copied.orlith"));
+        QVERIFY(OLDocumentPackage::write(package, QStringLiteral("n"), database));
+        QCOMPARE(readAll(package + QStringLiteral("/orlith.db")), QByteArray("sealed bytes"));
+        // Saving again in place keeps the packaged file as it is.
+        QVERIFY(OLDocumentPackage::write(package, QStringLiteral("n"), package + QStringLiteral("/orlith.db")));
+        QCOMPARE(readAll(package + QStringLiteral("/orlith.db")), QByteArray("sealed bytes"));
+    }
+
+    void packageWithoutDatabaseOpensOnTheSetupScreen() {
+        OLDocumentController controller;
+        const QString package = path(QStringLiteral("setup.orlith"));
+        QVERIFY(OLDocumentPackage::write(package, QStringLiteral("Setup"), QString()));
+        Error error;
+        OLDocument* document = controller.openDocumentWithContentsOfURL(QUrl::fromLocalFile(package), true, &error);
+        QVERIFY2(document, qPrintable(error.toString()));
+        QCOMPARE(document->name(), QStringLiteral("Setup"));
+        QCOMPARE(document->databaseFilePath(), package + QStringLiteral("/orlith.db"));
+        QCOMPARE(document->sealbaseManager()->databasePath(), document->databaseFilePath());
+        QCOMPARE(document->sealbaseManager()->kdfIterations(), 256000);
+        QVERIFY(document->editWindowController());
+        QCOMPARE(document->editWindowController()->currentScreen(), EditWindowController::Screen::Setup);
+        QCOMPARE(document->editWindowController()->window()->windowTitle(), QStringLiteral("Keyloft"));
+        QCOMPARE(controller.openDocumentWithContentsOfURL(QUrl::fromLocalFile(package), false), document);
+        QCOMPARE(controller.documents().size(), 1);
+    }
+
+    void lockClosesAuxiliaryWindowsAndKeepsPreferences() {
+        OLDocument document;
+        auto* generator = document.passwordGeneratorController();
+        QCOMPARE(document.passwordGeneratorController(), generator);
+        PreferenceController* preferences = document.preferenceController();
+        document.syncInfoWC()->showWindow();
+        QVERIFY(document.windowControllers().contains(static_cast<WindowController*>(generator)));
+        document.launchHotKeyPanelController();
+        QVERIFY(document.hotKeyPanelController()->showWindowCalled());
+        QCOMPARE(document.hotKeyPanelController()->windowLevel(), 101);
+
+        document.closeOpenWindows();
+        QCOMPARE(document.windowControllers(), QList<WindowController*>{preferences});
+        QCOMPARE(document.preferenceController(), preferences);
+        QVERIFY(!document.hotKeyPanelController()->showWindowCalled());
+    }
+};
+
+QTEST_MAIN(TestDocument)
+#include "tst_document.moc"

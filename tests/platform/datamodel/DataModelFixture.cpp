@@ -1,0 +1,32 @@
+#include "DataModelFixture.h"
+
+#include "DMSql.h"
+#include "OrlithSchemaManager.h"
+
+#include <QTest>
+
+#include <sqlite3.h>
+
+DataModelFixture::DataModelFixture(bool initialData) {
+    m_manager = std::make_unique<SealbaseManager>(m_dir.filePath(QStringLiteral("orlith.db")));
+    m_manager->setKdfIterations(1000); // quick key derivation for tests
+    Error error;
+    if (!m_manager->createKeyloftDatabaseWithPassword(QStringLiteral("fixture password"), &error))
+        qFatal("cannot create the test database: %s", qPrintable(error.toString()));
+    OrlithSchemaManager schema(m_manager.get());
+    if (!schema.migrate(OrlithSchemaManager::CurrentSchemaVersion, &error) ||
+        (initialData && !schema.installInitialData(&error)))
+        qFatal("cannot prepare the test database: %s", qPrintable(error.toString()));
+    DMSql::setDatabase(m_manager.get());
+    DMSession::setCurrent(&session);
+}
+
+DataModelFixture::~DataModelFixture() {
+    DMSession::setCurrent(nullptr);
+    DMSql::setDatabase(nullptr);
+    m_manager->reallyCloseDatabase();
+}
+
+QString DataModelFixture::path() const { return m_manager->databasePath(); }
+
+int DataModelFixture::totalChanges() const { return sqlite3_total_changes(m_manager->handle()); }

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "DMSession.h"
+#include "SealbaseManager.h"
+
+#include <QTemporaryDir>
+
+#include <memory>
+
+// Counts the session ends the records ask for.
+class RecordingSession : public DMSession {
+public:
+    void startSession() override { ++starts; }
+    void endSession() override { ++ends; }
+    int starts = 0;
+    int ends = 0;
+};
+
+// A new encrypted database in a temporary folder, made current for the records, with the
+// schema and (unless told otherwise) the standard labels and modes.
+class DataModelFixture {
+public:
+    explicit DataModelFixture(bool initialData = true);
+    ~DataModelFixture();
+
+    SealbaseManager* manager() { return m_manager.get(); }
+    QString path() const;
+    // Rows changed on the connection since it opened.
+    int totalChanges() const;
+
+    RecordingSession session;
+
+private:
+    QTemporaryDir m_dir;
+    std::unique_ptr<SealbaseManager> m_manager;
+};
