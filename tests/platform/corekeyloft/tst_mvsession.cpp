@@ -197,6 +197,12 @@ void TestMVSession::detachAlwaysCallsBack()
 
 void TestMVSession::detachedSessionEndsNothing()
 {
+    auto* registered = new MVSession;
+    MVSession::install(registered);
+    QCOMPARE(DMSession::current(), registered);
+    delete registered; // a session that goes away leaves no dangling hook
+    QCOMPARE(DMSession::current(), nullptr);
+
     MVSession session;
     bool completed = false;
     session.endSessionAndRestart(true, [&](bool ok) { completed = ok; });
