@@ -1,0 +1,43 @@
+#include "DetailPane.h"
+
+#include "OLEditingViewController.h"
+#include "OLNoteViewController.h"
+
+#include <QLabel>
+#include <QStackedLayout>
+
+DetailPane::DetailPane(OLEditingViewController* entryEditor, OLNoteViewController* noteEditor, QWidget* parent)
+    : QWidget(parent), m_entryEditor(entryEditor), m_noteEditor(noteEditor), m_noEntryView(new QLabel(this)),
+      m_imageView(new QLabel(this)), m_stack(new QStackedLayout(this)) {
+    setObjectName(QStringLiteral("splitViewEntryPanel"));
+    auto* empty = static_cast<QLabel*>(m_noEntryView);
+    empty->setObjectName(QStringLiteral("noEntryView"));
+    empty->setText(tr("No Entry Selected"));
+    empty->setAlignment(Qt::AlignCenter);
+    m_imageView->setObjectName(QStringLiteral("imageView"));
+    m_imageView->setAlignment(Qt::AlignCenter);
+    m_stack->addWidget(m_noEntryView);
+    m_stack->addWidget(m_entryEditor);
+    m_stack->addWidget(m_noteEditor);
+    m_stack->addWidget(m_imageView);
+    m_stack->setCurrentWidget(m_noEntryView);
+}
+
+QWidget* DetailPane::currentDataView() const { return m_stack->currentWidget(); }
+
+void DetailPane::showEntryView() { show(View::Entry, m_entryEditor); }
+
+void DetailPane::showNoteView() { show(View::Note, m_noteEditor); }
+
+void DetailPane::showImageView(const DMEntryPtr& entry) {
+    m_imageView->setText(entry ? entry->name() : QString());
+    show(View::Image, m_imageView);
+}
+
+void DetailPane::showEmptySelectionView() { show(View::Empty, m_noEntryView); }
+
+void DetailPane::show(View view, QWidget* widget) {
+    m_view = view;
+    if (m_stack->currentWidget() != widget)
+        m_stack->setCurrentWidget(widget);
+}

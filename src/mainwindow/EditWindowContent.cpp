@@ -1,0 +1,701 @@
+#include "EditWindowContent.h"
+
+#include "AutolockControl.h"
+#include "BlockingOperation.h"
+#include "CategoryListRows.h"
+#include "DMPreferences.h"
+#include "DMSql.h"
+#include "DataModelException.h"
+#include "EntryListFetches.h"
+#include "KeyloftPaths.h"
+#include "Logging.h"
+#include "ModelObserver.h"
+#include "OLEntriesSearchResultsGroupRow.h"
+#include "OLNoteViewController.h"
+#include "OLTableView.h"
+#include "PlainEntryView.h"
+#include "SearchHitHighlight.h"
+#include "TouchRule.h"
+#include "UserDefaults.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMetaObject>
+#include <QProgressBar>
+#include <QSplitter>
+#include <QVBoxLayout>
+
+namespace {
+OLTableView* makeList(const QString& name, QWidget* parent) {
+    auto* table = new OLTableView(parent);
+    table->setObjectName(name);
+    table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    table->setShowGrid(false);
+    table->horizontalHeader()->hide();
+    table->horizontalHeader()->setStretchLastSection(true);
+    table->verticalHeader()->hide();
+    table->verticalHeader()->setDefaultSectionSize(24);
+    return table;
+}
+} // namespace
+
+EditWindowContent::EditWindowContent(OLEditingViewController* entryEditor, QObject* parent) : QObject(parent) {
+    buildViews(entryEditor);
+    m_observer = new ModelObserver(this);
+    connect(m_observer, &ModelObserver::favoriteChanged, this, &EditWindowContent::entryFavoriteChanged);
+    connect(m_observer, &ModelObserver::entryRenamed, this, &EditWindowContent::entryRenamed);
+    connect(m_observer, &ModelObserver::entryAttachmentsChanged, this,
+            [this](const DMEntryPtr& entry) { m_entryModel.refreshEntry(entry); });
+    connect(m_observer, &ModelObserver::categoryRenamed, this, &EditWindowContent::categoryRenamed);
+    m_blocking = new BlockingOperation(m_splitView, m_progressBar, this);
+    connect(m_detailPane->noteEditor(), &OLNoteViewController::clickEditingChanged, this,
+            &EditWindowContent::noteClickEditingChanged);
+    connect(this, &EditWindowContent::selectionChanged, this,
+            [this]() { m_entriesCountField->setText(tr("%n item(s)", nullptr, countForEntriesList())); });
+}
+
+EditWindowContent::~EditWindowContent() {
+    m_observer->ignoreAll();
+    m_detailPane->entryEditor()->setEditingDelegate(nullptr);
+    m_detailPane->noteEditor()->setEditingDelegate(nullptr);
+    delete m_contentView;
+}
+
+void EditWindowContent::buildViews(OLEditingViewController* entryEditor) {
+    m_contentView = new QWidget;
+    m_contentView->setObjectName(QStringLiteral("contentView"));
+    m_searchField = new QLineEdit(m_contentView);
+    m_searchField->setObjectName(QStringLiteral("searchField"));
+    m_searchField->setPlaceholderText(tr("Search"));
+    m_searchField->setClearButtonEnabled(true);
+
+    m_splitView = new QSplitter(Qt::Horizontal, m_contentView);
+    m_splitView->setObjectName(QStringLiteral("splitView"));
+    m_categoriesView = makeList(QStringLiteral("categoriesView"), m_splitView);
+    m_categoriesView->setModel(&m_categoryModel);
+    m_categoriesView->setResponder(this);
+
+    auto* entriesPanel = new QWidget(m_splitView);
+    entriesPanel->setObjectName(QStringLiteral("splitViewEntriesPanel"));
+    m_entriesView = makeList(QStringLiteral("entriesView"), entriesPanel);
+    m_entriesView->setModel(&m_entryModel);
+    m_entriesView->setResponder(this);
+    m_entriesCountField = new QLabel(entriesPanel);
+    m_entriesCountField->setObjectName(QStringLiteral("entriesCountField"));
+    m_entriesCountField->setAlignment(Qt::AlignCenter);
+    auto* entriesLayout = new QVBoxLayout(entriesPanel);
+    entriesLayout->setContentsMargins(0, 0, 0, 0);
+    entriesLayout->addWidget(m_entriesView, 1);
+    entriesLayout->addWidget(m_entriesCountField);
+
+    if (!entryEditor)
+        entryEditor = new PlainEntryView;
+    m_detailPane = new DetailPane(entryEditor, new OLNoteViewController, m_splitView);
+    m_splitView->addWidget(m_categoriesView);
+    m_splitView->addWidget(entriesPanel);
+    m_splitView->addWidget(m_detailPane);
+    m_splitView->setSizes({180, 260, 520});
+
+    m_progressBar = new QProgressBar(m_contentView);
+    m_progressBar->setObjectName(QStringLiteral("largeOperationProgressBar"));
+    m_progressBar->setTextVisible(false);
+    m_progressBar->setMaximumHeight(6);
+    m_progressBar->hide();
+
+    auto* layout = new QVBoxLayout(m_contentView);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(m_splitView, 1);
+    layout->addWidget(m_progressBar);
+
+    connect(m_categoriesView->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this]() {
+        if (!m_programmaticSelection)
+            tableViewSelectionDidChange(true);
+    });
+    connect(m_entriesView->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this]() {
+        if (!m_programmaticSelection)
+            tableViewSelectionDidChange(false);
+    });
+}
+
+void EditWindowContent::setAutolockControl(AutolockControl* control) {
+    m_autolock = control;
+    m_blocking->setAutolockControl(control);
+}
+
+bool EditWindowContent::isLocked() const { return m_autolock && m_autolock->isLocked(); }
+
+// Selection -----------------------------------------------------------------------------
+
+namespace {
+QList<int> selectedRows(const OLTableView* table) {
+    QList<int> rows;
+    for (const QModelIndex& index : table->selectionModel()->selectedRows())
+        rows.append(index.row());
+    std::sort(rows.begin(), rows.end());
+    return rows;
+}
+} // namespace
+
+int EditWindowContent::selectedCategoryRow() const {
+    const QList<int> rows = selectedRows(m_categoriesView);
+    return rows.isEmpty() ? -1 : rows.first();
+}
+
+int EditWindowContent::selectedEntryRow() const {
+    const QList<int> rows = selectedRows(m_entriesView);
+    return rows.isEmpty() ? -1 : rows.first();
+}
+
+QList<int> EditWindowContent::selectedEntryRows() const { return selectedRows(m_entriesView); }
+
+QList<int> EditWindowContent::selectedCategoryRows() const { return selectedRows(m_categoriesView); }
+
+DMCategoryPtr EditWindowContent::selectedCategory() const {
+    const int row = selectedCategoryRow();
+    return CategoryListRows::isCategoryRow(row) ? m_categoryModel.categoryAtRow(row) : DMCategoryPtr();
+}
+
+void EditWindowContent::selectCategoryRow(int row) {
+    m_programmaticSelection = true;
+    if (row >= 0 && row < m_categoryModel.rowCount() && !CategoryListRows::isGroupRow(row))
+        m_categoriesView->selectRow(row);
+    else
+        m_categoriesView->clearSelection();
+    m_programmaticSelection = false;
+    tableViewSelectionDidChange(true);
+}
+
+void EditWindowContent::selectEntryRow(int row) {
+    m_programmaticSelection = true;
+    if (row >= 0 && row < m_entryModel.rowCount() && !m_entryModel.mapping().isGroupRow(row)) {
+        m_entriesView->selectRow(row);
+        m_entriesView->scrollTo(m_entryModel.index(row, 0));
+    } else {
+        m_entriesView->clearSelection();
+    }
+    m_programmaticSelection = false;
+    tableViewSelectionDidChange(false);
+}
+
+void EditWindowContent::selectCategory(const DMCategoryPtr& category) {
+    const int row = m_categoryModel.rowForCategory(category);
+    if (row >= 0)
+        selectCategoryRow(row);
+}
+
+void EditWindowContent::selectEntry(const DMEntryPtr& entry) {
+    if (!entry)
+        return;
+    int row = m_entryModel.mapping().rowForEntry(entry);
+    if (row < 0) { // the same record, loaded again
+        const QList<DMEntryPtr> shown = shownEntries();
+        for (const DMEntryPtr& candidate : shown)
+            if (candidate->key() == entry->key())
+                row = m_entryModel.mapping().rowForEntry(candidate);
+    }
+    if (row >= 0)
+        selectEntryRow(row);
+}
+
+void EditWindowContent::tableViewSelectionDidChange(bool fromCategoryList) {
+    const int categoryRow = selectedCategoryRow();
+    DMEntryPtr newEntry;
+    const int entryRow = selectedEntryRow();
+    if (entryRow >= 0 && entryRow < m_entryModel.rowCount())
+        newEntry = m_entryModel.mapping().entryAtRow(entryRow);
+    if (m_isEditing && (fromCategoryList || newEntry != m_selectedEntry)) {
+        if (m_selectedEntry)
+            m_selectedEntry->setEndSessionWhenSaving(true);
+        endEditing();
+    }
+    if (fromCategoryList) {
+        if (categoryRow == CategoryListRows::Heading)
+            return;
+        respondToCategorySelection();
+        if (categoryRow >= 0)
+            m_selectedCategoryRow = categoryRow;
+    } else {
+        m_selectedEntry = newEntry;
+        respondToEntrySelection();
+    }
+    emit countForEntriesListChanged(countForEntriesList());
+    emit selectionChanged();
+}
+
+void EditWindowContent::respondToCategorySelection() {
+    const int row = selectedCategoryRow();
+    if (row < 0) {
+        setShownEntries({}, EntryListMapping::Mode::Normal);
+        selectEntryRow(-1);
+        return;
+    }
+    m_isSearching = false;
+    m_entryModel.setRealCategorySelected(CategoryListRows::isCategoryRow(row));
+    switch (row) {
+    case CategoryListRows::Favorites:
+        m_sortOrder = EntrySortOrder::Name;
+        setShownEntries(EntryListFetches::favorites(), EntryListMapping::Mode::Normal);
+        m_ignoreTouchedAt += 2;
+        break;
+    case CategoryListRows::Recents:
+        m_sortOrder = EntrySortOrder::TouchedDescending;
+        setShownEntries(EntryListFetches::recents(), EntryListMapping::Mode::Normal);
+        break;
+    case CategoryListRows::Journal:
+        m_sortOrder = m_journalOrder;
+        setShownEntries(EntryListFetches::journal(m_journalOrder), EntryListMapping::Mode::Normal);
+        break;
+    case CategoryListRows::History:
+        m_observer->ignoreAll();
+        observeShownEntries();
+        m_entryModel.showHistory(EntryListFetches::history());
+        break;
+    default: {
+        const DMCategoryPtr category = m_categoryModel.categoryAtRow(row);
+        if (!category) {
+            qCWarning(lcMainWindow, "Out of bounds category index in respondToCategorySelection %li",
+                      long(CategoryListRows::categoryIndexForRow(row)));
+            return;
+        }
+        m_sortOrder = EntrySortOrder::Name;
+        setShownEntries(EntryListFetches::categoryEntries(category), EntryListMapping::Mode::Normal);
+        break;
+    }
+    }
+    selectFirstEntryOrRespond();
+}
+
+// History selects its first entry whenever it has one, as the other rows do.
+void EditWindowContent::selectFirstEntryOrRespond() {
+    for (int row = 0; row < m_entryModel.rowCount(); ++row)
+        if (!m_entryModel.mapping().isGroupRow(row)) {
+            selectEntryRow(row);
+            return;
+        }
+    selectEntryRow(-1);
+}
+
+void EditWindowContent::setShownEntries(const QList<DMEntryPtr>& entries, EntryListMapping::Mode mode) {
+    m_observer->ignoreAll();
+    m_entryModel.showEntries(entries, mode);
+    observeShownEntries();
+}
+
+// Entries of the History list are not observed; categories always are.
+void EditWindowContent::observeShownEntries() {
+    for (const DMCategoryPtr& category : m_categoryModel.categories())
+        m_observer->observe(category);
+    if (m_entryModel.mode() == EntryListMapping::Mode::History)
+        return;
+    for (const DMEntryPtr& entry : m_entryModel.entries())
+        m_observer->observe(entry);
+}
+
+void EditWindowContent::showSearchResults(const QList<DMEntryPtr>& results) {
+    m_isSearching = true;
+    m_programmaticSelection = true;
+    m_categoriesView->clearSelection();
+    m_programmaticSelection = false;
+    m_entryModel.setRealCategorySelected(false);
+    setShownEntries(results, EntryListMapping::Mode::Search);
+    m_entriesView->setItemDelegateForRow(0, new OLEntriesSearchResultsGroupRow(m_entriesView));
+    selectEntryRow(results.isEmpty() ? -1 : 1);
+}
+
+void EditWindowContent::respondToEntrySelection() {
+    const int row = selectedEntryRow();
+    DMEntryPtr entry;
+    if (row >= 0) {
+        entry = m_entryModel.mapping().entryAtRow(row, "respondToEntrySelection");
+        if (!entry && !m_entryModel.mapping().isGroupRow(row))
+            qCWarning(lcMainWindow, "Out of bounds index in respondToEntrySelection %li", long(row));
+    }
+    if (!entry) {
+        m_selectedEntry.reset();
+        showEmptySelectionView();
+        setCanEditEntry(false);
+        return;
+    }
+    m_selectedEntry = entry;
+    try {
+        if (!entry->loadedAssociations())
+            entry->loadAssociations();
+    } catch (const DataModelException& failure) {
+        qCWarning(lcMainWindow).noquote() << "Could not load the selected entry:" << failure.what();
+    }
+    switch (entry->type()) {
+    case DMEntry::EntryTypeNote: showNoteView(entry); break;
+    case DMEntry::EntryTypeImage: showImageView(entry); break;
+    default: showEntryView(entry); break;
+    }
+    saveEntrySelection(entry);
+    setCanEditEntry(true);
+    m_entriesView->scrollTo(m_entryModel.index(row, 0));
+    if (m_isSearching)
+        highlightSearchHit(entry);
+}
+
+void EditWindowContent::recordTouchIfWanted(const DMEntryPtr& entry, bool image) {
+    QWidget* focus = QApplication::focusWidget();
+    TouchState state;
+    state.reloadingData = m_reloadingData;
+    state.shownSinceUnlock = m_ignoreTouchedAt;
+    state.categoryRow = selectedCategoryRow();
+    state.firstResponderIsButton = qobject_cast<QAbstractButton*>(focus) != nullptr;
+    state.firstResponderIsSearchField = focus == m_searchField;
+    state.imageEntry = image;
+    if (shouldRecordTouch(state)) {
+        try {
+            entry->updateTouchedHistory();
+        } catch (const DataModelException& failure) {
+            qCWarning(lcMainWindow).noquote() << "Could not record a look at an entry:" << failure.what();
+        }
+    }
+    ++m_ignoreTouchedAt;
+}
+
+void EditWindowContent::showEntryView(const DMEntryPtr& entry) {
+    OLEditingViewController* editor = m_detailPane->entryEditor();
+    editor->setEntry(entry);
+    editor->setEditingDelegate(this);
+    recordTouchIfWanted(entry, false);
+    m_detailPane->showEntryView();
+}
+
+void EditWindowContent::showNoteView(const DMEntryPtr& entry) {
+    m_detailPane->entryEditor()->setEntry({});
+    OLNoteViewController* editor = m_detailPane->noteEditor();
+    editor->setEntry(entry);
+    editor->setEditingDelegate(this);
+    recordTouchIfWanted(entry, false);
+    m_detailPane->showNoteView();
+}
+
+void EditWindowContent::showImageView(const DMEntryPtr& entry) {
+    recordTouchIfWanted(entry, true);
+    m_detailPane->showImageView(entry);
+}
+
+void EditWindowContent::showEmptySelectionView() { m_detailPane->showEmptySelectionView(); }
+
+// One row for the application's scope, written in one transaction; a failure is logged
+// and the selection carries on.
+void EditWindowContent::saveEntrySelection(const DMEntryPtr& entry) {
+    SealbaseManager* database = DMSql::database();
+    if (!database || !database->isOpen())
+        return;
+    DMPreferences preferences(database);
+    if (!preferences.setValue(KeyloftPaths::applicationIdentifier(), OLSettingLastEntryGUID, entry->key()))
+        qCWarning(lcMainWindow) << "Could not store the last selected entry";
+}
+
+void EditWindowContent::setCanEditEntry(bool on) {
+    m_canEditEntry = on;
+    emit canEditEntryChanged(on);
+}
+
+// Reloads -------------------------------------------------------------------------------
+
+QList<DMCategoryPtr> EditWindowContent::loadCategories() const {
+    if (m_categorySource)
+        return m_categorySource();
+    try {
+        return DMCategory::getCategories();
+    } catch (const DataModelException& failure) {
+        qCWarning(lcMainWindow).noquote() << "Could not load the categories:" << failure.what();
+        return {};
+    }
+}
+
+void EditWindowContent::setCategories(const QList<DMCategoryPtr>& categories) {
+    for (const DMCategoryPtr& old : m_categoryModel.categories())
+        m_observer->ignore(old.data());
+    m_categoryModel.setCategories(categories);
+    for (const DMCategoryPtr& category : m_categoryModel.categories())
+        m_observer->observe(category);
+}
+
+void EditWindowContent::reloadData() {
+    m_reloadingData = true;
+    const int oldRow = selectedCategoryRow();
+    const DMEntryPtr oldEntry = m_selectedEntry;
+    const DMCategoryPtr oldCategory = selectedCategory();
+    setCategories(loadCategories());
+
+    if (oldRow >= 0) {
+        int row = oldRow;
+        if (CategoryListRows::isCategoryRow(oldRow)) {
+            if (categories().isEmpty())
+                row = CategoryListRows::Favorites;
+            else if (const int found = m_categoryModel.rowForCategory(oldCategory); found >= 0)
+                row = found;
+            else
+                row = CategoryListRows::FirstCategory;
+        }
+        selectCategoryRow(row);
+        if (oldEntry && oldEntry->exists()) {
+            const DMCategoryPtr own = oldEntry->category();
+            const int ownRow = m_categoryModel.rowForCategory(own);
+            if (ownRow >= 0 && ownRow != selectedCategoryRow())
+                selectCategoryRow(ownRow);
+            selectEntry(oldEntry);
+        }
+    } else if (oldEntry && oldEntry->exists()) {
+        oldEntry->load();
+        if (const int ownRow = m_categoryModel.rowForCategory(oldEntry->category()); ownRow >= 0)
+            selectCategoryRow(ownRow);
+        selectEntry(oldEntry);
+    } else {
+        selectEntryRow(-1);
+    }
+    m_reloadingData = false;
+}
+
+void EditWindowContent::reloadDataLater() {
+    QMetaObject::invokeMethod(this, &EditWindowContent::doReloadAfterOutsideChanges, Qt::QueuedConnection);
+}
+
+void EditWindowContent::doReloadAfterOutsideChanges() {
+    if (isLocked())
+        return;
+    const DMEntryPtr oldEntry = m_selectedEntry;
+    const int oldRow = selectedCategoryRow();
+    const DMCategoryPtr oldCategory = selectedCategory();
+    setCategories(loadCategories());
+    if (oldEntry && oldEntry->exists()) {
+        oldEntry->loadBase();
+        if (oldRow >= 0 && !CategoryListRows::isCategoryRow(oldRow)) {
+            selectCategoryRow(oldRow);
+        } else if (const int ownRow = m_categoryModel.rowForCategory(oldEntry->category()); ownRow >= 0) {
+            selectCategoryRow(ownRow);
+        }
+        selectEntry(oldEntry);
+    } else if (const int row = m_categoryModel.rowForCategory(oldCategory); row >= 0) {
+        selectCategoryRow(row);
+    } else {
+        selectCategoryRow(std::max(0, m_selectedCategoryRow));
+    }
+    m_categoriesView->scrollTo(m_categoryModel.index(std::max(0, selectedCategoryRow()), 0));
+}
+
+void EditWindowContent::drainData() {
+    m_observer->ignoreAll();
+    m_programmaticSelection = true;
+    m_categoriesView->clearSelection();
+    m_entriesView->clearSelection();
+    m_programmaticSelection = false;
+    m_categoryModel.setCategories({});
+    m_entryModel.clear();
+    m_selectedEntry.reset();
+    m_detailPane->entryEditor()->drainData();
+    m_detailPane->noteEditor()->drainData();
+    showEmptySelectionView();
+}
+
+void EditWindowContent::lockWindow() {
+    m_ignoreTouchedAt = 0;
+    setCanEditEntry(false);
+    m_isSearching = false;
+    m_searchField->clear();
+    drainData();
+    emit selectionChanged();
+}
+
+void EditWindowContent::updateJournalSort() {
+    m_journalOrder = journalSortOrder(UserDefaults::standard().integerForKey(OLJournalSortPreferenceKey));
+    if (selectedCategoryRow() != CategoryListRows::Journal)
+        return;
+    m_sortOrder = m_journalOrder;
+    m_entryModel.sortAll(m_sortOrder);
+    selectEntryRow(m_entryModel.rowCount() > 0 ? 0 : -1);
+}
+
+// List changes ---------------------------------------------------------------------------
+
+int EditWindowContent::insertCategory(const DMCategoryPtr& category, bool select) {
+    const int row = m_categoryModel.insertCategory(category);
+    m_observer->observe(category);
+    if (select)
+        selectCategoryRow(row);
+    return row;
+}
+
+void EditWindowContent::removeCategories(const QList<DMCategoryPtr>& gone) {
+    for (const DMCategoryPtr& category : gone)
+        m_observer->ignore(category.data());
+    m_programmaticSelection = true;
+    m_categoryModel.removeCategoryRows(gone);
+    m_programmaticSelection = false;
+}
+
+int EditWindowContent::insertEntry(const DMEntryPtr& entry) {
+    const int row = m_entryModel.insertEntry(entry, m_sortOrder);
+    if (m_entryModel.mode() != EntryListMapping::Mode::History)
+        m_observer->observe(entry);
+    emit countForEntriesListChanged(countForEntriesList());
+    return row;
+}
+
+void EditWindowContent::removeEntries(const QList<DMEntryPtr>& gone) {
+    for (const DMEntryPtr& entry : gone)
+        m_observer->ignore(entry.data());
+    m_programmaticSelection = true;
+    m_entryModel.removeEntries(gone);
+    m_programmaticSelection = false;
+    emit countForEntriesListChanged(countForEntriesList());
+}
+
+void EditWindowContent::syncCategoryEntries() {
+    const int row = selectedCategoryRow();
+    if (!CategoryListRows::isCategoryRow(row))
+        return;
+    if (const DMCategoryPtr category = m_categoryModel.categoryAtRow(row))
+        category->setEntries(entries());
+    else
+        qCWarning(lcMainWindow, "Out of bounds within performRemoveEntriesAtIndexSet (category entries load) %li",
+                  long(CategoryListRows::categoryIndexForRow(row)));
+}
+
+// Observed changes -----------------------------------------------------------------------
+
+void EditWindowContent::entryFavoriteChanged(const DMEntryPtr& entry, bool favorite) {
+    if (selectedCategoryRow() != CategoryListRows::Favorites) {
+        if (!m_isSearching || !entries().contains(entry))
+            return;
+        const DMEntryPtr shown = m_selectedEntry;
+        m_entryModel.sortAll(EntrySortOrder::FavoritesFirst);
+        selectEntry(shown);
+        return;
+    }
+    if (favorite || !entries().contains(entry))
+        return;
+    const int row = m_entryModel.mapping().rowForEntry(entry);
+    removeEntries({entry});
+    selectEntryRow(entries().isEmpty() ? -1 : std::max(0, row - 1));
+}
+
+void EditWindowContent::entryRenamed(const DMEntryPtr& entry) {
+    if (selectedCategoryRow() == CategoryListRows::Recents)
+        return;
+    const bool wasSelected = entry == m_selectedEntry;
+    m_programmaticSelection = true;
+    const int row = m_entryModel.resort(entry, m_isSearching ? EntrySortOrder::FavoritesFirst : m_sortOrder);
+    m_programmaticSelection = false;
+    if (row >= 0 && wasSelected) {
+        m_programmaticSelection = true;
+        m_entriesView->selectRow(row);
+        m_programmaticSelection = false;
+        m_entriesView->scrollTo(m_entryModel.index(row, 0));
+    }
+}
+
+void EditWindowContent::categoryRenamed(const DMCategoryPtr& category) {
+    const bool wasSelected = selectedCategory() == category;
+    m_programmaticSelection = true;
+    const int row = m_categoryModel.resort(category);
+    if (wasSelected && row >= 0)
+        m_categoriesView->selectRow(row);
+    m_programmaticSelection = false;
+    if (wasSelected && row >= 0)
+        m_selectedCategoryRow = row;
+}
+
+void EditWindowContent::noteClickEditingChanged(bool on) {
+    if (m_detailPane->currentView() != DetailPane::View::Note)
+        return;
+    m_isEditing = on;
+    emit editingChanged(on);
+}
+
+QList<int> EditWindowContent::targetIndexesForTableView(OLTableView* table) const {
+    const QList<int> selected = selectedRows(table);
+    QList<int> rows = selected;
+    const int clicked = table->clickedRow();
+    if (clicked >= 0 && !selected.contains(clicked))
+        rows = {clicked};
+    if (table != m_entriesView)
+        return rows;
+    QList<int> indexes;
+    for (int row : rows)
+        if (row >= 0 && row < m_entryModel.rowCount() && !m_entryModel.mapping().isGroupRow(row))
+            indexes.append(m_entryModel.mapping().listIndexForRow(row));
+    return indexes;
+}
+
+void EditWindowContent::tableViewDelete(OLTableView* table, QObject* sender) {
+    (void)sender;
+    emit deleteRequested(table);
+}
+
+void EditWindowContent::highlightSearchHit(const DMEntryPtr& entry) {
+    const int index = entry->firstIndexMatchOfFieldLikeText(m_searchField->text());
+    const bool fieldHit = index >= 0 && index < entry->fields().size();
+    if (entry->isNote())
+        return; // the note editor marks its own matches
+    SearchHitHighlight::flash(m_detailPane->entryEditor(), fieldHit ? index : -1);
+}
+
+// Editing --------------------------------------------------------------------------------
+
+void EditWindowContent::editEntry() {
+    if (m_isEditing)
+        m_blocking->start();
+    const DMEntryPtr entry = m_selectedEntry;
+    if (!entry) {
+        m_blocking->finish();
+        emit selectionChanged();
+        return;
+    }
+    m_isEditing = !m_isEditing;
+    emit editingChanged(m_isEditing);
+    OLEditingViewController* editor = entry->isNote() ? static_cast<OLEditingViewController*>(m_detailPane->noteEditor())
+                                                      : m_detailPane->entryEditor();
+    if (entry->type() == DMEntry::EntryTypeImage) {
+        m_blocking->finish();
+    } else if (m_isEditing) {
+        editor->startEditing();
+    } else {
+        editor->stopEditing(); // its save report finishes the blocking operation
+        if (m_dataNeedsReload) {
+            m_dataNeedsReload = false;
+            reloadDataLater();
+        }
+    }
+    emit selectionChanged();
+}
+
+void EditWindowContent::endEditingWithCompletion(std::function<void()> completion) {
+    m_blocking->start();
+    m_isEditing = false;
+    if (m_dataNeedsReload) {
+        m_dataNeedsReload = false;
+        reloadDataLater();
+    }
+    const DMEntryPtr entry = m_selectedEntry;
+    bool editorSaves = false;
+    if (entry && entry->type() == DMEntry::EntryTypeEntry && m_detailPane->entryEditor()->isEditing()) {
+        editorSaves = true;
+        m_detailPane->entryEditor()->stopEditing();
+    } else if (entry && entry->isNote() && m_detailPane->noteEditor()->isEditing()) {
+        editorSaves = true;
+        m_detailPane->noteEditor()->endEditingWithCompletion(std::move(completion));
+        completion = {};
+    }
+    if (!editorSaves)
+        m_blocking->finish();
+    if (completion)
+        completion();
+    emit editingChanged(false);
+    emit selectionChanged();
+}
+
+void EditWindowContent::editingViewControllerDidFinishSavingEntry(OLEditingViewController* editor,
+                                                                  const DMEntryPtr& entry) {
+    (void)editor;
+    (void)entry;
+    m_blocking->finish();
+}

@@ -1,0 +1,172 @@
+#pragma once
+
+#include "CategoryListModel.h"
+#include "DetailPane.h"
+#include "EntryListModel.h"
+#include "EntrySortOrder.h"
+#include "OLEditingViewControllerDelegate.h"
+#include "OLTableViewResponder.h"
+
+#include <QObject>
+#include <functional>
+
+class AutolockControl;
+class BlockingOperation;
+class ModelObserver;
+class OLTableView;
+class QLabel;
+class QLineEdit;
+class QProgressBar;
+class QSplitter;
+class QWidget;
+
+inline const QString OLSettingLastEntryGUID = QStringLiteral("OLSettingLastEntryGUID");
+inline const QString OLJournalSortPreferenceKey = QStringLiteral("OLJournalSortPreferenceKey");
+
+// The unlocked content of the main window: the category list, the entry list of the
+// selected row and the detail pane, with the selection rules that tie them together.
+class EditWindowContent : public QObject, public OLEditingViewControllerDelegate, public OLTableViewResponder {
+    Q_OBJECT
+public:
+    // `entryEditor` may be null: a plain entry view is used then.
+    explicit EditWindowContent(OLEditingViewController* entryEditor = nullptr, QObject* parent = nullptr);
+    ~EditWindowContent() override;
+
+    QWidget* contentView() const { return m_contentView; }
+    OLTableView* categoriesView() const { return m_categoriesView; }
+    OLTableView* entriesView() const { return m_entriesView; }
+    QLineEdit* searchField() const { return m_searchField; }
+    QLabel* entriesCountField() const { return m_entriesCountField; }
+    QSplitter* splitView() const { return m_splitView; }
+    DetailPane* detailPane() const { return m_detailPane; }
+    CategoryListModel* categoryModel() { return &m_categoryModel; }
+    EntryListModel* entryModel() { return &m_entryModel; }
+    ModelObserver* modelObserver() const { return m_observer; }
+    BlockingOperation* blockingOperation() const { return m_blocking; }
+
+    void setAutolockControl(AutolockControl* control);
+    AutolockControl* autolockControl() const { return m_autolock; }
+    bool isLocked() const;
+    // Where reloadData takes the categories from (the document's loaded categories);
+    // all categories of the database by default.
+    void setCategorySource(std::function<QList<DMCategoryPtr>()> source) { m_categorySource = std::move(source); }
+
+    // Lists.
+    const QList<DMCategoryPtr>& categories() const { return m_categoryModel.categories(); }
+    const QList<DMEntryPtr>& entries() const { return m_entryModel.entries(); }
+    QList<DMEntryPtr> shownEntries() const { return m_entryModel.mapping().shownEntries(); }
+    int countForEntriesList() const { return m_entryModel.mapping().countForEntriesList(); }
+    int selectedCategoryRow() const; // the row selected now, -1 for none
+    int lastSelectedCategoryRow() const { return m_selectedCategoryRow; }
+    int selectedEntryRow() const;
+    QList<int> selectedEntryRows() const;
+    QList<int> selectedCategoryRows() const;
+    DMCategoryPtr selectedCategory() const;
+    DMEntryPtr selectedEntry() const { return m_selectedEntry; }
+    EntrySortOrder sortOrder() const { return m_sortOrder; }
+    bool canEditEntry() const { return m_canEditEntry; }
+    bool isSearching() const { return m_isSearching; }
+    bool isReloadingData() const { return m_reloadingData; }
+    int ignoreTouchedAt() const { return m_ignoreTouchedAt; }
+
+    void reloadData();
+    // Queued on the main thread after outside changes; callable from any thread.
+    void reloadDataLater();
+    void selectCategory(const DMCategoryPtr& category);
+    void selectEntry(const DMEntryPtr& entry);
+    void selectCategoryRow(int row);
+    void selectEntryRow(int row);
+    void drainData();
+    // The content's part of the lock: counters, search field and lists emptied.
+    void lockWindow();
+    void updateJournalSort();
+
+    // The search slice hands its results here; an empty text ends the search.
+    void showSearchResults(const QList<DMEntryPtr>& results);
+
+    // List changes made by the commands.
+    int insertCategory(const DMCategoryPtr& category, bool select = true);
+    void removeCategories(const QList<DMCategoryPtr>& gone);
+    int insertEntry(const DMEntryPtr& entry);
+    void removeEntries(const QList<DMEntryPtr>& gone);
+    // Sets the category's loaded entries to the shown list.
+    void syncCategoryEntries();
+
+    // Editing.
+    bool isEditing() const { return m_isEditing; }
+    void editEntry();
+    void endEditingWithCompletion(std::function<void()> completion);
+    void endEditing() { endEditingWithCompletion({}); }
+    bool dataNeedsReload() const { return m_dataNeedsReload; }
+    void setDataNeedsReload(bool on) { m_dataNeedsReload = on; }
+
+    // OLEditingViewControllerDelegate
+    void editingViewControllerDidFinishSavingEntry(OLEditingViewController* editor, const DMEntryPtr& entry) override;
+
+    // OLTableViewResponder: the delete key of both lists.
+    Commands implementedCommands() const override { return DeleteCommand; }
+    void tableViewDelete(OLTableView* table, QObject* sender) override;
+
+    // The rows a command on `table` acts on: the clicked row when it lies outside the
+    // selection, else the selected rows (entry list: list indexes, heading rows left out).
+    QList<int> targetIndexesForTableView(OLTableView* table) const;
+
+signals:
+    void canEditEntryChanged(bool on);
+    void countForEntriesListChanged(int count);
+    void editingChanged(bool on);
+    void selectionChanged();
+    void deleteRequested(OLTableView* table);
+
+private:
+    void buildViews(OLEditingViewController* entryEditor);
+    void tableViewSelectionDidChange(bool fromCategoryList);
+    void respondToCategorySelection();
+    void showRowEntries(const QList<DMEntryPtr>& entries);
+    void selectFirstEntryOrRespond();
+    void respondToEntrySelection();
+    void showEntryView(const DMEntryPtr& entry);
+    void showNoteView(const DMEntryPtr& entry);
+    void showImageView(const DMEntryPtr& entry);
+    void showEmptySelectionView();
+    void recordTouchIfWanted(const DMEntryPtr& entry, bool image);
+    void saveEntrySelection(const DMEntryPtr& entry);
+    void highlightSearchHit(const DMEntryPtr& entry);
+    void setCanEditEntry(bool on);
+    void setCategories(const QList<DMCategoryPtr>& categories);
+    void setShownEntries(const QList<DMEntryPtr>& entries, EntryListMapping::Mode mode);
+    void observeShownEntries();
+    void doReloadAfterOutsideChanges();
+    void entryFavoriteChanged(const DMEntryPtr& entry, bool favorite);
+    void entryRenamed(const DMEntryPtr& entry);
+    void categoryRenamed(const DMCategoryPtr& category);
+    void noteClickEditingChanged(bool on);
+    QList<DMCategoryPtr> loadCategories() const;
+
+    CategoryListModel m_categoryModel;
+    EntryListModel m_entryModel;
+    QWidget* m_contentView = nullptr;
+    QSplitter* m_splitView = nullptr;
+    OLTableView* m_categoriesView = nullptr;
+    OLTableView* m_entriesView = nullptr;
+    QLineEdit* m_searchField = nullptr;
+    QLabel* m_entriesCountField = nullptr;
+    QProgressBar* m_progressBar = nullptr;
+    DetailPane* m_detailPane = nullptr;
+    ModelObserver* m_observer = nullptr;
+    BlockingOperation* m_blocking = nullptr;
+    AutolockControl* m_autolock = nullptr;
+    std::function<QList<DMCategoryPtr>()> m_categorySource;
+
+    DMEntryPtr m_selectedEntry;
+    int m_selectedCategoryRow = -1;
+    int m_ignoreTouchedAt = 0;
+    bool m_reloadingData = false;
+    bool m_canEditEntry = false;
+    bool m_isSearching = false;
+    bool m_isEditing = false;
+    bool m_dataNeedsReload = false;
+    bool m_programmaticSelection = false;
+    EntrySortOrder m_sortOrder = EntrySortOrder::Name;
+    EntrySortOrder m_journalOrder = EntrySortOrder::CreatedDescending;
+};

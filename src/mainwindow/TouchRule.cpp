@@ -1,0 +1,12 @@
+#include "TouchRule.h"
+
+#include "CategoryListRows.h"
+
+bool shouldRecordTouch(const TouchState& state) {
+    if (state.shownSinceUnlock < 2 || state.categoryRow == CategoryListRows::Recents ||
+        state.firstResponderIsSearchField)
+        return false;
+    if (state.imageEntry)
+        return true;
+    return !state.reloadingData && !state.firstResponderIsButton;
+}

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "AutolockControl.h"
+#include "DataModelFixture.h"
+#include "DMCategory.h"
+#include "DMEntry.h"
+
+#include <QString>
+
+// Records what the main window asks of the application.
+class RecordingAutolock : public AutolockControl {
+public:
+    bool isLocked() const override { return locked; }
+    void stopAutolockTimer() override { ++stops; running = false; }
+    void startAutolockTimer() override { ++starts; running = true; }
+    bool locked = false;
+    bool running = true;
+    int stops = 0;
+    int starts = 0;
+};
+
+// A temporary encrypted database without sample data, and quick ways to fill it.
+class MainWindowFixture : public DataModelFixture {
+public:
+    MainWindowFixture() : DataModelFixture(false) {}
+
+    static DMCategoryPtr makeCategory(const QString& name);
+    static DMEntryPtr makeEntry(const QString& name, const DMCategoryPtr& category, int type = DMEntry::EntryTypeEntry,
+                                bool favorite = false);
+    // Moves the entry's updated_at by an SQLite date modifier ("-100 days"), or to NULL.
+    static void setUpdatedAt(const DMEntryPtr& entry, const QString& modifier);
+    static int rowCount(const QString& table);
+};

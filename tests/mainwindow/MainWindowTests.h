@@ -1,0 +1,9 @@
+#pragma once
+
+class QObject;
+
+// The test objects of the main window, run one after the other by tst_main.cpp.
+QObject* createListRuleTests();
+QObject* createListTests();
+QObject* createCommandTests();
+QObject* createWindowTests();

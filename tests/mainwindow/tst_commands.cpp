@@ -1,0 +1,5 @@
+#include "MainWindowTests.h"
+
+#include <QObject>
+
+QObject* createCommandTests() { return new QObject; }
