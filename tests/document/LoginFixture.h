@@ -75,8 +75,9 @@ struct LoginFixture {
     QString databasePath() const { return QDir(packagePath()).filePath(QStringLiteral("orlith.db")); }
 
     void setBiometryAvailable(bool available) {
-        fingerprint->unavailable = available ? Error() : Error(MVBiometryErrorDomain, MVBiometryErrorNotAvailable,
-                                                               QStringLiteral("No fingerprint reader"));
+        fingerprint->unavailable = available ? Error()
+                                             : Error(MVBiometryErrorDomain, MVBiometryErrorNotAvailable,
+                                                     QStringLiteral("No fingerprint reader"));
     }
 
     // A database of the current schema at the package's place, closed again.

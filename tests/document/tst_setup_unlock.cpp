@@ -4,8 +4,8 @@
 #include "KFAccountTabViewController.h"
 #include "KFWelcomeViewController.h"
 #include "MVBioAuthStatus.h"
-#include "OLLoginViewController.h"
 #include "OLInsetSecureTextField.h"
+#include "OLLoginViewController.h"
 #include "OLMaskToggleView.h"
 #include "OLSetupViewController.h"
 #include "SecureBytes.h"
@@ -99,11 +99,16 @@ private slots:
         QTest::addColumn<QString>("password");
         QTest::addColumn<QString>("confirmation");
         QTest::addColumn<bool>("valid");
-        QTest::newRow("matching") << "secret one" << "secret one" << true;
-        QTest::newRow("blank") << "" << "" << false;
-        QTest::newRow("spaces and tabs") << " \t " << " \t " << false;
-        QTest::newRow("leading space only on one") << " secret" << "secret" << false;
-        QTest::newRow("different") << "secret one" << "secret two" << false;
+        QTest::newRow("matching") << "secret one"
+                                  << "secret one" << true;
+        QTest::newRow("blank") << ""
+                               << "" << false;
+        QTest::newRow("spaces and tabs") << " \t "
+                                         << " \t " << false;
+        QTest::newRow("leading space only on one") << " secret"
+                                                   << "secret" << false;
+        QTest::newRow("different") << "secret one"
+                                   << "secret two" << false;
     }
 
     void passwordPairRules() {
@@ -250,7 +255,7 @@ private slots:
         QCoreApplication::processEvents();
         QTest::qWait(20);
         QWidget* expected = focus == QLatin1String("biometry") ? static_cast<QWidget*>(login->biometryLoginButton())
-                                                                : login->activeMasterPasswordField();
+                                                               : login->activeMasterPasswordField();
         QCOMPARE(window->focusWidget(), expected);
         QCOMPARE(finished.count(), 0);
         if (verdict != int(FingerprintVerifier::Verdict::Cancelled)) {
