@@ -60,7 +60,8 @@ void OLLoginViewController::buildView() {
     m_loginView = new OLLoginView;
     auto* column = new QWidget(m_loginView);
     column->setObjectName(QStringLiteral("loginControlsView"));
-    column->setMaximumWidth(360);
+    column->setMinimumWidth(360);
+    column->setMaximumWidth(420);
     auto* layout = new QVBoxLayout(column);
 
     layout->addWidget(OLScreenParts::heading(tr("Unlock Keyloft"), column));

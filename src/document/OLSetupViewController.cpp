@@ -68,7 +68,8 @@ void OLSetupViewController::buildView() {
     auto* outer = new QVBoxLayout(m_view);
     m_stackView = new QStackedWidget(m_view);
     m_stackView->setObjectName(QStringLiteral("stackView"));
-    m_stackView->setMaximumWidth(440);
+    m_stackView->setMinimumWidth(420);
+    m_stackView->setMaximumWidth(480);
     outer->addStretch(1);
     outer->addWidget(m_stackView, 0, Qt::AlignHCenter);
     outer->addStretch(2);
