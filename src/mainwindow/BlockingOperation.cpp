@@ -1,6 +1,6 @@
 #include "BlockingOperation.h"
 
-#include "AutolockControl.h"
+#include "ApplicationDelegate.h"
 #include "SubviewsEnabled.h"
 
 #include <QApplication>
@@ -11,8 +11,8 @@ BlockingOperation::BlockingOperation(QWidget* contentView, QProgressBar* progres
     : QObject(parent), m_contentView(contentView), m_progressBar(progressBar) {}
 
 void BlockingOperation::start() {
-    if (m_autolock)
-        m_autolock->stopAutolockTimer();
+    if (ApplicationDelegate* app = ApplicationDelegate::shared())
+        app->stopAutolockTimer();
     const bool wasBlocking = m_inProgress.exchange(true);
     emit stateChanged(true);
     if (wasBlocking)
@@ -38,6 +38,6 @@ void BlockingOperation::finish() {
         m_inProgress.store(false);
         emit stateChanged(false);
     }
-    if (m_autolock)
-        m_autolock->startAutolockTimer();
+    if (ApplicationDelegate* app = ApplicationDelegate::shared())
+        app->startAutolockTimer();
 }

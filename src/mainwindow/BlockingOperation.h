@@ -5,19 +5,17 @@
 
 #include <atomic>
 
-class AutolockControl;
 class QProgressBar;
 class QWidget;
 
 // The bracket around a long operation (paste, delete, the end of an edit): the content
 // area takes no input, a progress bar turns and auto-lock is paused. A finish without a
-// start only restarts auto-lock; two starts and one finish leave nothing blocked.
+// start only restarts auto-lock (through the registered application delegate); two starts and one finish leave nothing blocked.
 class BlockingOperation : public QObject {
     Q_OBJECT
 public:
     BlockingOperation(QWidget* contentView, QProgressBar* progressBar, QObject* parent = nullptr);
 
-    void setAutolockControl(AutolockControl* control) { m_autolock = control; }
     bool inProgress() const { return m_inProgress.load(); }
 
     void start();
@@ -30,7 +28,6 @@ signals:
 private:
     QWidget* m_contentView;
     QProgressBar* m_progressBar;
-    AutolockControl* m_autolock = nullptr;
     QPointer<QWidget> m_responderBefore;
     std::atomic<bool> m_inProgress{false};
 };

@@ -1,6 +1,6 @@
 #include "EditWindowContent.h"
 
-#include "AutolockControl.h"
+#include "ApplicationDelegate.h"
 #include "BlockingOperation.h"
 #include "CategoryListRows.h"
 #include "DMPreferences.h"
@@ -61,12 +61,13 @@ EditWindowContent::~EditWindowContent() {
     m_observer->ignoreAll();
     m_detailPane->entryEditor()->setEditingDelegate(nullptr);
     m_detailPane->noteEditor()->setEditingDelegate(nullptr);
-    delete m_contentView;
+    delete m_contentGuard.data();
 }
 
 void EditWindowContent::buildViews(OLEditingViewController* entryEditor) {
     m_contentView = new QWidget;
     m_contentView->setObjectName(QStringLiteral("contentView"));
+    m_contentGuard = m_contentView;
     m_searchField = new QLineEdit(m_contentView);
     m_searchField->setObjectName(QStringLiteral("searchField"));
     m_searchField->setPlaceholderText(tr("Search"));
@@ -121,12 +122,10 @@ void EditWindowContent::buildViews(OLEditingViewController* entryEditor) {
     });
 }
 
-void EditWindowContent::setAutolockControl(AutolockControl* control) {
-    m_autolock = control;
-    m_blocking->setAutolockControl(control);
+bool EditWindowContent::isLocked() const {
+    const ApplicationDelegate* app = ApplicationDelegate::shared();
+    return app && app->isLocked();
 }
-
-bool EditWindowContent::isLocked() const { return m_autolock && m_autolock->isLocked(); }
 
 // Selection -----------------------------------------------------------------------------
 

@@ -8,9 +8,9 @@
 #include "OLTableViewResponder.h"
 
 #include <QObject>
+#include <QPointer>
 #include <functional>
 
-class AutolockControl;
 class BlockingOperation;
 class ModelObserver;
 class OLTableView;
@@ -44,8 +44,7 @@ public:
     ModelObserver* modelObserver() const { return m_observer; }
     BlockingOperation* blockingOperation() const { return m_blocking; }
 
-    void setAutolockControl(AutolockControl* control);
-    AutolockControl* autolockControl() const { return m_autolock; }
+    // The registered application delegate's answer (unlocked without one).
     bool isLocked() const;
     // Where reloadData takes the categories from (the document's loaded categories);
     // all categories of the database by default.
@@ -146,6 +145,7 @@ private:
     CategoryListModel m_categoryModel;
     EntryListModel m_entryModel;
     QWidget* m_contentView = nullptr;
+    QPointer<QWidget> m_contentGuard; // the window may delete the view first
     QSplitter* m_splitView = nullptr;
     OLTableView* m_categoriesView = nullptr;
     OLTableView* m_entriesView = nullptr;
@@ -155,7 +155,6 @@ private:
     DetailPane* m_detailPane = nullptr;
     ModelObserver* m_observer = nullptr;
     BlockingOperation* m_blocking = nullptr;
-    AutolockControl* m_autolock = nullptr;
     std::function<QList<DMCategoryPtr>()> m_categorySource;
 
     DMEntryPtr m_selectedEntry;

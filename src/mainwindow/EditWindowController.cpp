@@ -1,9 +1,20 @@
 #include "EditWindowController.h"
 
 #include "ApplicationDelegate.h"
+#include "BlockingOperation.h"
+#include "CategoryListRows.h"
+#include "EditWindowContent.h"
+#include "EntryCommands.h"
+#include "MainWindowToolbar.h"
+#include "MainWindowValidation.h"
+#include "OLTableView.h"
+#include "ToolbarItems.h"
+#include "UserDefaults.h"
+#include "WindowFrameAutosave.h"
 #include "Logging.h"
 #include "MVSession.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QMainWindow>
 #include <QStackedWidget>
@@ -22,6 +33,125 @@ EditWindowController::EditWindowController(QObject* parent)
     : WindowController(QStringLiteral("EditWindowController"), parent) {}
 
 EditWindowController::~EditWindowController() = default;
+
+void EditWindowController::loadContent() {
+    m_content = std::make_unique<EditWindowContent>();
+    m_commands = new EntryCommands(m_content.get(), this);
+    m_commands->setWindow(window());
+    m_toolbar = new MainWindowToolbar(
+        ToolbarItems::defaultItemIdentifiers(UserDefaults::standard().stringForKey(OLSetupVersionKey)),
+        m_content->searchField(), window());
+    mainWindow()->addToolBar(m_toolbar->toolBar());
+    connect(m_toolbar, &MainWindowToolbar::commandTriggered, this, &EditWindowController::performCommand);
+    connect(m_content.get(), &EditWindowContent::selectionChanged, this, &EditWindowController::validateToolbar);
+    connect(m_content.get(), &EditWindowContent::editingChanged, this, &EditWindowController::validateToolbar);
+    connect(m_content->blockingOperation(), &BlockingOperation::stateChanged, this,
+            &EditWindowController::validateToolbar);
+    connect(m_content.get(), &EditWindowContent::deleteRequested, this, [this](OLTableView* table) {
+        if (table == m_content->entriesView())
+            m_commands->removeEntry();
+        else
+            m_commands->removeCategory();
+    });
+    connect(m_content->entriesView(), &QAbstractItemView::doubleClicked, m_content.get(),
+            [this]() { m_content->editEntry(); });
+    m_content->updateJournalSort();
+    setContentView(m_content->contentView());
+    validateToolbar();
+}
+
+EditWindowContent* EditWindowController::content() {
+    window();
+    return m_content.get();
+}
+
+EntryCommands* EditWindowController::commands() {
+    window();
+    return m_commands;
+}
+
+MainWindowToolbar* EditWindowController::toolbar() {
+    window();
+    return m_toolbar;
+}
+
+bool EditWindowController::isEditing() const { return m_content && m_content->isEditing(); }
+
+void EditWindowController::reloadData() { content()->reloadData(); }
+
+void EditWindowController::selectCategory(const QSharedPointer<DMCategory>& category) {
+    content()->selectCategory(category);
+}
+
+void EditWindowController::selectEntry(const QSharedPointer<DMEntry>& entry) { content()->selectEntry(entry); }
+
+void EditWindowController::drainData() { content()->drainData(); }
+
+void EditWindowController::lockWindow() {
+    content()->lockWindow();
+    m_commands->clearEntriesToMove();
+    showLoginView();
+    validateToolbar();
+}
+
+void EditWindowController::endEditingWithCompletion(std::function<void()> completion) {
+    content()->endEditingWithCompletion(std::move(completion));
+}
+
+MainWindowState EditWindowController::mainWindowState() const {
+    MainWindowState state;
+    const ApplicationDelegate* app = ApplicationDelegate::shared();
+    state.locked = app ? app->isLocked() : !m_showingContent;
+    state.setupNewDatabase = m_setupNewDatabase;
+    if (!m_content)
+        return state;
+    state.blocking = m_content->blockingOperation()->inProgress();
+    const QList<int> categoryRows = m_content->selectedCategoryRows();
+    state.selectedCategoryRow = categoryRows.isEmpty() ? -1 : categoryRows.first();
+    state.onlyCategoryRowsSelected =
+        !categoryRows.isEmpty() && std::all_of(categoryRows.begin(), categoryRows.end(), CategoryListRows::isCategoryRow);
+    state.entryRowSelected = m_content->selectedEntryRow() >= 0;
+    state.entryRowClicked = m_content->entriesView()->clickedRow() >= 0;
+    state.selectedEntryType = m_content->selectedEntry() ? m_content->selectedEntry()->type() : -1;
+    state.categoryCount = int(m_content->categories().size());
+    const QList<int> targets = m_content->targetIndexesForTableView(m_content->entriesView());
+    state.targetEntryCount = int(targets.size());
+    for (int index : targets) {
+        const DMEntryPtr entry = m_content->entryModel()->mapping().entryAtRow(
+            m_content->entryModel()->mapping().rowForListIndex(index));
+        state.targetFavoriteCount += entry && entry->isFavorite() ? 1 : 0;
+    }
+    if (const QWidget* window = m_screens ? m_screens->window() : nullptr)
+        state.mainWindowFrontmost = window->isActiveWindow() || !QApplication::activeWindow();
+    return state;
+}
+
+void EditWindowController::validateToolbar() {
+    if (m_toolbar)
+        m_toolbar->validateVisibleItems(mainWindowState());
+}
+
+void EditWindowController::performCommand(const QString& action) {
+    const MainWindowState state = mainWindowState();
+    const bool pasteboard = action == QStringLiteral("copy") || action == QStringLiteral("paste");
+    if (pasteboard ? !MainWindowValidation::validatePasteboardToolbarItem(action, state)
+                   : !MainWindowValidation::validateToolbarItem(action, state))
+        return;
+    if (action == QStringLiteral("addEntry"))
+        m_commands->addEntry();
+    else if (action == QStringLiteral("addNote"))
+        m_commands->addNote();
+    else if (action == QStringLiteral("addCategory"))
+        m_commands->addCategory();
+    else if (action == QStringLiteral("delete"))
+        m_commands->deleteSelection();
+    else if (action == QStringLiteral("editEntry"))
+        m_content->editEntry();
+    else if (action == QStringLiteral("lockApplication"))
+        lockWindow();
+    else
+        qCInfo(lcMainWindow).noquote() << "The main window does not carry out" << action << "yet";
+}
 
 QMainWindow* EditWindowController::mainWindow() {
     return static_cast<QMainWindow*>(window());
@@ -45,6 +175,9 @@ std::unique_ptr<QWidget> EditWindowController::loadWindow() {
 }
 
 void EditWindowController::windowDidLoad() {
+    m_frameAutosave = new WindowFrameAutosave(window(), FrameAutosaveName);
+    m_frameAutosave->restore();
+    loadContent();
     showCurrentScreen();
 }
 

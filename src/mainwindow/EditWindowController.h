@@ -4,8 +4,19 @@
 #include "MVSessionApplyDelegate.h"
 #include "WindowController.h"
 
+#include <QSharedPointer>
+#include <functional>
+#include <memory>
+
+class DMCategory;
+class DMEntry;
+class EditWindowContent;
+class EntryCommands;
+class MainWindowToolbar;
 class QMainWindow;
 class QStackedWidget;
+class WindowFrameAutosave;
+struct MainWindowState;
 
 // The main window of the database document. Until an unlock it shows one of two screens: the
 // first-run set-up of a new database, or the unlock screen of an existing one; then its content.
@@ -48,7 +59,26 @@ public:
     void setupFinished();
 
     // An entry is being edited.
-    bool isEditing() const { return m_editing; }
+    bool isEditing() const;
+
+    // The unlocked content: lists, detail pane, commands and toolbar (made with the window).
+    EditWindowContent* content();
+    EntryCommands* commands();
+    MainWindowToolbar* toolbar();
+    void reloadData();
+    void selectCategory(const QSharedPointer<DMCategory>& category);
+    void selectEntry(const QSharedPointer<DMEntry>& entry);
+    void drainData();
+    // At lock: the lists and the search are emptied, a pending move is forgotten and the
+    // unlock screen comes back.
+    void lockWindow();
+    void endEditingWithCompletion(std::function<void()> completion);
+    // What validation looks at now.
+    MainWindowState mainWindowState() const;
+    void validateToolbar();
+    // Runs a command of the toolbar or a menu ("addEntry", "delete", "lockApplication", ...).
+    void performCommand(const QString& action);
+    static inline const QString FrameAutosaveName = QStringLiteral("EditWindowAutosaveFrame");
 
 protected:
     std::unique_ptr<QWidget> loadWindow() override;
@@ -57,13 +87,17 @@ protected:
 private:
     void showCurrentScreen();
     void replaceView(QWidget*& slot, QWidget* view);
+    void loadContent();
 
     LoginDelegate* m_loginDelegate = nullptr;
     bool m_setupNewDatabase = false;
-    bool m_editing = false;
     QStackedWidget* m_screens = nullptr;
     QWidget* m_setupView = nullptr;
     QWidget* m_unlockView = nullptr;
     QWidget* m_contentView = nullptr;
     bool m_showingContent = false;
+    std::unique_ptr<EditWindowContent> m_content;
+    EntryCommands* m_commands = nullptr;
+    MainWindowToolbar* m_toolbar = nullptr;
+    WindowFrameAutosave* m_frameAutosave = nullptr;
 };

@@ -19,6 +19,8 @@ public:
     // Reads the auto-lock rows of the database; answers whether auto-lock is enabled.
     virtual bool loadAutolockConfiguration() { return false; }
     virtual void startAutolockTimer() {}
+    // Paused around long operations of the main window.
+    virtual void stopAutolockTimer() {}
 
     // Turns the anonymous statistics on (the setting and the collection).
     virtual void enableStatistics() {}

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "AutolockControl.h"
+#include "ApplicationDelegate.h"
 #include "DataModelFixture.h"
 #include "DMCategory.h"
 #include "DMEntry.h"
@@ -8,9 +8,13 @@
 #include <QString>
 
 // Records what the main window asks of the application.
-class RecordingAutolock : public AutolockControl {
+class RecordingAutolock : public ApplicationDelegate {
 public:
+    RecordingAutolock() { ApplicationDelegate::setShared(this); }
+    ~RecordingAutolock() override { ApplicationDelegate::setShared(nullptr); }
     bool isLocked() const override { return locked; }
+    void setIsLocked(bool on) override { locked = on; }
+    void terminate() override {}
     void stopAutolockTimer() override { ++stops; running = false; }
     void startAutolockTimer() override { ++starts; running = true; }
     bool locked = false;

@@ -41,7 +41,6 @@ private slots:
     void init() {
         db = std::make_unique<MainWindowFixture>();
         content = std::make_unique<EditWindowContent>();
-        content->setAutolockControl(&autolock);
     }
     void cleanup() {
         content.reset();

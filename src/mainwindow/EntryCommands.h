@@ -1,0 +1,66 @@
+#pragma once
+
+#include "DMCategory.h"
+#include "DMEntry.h"
+
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <memory>
+
+class EditWindowContent;
+class EditWindowPrompts;
+class OLTableView;
+class QWidget;
+
+// The commands that create, move and delete entries and categories in the main window.
+// Bulk work saves or destroys without ending the sync session and ends it once at the end.
+class EntryCommands : public QObject {
+    Q_OBJECT
+public:
+    EntryCommands(EditWindowContent* content, QObject* parent = nullptr);
+    ~EntryCommands() override;
+
+    void setWindow(QWidget* window) { m_window = window; }
+    // Replaces the sheets (tests answer them); not owned.
+    void setPrompts(EditWindowPrompts* prompts) { m_prompts = prompts; }
+
+    void addCategory();
+    void addEntry() { addRecord(DMEntry::EntryTypeEntry); }
+    void addNote() { addRecord(DMEntry::EntryTypeNote); }
+    void moveEntries();
+    void removeCategory();
+    void removeEntry();
+    // The toolbar's Delete: the selected entries, else the selected categories.
+    void deleteSelection();
+
+    // Delete without asking. Rows of the category list; indexes of the shown entry list.
+    void performRemoveCategories(const QList<int>& rows, bool endSession = true);
+    void performRemoveEntries(const QList<int>& indexes);
+
+    const QList<DMEntryPtr>& entriesToMove() const { return m_entriesToMove; }
+    void clearEntriesToMove() { m_entriesToMove.clear(); }
+
+signals:
+    // A delete ran to its end; `failed` records could not be destroyed and stay listed.
+    void deletionFinished(int destroyed, int failed);
+
+private:
+    void addRecord(int type);
+    void finishAddingNewEntry(int type, const DMCategoryPtr& category);
+    void chosenCategory(const DMCategoryPtr& category);
+    void moveTo(const DMCategoryPtr& category);
+    // Destroys each record on the database queue, then runs `done` on this thread with the
+    // records that really went.
+    void destroyOnQueue(const QList<QSharedPointer<DataModel>>& records,
+                        std::function<void(const QList<QSharedPointer<DataModel>>&)> done);
+    void reportFailedDeletion(int failed);
+    static void endSession();
+
+    EditWindowContent* m_content;
+    QPointer<QWidget> m_window;
+    std::unique_ptr<EditWindowPrompts> m_defaultPrompts;
+    EditWindowPrompts* m_prompts;
+    QList<DMEntryPtr> m_entriesToMove;
+    int m_newRecordType = DMEntry::EntryTypeEntry;
+};
