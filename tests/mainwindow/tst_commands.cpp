@@ -1,5 +1,343 @@
+#include "AlertAnswerer.h"
+#include "BlockingOperation.h"
+#include "CategoryListRows.h"
+#include "DMSql.h"
+#include "EditWindowContent.h"
+#include "EntryCommands.h"
+#include "MainWindowFixture.h"
 #include "MainWindowTests.h"
+#include "MainWindowValidation.h"
+#include "OLTableView.h"
+#include "ScriptedPrompts.h"
 
-#include <QObject>
+#include <QtTest>
 
-QObject* createCommandTests() { return new QObject; }
+#include <memory>
+
+namespace {
+QStringList names(const QList<DMEntryPtr>& entries) {
+    QStringList out;
+    for (const DMEntryPtr& entry : entries)
+        out.append(entry->name());
+    return out;
+}
+
+QStringList storedNames(const QString& table) {
+    QStringList out;
+    for (const SqlRow& row : DMSql::rows(QStringLiteral("SELECT name FROM %1 ORDER BY name;").arg(table)))
+        out.append(row.value(QStringLiteral("name")).toString());
+    return out;
+}
+} // namespace
+
+class CommandTests : public QObject {
+    Q_OBJECT
+private:
+    std::unique_ptr<MainWindowFixture> db;
+    std::unique_ptr<EditWindowContent> content;
+    std::unique_ptr<EntryCommands> commands;
+    std::unique_ptr<ScriptedAlertAnswerer> answerer;
+    ScriptedPrompts prompts;
+    RecordingAutolock app;
+
+private slots:
+    void init() {
+        db = std::make_unique<MainWindowFixture>();
+        content = std::make_unique<EditWindowContent>();
+        commands = std::make_unique<EntryCommands>(content.get());
+        commands->setPrompts(&prompts);
+        prompts = ScriptedPrompts();
+        answerer = std::make_unique<ScriptedAlertAnswerer>();
+        AlertAnswerer::install(answerer.get());
+    }
+    void cleanup() {
+        AlertAnswerer::install(nullptr);
+        commands.reset();
+        content.reset();
+        db.reset();
+    }
+
+    void validation_data() {
+        QTest::addColumn<QString>("kind"); // toolbar, pasteboard, menu, interface
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QString>("situation");
+        QTest::addColumn<bool>("enabled");
+        const QStringList toolbarActions = {"lockApplication", "delete", "addEntry", "addNote", "addCategory",
+                                            "showGenerator", "searchEntries"};
+        for (const QString& action : toolbarActions) {
+            QTest::addRow("locked %s", qPrintable(action)) << "toolbar" << action << "locked" << false;
+            QTest::addRow("blocking %s", qPrintable(action)) << "toolbar" << action << "blocking" << false;
+        }
+        for (const char* action : {"copy", "paste"}) {
+            QTest::addRow("locked %s", action) << "pasteboard" << action << "locked" << false;
+            QTest::addRow("blocking %s", action) << "pasteboard" << action << "blocking" << false;
+        }
+        for (const char* action : {"addEntry", "removeCategory", "editEntry", "toggleFavoriteStatus", "showExport"}) {
+            QTest::addRow("menu blocking %s", action) << "menu" << action << "blocking" << false;
+            QTest::addRow("interface blocking %s", action) << "interface" << action << "blocking" << false;
+        }
+        QTest::newRow("unlocked lockApplication") << "toolbar" << "lockApplication" << "entry" << true;
+        QTest::newRow("delete with a category row only") << "toolbar" << "delete" << "category" << true;
+        QTest::newRow("delete with a fixed row only") << "toolbar" << "delete" << "fixed row" << false;
+        QTest::newRow("delete with an entry") << "toolbar" << "delete" << "entry" << true;
+        QTest::newRow("copy, fields table focused, no field") << "pasteboard" << "copy" << "fields focused" << false;
+        QTest::newRow("copy with selected fields") << "pasteboard" << "copy" << "fields selected" << true;
+        QTest::newRow("copy with an entry") << "pasteboard" << "copy" << "entry" << true;
+        QTest::newRow("copy with a category") << "pasteboard" << "copy" << "category" << true;
+        QTest::newRow("copy with a fixed row") << "pasteboard" << "copy" << "fixed row" << false;
+        QTest::newRow("paste, empty pasteboard") << "pasteboard" << "paste" << "entry" << false;
+        QTest::newRow("paste") << "pasteboard" << "paste" << "pasteboard" << true;
+        QTest::newRow("paste during sync") << "pasteboard" << "paste" << "sync pasteboard" << false;
+        QTest::newRow("menu, locked") << "menu" << "addEntry" << "locked" << false;
+        QTest::newRow("menu, other window in front") << "menu" << "addEntry" << "behind" << false;
+        QTest::newRow("menu export, other window in front") << "menu" << "showExport" << "behind" << true;
+        QTest::newRow("menu during sync, refused") << "menu" << "addEntry" << "sync" << false;
+        QTest::newRow("menu during sync, accepted") << "menu" << "addEntry" << "sync accepted" << true;
+        QTest::newRow("menu remove category, fixed row") << "menu" << "removeCategory" << "fixed row" << false;
+        QTest::newRow("menu remove category") << "menu" << "removeCategory" << "category" << true;
+        QTest::newRow("menu move, one category") << "menu" << "moveEntries" << "entry" << false;
+        QTest::newRow("menu move, two categories") << "menu" << "moveEntries" << "entry two categories" << true;
+        QTest::newRow("menu add image") << "menu" << "addImage" << "entry" << false;
+        QTest::newRow("interface edit entry without one") << "interface" << "editEntry" << "category" << false;
+        QTest::newRow("interface remove entry without one") << "interface" << "removeEntry" << "category" << true;
+    }
+    void validation() {
+        QFETCH(QString, kind);
+        QFETCH(QString, action);
+        QFETCH(QString, situation);
+        QFETCH(bool, enabled);
+        MainWindowState s;
+        s.locked = situation == QLatin1String("locked");
+        s.blocking = situation == QLatin1String("blocking");
+        s.mainWindowFrontmost = situation != QLatin1String("behind");
+        s.syncBlocksDatabase = situation.startsWith(QLatin1String("sync"));
+        s.actionValidDuringSync = situation == QLatin1String("sync accepted");
+        s.pasteboardHasContent = situation.endsWith(QLatin1String("pasteboard"));
+        s.selectedCategoryRow = situation == QLatin1String("category") ? 5 : 1;
+        s.onlyCategoryRowsSelected = s.selectedCategoryRow >= 5;
+        s.entryRowSelected = situation.startsWith(QLatin1String("entry"));
+        s.selectedEntryType = s.entryRowSelected ? 0 : -1;
+        s.targetEntryCount = s.entryRowSelected ? 1 : 0;
+        s.categoryCount = situation.endsWith(QLatin1String("two categories")) ? 2 : 1;
+        s.fieldsTableFocused = situation.startsWith(QLatin1String("fields"));
+        s.hasSelectedFields = situation == QLatin1String("fields selected");
+        if (s.fieldsTableFocused)
+            s.entryRowSelected = true;
+        bool result = false;
+        if (kind == QLatin1String("toolbar"))
+            result = MainWindowValidation::validateToolbarItem(action, s);
+        else if (kind == QLatin1String("pasteboard"))
+            result = MainWindowValidation::validatePasteboardToolbarItem(action, s);
+        else if (kind == QLatin1String("menu"))
+            result = MainWindowValidation::validateMenuItem(action, s).enabled;
+        else
+            result = MainWindowValidation::validateUserInterfaceItem(action, s);
+        QCOMPARE(result, enabled);
+    }
+
+    void favoriteToggleMark() {
+        MainWindowState s;
+        s.entryRowSelected = true;
+        s.targetEntryCount = 2;
+        QCOMPARE(MainWindowValidation::validateMenuItem(QStringLiteral("toggleFavoriteStatus"), s).state, Qt::Unchecked);
+        s.targetFavoriteCount = 1;
+        QCOMPARE(MainWindowValidation::validateMenuItem(QStringLiteral("toggleFavoriteStatus"), s).state,
+                 Qt::PartiallyChecked);
+        s.targetFavoriteCount = 2;
+        QCOMPARE(MainWindowValidation::validateMenuItem(QStringLiteral("toggleFavoriteStatus"), s).state, Qt::Checked);
+    }
+
+    void dirtyEntryIsSavedOnce() {
+        const auto work = MainWindowFixture::makeCategory(QStringLiteral("Work"));
+        MainWindowFixture::makeEntry(QStringLiteral("mail"), work);
+        content->reloadData();
+        content->selectCategoryRow(5);
+        const DMEntryPtr shown = content->selectedEntry();
+        shown->setEndSessionWhenSaving(true);
+        const int ends = db->session.ends;
+        shown->setName(QStringLiteral("webmail"));
+        QVERIFY(!shown->isDirty());
+        QCOMPARE(db->session.ends - ends, 1);
+        QCOMPARE(storedNames(QStringLiteral("entries")), QStringList{"webmail"});
+
+        // A change made with observation off is neither saved nor re-sorted.
+        shown->updateAttribute(QStringLiteral("is_favorite"), true, false);
+        QCOMPARE(db->session.ends - ends, 1);
+    }
+
+    void newEntryWithoutCategoriesMakesOne() {
+        content->reloadData();
+        content->selectCategoryRow(CategoryListRows::Favorites);
+        commands->addEntry();
+        QCOMPARE(storedNames(QStringLiteral("categories")), QStringList{"New Category"});
+        QCOMPARE(content->selectedCategory()->name(), QStringLiteral("New Category"));
+        QCOMPARE(names(content->entries()), QStringList{"New Entry"});
+        QCOMPARE(content->selectedEntry()->name(), QStringLiteral("New Entry"));
+        QTRY_VERIFY(content->isEditing());
+    }
+
+    void newEntryChoosesItsCategory() {
+        const auto work = MainWindowFixture::makeCategory(QStringLiteral("Work"));
+        content->reloadData();
+        content->selectCategoryRow(CategoryListRows::Favorites);
+        commands->addEntry(); // one category: used without asking
+        QCOMPARE(prompts.offered, QStringList());
+        QCOMPARE(content->selectedCategory()->key(), work->key());
+
+        MainWindowFixture::makeCategory(QStringLiteral("Home"));
+        content->reloadData();
+        content->selectCategoryRow(CategoryListRows::Favorites);
+        prompts.choice = 1;
+        commands->addEntry(); // two: the sheet asks
+        QCOMPARE(prompts.offered, (QStringList{"Home", "Work"}));
+        QCOMPARE(content->selectedCategory()->key(), work->key());
+        QCOMPARE(DMSql::count(QStringLiteral("SELECT COUNT(*) FROM entries WHERE category_id = ?;"), {work->key()}), 2);
+
+        // A note made from the Journal stays in the Journal.
+        content->selectCategoryRow(CategoryListRows::Journal);
+        prompts.choice = 0;
+        commands->addNote();
+        QCOMPARE(content->selectedCategoryRow(), int(CategoryListRows::Journal));
+        QCOMPARE(content->selectedEntry()->type(), int(DMEntry::EntryTypeNote));
+        QCOMPARE(content->entries().size(), 1);
+    }
+
+    // A move left open at a lock never turns a later New Entry into a move.
+    void staleMoveListIsDropped() {
+        const auto work = MainWindowFixture::makeCategory(QStringLiteral("Work"));
+        const auto home = MainWindowFixture::makeCategory(QStringLiteral("Home"));
+        MainWindowFixture::makeEntry(QStringLiteral("mail"), work);
+        content->reloadData();
+        content->selectCategory(work);
+        prompts.holdChoice = true;
+        commands->moveEntries();
+        QCOMPARE(commands->entriesToMove().size(), 1);
+        content->lockWindow();
+        commands->clearEntriesToMove();
+        content->reloadData();
+        content->selectCategoryRow(CategoryListRows::Favorites);
+        prompts.holdChoice = false;
+        prompts.choice = 0; // Home
+        commands->addEntry();
+        QCOMPARE(DMSql::count(QStringLiteral("SELECT COUNT(*) FROM entries WHERE category_id = ?;"), {work->key()}), 1);
+        QCOMPARE(DMSql::count(QStringLiteral("SELECT COUNT(*) FROM entries WHERE category_id = ?;"), {home->key()}), 1);
+    }
+
+    void deleteTwoEntriesAfterTheAlert() {
+        const auto work = MainWindowFixture::makeCategory(QStringLiteral("Work"));
+        for (const char* name : {"a", "b", "c"})
+            MainWindowFixture::makeEntry(QString::fromLatin1(name), work);
+        content->reloadData();
+        content->selectCategoryRow(5);
+        content->entriesView()->selectionModel()->select(content->entryModel()->index(1, 0),
+                                                         QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        QCOMPARE(content->selectedEntryRows(), (QList<int>{0, 1}));
+
+        answerer->addAnswer(0); // Cancel
+        commands->removeEntry();
+        QTRY_COMPARE(answerer->answeredTitles().size(), 1);
+        QCOMPARE(answerer->answeredTitles().first(), QStringLiteral("Are you sure you want to delete the selected entries?"));
+        QTest::qWait(20);
+        QCOMPARE(storedNames(QStringLiteral("entries")), (QStringList{"a", "b", "c"}));
+
+        const int ends = db->session.ends;
+        answerer->addAnswer(1); // Delete Entries
+        commands->removeEntry();
+        QTRY_COMPARE(storedNames(QStringLiteral("entries")), QStringList{"c"});
+        QTRY_COMPARE(names(content->entries()), QStringList{"c"});
+        QCOMPARE(db->session.ends - ends, 1);
+        QVERIFY(!content->blockingOperation()->inProgress());
+        QCOMPARE(content->selectedEntry()->name(), QStringLiteral("c"));
+    }
+
+    void deleteCategoryWithEntries() {
+        const auto work = MainWindowFixture::makeCategory(QStringLiteral("Work"));
+        const auto home = MainWindowFixture::makeCategory(QStringLiteral("Home"));
+        MainWindowFixture::makeEntry(QStringLiteral("door"), home);
+        MainWindowFixture::makeEntry(QStringLiteral("key"), home);
+        MainWindowFixture::makeEntry(QStringLiteral("mail"), work);
+        content->reloadData();
+        content->selectCategory(home); // row 5
+        const int ends = db->session.ends;
+        answerer->addAnswer(1);
+        commands->removeCategory();
+        QTRY_COMPARE(storedNames(QStringLiteral("categories")), QStringList{"Work"});
+        QCOMPARE(storedNames(QStringLiteral("entries")), QStringList{"mail"});
+        QTRY_COMPARE(content->categories().size(), 1);
+        QCOMPARE(answerer->answeredTitles(), QStringList{"Are you sure you want to delete the 'Home' category?"});
+        QCOMPARE(db->session.ends - ends, 1);
+        QCOMPARE(content->selectedCategoryRow(), 5);
+        QCOMPARE(content->selectedCategory()->name(), QStringLiteral("Work"));
+    }
+
+    // A record the database refuses to delete is reported and stays in the list.
+    void failedDeleteIsReported() {
+        const auto work = MainWindowFixture::makeCategory(QStringLiteral("Work"));
+        MainWindowFixture::makeEntry(QStringLiteral("gone"), work);
+        MainWindowFixture::makeEntry(QStringLiteral("stuck"), work);
+        DMSql::exec(QStringLiteral("CREATE TRIGGER keep BEFORE DELETE ON entries WHEN old.name = 'stuck' "
+                                   "BEGIN SELECT RAISE(ABORT, 'kept'); END;"));
+        content->reloadData();
+        content->selectCategoryRow(5);
+        QSignalSpy finished(commands.get(), &EntryCommands::deletionFinished);
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral(".*kept.*")));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral(".*kept.*")));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("Could not delete a record.*")));
+        commands->performRemoveEntries({0, 1});
+        QTRY_COMPARE(finished.size(), 1);
+        QCOMPARE(finished.first().at(0).toInt(), 1);
+        QCOMPARE(finished.first().at(1).toInt(), 1);
+        QCOMPARE(names(content->entries()), QStringList{"stuck"});
+        QTRY_VERIFY(answerer->answeredTitles().contains(QStringLiteral("Some items could not be deleted.")));
+    }
+
+    // No transaction spans the sheet: a Cancel writes nothing and undoes nothing.
+    void cancelledNewCategoryLeavesTheDatabase() {
+        const auto work = MainWindowFixture::makeCategory(QStringLiteral("Work"));
+        MainWindowFixture::makeEntry(QStringLiteral("mail"), work);
+        content->reloadData();
+        content->selectCategory(work);
+        const int changes = db->totalChanges();
+        prompts.holdName = true;
+        prompts.nameOk = false;
+        commands->addCategory();
+        QTRY_COMPARE(prompts.nameAsked, 1);
+        QCOMPARE(db->totalChanges(), changes);
+        QVERIFY(!db->manager()->inTransaction());
+        // A save made while the sheet is up stays.
+        content->selectedEntry()->setName(QStringLiteral("webmail"));
+        const int afterSave = db->totalChanges();
+        prompts.answerName();
+        QCOMPARE(db->totalChanges(), afterSave);
+        QCOMPARE(storedNames(QStringLiteral("categories")), QStringList{"Work"});
+        QCOMPARE(storedNames(QStringLiteral("entries")), QStringList{"webmail"});
+        QCOMPARE(content->categories().size(), 1);
+
+        prompts.holdName = false;
+        prompts.nameOk = true;
+        commands->addCategory();
+        QTRY_COMPARE(storedNames(QStringLiteral("categories")), (QStringList{"Travel", "Work"}));
+        QCOMPARE(content->selectedCategory()->name(), QStringLiteral("Travel"));
+    }
+
+    void blockingOperationBracket() {
+        content->reloadData();
+        BlockingOperation* blocking = content->blockingOperation();
+        const int starts = app.starts;
+        blocking->finish(); // a finish without a start only restarts auto-lock
+        QCOMPARE(app.starts - starts, 1);
+        QVERIFY(content->categoriesView()->isEnabled());
+        blocking->start();
+        blocking->start();
+        QVERIFY(!app.running);
+        QVERIFY(!content->categoriesView()->isEnabled());
+        blocking->finish();
+        QVERIFY(!blocking->inProgress());
+        QVERIFY(content->categoriesView()->isEnabled());
+        QVERIFY(app.running);
+    }
+};
+
+QObject* createCommandTests() { return new CommandTests; }
+
+#include "tst_commands.moc"
