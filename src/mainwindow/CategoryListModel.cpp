@@ -4,6 +4,8 @@
 #include "Logging.h"
 #include "OLTableView.h"
 
+#include <QFont>
+
 #include <QCollator>
 
 #include <algorithm>
@@ -119,6 +121,13 @@ QVariant CategoryListModel::data(const QModelIndex& index, int role) const {
         return {};
     case CellIdentifierRole: return CategoryListRows::cellIdentifier(row);
     case OLTableView::IsGroupRowRole: return CategoryListRows::isGroupRow(row);
+    case Qt::FontRole: {
+        if (!(CategoryListRows::isGroupRow(row)))
+            return {};
+        QFont font;
+        font.setBold(true);
+        return font;
+    }
     default: return {};
     }
 }

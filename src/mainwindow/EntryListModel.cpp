@@ -3,6 +3,8 @@
 #include "DMCategory.h"
 #include "OLTableView.h"
 
+#include <QFont>
+
 void EntryListModel::showEntries(const QList<DMEntryPtr>& entries, EntryListMapping::Mode mode) {
     beginResetModel();
     m_mapping.clear();
@@ -118,6 +120,13 @@ QVariant EntryListModel::data(const QModelIndex& index, int role) const {
     case EntryRole: return QVariant::fromValue(m_mapping.entryAtRow(row));
     case CellIdentifierRole: return m_mapping.cellIdentifier(row, m_realCategory);
     case OLTableView::IsGroupRowRole: return m_mapping.isGroupRow(row);
+    case Qt::FontRole: {
+        if (!(m_mapping.isGroupRow(row)))
+            return {};
+        QFont font;
+        font.setBold(true);
+        return font;
+    }
     default: return {};
     }
 }

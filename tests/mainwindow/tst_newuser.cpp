@@ -1,0 +1,107 @@
+// A new user's first minutes in the main window, on a real X server: unlock, add a
+// category, add an entry in it, delete it. Screenshots go to the build's artifacts folder.
+#include "DMSql.h"
+#include "EditWindowContent.h"
+#include "EditWindowController.h"
+#include "MainWindowFixture.h"
+#include "MainWindowToolbar.h"
+#include "OLTableView.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QInputDialog>
+#include <QMainWindow>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QStandardPaths>
+#include <QtTest>
+
+namespace {
+template <class T> T* findTopLevel(const QString& objectName = QString()) {
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (auto* found = qobject_cast<T*>(widget); found && found->isVisible() &&
+                                                    (objectName.isEmpty() || found->objectName() == objectName))
+            return found;
+    return nullptr;
+}
+} // namespace
+
+class NewUserTests : public QObject {
+    Q_OBJECT
+private:
+    QString artifacts;
+
+    void shoot(QWidget* window, const char* name) {
+        QApplication::processEvents();
+        QVERIFY(window->grab().save(artifacts + QLatin1Char('/') + QLatin1String(name) + QStringLiteral(".png")));
+    }
+
+private slots:
+    void initTestCase() {
+        artifacts = QStringLiteral(KEYLOFT_ARTIFACTS_DIR);
+        QDir().mkpath(artifacts);
+    }
+
+    void addAndDeleteAnEntry() {
+        MainWindowFixture db;
+        RecordingAutolock app;
+        app.locked = true;
+        EditWindowController controller;
+        controller.showWindow();
+        QWidget* window = controller.window();
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        shoot(window, "mainwindow-1-locked");
+
+        // Unlocked: the document shows the content and loads the lists.
+        controller.showContentView();
+        controller.reloadData();
+        controller.content()->selectCategoryRow(0);
+        shoot(window, "mainwindow-2-unlocked");
+
+        auto trigger = [&controller](const char* identifier) {
+            QAction* action = controller.toolbar()->actionForIdentifier(QString::fromLatin1(identifier));
+            QVERIFY(action && action->isEnabled());
+            action->trigger();
+        };
+        trigger("OLToolbarAddCategoryItemIdentifier");
+        QInputDialog* sheet = nullptr;
+        QTRY_VERIFY((sheet = window->findChild<QInputDialog*>(QStringLiteral("EditCategorySheet"))) &&
+                    sheet->isVisible());
+        sheet->setTextValue(QStringLiteral("Travel"));
+        shoot(sheet, "mainwindow-3-new-category-sheet");
+        sheet->accept();
+        QTRY_COMPARE(controller.content()->categories().size(), 1);
+        QCOMPARE(controller.content()->selectedCategory()->name(), QStringLiteral("Travel"));
+
+        trigger("OLToolbarAddDocumentItemIdentifier");
+        QTRY_VERIFY(controller.content()->isEditing());
+        QCOMPARE(controller.content()->selectedEntry()->name(), QStringLiteral("New Entry"));
+        shoot(window, "mainwindow-4-new-entry");
+        controller.content()->editEntry(); // done editing
+        QVERIFY(!controller.content()->isEditing());
+        QCOMPARE(DMSql::count(QStringLiteral("SELECT COUNT(*) FROM entries;")), 1);
+
+        trigger("OLToolbarRemoveDocumentItemIdentifier");
+        QMessageBox* alert = nullptr;
+        QTRY_VERIFY((alert = window->findChild<QMessageBox*>()) && alert->isVisible());
+        QCOMPARE(alert->text(), QStringLiteral("Are you sure you want to delete the 'New Entry' entry?"));
+        QCOMPARE(alert->buttons().size(), 2);
+        QCOMPARE(alert->defaultButton()->text(), QStringLiteral("Cancel"));
+        shoot(alert, "mainwindow-5-delete-alert");
+        QPushButton* remove = nullptr;
+        for (QAbstractButton* button : alert->buttons())
+            if (button->text() == QStringLiteral("Delete Entry"))
+                remove = qobject_cast<QPushButton*>(button);
+        QVERIFY(remove);
+        remove->click();
+        QTRY_COMPARE(DMSql::count(QStringLiteral("SELECT COUNT(*) FROM entries;")), 0);
+        QTRY_COMPARE(controller.content()->entries().size(), 0);
+        QCOMPARE(controller.content()->detailPane()->currentView(), DetailPane::View::Empty);
+        shoot(window, "mainwindow-6-deleted");
+    }
+};
+
+QTEST_MAIN(NewUserTests)
+
+#include "tst_newuser.moc"
