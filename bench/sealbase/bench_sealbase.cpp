@@ -95,8 +95,8 @@ void fill(sqlite3* db) {
 QString filledFile(bool sealed) {
     static QMap<bool, QString> made;
     if (!made.contains(sealed)) {
-        const QString path = freshFile(sealed ? QStringLiteral("scan-sealed.db") : QStringLiteral("scan-plain.db"),
-                                       sealed);
+        const QString path =
+            freshFile(sealed ? QStringLiteral("scan-sealed.db") : QStringLiteral("scan-plain.db"), sealed);
         sqlite3* db = openDatabase(path, sealed, sealedSetup().key, true);
         fill(db);
         sqlite3_close(db);

@@ -2,8 +2,7 @@
 
 #include <QRegularExpression>
 
-std::optional<SealbaseAttachStatement> SealbaseAttachStatement::parse(const QString& sql,
-                                                                      const QVariantList& params) {
+std::optional<SealbaseAttachStatement> SealbaseAttachStatement::parse(const QString& sql, const QVariantList& params) {
     static const QRegularExpression form(
         QStringLiteral(R"(^\s*ATTACH\s+(?:DATABASE\s+)?\?\s+AS\s+(\?|[A-Za-z_][A-Za-z0-9_]*)\s+KEY\s+\?\s*;?\s*$)"),
         QRegularExpression::CaseInsensitiveOption);

@@ -13,6 +13,8 @@
 
 #include <sqlite3.h>
 
+#include <cstring>
+
 namespace {
 constexpr int CacheLimit = 64;
 constexpr int BusyTimeoutMs = 10000;
@@ -60,8 +62,8 @@ QVariant columnValue(sqlite3_stmt* st, int i) {
     case SQLITE_FLOAT:
         return QVariant(sqlite3_column_double(st, i));
     case SQLITE_TEXT:
-        return QVariant(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, i)),
-                                          sqlite3_column_bytes(st, i)));
+        return QVariant(
+            QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, i)), sqlite3_column_bytes(st, i)));
     case SQLITE_BLOB: {
         const void* data = sqlite3_column_blob(st, i);
         return QVariant(QByteArray(static_cast<const char*>(data), sqlite3_column_bytes(st, i)));
@@ -79,7 +81,9 @@ bool onlySpaceLeft(const char* p, const char* end) {
 }
 } // namespace
 
-SealbaseConnection::~SealbaseConnection() { close(); }
+SealbaseConnection::~SealbaseConnection() {
+    close();
+}
 
 std::unique_ptr<SealbaseConnection> SealbaseConnection::open(const QString& path, const SecureBytes& key, bool isNew,
                                                              Error* error) {
@@ -90,7 +94,8 @@ std::unique_ptr<SealbaseConnection> SealbaseConnection::open(const QString& path
     int rc;
     {
         SealbaseVfs::KeyScope scope(key);
-        rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &db,
+        // An absolute path never reads as a "file:" URI, whose parameters could pick another VFS.
+        rc = sqlite3_open_v2(QFile::encodeName(QFileInfo(path).absoluteFilePath()).constData(), &db,
                              SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX, SealbaseVfs::name());
     }
     std::unique_ptr<SealbaseConnection> connection(new SealbaseConnection(db));
@@ -99,6 +104,7 @@ std::unique_ptr<SealbaseConnection> SealbaseConnection::open(const QString& path
         return nullptr;
     }
     sqlite3_extended_result_codes(db, 1);
+    sqlite3_set_authorizer(db, &SealbaseConnection::authorize, connection.get());
     sqlite3_busy_timeout(db, BusyTimeoutMs);
     if (!connection->setUp(isNew, error))
         return nullptr;
@@ -135,8 +141,8 @@ Error SealbaseConnection::failure(int rc, quint64 tamperBefore) const {
     return SealbaseErrors::fromSqlite(rc, m_db, SealbaseVfs::tamperCount() != tamperBefore);
 }
 
-bool SealbaseConnection::run(const QString& sql, const QVariantList& params, QList<QVariantMap>* rows,
-                             Error* error, QVariant* first) {
+bool SealbaseConnection::run(const QString& sql, const QVariantList& params, QList<QVariantMap>* rows, Error* error,
+                             QVariant* first) {
     if (!m_db)
         return Error::set(error, SealbaseErrors::make(SealbaseErrorNotOpen));
     const quint64 tamperBefore = SealbaseVfs::tamperCount();
@@ -161,7 +167,7 @@ bool SealbaseConnection::run(const QString& sql, const QVariantList& params, QLi
             }
             const bool single = p == text.constData() && onlySpaceLeft(tail, end);
             const bool ok = runOne(st, params, &next, sink, error);
-            if (single && ok) {
+            if (single && ok && !m_attaching) {
                 if (m_cache.size() >= CacheLimit)
                     dropCache();
                 m_cache.insert(sql, st);
@@ -180,8 +186,7 @@ bool SealbaseConnection::run(const QString& sql, const QVariantList& params, QLi
     return true;
 }
 
-bool SealbaseConnection::runOne(sqlite3_stmt* st, const QVariantList& params, int* next, Sink& sink,
-                                Error* error) {
+bool SealbaseConnection::runOne(sqlite3_stmt* st, const QVariantList& params, int* next, Sink& sink, Error* error) {
     const quint64 tamperBefore = SealbaseVfs::tamperCount();
     const int count = sqlite3_bind_parameter_count(st);
     if (*next + count > params.size()) {
@@ -232,7 +237,10 @@ bool SealbaseConnection::attach(const QString& path, const QString& schema, cons
     bool ok;
     {
         SealbaseVfs::KeyScope scope(key);
-        ok = run(QStringLiteral("ATTACH DATABASE ? AS ?"), {path, schema}, nullptr, error);
+        m_attaching = true;
+        ok =
+            run(QStringLiteral("ATTACH DATABASE ? AS ?"), {QFileInfo(path).absoluteFilePath(), schema}, nullptr, error);
+        m_attaching = false;
     }
     if (!ok)
         return false;
@@ -242,6 +250,14 @@ bool SealbaseConnection::attach(const QString& path, const QString& schema, cons
         sqlite3_file_control(m_db, name.constData(), SQLITE_FCNTL_RESERVE_BYTES, &reserve);
     }
     return true;
+}
+
+int SealbaseConnection::authorize(void* self, int action, const char* file, const char*, const char*, const char*) {
+    // Files are attached only through the keyed form, sealed; any other ATTACH could bring
+    // in an unsealed file. Temporary and in-memory schemas (VACUUM's own) stay in memory.
+    if (action != SQLITE_ATTACH || static_cast<SealbaseConnection*>(self)->m_attaching)
+        return SQLITE_OK;
+    return !file || !*file || std::strcmp(file, ":memory:") == 0 ? SQLITE_OK : SQLITE_DENY;
 }
 
 void SealbaseConnection::dropCache() {

@@ -51,7 +51,9 @@ private:
     bool runOne(sqlite3_stmt* statement, const QVariantList& params, int* next, Sink& sink, Error* error);
     Error failure(int rc, quint64 tamperBefore) const;
     void dropCache();
+    static int authorize(void* self, int action, const char*, const char*, const char*, const char*);
 
     sqlite3* m_db = nullptr;
     QHash<QString, sqlite3_stmt*> m_cache;
+    bool m_attaching = false;
 };

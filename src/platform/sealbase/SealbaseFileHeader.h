@@ -12,8 +12,8 @@
 class SealbaseFileHeader {
 public:
     static constexpr int FormatVersion = 1;
-    static constexpr int Size = 4096;        // the header occupies one page
-    static constexpr int PageSize = 4096;    // SQLite page size of every file
+    static constexpr int Size = 4096;     // the header occupies one page
+    static constexpr int PageSize = 4096; // SQLite page size of every file
     static constexpr int NonceSize = 12;
     static constexpr int TagSize = 16;
     static constexpr int ReserveBytes = NonceSize + TagSize; // per page, at its end

@@ -13,11 +13,13 @@
 
 namespace {
 Error ioError(const QString& what, const QString& path, int err) {
-    return SealbaseErrors::make(SealbaseErrorIo,
-                                QStringLiteral("%1 %2: %3").arg(what, path, QString::fromLocal8Bit(std::strerror(err))));
+    return SealbaseErrors::make(
+        SealbaseErrorIo, QStringLiteral("%1 %2: %3").arg(what, path, QString::fromLocal8Bit(std::strerror(err))));
 }
 
-QByteArray native(const QString& path) { return QFile::encodeName(path); }
+QByteArray native(const QString& path) {
+    return QFile::encodeName(path);
+}
 
 bool writeAll(int fd, const char* data, qint64 size) {
     while (size > 0) {

@@ -18,9 +18,15 @@
 namespace {
 constexpr int RekeyBatchPages = 256;
 
-QString rekeyPathFor(const QString& path) { return path + QStringLiteral(".rekey"); }
-QString restorePathFor(const QString& path) { return path + QStringLiteral(".restore"); }
-QString journalPathFor(const QString& path) { return path + QStringLiteral("-journal"); }
+QString rekeyPathFor(const QString& path) {
+    return path + QStringLiteral(".rekey");
+}
+QString restorePathFor(const QString& path) {
+    return path + QStringLiteral(".restore");
+}
+QString journalPathFor(const QString& path) {
+    return path + QStringLiteral("-journal");
+}
 
 // A file that exists with content; an empty file (a failed earlier creation) does not count.
 bool hasContent(const QString& path) {
@@ -78,7 +84,9 @@ SealbaseManager* SealbaseManager::sharedManager() {
     return &shared;
 }
 
-bool SealbaseManager::passwordIsValid(const QString& password) { return !password.trimmed().isEmpty(); }
+bool SealbaseManager::passwordIsValid(const QString& password) {
+    return !password.trimmed().isEmpty();
+}
 
 void SealbaseManager::setKdfIterations(int iterations) {
     if (iterations < 1) {
@@ -99,8 +107,12 @@ void SealbaseManager::setUseHMACPageProtection(bool on) {
         qCWarning(lcSealbase) << "Page authentication cannot be turned off; it stays on";
 }
 
-QUrl SealbaseManager::databaseUrl() const { return QUrl::fromLocalFile(databasePath()); }
-void SealbaseManager::setDatabaseUrl(const QUrl& url) { setDatabasePath(url.toLocalFile()); }
+QUrl SealbaseManager::databaseUrl() const {
+    return QUrl::fromLocalFile(databasePath());
+}
+void SealbaseManager::setDatabaseUrl(const QUrl& url) {
+    setDatabasePath(url.toLocalFile());
+}
 
 QString SealbaseManager::databasePath() const {
     std::lock_guard lock(d->mutex);
@@ -115,7 +127,9 @@ void SealbaseManager::setDatabasePath(const QString& path) {
     d->path = path;
 }
 
-bool SealbaseManager::databaseExists() const { return QFileInfo(databasePath()).isFile(); }
+bool SealbaseManager::databaseExists() const {
+    return QFileInfo(databasePath()).isFile();
+}
 
 void SealbaseManager::setDelegate(SealbaseManagerDelegate* delegate) {
     std::lock_guard lock(d->mutex);
@@ -168,7 +182,9 @@ bool SealbaseManager::openDatabaseWithCachedPassword(Error* error) {
     return true;
 }
 
-bool SealbaseManager::reopenDatabase(Error* error) { return openDatabaseWithCachedPassword(error); }
+bool SealbaseManager::reopenDatabase(Error* error) {
+    return openDatabaseWithCachedPassword(error);
+}
 
 bool SealbaseManager::createKeyloftDatabaseWithPassword(const QString& password, Error* error) {
     Error failure;
@@ -316,7 +332,9 @@ bool SealbaseManager::restoreDatabaseFromFileAtPath(const QString& path, Error* 
     return true;
 }
 
-bool SealbaseManager::execute(const QString& sql, Error* error) { return execute(sql, {}, error); }
+bool SealbaseManager::execute(const QString& sql, Error* error) {
+    return execute(sql, {}, error);
+}
 
 bool SealbaseManager::execute(const QString& sql, const QVariantList& params, Error* error) {
     std::lock_guard lock(d->mutex);
@@ -369,9 +387,13 @@ int SealbaseManager::changes() const {
     return d->connection ? sqlite3_changes(d->connection->handle()) : 0;
 }
 
-bool SealbaseManager::beginTransaction(Error* error) { return execute(QStringLiteral("BEGIN IMMEDIATE;"), error); }
+bool SealbaseManager::beginTransaction(Error* error) {
+    return execute(QStringLiteral("BEGIN IMMEDIATE;"), error);
+}
 
-bool SealbaseManager::commitTransaction(Error* error) { return execute(QStringLiteral("COMMIT;"), error); }
+bool SealbaseManager::commitTransaction(Error* error) {
+    return execute(QStringLiteral("COMMIT;"), error);
+}
 
 bool SealbaseManager::rollbackTransaction() {
     std::lock_guard lock(d->mutex);
@@ -394,7 +416,9 @@ void SealbaseManager::inQueueAsync(std::function<void(SealbaseManager*)> block) 
     d->queue->async([this, block = std::move(block)] { block(this); });
 }
 
-bool SealbaseManager::isOnQueue() const { return d->queue->isCurrent(); }
+bool SealbaseManager::isOnQueue() const {
+    return d->queue->isCurrent();
+}
 
 int SealbaseManager::schemaVersion() const {
     std::lock_guard lock(d->mutex);
@@ -416,7 +440,9 @@ qint64 SealbaseManager::databaseSize() const {
     return info.isFile() ? info.size() : 0;
 }
 
-QString SealbaseManager::cipherVersion() const { return QString::number(SealbaseFileHeader::FormatVersion); }
+QString SealbaseManager::cipherVersion() const {
+    return QString::number(SealbaseFileHeader::FormatVersion);
+}
 
 QString SealbaseManager::cipherProvider() const {
     return QStringLiteral("OpenSSL %1").arg(QString::fromLatin1(OpenSSL_version(OPENSSL_VERSION_STRING)));

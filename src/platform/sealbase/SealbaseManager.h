@@ -22,10 +22,10 @@ inline const QString SealbaseErrorDomain = QStringLiteral("SealbaseErrorDomain")
 enum SealbaseErrorCode {
     SealbaseErrorNotOpen = 1,
     SealbaseErrorWrongPassword = 2,
-    SealbaseErrorNotADatabase = 3,  // truncated, foreign or unreadable header
-    SealbaseErrorTampered = 4,      // a page failed its authentication tag
-    SealbaseErrorSql = 5,           // the statement failed; failureReason holds SQLite's message
-    SealbaseErrorIo = 6,            // disk full, read-only folder, rename failed ...
+    SealbaseErrorNotADatabase = 3, // truncated, foreign or unreadable header
+    SealbaseErrorTampered = 4,     // a page failed its authentication tag
+    SealbaseErrorSql = 5,          // the statement failed; failureReason holds SQLite's message
+    SealbaseErrorIo = 6,           // disk full, read-only folder, rename failed ...
     SealbaseErrorInvalidPassword = 7,
     SealbaseErrorExists = 8,
 };
@@ -86,14 +86,14 @@ public:
     SealbaseManagerDelegate* delegate() const;
 
     // Open and create.
-    bool isOpen() const;                                        // "the database is unlocked"
+    bool isOpen() const; // "the database is unlocked"
     bool isDatabaseUnlocked() const { return isOpen(); }
     // Opens with `password`; on success calls the delegate's didOpenDatabase on this thread.
     // A wrong password answers false (SealbaseErrorWrongPassword) and leaves the file untouched.
     bool openKeyloftDatabaseWithPassword(const QString& password, Error* error = nullptr);
     // These two reconnect without the delegate's open handling.
     bool openDatabaseWithCachedPassword(Error* error = nullptr);
-    bool reopenDatabase(Error* error = nullptr);                // close and open again with the cached password
+    bool reopenDatabase(Error* error = nullptr); // close and open again with the cached password
     // Creates the file (it must not exist) and leaves it open; calls didCreateDatabase during
     // the call. A failure is also reported through didEncounterDatabaseError.
     bool createKeyloftDatabaseWithPassword(const QString& password, Error* error = nullptr);
@@ -127,6 +127,9 @@ public:
     qint64 lastInsertRowId() const;
     int changes() const;
 
+    // Statements may come from any thread; each runs whole under the manager's lock. A
+    // transaction belongs to the connection, not to a thread: group work that must not
+    // interleave with other threads in one inQueue block.
     bool beginTransaction(Error* error = nullptr);
     bool commitTransaction(Error* error = nullptr);
     bool rollbackTransaction(); // harmless without an open transaction
@@ -138,14 +141,15 @@ public:
     bool isOnQueue() const;
 
     // Information.
-    int schemaVersion() const;                 // PRAGMA user_version; -1 when closed
+    int schemaVersion() const; // PRAGMA user_version; -1 when closed
     bool setSchemaVersion(int version, Error* error = nullptr);
-    qint64 databaseSize() const;               // bytes of the file
-    QString cipherVersion() const;             // our file format version
-    QString cipherProvider() const;            // "OpenSSL" and its version
+    qint64 databaseSize() const;    // bytes of the file
+    QString cipherVersion() const;  // our file format version
+    QString cipherProvider() const; // "OpenSSL" and its version
 
     // Replaces this database by a copy of the encrypted file at `path` (a backup; it keeps
-    // its own password and settings). Closes the database first; it stays closed.
+    // its own password and settings). A file that is not a database is refused and changes
+    // nothing; otherwise the database is closed, replaced, and stays closed.
     bool restoreDatabaseFromFileAtPath(const QString& path, Error* error = nullptr);
 
     // The raw connection, for the sync engine's session extension. Null when closed.

@@ -29,9 +29,13 @@ struct SealFile {
     unsigned char* scratch;
 };
 
-constexpr size_t realOffset() { return (sizeof(SealFile) + 15) & ~size_t(15); }
+constexpr size_t realOffset() {
+    return (sizeof(SealFile) + 15) & ~size_t(15);
+}
 
-SealFile* seal(sqlite3_file* f) { return reinterpret_cast<SealFile*>(f); }
+SealFile* seal(sqlite3_file* f) {
+    return reinterpret_cast<SealFile*>(f);
+}
 
 void noteTamper(const char* what, sqlite3_int64 where) {
     ++t_tamperCount;
@@ -53,13 +57,21 @@ int xClose(sqlite3_file* f) {
     return rc;
 }
 
-int xSync(sqlite3_file* f, int flags) { return seal(f)->real->pMethods->xSync(seal(f)->real, flags); }
-int xLock(sqlite3_file* f, int l) { return seal(f)->real->pMethods->xLock(seal(f)->real, l); }
-int xUnlock(sqlite3_file* f, int l) { return seal(f)->real->pMethods->xUnlock(seal(f)->real, l); }
+int xSync(sqlite3_file* f, int flags) {
+    return seal(f)->real->pMethods->xSync(seal(f)->real, flags);
+}
+int xLock(sqlite3_file* f, int l) {
+    return seal(f)->real->pMethods->xLock(seal(f)->real, l);
+}
+int xUnlock(sqlite3_file* f, int l) {
+    return seal(f)->real->pMethods->xUnlock(seal(f)->real, l);
+}
 int xCheckReservedLock(sqlite3_file* f, int* out) {
     return seal(f)->real->pMethods->xCheckReservedLock(seal(f)->real, out);
 }
-int xSectorSize(sqlite3_file* f) { return seal(f)->real->pMethods->xSectorSize(seal(f)->real); }
+int xSectorSize(sqlite3_file* f) {
+    return seal(f)->real->pMethods->xSectorSize(seal(f)->real);
+}
 int xDeviceCharacteristics(sqlite3_file* f) {
     return seal(f)->real->pMethods->xDeviceCharacteristics(seal(f)->real);
 }
@@ -148,8 +160,8 @@ int mainWrite(sqlite3_file* f, const void* buf, int amt, sqlite3_int64 off) {
     const sqlite3_int64 index = off / PageSize;
     // Page 1 holds SQLite's own header: the page size and the reserved bytes must be ours,
     // or the seal would overwrite SQLite's data.
-    if (index == 0 && (in[16] != (PageSize >> 8) || in[17] != (PageSize & 0xff) ||
-                       in[20] != SealbaseFileHeader::ReserveBytes)) {
+    if (index == 0 &&
+        (in[16] != (PageSize >> 8) || in[17] != (PageSize & 0xff) || in[20] != SealbaseFileHeader::ReserveBytes)) {
         qCWarning(lcSealbase) << "Refused to write a database without room for the page seal";
         return SQLITE_IOERR_WRITE;
     }
@@ -158,7 +170,9 @@ int mainWrite(sqlite3_file* f, const void* buf, int amt, sqlite3_int64 off) {
     return s->real->pMethods->xWrite(s->real, s->scratch, PageSize, off + HeaderSize);
 }
 
-int mainTruncate(sqlite3_file* f, sqlite3_int64 size) { return passTruncate(f, size + HeaderSize); }
+int mainTruncate(sqlite3_file* f, sqlite3_int64 size) {
+    return passTruncate(f, size + HeaderSize);
+}
 
 int mainFileControl(sqlite3_file* f, int op, void* arg) {
     switch (op) {
@@ -173,8 +187,12 @@ int mainFileControl(sqlite3_file* f, int op, void* arg) {
     }
 }
 
-int mainSectorSize(sqlite3_file*) { return 512; }
-int mainDeviceCharacteristics(sqlite3_file*) { return 0; }
+int mainSectorSize(sqlite3_file*) {
+    return 512;
+}
+int mainDeviceCharacteristics(sqlite3_file*) {
+    return 0;
+}
 
 // --- rollback journals: SQLite's layout, each page image sealed in place -----------------
 // A journal record is a page number, the page image and a checksum. The image is exactly
@@ -197,21 +215,47 @@ int journalWrite(sqlite3_file* f, const void* buf, int amt, sqlite3_int64 off) {
     SealFile* s = seal(f);
     if (amt != PageSize)
         return passWrite(f, buf, amt, off); // journal header, page numbers, checksums
-    if (!s->cipher->seal(static_cast<const unsigned char*>(buf), s->scratch, JournalDomain,
-                         static_cast<quint64>(off)))
+    if (!s->cipher->seal(static_cast<const unsigned char*>(buf), s->scratch, JournalDomain, static_cast<quint64>(off)))
         return SQLITE_IOERR_WRITE;
     return passWrite(f, s->scratch, PageSize, off);
 }
 
-const sqlite3_io_methods g_mainMethods = {
-    1, xClose, mainRead, mainWrite, mainTruncate, xSync, mainFileSize, xLock, xUnlock, xCheckReservedLock,
-    mainFileControl, mainSectorSize, mainDeviceCharacteristics, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
-const sqlite3_io_methods g_journalMethods = {
-    1, xClose, journalRead, journalWrite, passTruncate, xSync, passFileSize, xLock, xUnlock, xCheckReservedLock,
-    xFileControl, xSectorSize, xDeviceCharacteristics, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
-const sqlite3_io_methods g_passMethods = {
-    1, xClose, passRead, passWrite, passTruncate, xSync, passFileSize, xLock, xUnlock, xCheckReservedLock,
-    xFileControl, xSectorSize, xDeviceCharacteristics, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
+// Version-1 methods (no shared memory, so no WAL; no memory mapping): the file kinds differ
+// only in how bytes reach the disk.
+struct FileKind {
+    int (*read)(sqlite3_file*, void*, int, sqlite3_int64);
+    int (*write)(sqlite3_file*, const void*, int, sqlite3_int64);
+    int (*truncate)(sqlite3_file*, sqlite3_int64);
+    int (*fileSize)(sqlite3_file*, sqlite3_int64*);
+    int (*fileControl)(sqlite3_file*, int, void*);
+    int (*sectorSize)(sqlite3_file*);
+    int (*deviceCharacteristics)(sqlite3_file*);
+};
+
+constexpr sqlite3_io_methods methodsFor(const FileKind& k) {
+    sqlite3_io_methods m{};
+    m.iVersion = 1;
+    m.xClose = xClose;
+    m.xRead = k.read;
+    m.xWrite = k.write;
+    m.xTruncate = k.truncate;
+    m.xSync = xSync;
+    m.xFileSize = k.fileSize;
+    m.xLock = xLock;
+    m.xUnlock = xUnlock;
+    m.xCheckReservedLock = xCheckReservedLock;
+    m.xFileControl = k.fileControl;
+    m.xSectorSize = k.sectorSize;
+    m.xDeviceCharacteristics = k.deviceCharacteristics;
+    return m;
+}
+
+const sqlite3_io_methods g_mainMethods = methodsFor(
+    {mainRead, mainWrite, mainTruncate, mainFileSize, mainFileControl, mainSectorSize, mainDeviceCharacteristics});
+const sqlite3_io_methods g_journalMethods = methodsFor(
+    {journalRead, journalWrite, passTruncate, passFileSize, xFileControl, xSectorSize, xDeviceCharacteristics});
+const sqlite3_io_methods g_passMethods =
+    methodsFor({passRead, passWrite, passTruncate, passFileSize, xFileControl, xSectorSize, xDeviceCharacteristics});
 
 // Checks the file's header against the pending key; returns the cipher or null.
 SealbasePageCipher* cipherForDatabase(SealFile* s, const char* name) {
@@ -266,22 +310,42 @@ int vfsOpen(sqlite3_vfs*, const char* name, sqlite3_file* f, int flags, int* out
     return SQLITE_OK;
 }
 
-int vfsDelete(sqlite3_vfs*, const char* name, int sync) { return g_base->xDelete(g_base, name, sync); }
+int vfsDelete(sqlite3_vfs*, const char* name, int sync) {
+    return g_base->xDelete(g_base, name, sync);
+}
 int vfsAccess(sqlite3_vfs*, const char* name, int flags, int* out) {
     return g_base->xAccess(g_base, name, flags, out);
 }
 int vfsFullPathname(sqlite3_vfs*, const char* name, int n, char* out) {
     return g_base->xFullPathname(g_base, name, n, out);
 }
-void* vfsDlOpen(sqlite3_vfs*, const char* name) { return g_base->xDlOpen(g_base, name); }
-void vfsDlError(sqlite3_vfs*, int n, char* msg) { g_base->xDlError(g_base, n, msg); }
-void (*vfsDlSym(sqlite3_vfs*, void* h, const char* sym))(void) { return g_base->xDlSym(g_base, h, sym); }
-void vfsDlClose(sqlite3_vfs*, void* h) { g_base->xDlClose(g_base, h); }
-int vfsRandomness(sqlite3_vfs*, int n, char* out) { return g_base->xRandomness(g_base, n, out); }
-int vfsSleep(sqlite3_vfs*, int us) { return g_base->xSleep(g_base, us); }
-int vfsCurrentTime(sqlite3_vfs*, double* t) { return g_base->xCurrentTime(g_base, t); }
-int vfsGetLastError(sqlite3_vfs*, int n, char* msg) { return g_base->xGetLastError(g_base, n, msg); }
-int vfsCurrentTimeInt64(sqlite3_vfs*, sqlite3_int64* t) { return g_base->xCurrentTimeInt64(g_base, t); }
+void* vfsDlOpen(sqlite3_vfs*, const char* name) {
+    return g_base->xDlOpen(g_base, name);
+}
+void vfsDlError(sqlite3_vfs*, int n, char* msg) {
+    g_base->xDlError(g_base, n, msg);
+}
+void (*vfsDlSym(sqlite3_vfs*, void* h, const char* sym))(void) {
+    return g_base->xDlSym(g_base, h, sym);
+}
+void vfsDlClose(sqlite3_vfs*, void* h) {
+    g_base->xDlClose(g_base, h);
+}
+int vfsRandomness(sqlite3_vfs*, int n, char* out) {
+    return g_base->xRandomness(g_base, n, out);
+}
+int vfsSleep(sqlite3_vfs*, int us) {
+    return g_base->xSleep(g_base, us);
+}
+int vfsCurrentTime(sqlite3_vfs*, double* t) {
+    return g_base->xCurrentTime(g_base, t);
+}
+int vfsGetLastError(sqlite3_vfs*, int n, char* msg) {
+    return g_base->xGetLastError(g_base, n, msg);
+}
+int vfsCurrentTimeInt64(sqlite3_vfs*, sqlite3_int64* t) {
+    return g_base->xCurrentTimeInt64(g_base, t);
+}
 
 void registerVfs() {
     sqlite3_initialize();
@@ -314,8 +378,14 @@ const char* SealbaseVfs::name() {
     return g_vfs.zName;
 }
 
-quint64 SealbaseVfs::tamperCount() { return t_tamperCount; }
+quint64 SealbaseVfs::tamperCount() {
+    return t_tamperCount;
+}
 
-SealbaseVfs::KeyScope::KeyScope(const SecureBytes& key) { t_pendingKey = &key; }
+SealbaseVfs::KeyScope::KeyScope(const SecureBytes& key) {
+    t_pendingKey = &key;
+}
 
-SealbaseVfs::KeyScope::~KeyScope() { t_pendingKey = nullptr; }
+SealbaseVfs::KeyScope::~KeyScope() {
+    t_pendingKey = nullptr;
+}

@@ -159,7 +159,8 @@ private slots:
         // A creation interrupted after the header was written leaves a usable, empty database.
         const QString path = newPath();
         const SealbaseFileHeader header = SealbaseFileHeader::createNew(TestIterations);
-        QVERIFY(!SealbaseFiles::createFile(path, header.serialize(header.deriveKey(SecureBytes::fromString(Password)))));
+        QVERIFY(
+            !SealbaseFiles::createFile(path, header.serialize(header.deriveKey(SecureBytes::fromString(Password)))));
         SealbaseManager db(path);
         QVERIFY(db.openKeyloftDatabaseWithPassword(Password));
         QVERIFY(db.execute(QStringLiteral("CREATE TABLE t (v); INSERT INTO t VALUES (1);")));
@@ -370,8 +371,7 @@ private slots:
         QVERIFY2(main->execute(QStringLiteral("ATTACH DATABASE ? AS ? KEY ?"),
                                {otherPath, QStringLiteral("staged"), QStringLiteral("other password")}, &e),
                  qPrintable(e.toString()));
-        const SqlRows rows =
-            main->rowsFor(QStringLiteral("SELECT value FROM staged.staged_fields ORDER BY entry_id"));
+        const SqlRows rows = main->rowsFor(QStringLiteral("SELECT value FROM staged.staged_fields ORDER BY entry_id"));
         QCOMPARE(rows.size(), 2);
         QCOMPARE(rows.at(1).value(QStringLiteral("value")).toString(), QStringLiteral("two"));
         QVERIFY(main->execute(QStringLiteral("DETACH DATABASE ?"), {QStringLiteral("staged")}));
@@ -383,6 +383,14 @@ private slots:
         QVERIFY(main->execute(QStringLiteral("INSERT INTO copied SELECT * FROM corrupt.staged_fields;")));
         QVERIFY(main->execute(QStringLiteral("DETACH DATABASE corrupt;")));
         QCOMPARE(main->scalar(QStringLiteral("SELECT count(*) FROM copied")).toInt(), 2);
+
+        // Nothing unsealed can be attached around the keyed form.
+        const QString plain = m_dir.filePath(QStringLiteral("plain.db"));
+        for (const QString& target : {plain, QStringLiteral("file:%1?vfs=unix").arg(plain)}) {
+            QVERIFY(!main->execute(QStringLiteral("ATTACH DATABASE ? AS loose"), {target}, &e));
+            QVERIFY(!main->execute(QStringLiteral("CREATE TABLE loose.t (v)")));
+        }
+        QVERIFY(!QFile::exists(plain));
     }
 
     void attachWithKeyCreatesAMissingFileSealed() {
@@ -520,6 +528,13 @@ private slots:
         QCOMPARE(e.code(), int(SealbaseErrorInvalidPassword));
         QCOMPARE(recorder.errors.size(), 2);
         QVERIFY(!blank.databaseExists());
+
+        SealbaseManager nowhere(m_dir.filePath(QStringLiteral("no/such/folder/orlith.db")));
+        nowhere.setDelegate(&recorder);
+        QVERIFY(!nowhere.createKeyloftDatabaseWithPassword(Password, &e));
+        QCOMPARE(e.code(), int(SealbaseErrorIo));
+        QCOMPARE(recorder.errors.size(), 3);
+        QVERIFY(!nowhere.isOpen());
     }
 
     void passwordRuleIsNotBlank_data() {

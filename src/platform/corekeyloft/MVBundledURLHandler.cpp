@@ -1,0 +1,74 @@
+#include "MVBundledURLHandler.h"
+
+#include "Logging.h"
+#include "URLOpener.h"
+
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+static void initCoreKeyloftResources()
+{
+    Q_INIT_RESOURCE(corekeyloft);
+}
+
+MVBundledURLHandler::MVBundledURLHandler(const QString& resourcePath, URLOpener* opener)
+    : m_opener(opener)
+{
+    initCoreKeyloftResources();
+    QFile file(resourcePath);
+    if (!file.open(QIODevice::ReadOnly)) {
+        qCWarning(lcCore) << "Unable to read the address list" << resourcePath;
+        return;
+    }
+    QJsonParseError parseError;
+    const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &parseError);
+    if (!document.isObject()) {
+        qCWarning(lcCore) << "The address list" << resourcePath << "is not a JSON object:" << parseError.errorString();
+        return;
+    }
+    const QJsonObject object = document.object();
+    for (auto it = object.begin(); it != object.end(); ++it)
+        if (it.value().isString())
+            m_strings.insert(it.key(), it.value().toString());
+}
+
+MVBundledURLHandler& MVBundledURLHandler::sharedHandler()
+{
+    static MVBundledURLHandler handler;
+    return handler;
+}
+
+QString MVBundledURLHandler::stringForKey(const QString& key) const
+{
+    return m_strings.value(key);
+}
+
+QUrl MVBundledURLHandler::URLforKey(const QString& key) const
+{
+    const QString text = stringForKey(key);
+    if (text.isEmpty())
+        return {};
+    const QUrl url(text, QUrl::StrictMode);
+    return url.isValid() ? url : QUrl();
+}
+
+bool MVBundledURLHandler::isOpenableURL(const QUrl& url)
+{
+    if (!url.isValid())
+        return false;
+    const QString scheme = url.scheme().toLower();
+    if (scheme == QLatin1String("mailto"))
+        return !url.path().isEmpty();
+    return (scheme == QLatin1String("http") || scheme == QLatin1String("https")) && !url.host().isEmpty();
+}
+
+bool MVBundledURLHandler::openURLForKey(const QString& key) const
+{
+    const QUrl url = URLforKey(key);
+    if (!isOpenableURL(url)) {
+        qCWarning(lcCore) << "Refusing to open the address for" << key;
+        return false;
+    }
+    return (m_opener ? *m_opener : URLOpener::desktop()).openURL(url);
+}

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QHash>
+#include <QString>
+#include <QUrl>
+
+class URLOpener;
+
+// Help and web addresses by key (OLDocumentationURLKey and the like), read from a JSON
+// resource that maps each key to its address. Only http, https and mailto addresses are
+// handed to the desktop.
+class MVBundledURLHandler {
+public:
+    explicit MVBundledURLHandler(const QString& resourcePath = defaultResourcePath(), URLOpener* opener = nullptr);
+
+    static MVBundledURLHandler& sharedHandler();
+    static QString defaultResourcePath() { return QStringLiteral(":/corekeyloft/BundledURLs.json"); }
+
+    // The text stored for the key, or an empty string for an unknown key.
+    QString stringForKey(const QString& key) const;
+    // The address for the key; invalid for an unknown key or an unparsable text.
+    QUrl URLforKey(const QString& key) const;
+    // Opens the key's address; false for an unknown key, a refused scheme or a failure.
+    bool openURLForKey(const QString& key) const;
+
+    static bool isOpenableURL(const QUrl& url);
+    void setOpener(URLOpener* opener) { m_opener = opener; }
+
+private:
+    QHash<QString, QString> m_strings;
+    URLOpener* m_opener;
+};

@@ -1,0 +1,26 @@
+#pragma once
+
+#include "Error.h"
+
+#include <functional>
+
+// What the session hands to the sync engine: the end of a session (its changes become due
+// for sync) and the detach before a lock or a rekey. Each call answers exactly once through
+// `done`, on any thread. The local engine has no sync key and answers at once.
+class MVSessionEngine {
+public:
+    using Done = std::function<void(bool ok, const Error& error)>;
+
+    virtual ~MVSessionEngine() = default;
+    virtual void endSession(bool restartOperation, Done done) = 0;
+    // Queues the open session's changes when `queueChanges` is set, then lets go of the
+    // database.
+    virtual void detach(bool queueChanges, Done done) = 0;
+    virtual void invalidateAndCancelPendingTasks() {}
+};
+
+class LocalSessionEngine final : public MVSessionEngine {
+public:
+    void endSession(bool restartOperation, Done done) override;
+    void detach(bool queueChanges, Done done) override;
+};

@@ -1,0 +1,10 @@
+// Kept apart from the state itself: only its users need the user defaults.
+#include "MVSyncConfiguration.h"
+
+#include "UserDefaults.h"
+
+void MVSyncConfiguration::clearHaltingErrorAndRemoveFromUserDefaults()
+{
+    setHaltingError({});
+    UserDefaults::standard().removeObject(QStringLiteral("OLSessionHaltingErrorKey"));
+}
