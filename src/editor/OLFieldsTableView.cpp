@@ -3,8 +3,8 @@
 #include <QFontMetricsF>
 #include <QHeaderView>
 #include <QResizeEvent>
+#include <QTextLayout>
 
-#include <limits>
 
 namespace {
 // The text's inset in a value cell, on each side.
@@ -31,9 +31,25 @@ double OLFieldsTableView::setCachedHeightOfText(const QString& text, const QFont
 }
 
 double OLFieldsTableView::heightForContent(const QString& text, const QFont& font) const {
+    // Wrapped at word boundaries, and inside a word too long for the column.
     const double width = std::max(1.0, columnWidth(ValueColumn) - 2 * CellHorizontalInset);
-    const QRectF bounds(0, 0, width, std::numeric_limits<double>::max());
-    return QFontMetricsF(font).boundingRect(bounds, Qt::TextWordWrap, text).height() + 2 * CellVerticalInset;
+    const QFontMetricsF metrics(font);
+    double height = 0;
+    for (const QString& paragraph : text.split(QLatin1Char('\n'))) {
+        QTextLayout layout(paragraph, font);
+        QTextOption option;
+        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        int lines = 0;
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLineWidth(width);
+            ++lines;
+        }
+        layout.endLayout();
+        height += std::max(1, lines) * metrics.lineSpacing();
+    }
+    return height + 2 * CellVerticalInset;
 }
 
 void OLFieldsTableView::noteHeightOfRowsChanged(int row) {
