@@ -129,6 +129,9 @@ void OLEntryViewController::setEntry(const DMEntryPtr& entry) {
     if (m_entry)
         m_entry->setFieldDelegate(nullptr);
     m_entry = entry;
+    // Entries from list fetches come without their fields.
+    if (m_entry && !m_entry->loadedAssociations())
+        m_entry->loadAssociations();
     m_selectedField.reset();
     emit entryChanged(m_entry);
     if (m_entry)
@@ -207,6 +210,11 @@ void OLEntryViewController::configureCells(int row) {
         value = cell;
     }
     value->setObjectName(identifier);
+    for (QWidget* widget : {static_cast<QWidget*>(label), static_cast<QWidget*>(value)}) {
+        widget->setFont(preferredFont());
+        for (QWidget* part : widget->findChildren<QWidget*>())
+            part->setFont(preferredFont());
+    }
     label->setObjectName(kLabelCellViewIdentifier);
     const bool selected = m_selectedField == field;
     for (OLFieldCellView* cell : {static_cast<OLFieldCellView*>(label), value}) {

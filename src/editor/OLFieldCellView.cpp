@@ -17,6 +17,7 @@ void OLFieldCellView::setObjectValue(const DMFieldPtr& field) {
             fieldValueChanged();
         });
     showFieldValue();
+    fieldValueChanged();
 }
 
 void OLFieldCellView::setIsEditing(bool editing) { m_editing = editing; }

@@ -48,7 +48,7 @@ signals:
 protected:
     // Makes `field` the cell's typed-into text field and keeps it and the field's value in step.
     void setEditableField(QLineEdit* field);
-    // Called when the object value's value changed (an undo, a sync, another cell).
+    // Called when the object value is set and when its value changed (an undo, a sync).
     virtual void fieldValueChanged() {}
     bool eventFilter(QObject* watched, QEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;

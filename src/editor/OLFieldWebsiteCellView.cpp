@@ -21,11 +21,6 @@ OLFieldWebsiteCellView::OLFieldWebsiteCellView(QWidget* parent)
     setIsEditing(false);
 }
 
-void OLFieldWebsiteCellView::setObjectValue(const DMFieldPtr& field) {
-    OLFieldCellView::setObjectValue(field);
-    fieldValueChanged();
-}
-
 void OLFieldWebsiteCellView::fieldValueChanged() {
     const QString value = objectValue() ? objectValue()->value() : QString();
     m_link->setTitle(value);

@@ -20,7 +20,6 @@ public:
     bool displayedMasked() const { return m_displayedMasked; }
     void setDisplayedMasked(bool masked) { m_displayedMasked = masked; }
 
-    void setObjectValue(const DMFieldPtr& field) override;
     void setIsEditing(bool editing) override;
     void setBackgroundStyle(BackgroundStyle style) override;
 

@@ -82,6 +82,7 @@ void TestEntryEditor::showsFieldsInOrderWithMaskedSecrets() {
         QVERIFY(cell->textField()->isHidden());
         QVERIFY(!cell->secureTextField()->isHidden());
         QCOMPARE(cell->secureTextField()->echoMode(), QLineEdit::Password);
+        QCOMPARE(cell->secureTextField()->text(), entry->fields().at(row)->value());
     }
     // The accessible text of the table never holds a masked value.
     const QString accessible =
