@@ -44,8 +44,11 @@ void OLFieldLabelCellView::setIsEditing(bool editing) {
 
 void OLFieldLabelCellView::setBackgroundStyle(BackgroundStyle style) {
     OLFieldCellView::setBackgroundStyle(style);
+    const QColor color =
+        style == BackgroundStyle::Emphasized ? QColor::fromRgbF(1, 1, 1, 0.8) : KeyloftColors::keyloftBlueColor();
+    // Inside a table the text takes the Text role, elsewhere WindowText.
     QPalette palette = m_textField->palette();
-    palette.setColor(QPalette::WindowText,
-                     style == BackgroundStyle::Emphasized ? QColor::fromRgbF(1, 1, 1, 0.8) : KeyloftColors::keyloftBlueColor());
+    palette.setColor(QPalette::WindowText, color);
+    palette.setColor(QPalette::Text, color);
     m_textField->setPalette(palette);
 }
