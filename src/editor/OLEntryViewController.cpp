@@ -19,6 +19,7 @@
 
 #include <QFontMetricsF>
 #include <QHBoxLayout>
+#include <QHideEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QStackedWidget>
@@ -499,5 +500,7 @@ int OLEntryViewController::selectedTabIndex() const { return m_tabView->currentI
 
 void OLEntryViewController::hideEvent(QHideEvent* event) {
     OLEditingViewController::hideEvent(event);
-    clearUndoHistory();
+    // A minimised window keeps its history; only a view taken off the screen drops it.
+    if (!event->spontaneous())
+        clearUndoHistory();
 }

@@ -38,6 +38,9 @@ public:
     // at `now` (empty when the secret gives none); every other field its value.
     static QString displayedTextForHeight(const DMField& field, bool editing, const QDateTime& now);
 
+    // A masked value as drawn: one bullet per character.
+    static QString maskedText(const QString& value) { return QString(value.size(), QChar(0x2022)); }
+
     // The address a web-address value opens: as given when it has a scheme, else "http://" + value.
     static QUrl urlForValue(const QString& value);
 };

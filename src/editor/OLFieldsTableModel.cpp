@@ -1,5 +1,7 @@
 #include "OLFieldsTableModel.h"
 
+#include "OLFieldCellRules.h"
+
 OLFieldsTableModel::OLFieldsTableModel(QObject* parent) : QAbstractTableModel(parent) {}
 
 void OLFieldsTableModel::setEntry(const DMEntryPtr& entry) {
@@ -42,6 +44,6 @@ QVariant OLFieldsTableModel::data(const QModelIndex& index, int role) const {
     if (index.column() == 0)
         return field->type() ? field->type()->name() : QString();
     if (field->isMasked())
-        return QString(field->value().size(), QChar(0x2022));
+        return OLFieldCellRules::maskedText(field->value());
     return field->value();
 }

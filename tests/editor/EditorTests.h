@@ -42,6 +42,7 @@ private slots:
     void websiteCellOpensAddress();
     void escapePutsTextBack();
     void unnamedLabelShowsEmptyLabel();
+    void itemDrawnColumns();
 };
 
 // The entry editor over a real database.
@@ -58,4 +59,5 @@ private slots:
     void changesDuringSyncAreNotObserved();
     void rowHeightsCachedAndRecomputed();
     void oneTimePasswordRowMeasuredOnCodeOrSecret();
+    void fixedWidthFontSettingChangesFontAndHeights();
 };

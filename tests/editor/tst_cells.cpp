@@ -6,9 +6,11 @@
 #include "KeyloftColors.h"
 #include "MVStringDisplayFormatter.h"
 #include "MVTOTPProgressView.h"
+#include "OLFieldLabelCell.h"
 #include "OLFieldLabelCellView.h"
 #include "OLFieldTOTPCellView.h"
 #include "OLFieldValueCellView.h"
+#include "OLFieldValueTableColumn.h"
 #include "OLFieldWebsiteCellView.h"
 #include "OLLinkButton.h"
 
@@ -169,4 +171,22 @@ void TestFieldCells::unnamedLabelShowsEmptyLabel() {
     cell.setIsEditing(true);
     QVERIFY(!cell.labelPopUpButton()->isHidden());
     QVERIFY(cell.textField()->isHidden());
+}
+
+void TestFieldCells::itemDrawnColumns() {
+    QCOMPARE(OLFieldLabelCell::textColor(false), QColor::fromRgbF(60 / 255.0, 83 / 255.0, 129 / 255.0));
+    QCOMPARE(OLFieldLabelCell::textColor(true), QColor::fromRgbF(1, 1, 1, 0.8));
+
+    auto masked = DMTypePtr::create();
+    masked->setMasked(true);
+    auto secret = DMFieldPtr::create(masked);
+    secret->setValue(QStringLiteral("hunter2"));
+    const QList<DMFieldPtr> rows{memoryField(DMModePlainText, QStringLiteral("ann")), secret,
+                                 DMFieldPtr::create(masked)};
+    OLFieldValueTableColumn column;
+    column.setFieldsController([&](int row) { return row < rows.size() ? rows.at(row) : DMFieldPtr(); });
+    QVERIFY(!column.maskedTextForRow(0));
+    QCOMPARE(column.maskedTextForRow(1).value_or(QString()), QString(7, QChar(0x2022)));
+    QCOMPARE(column.maskedTextForRow(2).value_or(QStringLiteral("none")), QString());
+    QVERIFY(!column.maskedTextForRow(9));
 }

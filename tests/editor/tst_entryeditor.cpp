@@ -3,6 +3,8 @@
 #include "DataModelFixture.h"
 #include "EditorFixture.h"
 #include "MVTOTPProgressView.h"
+#include "NotificationCenter.h"
+#include "UserDefaults.h"
 #include "OLEntryViewController.h"
 #include "OLFieldLabelCellView.h"
 #include "OLFieldTOTPCellView.h"
@@ -256,4 +258,18 @@ void TestEntryEditor::oneTimePasswordRowMeasuredOnCodeOrSecret() {
     editor.startEditing();
     QVERIFY(editor.heightOfRow(4) > onCode);
     QVERIFY(!editor.fieldsView()->getCachedHeightForField(entry->fields().at(4).data()));
+}
+
+void TestEntryEditor::fixedWidthFontSettingChangesFontAndHeights() {
+    UserDefaults::standard().setString(OLPreferenceFixedWidthFontNameKey, QStringLiteral("No Such Font 1234"));
+    OLEntryViewController editor;
+    editor.setEntry(makeBankEntry());
+    editor.heightOfRow(0);
+    QVERIFY(editor.fieldsView()->cellRowHeightsCache().count() > 0);
+    NotificationCenter::defaultCenter().post(OLPreferenceUseFixedWidthFontKey, nullptr,
+                                             {{QStringLiteral("value"), true}});
+    QCOMPARE(editor.preferredFont().family(), QStringLiteral("Menlo"));
+    QCOMPARE(editor.preferredFont().pointSize(), 13);
+    QCOMPARE(editor.fieldsView()->font().family(), QStringLiteral("Menlo"));
+    UserDefaults::standard().removeObject(OLPreferenceFixedWidthFontNameKey);
 }
