@@ -60,4 +60,5 @@ private slots:
     void rowHeightsCachedAndRecomputed();
     void oneTimePasswordRowMeasuredOnCodeOrSecret();
     void fixedWidthFontSettingChangesFontAndHeights();
+    void noteEditorEndsSessionOnEveryEnd();
 };

@@ -11,11 +11,13 @@
 #include "OLFieldValueCellView.h"
 #include "OLFieldWebsiteCellView.h"
 #include "OLFieldsTableView.h"
+#include "OLNoteViewController.h"
 #include "OLNonEditableSecureTextField.h"
 
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QTest>
 #include <QToolButton>
 #include <QUndoStack>
@@ -272,4 +274,32 @@ void TestEntryEditor::fixedWidthFontSettingChangesFontAndHeights() {
     QCOMPARE(editor.preferredFont().pointSize(), 13);
     QCOMPARE(editor.fieldsView()->font().family(), QStringLiteral("Menlo"));
     UserDefaults::standard().removeObject(OLPreferenceFixedWidthFontNameKey);
+}
+
+void TestEntryEditor::noteEditorEndsSessionOnEveryEnd() {
+    OLNoteViewController editor;
+    RecordingEditorOwner owner;
+    editor.setEditingDelegate(&owner);
+    const DMEntryPtr note = DMEntry::entryWithNote(QStringLiteral("Shopping\nmilk"));
+    note->save();
+    editor.setEntry(note);
+    QCOMPARE(editor.noteTextView()->toPlainText(), QStringLiteral("Shopping\nmilk"));
+    SaveCounter saves(note.data());
+    const int endsBefore = g_fixture->session.ends;
+
+    editor.startEditing();
+    QVERIFY(editor.clickEditing());
+    editor.noteTextView()->setPlainText(QStringLiteral("Groceries\nmilk"));
+    bool completed = false;
+    editor.endEditingWithCompletion([&] { completed = true; });
+    QVERIFY(completed);
+    QCOMPARE(saves.count(), 1);
+    QCOMPARE(g_fixture->session.ends - endsBefore, 1);
+    QCOMPARE(DMEntry::entryWithKey(note->key())->name(), QStringLiteral("Groceries"));
+
+    editor.startEditing(); // nothing typed: no write, the session still ends
+    editor.stopEditing();
+    QCOMPARE(saves.count(), 1);
+    QCOMPARE(g_fixture->session.ends - endsBefore, 2);
+    QCOMPARE(owner.finishes, 2);
 }
