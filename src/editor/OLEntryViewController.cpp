@@ -23,6 +23,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QStackedWidget>
+#include <QStyle>
 #include <QTabBar>
 #include <QToolButton>
 #include <QUndoStack>
@@ -61,6 +62,7 @@ void OLEntryViewController::buildView() {
     nameFont.setPointSize(17);
     nameFont.setBold(true);
     m_nameField->setFont(nameFont);
+    m_nameField->setStyleSheet(QStringLiteral("QLineEdit[readOnly=\"true\"] { background: transparent; }"));
     m_toggleFavoriteButton->setCheckable(true);
     m_toggleFavoriteButton->setAutoRaise(true);
     m_toggleFavoriteButton->setText(QString(QChar(0x2605)));
@@ -367,6 +369,8 @@ void OLEntryViewController::setIsEditing(bool editing) {
     emit isEditingChanged(editing);
     m_nameField->setReadOnly(!editing);
     m_nameField->setFrame(editing);
+    m_nameField->style()->unpolish(m_nameField);
+    m_nameField->style()->polish(m_nameField);
     for (int row = 0; row < m_fieldsModel->rowCount(); ++row)
         for (int column : {OLFieldsTableView::LabelColumn, OLFieldsTableView::ValueColumn})
             if (OLFieldCellView* cell = cellAt(row, column))
