@@ -54,6 +54,7 @@ private slots:
     void showsFieldsInOrderWithMaskedSecrets();
     void editingSavesOnceAndEndsSessionOnce();
     void endingWithoutChangesWritesNothing();
+    void failedSaveIsNotReportedAsSaved();
     void undoFieldValueChange();
     void nameAndFavoriteChanges();
     void changesDuringSyncAreNotObserved();

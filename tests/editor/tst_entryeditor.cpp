@@ -18,6 +18,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QRegularExpression>
 #include <QTest>
 #include <QToolButton>
 #include <QUndoStack>
@@ -155,6 +156,29 @@ void TestEntryEditor::endingWithoutChangesWritesNothing() {
     QCOMPARE(owner.updates, 0);
     QCOMPARE(saves.count(), 0);
     QCOMPARE(g_fixture->session.ends, endsBefore);
+}
+
+void TestEntryEditor::failedSaveIsNotReportedAsSaved() {
+    OLEntryViewController editor;
+    RecordingEditorOwner owner;
+    editor.setEditingDelegate(&owner);
+    const DMEntryPtr entry = makeBankEntry();
+    editor.setEntry(entry);
+    editor.startEditing();
+    typeInto(cellOf<OLFieldValueCellView>(editor, 0), QStringLiteral("x"));
+    g_fixture->manager()->closeDatabase();
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("Saving the entry failed")));
+    editor.stopEditing();
+    QCOMPARE(owner.updates, 0);
+    QCOMPARE(owner.finishes, 1); // the owner's blocking operation still ends
+    QVERIFY(editor.numberOfChangesMade() > 0);
+
+    // The changes stay counted, so the next save writes them.
+    QVERIFY(g_fixture->manager()->openDatabaseWithCachedPassword());
+    editor.startEditing();
+    editor.stopEditing();
+    QCOMPARE(owner.updates, 1);
+    QCOMPARE(storedValue(entry, 0), QStringLiteral("annx"));
 }
 
 void TestEntryEditor::undoFieldValueChange() {
