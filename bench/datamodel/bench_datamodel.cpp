@@ -1,4 +1,5 @@
-// Fetch and search times on a database of 100,000 entries with 6 fields each.
+// Fetch and search times on a database of 100,000 entries with 6 fields each, in 20
+// categories: the first holds 10,000 entries, the last none, the others 5,000 each.
 #include "DMCategory.h"
 #include "DMEntry.h"
 #include "DMSql.h"
@@ -30,23 +31,33 @@ struct BigDatabase {
             qFatal("cannot prepare the database");
         DMSql::setDatabase(db.get());
         db->beginTransaction();
-        db->execute(QStringLiteral(
+        run(QStringLiteral(
             "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
             "INSERT INTO categories (id, name, image) SELECT lower(hex(randomblob(16))), 'Category ' || i, NULL FROM n;")
                         .arg(kCategories));
-        db->execute(QStringLiteral(
+        run(QStringLiteral(
             "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
             "INSERT INTO entries (id, type, name, category_id, is_favorite) "
             "SELECT lower(hex(randomblob(16))), 0, 'Entry ' || lower(hex(randomblob(3))), "
-            "(SELECT id FROM categories WHERE name = 'Category ' || (i % %2 + 1)), i % 50 = 0 FROM n;")
+            "(SELECT id FROM categories WHERE name = 'Category ' || max(1, i % %2)), i % 50 = 0 FROM n;")
                         .arg(kEntries)
                         .arg(kCategories));
-        db->execute(QStringLiteral(
-            "WITH RECURSIVE k(j) AS (SELECT 0 UNION ALL SELECT j + 1 FROM k WHERE j < 5) "
+        // The first six labels, numbered 0 to 5, give each entry its six fields.
+        run(QStringLiteral(
+            "WITH t(id, j) AS (SELECT id, row_number() OVER (ORDER BY id) - 1 FROM types) "
             "INSERT INTO fields (id, entry_id, type_id, value, idx) "
-            "SELECT lower(hex(randomblob(16))), e.id, (SELECT id FROM types ORDER BY id LIMIT 1 OFFSET k.j), "
-            "lower(hex(randomblob(5))), k.j FROM entries e, k;"));
+            "SELECT lower(hex(randomblob(16))), e.id, t.id, lower(hex(randomblob(5))), t.j "
+            "FROM entries e JOIN t ON t.j < 6;"));
         db->commitTransaction();
+        if (DMEntry::count() != kEntries ||
+            DMSql::count(QStringLiteral("SELECT count(*) FROM fields;")) != 6 * qint64(kEntries))
+            qFatal("the database lacks entries or fields");
+    }
+
+    void run(const QString& sql) {
+        Error error;
+        if (!db->execute(sql, &error))
+            qFatal("cannot fill the database: %s", qPrintable(error.toString()));
     }
 };
 
@@ -71,20 +82,36 @@ void fetchCategoryEntries(benchmark::State& state) {
     state.counters["entries"] = double(category->entries().size());
 }
 
-void search(benchmark::State& state, const char* text) {
+void search(benchmark::State& state, const char* text, bool fields) {
     database();
     size_t found = 0;
     for (auto _ : state)
-        found = DMEntry::searchEntriesForStringByFavorite(QString::fromLatin1(text), true, true, false).size();
+        found = DMEntry::searchEntriesForStringByFavorite(QString::fromLatin1(text), true, fields, false).size();
     state.counters["results"] = double(found);
+}
+// The statement of a name search alone, its rows read but no records made.
+void nameSearchRows(benchmark::State& state) {
+    database();
+    const QString sql = QStringLiteral("SELECT %1 WHERE e.name LIKE ? ESCAPE '\\';").arg(DMEntrySelect);
+    const QVariantList params = {DMSql::containsPattern(QStringLiteral("a"))};
+    int rows = 0;
+    for (auto _ : state) {
+        rows = 0;
+        DMSql::forEachRow(sql, params, [&rows](const SqlCursor&) { ++rows; });
+    }
+    state.counters["rows"] = double(rows);
 }
 } // namespace
 
 BENCHMARK(loadCategories)->Unit(benchmark::kMillisecond);
 BENCHMARK(fetchCategoryEntries)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(search, a, "a")->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(search, ab, "ab")->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(search, abc, "abc")->Unit(benchmark::kMillisecond);
+BENCHMARK(nameSearchRows)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(search, names_a, "a", false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(search, names_ab, "ab", false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(search, names_abc, "abc", false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(search, a, "a", true)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(search, ab, "ab", true)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(search, abc, "abc", true)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);

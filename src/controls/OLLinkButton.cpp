@@ -31,7 +31,10 @@ void OLLinkButton::showTitle(const QString& title, bool emphasized) {
     underlined.setUnderline(true);
     m_titleLabel->setFont(underlined);
     QPalette colors = m_titleLabel->palette();
-    colors.setColor(QPalette::WindowText, emphasized ? QColor(Qt::white) : palette().color(QPalette::Link));
+    const QColor color = emphasized ? QColor(Qt::white) : palette().color(QPalette::Link);
+    // Inside an item view the label draws with the Text role, elsewhere with WindowText.
+    colors.setColor(QPalette::WindowText, color);
+    colors.setColor(QPalette::Text, color);
     m_titleLabel->setPalette(colors);
     m_titleLabel->setText(title);
 }

@@ -5,6 +5,8 @@
 #include "DMSql.h"
 #include "DataModelException.h"
 
+#include <optional>
+
 const QString DMEntrySelect = QStringLiteral(
     "e.id, e.type, e.name, e.category_id, e.is_favorite, e.image, e.created_at, e.updated_at, "
     "et.touched_at AS touched_at, "
@@ -205,6 +207,32 @@ DMEntryPtr DMEntry::fromRow(const QVariantMap& row) {
     return entry;
 }
 
+DMEntry::RowColumns::RowColumns(const SqlCursor& row)
+    : names(row.columnNames()), id(row.columnIndex(u"id")), type(row.columnIndex(u"type")),
+      name(row.columnIndex(u"name")), categoryId(row.columnIndex(u"category_id")),
+      favorite(row.columnIndex(u"is_favorite")), image(row.columnIndex(u"image")),
+      createdAt(row.columnIndex(u"created_at")), updatedAt(row.columnIndex(u"updated_at")),
+      touchedAt(row.columnIndex(u"touched_at")), hasAttachments(row.columnIndex(u"has_attachments")) {}
+
+DMEntryPtr DMEntry::fromCursor(const SqlCursor& row, const RowColumns& c) {
+    const auto integer = [&row](int column) { return column < 0 ? 0 : row.integer(column); };
+    const auto text = [&row](int column) { return column < 0 ? QString() : row.text(column); };
+    // Categories, images and time stamps repeat from row to row: share their strings.
+    const auto shared = [&row](int column) { return column < 0 ? QString() : row.sharedText(column); };
+    auto entry = DMEntryPtr::create(int(integer(c.type)));
+    entry->setKeyInternal(text(c.id));
+    entry->m_name = text(c.name);
+    entry->m_categoryId = shared(c.categoryId);
+    entry->m_favorite = integer(c.favorite) != 0;
+    entry->m_image = shared(c.image);
+    entry->m_touchedAt = shared(c.touchedAt);
+    entry->m_hasAttachments = integer(c.hasAttachments) != 0;
+    entry->setStamps(shared(c.createdAt), shared(c.updatedAt));
+    entry->m_loadedAssociations = false;
+    entry->markStored();
+    return entry;
+}
+
 void DMEntry::applyBase(const DMEntry& other) {
     m_type = other.m_type;
     m_name = other.m_name;
@@ -333,10 +361,12 @@ void DMEntry::deleteOwned() {
 
 QList<DMEntryPtr> DMEntry::getEntriesWithSQL(const QString& sql, const QVariantList& params) {
     QList<DMEntryPtr> entries;
-    const SqlRows rows = DMSql::rows(sql, params);
-    entries.reserve(rows.size());
-    for (const SqlRow& row : rows)
-        entries << fromRow(row);
+    std::optional<RowColumns> columns;
+    DMSql::forEachRow(sql, params, [&](const SqlCursor& row) {
+        if (!columns || columns->names != row.columnNames()) // found once per statement
+            columns.emplace(row);
+        entries << fromCursor(row, *columns);
+    });
     return entries;
 }
 

@@ -2,6 +2,7 @@
 
 #include "DMField.h"
 #include "DMFileAttachment.h"
+#include "SqlCursor.h"
 
 #include <QDateTime>
 #include <QList>
@@ -96,6 +97,14 @@ public:
     static QList<DMEntryPtr> searchEntriesForStringByFavoriteNoNotesExcludingEmptyEntries(const QString& text);
 
     static DMEntryPtr fromRow(const QVariantMap& row);
+    // Where the columns of DMEntrySelect sit in a statement's rows (-1: not selected).
+    struct RowColumns {
+        explicit RowColumns(const SqlCursor& row);
+        QStringList names; // what the indices were found in
+        int id, type, name, categoryId, favorite, image, createdAt, updatedAt, touchedAt, hasAttachments;
+    };
+    // The entry of the cursor's current row; like fromRow without building a map.
+    static DMEntryPtr fromCursor(const SqlCursor& row, const RowColumns& columns);
 
 signals:
     void nameChanged(const QString& name);

@@ -52,6 +52,12 @@ SqlRows DMSql::rows(const QString& sql, const QVariantList& params) {
     return result;
 }
 
+void DMSql::forEachRow(const QString& sql, const QVariantList& params, const SqlRowHandler& handler) {
+    Error error;
+    if (!requireDatabase()->forEachRow(sql, params, handler, &error))
+        raise(QStringLiteral("a read"), error);
+}
+
 QVariant DMSql::scalar(const QString& sql, const QVariantList& params) {
     Error error;
     QVariant result = requireDatabase()->scalar(sql, params, &error);

@@ -16,6 +16,8 @@ public:
 
     static void exec(const QString& sql, const QVariantList& params = {});
     static SqlRows rows(const QString& sql, const QVariantList& params = {});
+    // The rows of rows(), handed to `handler` as they are read (see SealbaseManager::forEachRow).
+    static void forEachRow(const QString& sql, const QVariantList& params, const SqlRowHandler& handler);
     static QVariant scalar(const QString& sql, const QVariantList& params = {});
     static qint64 count(const QString& sql, const QVariantList& params = {});
 

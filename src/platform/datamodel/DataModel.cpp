@@ -117,8 +117,9 @@ QString DataModel::applyAttribute(const QString& attribute, const QVariant& valu
 void DataModel::changed(const QString& attribute, const QVariant& oldValue, const QVariant& newValue) {
     if (!m_notifyObservers)
         return;
-    emit attributeChanged(attribute, oldValue, newValue);
+    // Dirty first: an observer may save the record from its change handler.
     setDirty(true);
+    emit attributeChanged(attribute, oldValue, newValue);
 }
 
 void DataModel::setStamps(const QString& created, const QString& updated) {

@@ -55,24 +55,6 @@ int bindValue(sqlite3_stmt* st, int index, const QVariant& value) {
     }
 }
 
-QVariant columnValue(sqlite3_stmt* st, int i) {
-    switch (sqlite3_column_type(st, i)) {
-    case SQLITE_INTEGER:
-        return QVariant(static_cast<qlonglong>(sqlite3_column_int64(st, i)));
-    case SQLITE_FLOAT:
-        return QVariant(sqlite3_column_double(st, i));
-    case SQLITE_TEXT:
-        return QVariant(
-            QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, i)), sqlite3_column_bytes(st, i)));
-    case SQLITE_BLOB: {
-        const void* data = sqlite3_column_blob(st, i);
-        return QVariant(QByteArray(static_cast<const char*>(data), sqlite3_column_bytes(st, i)));
-    }
-    default:
-        return QVariant();
-    }
-}
-
 bool onlySpaceLeft(const char* p, const char* end) {
     for (; p < end; ++p)
         if (*p != ' ' && *p != '\n' && *p != '\t' && *p != '\r' && *p != ';')
@@ -143,12 +125,36 @@ Error SealbaseConnection::failure(int rc, quint64 tamperBefore) const {
 
 bool SealbaseConnection::run(const QString& sql, const QVariantList& params, QList<QVariantMap>* rows, Error* error,
                              QVariant* first) {
+    SqlRowHandler collect;
+    if (rows)
+        collect = [rows](const SqlCursor& row) {
+            const QStringList& names = row.columnNames();
+            QVariantMap map;
+            for (int i = 0; i < row.columnCount(); ++i)
+                map.insert(names.at(i), row.value(i));
+            rows->append(map);
+        };
+    Sink sink{rows ? &collect : nullptr, first};
+    return runSink(sql, params, sink, error);
+}
+
+bool SealbaseConnection::run(const QString& sql, const QVariantList& params, const SqlRowHandler& handler,
+                             Error* error) {
+    Sink sink{&handler, nullptr};
+    return runSink(sql, params, sink, error);
+}
+
+bool SealbaseConnection::runSink(const QString& sql, const QVariantList& params, Sink& sink, Error* error) {
     if (!m_db)
         return Error::set(error, SealbaseErrors::make(SealbaseErrorNotOpen));
     const quint64 tamperBefore = SealbaseVfs::tamperCount();
     int next = 0;
-    Sink sink{rows, first};
-    if (sqlite3_stmt* cached = m_cache.value(sql)) {
+    // A row handler may run the same text again while its statement is still stepping:
+    // that inner run prepares its own statement.
+    sqlite3_stmt* cached = m_cache.value(sql);
+    if (cached && sqlite3_stmt_busy(cached))
+        cached = nullptr;
+    if (cached) {
         if (!runOne(cached, params, &next, sink, error))
             return false;
     } else {
@@ -156,23 +162,24 @@ bool SealbaseConnection::run(const QString& sql, const QVariantList& params, QLi
         const char* p = text.constData();
         const char* end = p + text.size();
         while (p < end) {
-            sqlite3_stmt* st = nullptr;
+            sqlite3_stmt* raw = nullptr;
             const char* tail = nullptr;
-            const int rc = sqlite3_prepare_v2(m_db, p, static_cast<int>(end - p), &st, &tail);
+            const int rc = sqlite3_prepare_v2(m_db, p, static_cast<int>(end - p), &raw, &tail);
             if (rc != SQLITE_OK)
                 return Error::set(error, failure(rc, tamperBefore));
-            if (!st) {
+            if (!raw) {
                 p = tail;
                 continue;
             }
+            std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> st(raw, &sqlite3_finalize);
             const bool single = p == text.constData() && onlySpaceLeft(tail, end);
-            const bool ok = runOne(st, params, &next, sink, error);
-            if (single && ok && !m_attaching) {
+            const bool ok = runOne(raw, params, &next, sink, error);
+            // A handler may have cached the same text meanwhile (see above).
+            if (single && ok && !m_attaching && !m_cache.contains(sql)) {
                 if (m_cache.size() >= CacheLimit)
                     dropCache();
-                m_cache.insert(sql, st);
-            } else {
-                sqlite3_finalize(st);
+                m_cache.insert(sql, raw);
+                st.release();
             }
             if (!ok)
                 return false;
@@ -187,48 +194,41 @@ bool SealbaseConnection::run(const QString& sql, const QVariantList& params, QLi
 }
 
 bool SealbaseConnection::runOne(sqlite3_stmt* st, const QVariantList& params, int* next, Sink& sink, Error* error) {
+    // However the run ends (a row handler may throw), the statement is left reset, so no
+    // read stays open on the connection.
+    struct ResetOnExit {
+        sqlite3_stmt* st;
+        ~ResetOnExit() {
+            sqlite3_reset(st);
+            sqlite3_clear_bindings(st);
+        }
+    } resetOnExit{st};
     const quint64 tamperBefore = SealbaseVfs::tamperCount();
     const int count = sqlite3_bind_parameter_count(st);
-    if (*next + count > params.size()) {
-        sqlite3_reset(st);
+    if (*next + count > params.size())
         return Error::set(error, SealbaseErrors::make(SealbaseErrorSql, QStringLiteral("too few parameters")));
-    }
     for (int i = 1; i <= count; ++i) {
         const int rc = bindValue(st, i, params.at((*next)++));
-        if (rc != SQLITE_OK) {
-            sqlite3_reset(st);
+        if (rc != SQLITE_OK)
             return Error::set(error, failure(rc, tamperBefore));
-        }
     }
-    QStringList names;
+    SqlCursor cursor(st);
     for (;;) {
         const int rc = sqlite3_step(st);
         if (rc == SQLITE_DONE)
             break;
         if (rc != SQLITE_ROW) {
             const Error e = failure(rc, tamperBefore);
-            sqlite3_reset(st);
-            sqlite3_clear_bindings(st);
             qCWarning(lcSealbase).noquote() << "Statement failed:" << e.failureReason();
             return Error::set(error, e);
         }
-        if (sink.first && !sink.hasFirst && sqlite3_column_count(st) > 0) {
-            *sink.first = columnValue(st, 0);
+        if (sink.first && !sink.hasFirst && cursor.columnCount() > 0) {
+            *sink.first = cursor.value(0);
             sink.hasFirst = true;
         }
-        if (!sink.rows)
-            continue;
-        const int columns = sqlite3_column_count(st);
-        if (names.isEmpty())
-            for (int i = 0; i < columns; ++i)
-                names << QString::fromUtf8(sqlite3_column_name(st, i));
-        QVariantMap row;
-        for (int i = 0; i < columns; ++i)
-            row.insert(names.at(i), columnValue(st, i));
-        sink.rows->append(row);
+        if (sink.handler)
+            (*sink.handler)(cursor);
     }
-    sqlite3_reset(st);
-    sqlite3_clear_bindings(st);
     return true;
 }
 
@@ -261,9 +261,15 @@ int SealbaseConnection::authorize(void* self, int action, const char* file, cons
 }
 
 void SealbaseConnection::dropCache() {
-    for (sqlite3_stmt* st : std::as_const(m_cache))
-        sqlite3_finalize(st);
-    m_cache.clear();
+    // A statement still stepping (its rows are being handed out) stays.
+    for (auto it = m_cache.begin(); it != m_cache.end();) {
+        if (sqlite3_stmt_busy(it.value())) {
+            ++it;
+            continue;
+        }
+        sqlite3_finalize(it.value());
+        it = m_cache.erase(it);
+    }
 }
 
 void SealbaseConnection::close() {

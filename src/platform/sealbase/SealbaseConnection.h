@@ -2,6 +2,7 @@
 
 #include "Error.h"
 #include "SecureBytes.h"
+#include "SqlCursor.h"
 
 #include <QHash>
 #include <QString>
@@ -34,6 +35,8 @@ public:
     // statements go to `rows` when given; `first` takes the first column of the first row.
     bool run(const QString& sql, const QVariantList& params, QList<QVariantMap>* rows, Error* error,
              QVariant* first = nullptr);
+    // Same, handing each row to `handler` as it is read.
+    bool run(const QString& sql, const QVariantList& params, const SqlRowHandler& handler, Error* error);
 
     // Attaches the sealed file at `path` as `schema` with its verified `key`.
     bool attach(const QString& path, const QString& schema, const SecureBytes& key, bool isNew, Error* error);
@@ -44,10 +47,11 @@ private:
     explicit SealbaseConnection(sqlite3* db) : m_db(db) {}
     bool setUp(bool isNew, Error* error);
     struct Sink {
-        QList<QVariantMap>* rows = nullptr;
+        const SqlRowHandler* handler = nullptr;
         QVariant* first = nullptr;
         bool hasFirst = false;
     };
+    bool runSink(const QString& sql, const QVariantList& params, Sink& sink, Error* error);
     bool runOne(sqlite3_stmt* statement, const QVariantList& params, int* next, Sink& sink, Error* error);
     Error failure(int rc, quint64 tamperBefore) const;
     void dropCache();

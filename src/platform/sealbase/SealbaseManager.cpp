@@ -365,6 +365,14 @@ SqlRows SealbaseManager::rowsFor(const QString& sql, const QVariantList& params,
     return rows;
 }
 
+bool SealbaseManager::forEachRow(const QString& sql, const QVariantList& params, const SqlRowHandler& handler,
+                                 Error* error) {
+    std::lock_guard lock(d->mutex);
+    if (!d->connection)
+        return Error::set(error, SealbaseErrors::make(SealbaseErrorNotOpen));
+    return d->connection->run(sql, params, handler, error);
+}
+
 QVariant SealbaseManager::scalar(const QString& sql, const QVariantList& params, Error* error) {
     std::lock_guard lock(d->mutex);
     QVariant first;

@@ -2,6 +2,7 @@
 
 #include "Error.h"
 #include "SecureBytes.h"
+#include "SqlCursor.h"
 
 #include <QObject>
 #include <QString>
@@ -119,6 +120,11 @@ public:
     bool execute(const QString& sql, Error* error = nullptr);
     bool execute(const QString& sql, const QVariantList& params, Error* error = nullptr);
     SqlRows rowsFor(const QString& sql, const QVariantList& params = {}, Error* error = nullptr);
+    // The rows of rowsFor, in the same order, handed to `handler` one by one as they are
+    // read, without a map per row. The handler runs under the manager's lock. On failure
+    // the answer is false and rows already handed over are not taken back.
+    bool forEachRow(const QString& sql, const QVariantList& params, const SqlRowHandler& handler,
+                    Error* error = nullptr);
     // First column of the first row, or an invalid QVariant.
     QVariant scalar(const QString& sql, const QVariantList& params = {}, Error* error = nullptr);
     QVariant getScalar(const QString& sql, const QVariantList& params = {}, Error* error = nullptr) {

@@ -2,6 +2,7 @@
 
 #include "DMCategory.h"
 #include "DMPasteboard.h"
+#include "DMSql.h"
 #include "DataModelFixture.h"
 #include "DataModelException.h"
 
@@ -163,6 +164,42 @@ void TestRecords::fetches() {
     QCOMPARE(names(f.work->entries()), QStringList{QStringLiteral("Mail")});
     QCOMPARE(f.note->noteField()->value(), QStringLiteral("Groceries\nmilk and bread"));
     QCOMPARE(f.note->noteField()->title(), QStringLiteral("Groceries"));
+}
+
+void TestRecords::fetchedEntriesMatchTheirRows() {
+    SmallFixture f;
+    f.bank->setImage(QStringLiteral("bank.png"));
+    f.bank->addAttachment(DMFileAttachmentPtr::create(QStringLiteral("a.pdf"), QByteArray("%PDF-1"),
+                                                      QStringLiteral("application/pdf")));
+    f.bank->save();
+    f.mail->updateTouchedHistory();
+    const auto same = [](const DMEntryPtr& got, const DMEntryPtr& want) {
+        QCOMPARE(got->key(), want->key());
+        QCOMPARE(got->type(), want->type());
+        QCOMPARE(got->name(), want->name());
+        QCOMPARE(got->category_id(), want->category_id());
+        QCOMPARE(got->isFavorite(), want->isFavorite());
+        QCOMPARE(got->image(), want->image());
+        QCOMPARE(got->touched_at(), want->touched_at());
+        QCOMPARE(got->hasAttachments(), want->hasAttachments());
+        QCOMPARE(got->created_at(), want->created_at());
+        QCOMPARE(got->updated_at(), want->updated_at());
+        QVERIFY(!got->isNewRecord() && !got->isDirty() && !got->loadedAssociations());
+    };
+    // The full column list, and a statement with only some columns in another order.
+    for (const QString& sql : {QStringLiteral("SELECT %1 ORDER BY e.name;").arg(DMEntrySelect),
+                               QStringLiteral("SELECT e.name, e.type, e.id FROM entries e ORDER BY e.name;")}) {
+        const QList<DMEntryPtr> fetched = DMEntry::getEntriesWithSQL(sql);
+        const SqlRows rows = DMSql::rows(sql);
+        QCOMPARE(fetched.size(), 4);
+        QCOMPARE(fetched.size(), rows.size());
+        for (int i = 0; i < rows.size(); ++i)
+            same(fetched.at(i), DMEntry::fromRow(rows.at(i)));
+    }
+    const DMEntryPtr bank = DMEntry::entryWithKey(f.bank->key());
+    QVERIFY(bank->hasAttachments());
+    QCOMPARE(bank->image(), QStringLiteral("bank.png"));
+    QVERIFY(!DMEntry::entryWithKey(f.mail->key())->touched_at().isEmpty());
 }
 
 void TestRecords::search_data() {

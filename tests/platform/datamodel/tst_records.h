@@ -10,6 +10,7 @@ private slots:
     void endSessionFlag();
     void fieldsAndAttachmentsRoundTrip();
     void fetches();
+    void fetchedEntriesMatchTheirRows();
     void search_data();
     void search();
     void touchedHistoryFeedsRecents();

@@ -17,6 +17,7 @@
 #include <cstring>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <stdexcept>
 #include <thread>
 #include <unistd.h>
 
@@ -429,6 +430,91 @@ private slots:
         QCOMPARE(e.code(), int(SealbaseErrorSql));
         QVERIFY(!db->execute(QStringLiteral("INSERT INTO nowhere VALUES (1)"), &e));
         QVERIFY(e.failureReason().contains(QLatin1String("nowhere")));
+    }
+
+    void rowHandlerSeesTheRowsOfRowsFor() {
+        auto db = makeDatabase(newPath(), 0);
+        QVERIFY(db->execute(QStringLiteral("CREATE TABLE kinds (t TEXT, i INTEGER, r REAL, b BLOB, n)")));
+        const QList<QVariantList> values = {
+            {QStringLiteral("same"), 1, 0.5, QByteArray("\x00\x01", 2), QVariant()},
+            {QStringLiteral("same"), qlonglong(1) << 40, -2.0, QByteArray(), 7},
+            {QVariant(), 3, 1.0, QByteArray("b"), QStringLiteral("text")},
+            {QStringLiteral(""), 4, 2.0, QVariant(), QVariant()},
+            {QStringLiteral("other \u00e9"), 5, 3.0, QByteArray(), QVariant()},
+            {QStringLiteral("same"), 6, 4.0, QByteArray(), QVariant()},
+        };
+        for (const QVariantList& row : values)
+            QVERIFY(db->execute(QStringLiteral("INSERT INTO kinds VALUES (?, ?, ?, ?, ?)"), row));
+        // Two statements, the parameters taken in order across them, rows of both.
+        const QString sql = QStringLiteral("SELECT rowid AS id, * FROM kinds WHERE i >= ? ORDER BY i; "
+                                           "SELECT t AS only FROM kinds WHERE i = ?;");
+        const QVariantList params = {2, 5};
+        const SqlRows expected = db->rowsFor(sql, params);
+        QCOMPARE(expected.size(), 6);
+
+        SqlRows seen;
+        QStringList texts, shared;
+        Error e;
+        QVERIFY(db->forEachRow(
+            sql, params,
+            [&](const SqlCursor& row) {
+                SqlRow map;
+                for (int i = 0; i < row.columnCount(); ++i)
+                    map.insert(row.columnNames().at(i), row.value(i));
+                seen << map;
+                const int t = row.columnIndex(u"t");
+                if (t < 0)
+                    return;
+                QCOMPARE(row.columnIndex(u"id"), 0);
+                QCOMPARE(row.integer(row.columnIndex(u"i")), row.value(2).toLongLong());
+                QCOMPARE(row.isNull(t), row.value(t).isNull());
+                texts << row.text(t);
+                shared << row.sharedText(t);
+            },
+            &e));
+        QVERIFY(!e);
+        QCOMPARE(seen, expected);
+        QCOMPARE(shared, texts);
+        QCOMPARE(texts.size(), 5);
+        QVERIFY(texts.at(0).isNull());
+        QVERIFY(!texts.at(1).isNull() && texts.at(1).isEmpty());
+        QCOMPARE(texts.at(4), QStringLiteral("same"));
+        QCOMPARE(shared.at(4).constData(), shared.at(3).constData()); // one string for the repeat
+
+        QVERIFY(!db->forEachRow(QStringLiteral("SELECT * FROM nowhere"), {}, [](const SqlCursor&) {}, &e));
+        QCOMPARE(e.code(), int(SealbaseErrorSql));
+        db->closeDatabase();
+        QVERIFY(!db->forEachRow(QStringLiteral("SELECT * FROM kinds"), {}, [](const SqlCursor&) {}, &e));
+        QCOMPARE(e.code(), int(SealbaseErrorNotOpen));
+    }
+
+    void rowHandlerMayRunStatementsAndThrow() {
+        auto db = makeDatabase(newPath(), 5);
+        const QString all = QStringLiteral("SELECT id FROM entries ORDER BY id");
+        QCOMPARE(db->rowsFor(all).size(), 5); // now cached
+        // The same text again from inside, and enough other texts to overflow the cache.
+        QList<qint64> outer;
+        int inner = 0;
+        QVERIFY(db->forEachRow(all, {}, [&](const SqlCursor& row) {
+            outer << row.integer(0);
+            inner += int(db->rowsFor(all).size());
+            for (int i = 0; i < 80; ++i)
+                db->scalar(QStringLiteral("SELECT %1 + ?").arg(outer.size() * 100 + i), {i});
+        }));
+        QCOMPARE(outer, (QList<qint64>{1, 2, 3, 4, 5}));
+        QCOMPARE(inner, 25);
+
+        bool threw = false;
+        try {
+            db->forEachRow(all, {}, [](const SqlCursor&) { throw std::runtime_error("stop"); });
+        } catch (const std::runtime_error&) {
+            threw = true;
+        }
+        QVERIFY(threw);
+        for (sqlite3_stmt* st = sqlite3_next_stmt(db->handle(), nullptr); st; st = sqlite3_next_stmt(db->handle(), st))
+            QVERIFY(!sqlite3_stmt_busy(st)); // no read left open
+        QCOMPARE(db->rowsFor(all).size(), 5);
+        QVERIFY(db->rekeyDatabaseWithPassword(QStringLiteral("another password")));
     }
 
     void transactions() {

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QSharedPointer>
+
+class DMEntry;
+class OLEditingViewController;
+using DMEntryPtr = QSharedPointer<DMEntry>;
+
+// The owner of an editor (the main window controller). Every method has an empty default,
+// so an owner answers only what it needs.
+class OLEditingViewControllerDelegate {
+public:
+    virtual ~OLEditingViewControllerDelegate() = default;
+
+    // The editor saved a changed entry.
+    virtual void editingViewControllerDidUpdateEntry(OLEditingViewController* editor, const DMEntryPtr& entry) {
+        (void)editor;
+        (void)entry;
+    }
+    // The editor finished an end of editing or a save, whether or not anything was written.
+    virtual void editingViewControllerDidFinishSavingEntry(OLEditingViewController* editor,
+                                                           const DMEntryPtr& entry) {
+        (void)editor;
+        (void)entry;
+    }
+    // True while a large set of incoming sync changes is being applied.
+    virtual bool checkIfApplyingLargeChangeset() { return false; }
+};

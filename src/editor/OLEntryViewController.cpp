@@ -1,0 +1,510 @@
+#include "OLEntryViewController.h"
+
+#include "DMCategory.h"
+#include "DMNotifications.h"
+#include "DataModelException.h"
+#include "Logging.h"
+#include "MVTOTPProgressView.h"
+#include "NotificationCenter.h"
+#include "OLEditingViewControllerDelegate.h"
+#include "OLFieldCellRules.h"
+#include "OLFieldLabelCellView.h"
+#include "OLFieldTOTPCellView.h"
+#include "OLFieldValueCellView.h"
+#include "OLFieldWebsiteCellView.h"
+#include "OLFieldsTableModel.h"
+#include "OLFieldsTableView.h"
+#include "OLLabelColumnWidth.h"
+#include "OLUndoValueCommand.h"
+
+#include <QFontMetricsF>
+#include <QHBoxLayout>
+#include <QHideEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QStackedWidget>
+#include <QStyle>
+#include <QTabBar>
+#include <QToolButton>
+#include <QUndoStack>
+#include <QVBoxLayout>
+#include <QVariantAnimation>
+
+bool OLEntryViewController::s_textChangeMark = false;
+
+namespace {
+constexpr int LabelColumnAnimationMs = 400;
+constexpr double OtherTableRowHeight = 20;
+} // namespace
+
+OLEntryViewController::OLEntryViewController(QWidget* parent)
+    : OLEditingViewController(parent), m_undoStack(new QUndoStack(this)), m_nameField(new QLineEdit(this)),
+      m_categoryLabel(new QLabel(this)), m_toggleFavoriteButton(new QToolButton(this)),
+      m_tabViewSegmentedControl(new QTabBar(this)), m_tabView(new QStackedWidget(this)),
+      m_fieldsView(new OLFieldsTableView(this)), m_fieldsModel(new OLFieldsTableModel(this)),
+      m_labelColumnAnimation(new QVariantAnimation(this)) {
+    buildView();
+    NotificationCenter::defaultCenter().addObserver(OLTypesDidChangedNotification, nullptr, this,
+                                                    [this](const Notification&) { typesDidChange(); });
+}
+
+OLEntryViewController::~OLEntryViewController() {
+    stopObservingEntryAttributeChanges();
+    if (m_entry)
+        m_entry->setFieldDelegate(nullptr);
+}
+
+void OLEntryViewController::buildView() {
+    m_nameField->setObjectName(QStringLiteral("nameField"));
+    m_nameField->setReadOnly(true);
+    m_nameField->setFrame(false);
+    QFont nameFont = m_nameField->font();
+    nameFont.setPointSize(17);
+    nameFont.setBold(true);
+    m_nameField->setFont(nameFont);
+    m_nameField->setStyleSheet(QStringLiteral("QLineEdit[readOnly=\"true\"] { background: transparent; }"));
+    m_toggleFavoriteButton->setCheckable(true);
+    m_toggleFavoriteButton->setAutoRaise(true);
+    m_toggleFavoriteButton->setText(QString(QChar(0x2605)));
+    m_toggleFavoriteButton->setToolTip(tr("Favorite"));
+    m_tabViewSegmentedControl->addTab(tr("Fields"));
+    m_tabViewSegmentedControl->addTab(tr("Attachments"));
+
+    auto* fieldsTab = new QWidget(m_tabView);
+    fieldsTab->setObjectName(FieldsTabItemIdentifier);
+    auto* fieldsLayout = new QVBoxLayout(fieldsTab);
+    fieldsLayout->setContentsMargins(0, 0, 0, 0);
+    fieldsLayout->addWidget(m_fieldsView);
+    auto* attachmentsTab = new QWidget(m_tabView);
+    attachmentsTab->setObjectName(AttachmentsTabItemIdentifier);
+    attachmentsTab->setFocusPolicy(Qt::StrongFocus);
+    m_tabView->addWidget(fieldsTab);
+    m_tabView->addWidget(attachmentsTab);
+
+    auto* header = new QHBoxLayout;
+    header->addWidget(m_nameField, 1);
+    header->addWidget(m_toggleFavoriteButton);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(header);
+    layout->addWidget(m_categoryLabel);
+    layout->addWidget(m_tabViewSegmentedControl, 0, Qt::AlignHCenter);
+    layout->addWidget(m_tabView, 1);
+
+    m_fieldsView->setModel(m_fieldsModel);
+    m_fieldsView->setFont(preferredFont());
+    m_fieldsView->setColumnWidth(OLFieldsTableView::LabelColumn, int(OLLabelColumnWidth::MinimumWidth));
+    m_fieldsView->setHeightOfRow([this](int row) { return heightOfRow(row); });
+    connect(m_fieldsView->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            &OLEntryViewController::tableViewSelectionDidChange);
+    connect(m_fieldsView, &OLFieldsTableView::columnDidResize, this, [this]() {
+        if (m_labelColumnAnimation->state() != QAbstractAnimation::Running)
+            recalculateAllRowHeights();
+    });
+    m_labelColumnAnimation->setDuration(LabelColumnAnimationMs);
+    connect(m_labelColumnAnimation, &QVariantAnimation::valueChanged, this, [this](const QVariant& width) {
+        m_fieldsView->setColumnWidth(OLFieldsTableView::LabelColumn, qRound(width.toDouble()));
+    });
+    connect(m_labelColumnAnimation, &QVariantAnimation::finished, this,
+            &OLEntryViewController::recalculateAllRowHeights);
+
+    connect(m_tabViewSegmentedControl, &QTabBar::currentChanged, this, [this](int index) {
+        if (m_tabView->currentIndex() != index)
+            m_tabView->setCurrentIndex(index);
+    });
+    connect(m_nameField, &QLineEdit::textEdited, this, &OLEntryViewController::controlTextDidChange);
+    connect(m_nameField, &QLineEdit::editingFinished, this, [this]() {
+        if (m_entry && m_editing && m_entry->name() != m_nameField->text())
+            m_entry->setName(m_nameField->text());
+    });
+    connect(m_toggleFavoriteButton, &QToolButton::clicked, this, [this](bool on) {
+        if (m_entry)
+            m_entry->setIs_favorite(on);
+    });
+}
+
+// Showing an entry.
+
+void OLEntryViewController::setEntry(const DMEntryPtr& entry) {
+    if (entry == m_entry)
+        return;
+    clearUndoHistory();
+    stopObservingEntryAttributeChanges();
+    if (m_entry)
+        m_entry->setFieldDelegate(nullptr);
+    m_entry = entry;
+    // Entries from list fetches come without their fields.
+    if (m_entry && !m_entry->loadedAssociations())
+        m_entry->loadAssociations();
+    m_selectedField.reset();
+    emit entryChanged(m_entry);
+    if (m_entry)
+        m_entry->setFieldDelegate(this);
+    startObservingEntryAttributeChanges();
+    showEntryHeader();
+    m_fieldsModel->setEntry(m_entry);
+    makeCells();
+    selectTabViewItem(0);
+}
+
+void OLEntryViewController::showEntryHeader() {
+    m_nameField->setText(m_entry ? m_entry->name() : QString());
+    m_toggleFavoriteButton->setChecked(m_entry && m_entry->isFavorite());
+    m_toggleFavoriteButton->setEnabled(bool(m_entry));
+    const DMCategoryPtr category = m_entry ? m_entry->category() : DMCategoryPtr();
+    m_categoryLabel->setText(category ? category->name() : QString());
+}
+
+void OLEntryViewController::updateView() {
+    recalculateAllRowHeights();
+    resizeFieldLabelColumnWidth();
+}
+
+void OLEntryViewController::reloadData() {
+    stopObservingEntryAttributeChanges();
+    if (m_entry)
+        m_entry->load();
+    startObservingEntryAttributeChanges();
+    showEntryHeader();
+    reloadFieldsKeepingSelection();
+}
+
+void OLEntryViewController::typesDidChange() {
+    if (m_editing || !m_entry)
+        return;
+    reloadData();
+}
+
+// Cells.
+
+void OLEntryViewController::makeCells() {
+    for (int row = 0; row < m_fieldsModel->rowCount(); ++row)
+        configureCells(row);
+    recalculateAllRowHeights();
+}
+
+void OLEntryViewController::configureCells(int row) {
+    const DMFieldPtr field = m_fieldsModel->fieldAtRow(row);
+    if (!field)
+        return;
+    auto* label = new OLFieldLabelCellView;
+    label->setIsEditing(m_editing);
+    label->setObjectValue(field);
+    const bool masked = field->isMasked() && !m_showProtectedFields;
+    const QString identifier = OLFieldCellRules::valueCellIdentifier(*field);
+    OLFieldCellView* value = nullptr;
+    if (identifier == kTOTPCellViewIdentifier) {
+        auto* cell = new OLFieldTOTPCellView;
+        cell->setIsEditing(m_editing);
+        cell->setDisplayedMasked(masked);
+        cell->setFormatter(&m_totpFormatter);
+        cell->setObjectValue(field);
+        value = cell;
+    } else if (identifier == kWebsiteCellViewIdentifier) {
+        auto* cell = new OLFieldWebsiteCellView;
+        cell->setObjectValue(field);
+        cell->setDisplayedMasked(masked);
+        cell->setIsEditing(m_editing);
+        value = cell;
+    } else {
+        auto* cell = new OLFieldValueCellView;
+        cell->setIsEditing(m_editing);
+        cell->setDisplayedMasked(masked);
+        cell->setObjectValue(field);
+        value = cell;
+    }
+    value->setObjectName(identifier);
+    for (QWidget* widget : {static_cast<QWidget*>(label), static_cast<QWidget*>(value)}) {
+        widget->setFont(preferredFont());
+        for (QWidget* part : widget->findChildren<QWidget*>())
+            part->setFont(preferredFont());
+    }
+    label->setObjectName(kLabelCellViewIdentifier);
+    const bool selected = m_selectedField == field;
+    for (OLFieldCellView* cell : {static_cast<OLFieldCellView*>(label), value}) {
+        cell->setBackgroundStyle(selected ? OLFieldCellView::BackgroundStyle::Emphasized
+                                          : OLFieldCellView::BackgroundStyle::Normal);
+        connect(cell, &OLFieldCellView::activated, this, [this](OLFieldCellView* c) {
+            const int r = m_fieldsModel->rowOfField(c->objectValue().data());
+            if (r >= 0 && m_fieldsView->currentIndex().row() != r)
+                m_fieldsView->selectRow(r);
+        });
+    }
+    connect(value, &OLFieldCellView::textDidBeginEditing, this,
+            [this](OLFieldCellView* cell) { m_undoTextViewValue = cell->textAtBeginEditing(); });
+    connect(value, &OLFieldCellView::textDidChange, this, &OLEntryViewController::controlTextDidChange);
+    connect(value, &OLFieldCellView::textDidEndEditing, this, [this](OLFieldCellView* cell) {
+        const DMFieldPtr edited = cell->objectValue();
+        if (edited && edited->value() != m_undoTextViewValue) {
+            const QString before = m_undoTextViewValue;
+            pushUndo(tr("Change Field Value"), before, edited->value(),
+                     [this, edited](const QVariant& text) { setFieldValue(text.toString(), edited); });
+        }
+        m_undoTextViewValue.clear();
+    });
+    m_fieldsView->setIndexWidget(m_fieldsModel->index(row, OLFieldsTableView::LabelColumn), label);
+    m_fieldsView->setIndexWidget(m_fieldsModel->index(row, OLFieldsTableView::ValueColumn), value);
+}
+
+OLFieldCellView* OLEntryViewController::cellAt(int row, int column) const {
+    return qobject_cast<OLFieldCellView*>(m_fieldsView->indexWidget(m_fieldsModel->index(row, column)));
+}
+
+void OLEntryViewController::reloadFieldsKeepingSelection() {
+    const int row = m_fieldsView->currentIndex().row();
+    m_fieldsModel->reload();
+    makeCells();
+    if (row >= 0 && row < m_fieldsModel->rowCount())
+        m_fieldsView->selectRow(row);
+}
+
+void OLEntryViewController::setShowProtectedFields(bool show) {
+    if (show == m_showProtectedFields)
+        return;
+    m_showProtectedFields = show;
+    emit showProtectedFieldsChanged(show);
+    reloadFieldsKeepingSelection();
+}
+
+// Row heights and the label column.
+
+double OLEntryViewController::heightOfRow(int row) {
+    const DMFieldPtr field = m_fieldsModel->fieldAtRow(row);
+    if (!field)
+        return OtherTableRowHeight;
+    if (const std::optional<double> cached = m_fieldsView->getCachedHeightForField(field.data()))
+        return *cached;
+    const QString text =
+        OLFieldCellRules::displayedTextForHeight(*field, m_editing, MVTOTPProgressView::currentTime());
+    return m_fieldsView->setCachedHeightOfText(text, preferredFont(), field.data());
+}
+
+void OLEntryViewController::recalculateAllRowHeights() {
+    m_fieldsView->clearAllCachedHeights();
+    if (m_fieldsModel->rowCount() > 0)
+        m_fieldsView->noteHeightOfRowsChanged();
+}
+
+void OLEntryViewController::entryFieldChangedAtIndex(DMEntry* entry, DMField* field, int index) {
+    if (entry != m_entry.data())
+        return;
+    const auto& fields = m_entry->fields();
+    for (int i = index; i < fields.size(); ++i)
+        m_fieldsView->clearCachedHeightForField(fields.at(i).data());
+    m_fieldsView->noteHeightOfRowsChanged(index);
+    if (field->isPassword())
+        m_updatedPasswordsDuringEditing = true;
+    if (field->isPIN())
+        m_updatedPINSDuringEditing = true;
+    countChange();
+}
+
+void OLEntryViewController::resizeFieldLabelColumnWidth() {
+    const QFontMetricsF metrics(preferredFont());
+    QList<double> widths;
+    if (m_entry)
+        for (const DMFieldPtr& field : m_entry->fields())
+            widths.append(metrics.horizontalAdvance(field->type() ? field->type()->name() : QString()));
+    const double width = OLLabelColumnWidth::widthForLabels(widths, m_fieldsView->width());
+    const int current = m_fieldsView->columnWidth(OLFieldsTableView::LabelColumn);
+    if (qRound(width) == current)
+        return;
+    m_labelColumnAnimation->stop();
+    if (!isVisible()) {
+        m_fieldsView->setColumnWidth(OLFieldsTableView::LabelColumn, qRound(width));
+        recalculateAllRowHeights();
+        return;
+    }
+    m_labelColumnAnimation->setStartValue(double(current));
+    m_labelColumnAnimation->setEndValue(width);
+    m_labelColumnAnimation->start();
+}
+
+void OLEntryViewController::fixedWidthFontPreferenceChanged(bool useFixedWidth) {
+    OLEditingViewController::fixedWidthFontPreferenceChanged(useFixedWidth);
+    m_fieldsView->setFont(preferredFont());
+    recalculateAllRowHeights();
+}
+
+// Editing.
+
+bool OLEntryViewController::isEditingField() const {
+    return m_entry && m_editing && m_fieldsView->selectionModel()->hasSelection();
+}
+
+void OLEntryViewController::startEditing() {
+    if (m_editing || !m_entry)
+        return;
+    m_entry->setEndSessionWhenSaving(false);
+    for (const DMFieldPtr& field : m_entry->fields())
+        field->setEndSessionWhenSaving(false);
+    for (const DMFileAttachmentPtr& attachment : m_entry->attachments())
+        attachment->setEndSessionWhenSaving(false);
+    setIsEditing(true);
+    reloadFieldsKeepingSelection();
+}
+
+void OLEntryViewController::stopEditing() {
+    if (!m_editing) {
+        if (OLEditingViewControllerDelegate* owner = editingDelegate())
+            owner->editingViewControllerDidFinishSavingEntry(this, m_entry);
+        return;
+    }
+    // Typing still under way ends here, so its value and undo step are in before the save.
+    if (QWidget* focused = focusWidget())
+        focused->clearFocus();
+    if (m_entry)
+        m_entry->setEndSessionWhenSaving(true);
+    clearUndoHistory();
+    resizeFieldLabelColumnWidth();
+    setIsEditing(false);
+    reloadFieldsKeepingSelection();
+}
+
+void OLEntryViewController::setIsEditing(bool editing) {
+    if (!editing) {
+        makeDefaultFirstResponderBasedOnSelectedTab();
+        saveEntry();
+    }
+    m_editing = editing;
+    emit isEditingChanged(editing);
+    m_nameField->setReadOnly(!editing);
+    m_nameField->setFrame(editing);
+    m_nameField->style()->unpolish(m_nameField);
+    m_nameField->style()->polish(m_nameField);
+    for (int row = 0; row < m_fieldsModel->rowCount(); ++row)
+        for (int column : {OLFieldsTableView::LabelColumn, OLFieldsTableView::ValueColumn})
+            if (OLFieldCellView* cell = cellAt(row, column))
+                cell->setIsEditing(editing);
+    if (editing) {
+        if (m_fieldsView->selectionModel()->hasSelection()) {
+            makeDefaultFirstResponderBasedOnSelectedTab();
+        } else {
+            m_nameField->setFocus();
+            setTabOrder(m_nameField, m_fieldsView);
+        }
+    }
+    m_updatedPasswordsDuringEditing = false;
+    m_updatedPINSDuringEditing = false;
+}
+
+void OLEntryViewController::saveEntry() {
+    if (m_numberOfChangesMade != 0 && m_entry) {
+        try {
+            m_entry->save();
+            m_numberOfChangesMade = 0;
+            if (OLEditingViewControllerDelegate* owner = editingDelegate())
+                owner->editingViewControllerDidUpdateEntry(this, m_entry);
+        } catch (const DataModelException& error) {
+            // The changes stay counted, so the next save tries again.
+            qCWarning(lcEditor) << "Saving the entry failed:" << error.what();
+        }
+    }
+    if (OLEditingViewControllerDelegate* owner = editingDelegate())
+        owner->editingViewControllerDidFinishSavingEntry(this, m_entry);
+    QMetaObject::invokeMethod(this, &OLEntryViewController::reloadFieldsKeepingSelection, Qt::QueuedConnection);
+}
+
+// Counting, observation and undo.
+
+void OLEntryViewController::controlTextDidChange() {
+    if (s_textChangeMark)
+        return;
+    countChange();
+    s_textChangeMark = true;
+}
+
+void OLEntryViewController::tableViewSelectionDidChange() {
+    s_textChangeMark = false;
+    const QModelIndexList rows = m_fieldsView->selectionModel()->selectedRows();
+    m_selectedField = rows.isEmpty() ? DMFieldPtr() : m_fieldsModel->fieldAtRow(rows.first().row());
+    for (int row = 0; row < m_fieldsModel->rowCount(); ++row) {
+        const bool selected = m_fieldsModel->fieldAtRow(row) == m_selectedField;
+        for (int column : {OLFieldsTableView::LabelColumn, OLFieldsTableView::ValueColumn})
+            if (OLFieldCellView* cell = cellAt(row, column))
+                cell->setBackgroundStyle(selected ? OLFieldCellView::BackgroundStyle::Emphasized
+                                                  : OLFieldCellView::BackgroundStyle::Normal);
+    }
+}
+
+void OLEntryViewController::startObservingEntryAttributeChanges() {
+    if (m_isObservingEntryAttributes || !m_entry)
+        return;
+    m_attributeConnection = connect(m_entry.data(), &DataModel::attributeChanged, this,
+                                    &OLEntryViewController::entryAttributeChanged);
+    m_isObservingEntryAttributes = true;
+}
+
+void OLEntryViewController::stopObservingEntryAttributeChanges() {
+    if (!m_isObservingEntryAttributes)
+        return;
+    disconnect(m_attributeConnection);
+    m_isObservingEntryAttributes = false;
+}
+
+void OLEntryViewController::entryAttributeChanged(const QString& attribute, const QVariant& oldValue,
+                                                  const QVariant& newValue) {
+    const DMEntryPtr entry = m_entry;
+    if (attribute == QLatin1String("name")) {
+        pushUndo(tr("Change Name"), oldValue, newValue,
+                 [entry](const QVariant& name) { entry->setName(name.toString()); });
+        if (m_nameField->text() != newValue.toString())
+            m_nameField->setText(newValue.toString());
+        if (oldValue != newValue)
+            countChange();
+    } else if (attribute == QLatin1String("is_favorite")) {
+        if (oldValue.isValid())
+            pushUndo(tr("Change Favorite Status"), oldValue, newValue,
+                     [entry](const QVariant& on) { entry->setIs_favorite(on.toBool()); });
+        m_toggleFavoriteButton->setChecked(newValue.toBool());
+        if (oldValue != newValue) {
+            countChange();
+            saveEntry();
+        }
+    }
+}
+
+void OLEntryViewController::pushUndo(const QString& name, const QVariant& oldValue, const QVariant& newValue,
+                                     std::function<void(const QVariant&)> apply) {
+    if (m_applyingUndo)
+        return;
+    auto guarded = [this, apply = std::move(apply)](const QVariant& value) {
+        const bool was = m_applyingUndo;
+        m_applyingUndo = true;
+        apply(value);
+        m_applyingUndo = was;
+    };
+    m_undoStack->push(new OLUndoValueCommand(name, oldValue, newValue, guarded));
+}
+
+void OLEntryViewController::setFieldValue(const QString& text, const DMFieldPtr& field) {
+    if (field)
+        field->setValue(text);
+}
+
+void OLEntryViewController::clearUndoHistory() { m_undoStack->clear(); }
+
+// Focus and tabs.
+
+void OLEntryViewController::makeDefaultFirstResponderBasedOnSelectedTab() {
+    QWidget* target = m_tabView->currentIndex() == 0 ? static_cast<QWidget*>(m_fieldsView) : m_tabView->currentWidget();
+    if (target && target->window() && target->window()->isVisible())
+        target->setFocus();
+}
+
+void OLEntryViewController::selectTabViewItem(int index) {
+    if (index < 0 || index >= m_tabView->count())
+        return;
+    if (m_tabViewSegmentedControl->currentIndex() != index)
+        m_tabViewSegmentedControl->setCurrentIndex(index);
+    if (m_tabView->currentIndex() != index)
+        m_tabView->setCurrentIndex(index);
+}
+
+int OLEntryViewController::selectedTabIndex() const { return m_tabView->currentIndex(); }
+
+void OLEntryViewController::hideEvent(QHideEvent* event) {
+    OLEditingViewController::hideEvent(event);
+    // A minimised window keeps its history; only a view taken off the screen drops it.
+    if (!event->spontaneous())
+        clearUndoHistory();
+}

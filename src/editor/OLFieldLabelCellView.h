@@ -1,0 +1,27 @@
+#pragma once
+
+#include "OLFieldCellView.h"
+
+class QComboBox;
+class QLabel;
+
+// The label cell: the field's label name, and while editing a pop-up for choosing the label.
+class OLFieldLabelCellView : public OLFieldCellView {
+    Q_OBJECT
+public:
+    explicit OLFieldLabelCellView(QWidget* parent = nullptr);
+
+    QLabel* textField() const { return m_textField; }
+    QComboBox* labelPopUpButton() const { return m_labelPopUpButton; }
+
+    // A field whose label has no name is shown with the unmasked label named "".
+    void setObjectValue(const DMFieldPtr& field) override;
+    void setIsEditing(bool editing) override;
+    void setBackgroundStyle(BackgroundStyle style) override;
+
+private:
+    void showLabel();
+
+    QLabel* m_textField;
+    QComboBox* m_labelPopUpButton;
+};

@@ -1,0 +1,65 @@
+#pragma once
+
+#include <QObject>
+#include <QUrl>
+
+// Takes the addresses the desktop would open.
+class OpenedUrls : public QObject {
+    Q_OBJECT
+public:
+    QList<QUrl> urls;
+public slots:
+    void open(const QUrl& url) { urls.append(url); }
+};
+
+// The widget-free rules of the fields table: cells, masking, heights, label width, addresses.
+class TestFieldRules : public QObject {
+    Q_OBJECT
+private slots:
+    void valueCellForField_data();
+    void valueCellForField();
+    void cellVisibility_data();
+    void cellVisibility();
+    void rowHeight_data();
+    void rowHeight();
+    void rowHeightCacheSkipsOneTimePasswords();
+    void labelColumnWidth_data();
+    void labelColumnWidth();
+    void addressToOpen_data();
+    void addressToOpen();
+    void editorFont();
+};
+
+// The cells on their own.
+class TestFieldCells : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void oneTimeCode_data();
+    void oneTimeCode();
+    void oneTimeCountdownColoursAndPeriod();
+    void websiteCellOpensAddress();
+    void escapePutsTextBack();
+    void unnamedLabelShowsEmptyLabel();
+    void itemDrawnColumns();
+};
+
+// The entry editor over a real database.
+class TestEntryEditor : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void showsFieldsInOrderWithMaskedSecrets();
+    void editingSavesOnceAndEndsSessionOnce();
+    void endingWithoutChangesWritesNothing();
+    void failedSaveIsNotReportedAsSaved();
+    void undoFieldValueChange();
+    void nameAndFavoriteChanges();
+    void changesDuringSyncAreNotObserved();
+    void rowHeightsCachedAndRecomputed();
+    void oneTimePasswordRowMeasuredOnCodeOrSecret();
+    void fixedWidthFontSettingChangesFontAndHeights();
+    void noteEditorEndsSessionOnEveryEnd();
+};

@@ -1,0 +1,102 @@
+// A new user's way through the entry editor in a real window: open an entry, edit its
+// password, end editing, lock and unlock, and see the new value. Screenshots of each step go
+// to the build folder's artifacts/.
+
+#include "DataModelFixture.h"
+#include "EditorFixture.h"
+#include "OLEntryViewController.h"
+#include "OLFieldValueCellView.h"
+#include "OLFieldsTableView.h"
+#include "OLNonEditableSecureTextField.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QLineEdit>
+#include <QTest>
+#include <QVBoxLayout>
+
+class TestEditorAsNewUser : public QObject {
+    Q_OBJECT
+private slots:
+    void editPasswordLockAndUnlock();
+
+private:
+    void shoot(QWidget* window, const QString& name);
+};
+
+void TestEditorAsNewUser::shoot(QWidget* window, const QString& name) {
+    QTest::qWait(50);
+    QDir().mkpath(QStringLiteral(KEYLOFT_ARTIFACTS_DIR));
+    const QString path = QStringLiteral(KEYLOFT_ARTIFACTS_DIR "/editor-%1.png").arg(name);
+    QVERIFY2(window->grab().save(path), qPrintable(path));
+}
+
+void TestEditorAsNewUser::editPasswordLockAndUnlock() {
+    DataModelFixture fixture;
+    const DMEntryPtr created = makeBankEntry();
+    const QString key = created->key();
+
+    QWidget window;
+    window.setWindowTitle(QStringLiteral("Keyloft"));
+    auto* layout = new QVBoxLayout(&window);
+    auto* editor = new OLEntryViewController(&window);
+    layout->addWidget(editor);
+    window.resize(640, 420);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+
+    // Open the entry, as the main window does when it is selected.
+    editor->setEntry(DMEntry::entryWithKey(key));
+    editor->updateView();
+    shoot(&window, QStringLiteral("1-entry"));
+    auto* password = qobject_cast<OLFieldValueCellView*>(editor->cellAt(1, OLFieldsTableView::ValueColumn));
+    QVERIFY(password);
+    QVERIFY(password->secureTextField()->isVisible());
+    QVERIFY(!password->textField()->isVisible());
+
+    // Edit: the password shows in clear and takes typing.
+    editor->startEditing();
+    password = qobject_cast<OLFieldValueCellView*>(editor->cellAt(1, OLFieldsTableView::ValueColumn));
+    QTRY_VERIFY(password->textField()->isVisible());
+    QTest::mouseClick(password->textField(), Qt::LeftButton);
+    QTRY_VERIFY(password->textField()->hasFocus());
+    QTest::keyClick(password->textField(), Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(password->textField(), QStringLiteral("n3w-Secret!"));
+    shoot(&window, QStringLiteral("2-editing"));
+    QCOMPARE(editor->fieldsView()->currentIndex().row(), 1);
+
+    // End editing: stored, masked again.
+    editor->stopEditing();
+    QTest::qWait(20);
+    password = qobject_cast<OLFieldValueCellView*>(editor->cellAt(1, OLFieldsTableView::ValueColumn));
+    QVERIFY(password->secureTextField()->isVisible());
+    shoot(&window, QStringLiteral("3-saved"));
+
+    // Lock: the editor lets go of the entry and the database closes with its keys.
+    editor->drainData();
+    fixture.manager()->reallyCloseDatabase();
+    QVERIFY(!editor->cellAt(0, OLFieldsTableView::ValueColumn));
+    shoot(&window, QStringLiteral("4-locked"));
+
+    // Unlock with the master password and open the entry again.
+    QVERIFY(fixture.manager()->openKeyloftDatabaseWithPassword(QStringLiteral("fixture password")));
+    const DMEntryPtr reopened = DMEntry::entryWithKey(key);
+    reopened->load();
+    editor->setEntry(reopened);
+    editor->updateView();
+    editor->setShowProtectedFields(true);
+    password = qobject_cast<OLFieldValueCellView*>(editor->cellAt(1, OLFieldsTableView::ValueColumn));
+    QTRY_VERIFY(password->textField()->isVisible());
+    QCOMPARE(password->textField()->text(), QStringLiteral("n3w-Secret!"));
+    shoot(&window, QStringLiteral("5-unlocked"));
+}
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    TestEditorAsNewUser test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_newuser.moc"
