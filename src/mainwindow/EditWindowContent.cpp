@@ -13,7 +13,8 @@
 #include "OLEntriesSearchResultsGroupRow.h"
 #include "OLNoteViewController.h"
 #include "OLTableView.h"
-#include "PlainEntryView.h"
+#include "OLEntryViewController.h"
+#include "OLFieldsTableView.h"
 #include "SearchHitHighlight.h"
 #include "TouchRule.h"
 #include "UserDefaults.h"
@@ -93,7 +94,7 @@ void EditWindowContent::buildViews(OLEditingViewController* entryEditor) {
     entriesLayout->addWidget(m_entriesCountField);
 
     if (!entryEditor)
-        entryEditor = new PlainEntryView;
+        entryEditor = new OLEntryViewController;
     m_detailPane = new DetailPane(entryEditor, new OLNoteViewController, m_splitView);
     m_splitView->addWidget(m_categoriesView);
     m_splitView->addWidget(entriesPanel);
@@ -363,6 +364,13 @@ void EditWindowContent::showEntryView(const DMEntryPtr& entry) {
     editor->setEditingDelegate(this);
     recordTouchIfWanted(entry, false);
     m_detailPane->showEntryView();
+    if (auto* full = qobject_cast<OLEntryViewController*>(editor)) {
+        full->setShowProtectedFields(false);
+        full->updateView();
+        if (full->fieldsView()->model() && full->fieldsView()->model()->rowCount() > 0)
+            full->fieldsView()->selectRow(0);
+        full->setShowProtectedFields(false);
+    }
 }
 
 void EditWindowContent::showNoteView(const DMEntryPtr& entry) {
@@ -635,7 +643,9 @@ void EditWindowContent::highlightSearchHit(const DMEntryPtr& entry) {
     const bool fieldHit = index >= 0 && index < entry->fields().size();
     if (entry->isNote())
         return; // the note editor marks its own matches
-    SearchHitHighlight::flash(m_detailPane->entryEditor(), fieldHit ? index : -1);
+    auto* editor = qobject_cast<OLEntryViewController*>(m_detailPane->entryEditor());
+    if (editor)
+        SearchHitHighlight::flash(editor, editor->fieldsView(), editor->nameField(), fieldHit ? index : -1);
 }
 
 // Editing --------------------------------------------------------------------------------

@@ -28,7 +28,7 @@ inline const QString OLJournalSortPreferenceKey = QStringLiteral("OLJournalSortP
 class EditWindowContent : public QObject, public OLEditingViewControllerDelegate, public OLTableViewResponder {
     Q_OBJECT
 public:
-    // `entryEditor` may be null: a plain entry view is used then.
+    // `entryEditor` may be null: an OLEntryViewController is made then.
     explicit EditWindowContent(OLEditingViewController* entryEditor = nullptr, QObject* parent = nullptr);
     ~EditWindowContent() override;
 

@@ -10,6 +10,7 @@
 #include "Logging.h"
 #include "MVMacAlertController.h"
 #include "MVSessionWaiter.h"
+#include "OLEntryViewController.h"
 #include "OLNoteViewController.h"
 #include "OLTableView.h"
 
@@ -121,8 +122,8 @@ void EntryCommands::finishAddingNewEntry(int type, const DMCategoryPtr& category
                 return;
             m_content->editEntry();
             if (!entry->isNote())
-                if (auto* name = m_content->detailPane()->entryEditor()->findChild<QLineEdit*>(QStringLiteral("nameField")))
-                    name->setFocus();
+                if (auto* editor = qobject_cast<OLEntryViewController*>(m_content->detailPane()->entryEditor()))
+                    editor->nameField()->setFocus();
         },
         Qt::QueuedConnection);
 }

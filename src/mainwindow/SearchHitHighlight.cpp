@@ -14,16 +14,16 @@ SearchHitHighlight::SearchHitHighlight(QWidget* parent) : QFrame(parent) {
                       .arg(KeyloftColors::keyloftBlueColor().name()));
 }
 
-SearchHitHighlight* SearchHitHighlight::flash(QWidget* editor, int fieldIndex) {
+SearchHitHighlight* SearchHitHighlight::flash(QWidget* editor, QAbstractItemView* fields, QLineEdit* name,
+                                              int fieldIndex) {
     QWidget* host = nullptr;
     QRect frame;
-    auto* fields = editor->findChild<QAbstractItemView*>(QStringLiteral("fieldsView"));
     if (fieldIndex >= 0 && fields && fields->model() && fieldIndex < fields->model()->rowCount()) {
         const QModelIndex index = fields->model()->index(fieldIndex, 0);
         fields->scrollTo(index);
         host = fields->viewport();
         frame = fields->visualRect(index);
-    } else if (auto* name = editor->findChild<QLineEdit*>(QStringLiteral("nameField"))) {
+    } else if (name) {
         host = editor;
         frame = QRect(name->mapTo(editor, QPoint(0, 0)), name->size());
     }

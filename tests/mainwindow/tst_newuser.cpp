@@ -1,6 +1,7 @@
 // A new user's first minutes in the main window, on a real X server: unlock, add a
 // category, add an entry in it, delete it. Screenshots go to the build's artifacts folder.
 #include "DMSql.h"
+#include "BlockingOperation.h"
 #include "EditWindowContent.h"
 #include "EditWindowController.h"
 #include "MainWindowFixture.h"
@@ -80,6 +81,7 @@ private slots:
         shoot(window, "mainwindow-4-new-entry");
         controller.content()->editEntry(); // done editing
         QVERIFY(!controller.content()->isEditing());
+        QTRY_VERIFY(!controller.content()->blockingOperation()->inProgress());
         QCOMPARE(DMSql::count(QStringLiteral("SELECT COUNT(*) FROM entries;")), 1);
 
         trigger("OLToolbarRemoveDocumentItemIdentifier");
