@@ -16,6 +16,7 @@
 #include "OLEntryViewController.h"
 #include "OLFieldsTableView.h"
 #include "SearchHitHighlight.h"
+#include "SplitViewLimits.h"
 #include "TouchRule.h"
 #include "UserDefaults.h"
 
@@ -99,6 +100,12 @@ void EditWindowContent::buildViews(OLEditingViewController* entryEditor) {
     m_splitView->addWidget(m_categoriesView);
     m_splitView->addWidget(entriesPanel);
     m_splitView->addWidget(m_detailPane);
+    m_splitView->setChildrenCollapsible(false);
+    for (int pane = 0; pane < m_splitView->count(); ++pane)
+        m_splitView->widget(pane)->setMinimumWidth(SplitViewLimits::minimumWidth(pane));
+    m_splitView->setStretchFactor(0, 0);
+    m_splitView->setStretchFactor(1, 0);
+    m_splitView->setStretchFactor(2, 1);
     m_splitView->setSizes({180, 260, 520});
 
     m_progressBar = new QProgressBar(m_contentView);

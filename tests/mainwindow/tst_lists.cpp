@@ -232,6 +232,33 @@ private slots:
         QCOMPARE(content->detailPane()->currentView(), DetailPane::View::Entry);
     }
 
+    // Unfavouriting in Favorites takes the row out; renaming keeps the selection in place.
+    void listsFollowObservedChanges() {
+        const auto work = MainWindowFixture::makeCategory(QStringLiteral("Work"));
+        MainWindowFixture::makeCategory(QStringLiteral("Home"));
+        for (const char* name : {"a", "b"})
+            MainWindowFixture::makeEntry(QString::fromLatin1(name), work, 0, true);
+        content->reloadData();
+        content->selectCategoryRow(CategoryListRows::Favorites);
+        content->selectedEntry()->setIs_favorite(false); // "a"
+        QCOMPARE(names(content->entries()), QStringList{"b"});
+        QCOMPARE(content->selectedEntry()->name(), QStringLiteral("b"));
+        QCOMPARE(DMSql::count(QStringLiteral("SELECT COUNT(*) FROM entries WHERE is_favorite = 1;")), 1);
+        content->selectedEntry()->setIs_favorite(false);
+        QVERIFY(content->entries().isEmpty());
+        QCOMPARE(content->detailPane()->currentView(), DetailPane::View::Empty);
+
+        content->selectCategory(work); // row 6, after Home
+        content->selectedCategory()->setName(QStringLiteral("Alpha"));
+        QCOMPARE(content->selectedCategoryRow(), 5);
+        QCOMPARE(content->lastSelectedCategoryRow(), 5);
+        QCOMPARE(DMSql::count(QStringLiteral("SELECT COUNT(*) FROM categories WHERE name = 'Alpha';")), 1);
+        content->selectEntryRow(1); // "b"
+        content->selectedEntry()->setName(QStringLiteral("0 first"));
+        QCOMPARE(content->selectedEntryRow(), 0);
+        QCOMPARE(content->selectedEntry()->name(), QStringLiteral("0 first"));
+    }
+
     void lockEmptiesSearchAndLists() {
         const auto work = MainWindowFixture::makeCategory(QStringLiteral("Work"));
         MainWindowFixture::makeEntry(QStringLiteral("a"), work);

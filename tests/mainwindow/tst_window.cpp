@@ -5,11 +5,14 @@
 #include "MainWindowFixture.h"
 #include "MainWindowTests.h"
 #include "MainWindowToolbar.h"
+#include "SplitViewLimits.h"
 #include "ToolbarItems.h"
 #include "UserDefaults.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QMainWindow>
+#include <QSplitter>
 #include <QtTest>
 
 class WindowTests : public QObject {
@@ -45,6 +48,37 @@ private slots:
         }
         for (const QString& id : ids)
             QVERIFY(ToolbarItems::allowedItemIdentifiers().contains(id));
+    }
+
+    void splitViewLimits_data() {
+        QTest::addColumn<int>("divider");
+        QTest::addColumn<int>("minimum");
+        QTest::addColumn<int>("maximum");
+        // A 1000-point split view, category pane 180, detail pane 500, proposed 400.
+        QTest::newRow("first divider") << 0 << 100 << 400;
+        QTest::newRow("second divider") << 1 << 280 << 750;
+        QTest::newRow("other divider") << 2 << 400 << 750;
+    }
+    void splitViewLimits() {
+        QFETCH(int, divider);
+        QFETCH(int, minimum);
+        QFETCH(int, maximum);
+        QCOMPARE(SplitViewLimits::minimumPosition(divider, 400, 180), minimum);
+        QCOMPARE(SplitViewLimits::maximumPosition(divider, 400, 1000, 500), maximum);
+        QVERIFY(!SplitViewLimits::shouldAdjustSize(2, 250));
+        QVERIFY(SplitViewLimits::shouldAdjustSize(2, 251));
+        QVERIFY(!SplitViewLimits::shouldAdjustSize(0, 100));
+        QVERIFY(SplitViewLimits::shouldAdjustSize(5, 1));
+    }
+
+    void panesKeepTheirMinimumWidths() {
+        EditWindowContent content;
+        content.contentView()->resize(300, 400);
+        content.contentView()->show();
+        QApplication::processEvents();
+        const QList<int> sizes = content.splitView()->sizes();
+        QCOMPARE(sizes.size(), 3);
+        QVERIFY(sizes[0] >= 100 && sizes[1] >= 100 && sizes[2] >= 250);
     }
 
     void unknownToolbarItem() {
