@@ -14,8 +14,7 @@ std::atomic<Clock*> g_shared{nullptr};
 
 Clock::~Clock() = default;
 
-std::shared_ptr<Clock::SingleShot> Clock::singleShot(qint64 delayMs, QObject* context, std::function<void()> action)
-{
+std::shared_ptr<Clock::SingleShot> Clock::singleShot(qint64 delayMs, QObject* context, std::function<void()> action) {
     auto handle = std::make_shared<SingleShot>();
     if (!context)
         return handle;
@@ -41,22 +40,20 @@ std::shared_ptr<Clock::SingleShot> Clock::singleShot(qint64 delayMs, QObject* co
     if (QThread::currentThread() == context->thread())
         arm(false);
     else
-        QMetaObject::invokeMethod(context, [arm = std::move(arm)] { arm(true); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            context, [arm = std::move(arm)] { arm(true); }, Qt::QueuedConnection);
     return handle;
 }
 
-Clock& Clock::system()
-{
+Clock& Clock::system() {
     return SteadyClock::instance();
 }
 
-Clock& Clock::shared()
-{
+Clock& Clock::shared() {
     Clock* clock = g_shared.load();
     return clock ? *clock : system();
 }
 
-void Clock::setShared(Clock* clock)
-{
+void Clock::setShared(Clock* clock) {
     g_shared.store(clock);
 }

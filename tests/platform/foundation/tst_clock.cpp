@@ -132,7 +132,10 @@ private slots:
         if (stop == QLatin1String("cancel"))
             handle->cancel();
         else if (stop == QLatin1String("delete context"))
-            onContextThread(&probe, [&] { delete context; context = nullptr; });
+            onContextThread(&probe, [&] {
+                delete context;
+                context = nullptr;
+            });
         clock.advance(1ms);
         flush();
         QCOMPARE(runs.load(), stop.isEmpty() ? 1 : 0);
