@@ -81,9 +81,12 @@ AppDelegate::AppDelegate(std::unique_ptr<AppServices> services, QObject* parent)
     m_autolockConfiguration = std::make_unique<OLAutolockConfiguration>();
     m_buildVariant = 1;
     m_lastActiveDate = QDateTime::currentDateTimeUtc();
+    ApplicationDelegate::setShared(this);
 }
 
 AppDelegate::~AppDelegate() {
+    if (ApplicationDelegate::shared() == this)
+        ApplicationDelegate::setShared(nullptr);
     NotificationCenter::defaultCenter().removeObserversFor(this);
 }
 

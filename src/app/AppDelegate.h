@@ -1,6 +1,7 @@
 #pragma once
 
 #include "AppServices.h"
+#include "ApplicationDelegate.h"
 #include "OLOnBoardThisDeviceWindowDelegate.h"
 
 #include <QDateTime>
@@ -25,7 +26,7 @@ class QWidget;
 // The application's delegate: registers the settings' fallbacks, prepares the database folder,
 // opens or creates the single database document, recognises a launch through the helper agent's
 // hot key, and holds the application-wide state (locked, auto-lock configuration, launch flags).
-class AppDelegate : public QObject, public OLOnBoardThisDeviceWindowDelegate {
+class AppDelegate : public QObject, public OLOnBoardThisDeviceWindowDelegate, public ApplicationDelegate {
     Q_OBJECT
 public:
     enum class TerminateReply { Now, Later };
@@ -77,11 +78,15 @@ public:
     EditWindowController* editWindowController() const;
     PreferenceController* preferenceController() const;
 
-    bool isLocked() const { return m_isLocked; }
+    bool isLocked() const override { return m_isLocked; }
     void setLocked(bool locked) { m_isLocked = locked; }
+    // The document's and main window's side (AppDelegateLogin.cpp).
+    void setIsLocked(bool locked) override;
+    void enableStatistics() override;
+    void terminate() override;
     OLAutolockConfiguration* autolockConfiguration() const { return m_autolockConfiguration.get(); }
     bool autolockTimerIsRunning() const { return m_autolockTimerIsRunning; }
-    bool applicationLaunchedAgent() const { return m_applicationLaunchedAgent; }
+    bool applicationLaunchedAgent() const override { return m_applicationLaunchedAgent; }
     bool launchSequenceIsRemote() const { return m_launchSequenceIsRemote; }
     bool cloudServerSettingsCustomized() const { return m_cloudServerSettingsCustomized; }
     bool showCloudSignInAfterLogin() const { return m_showCloudSignInAfterLogin; }
@@ -89,7 +94,7 @@ public:
     bool waitingForApplicationToTerminate() const { return m_waitingForApplicationToTerminate; }
     void setWaitingForApplicationToTerminate(bool on) { m_waitingForApplicationToTerminate = on; }
     bool isLockingNotificationEnabled() const { return m_isLockingNotificationEnabled; }
-    unsigned buildVariant() const { return m_buildVariant; }
+    unsigned buildVariant() const override { return m_buildVariant; }
     QString buildVariantName() const;
     bool editingAllowed() const { return true; }
     QUrl openFileRequestURL() const { return m_openFileRequestURL; }

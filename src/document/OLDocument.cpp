@@ -8,11 +8,14 @@
 #include "OLBackupSyncKeyWindowController.h"
 #include "OLDocumentController.h"
 #include "OLDocumentPackage.h"
+#include "OLEndSessionPoller.h"
 #include "OLHotKeyPanelController.h"
+#include "OLLoginViewController.h"
 #include "OLOnBoardAnotherDeviceWindowController.h"
 #include "OLOnBoardThisDeviceWindowController.h"
 #include "OLRearviewWindowController.h"
 #include "OLReleaseNotesWindowController.h"
+#include "OLSetupViewController.h"
 #include "OLSyncDebugLogWindowController.h"
 #include "OLSyncInfoWindowController.h"
 #include "PreferenceController.h"
@@ -125,6 +128,7 @@ void OLDocument::windowControllerDidLoadNib(WindowController* controller) {
     m_sealbaseManager->setDelegate(this);
     if (!m_sealbaseManager->databaseExists())
         m_editWindowController->setSetupNewDatabase(true);
+    installLoginScreens();
     m_syncController->setSealbaseManager(m_sealbaseManager);
     UserDefaults& defaults = UserDefaults::standard();
     m_currentSyncType = defaults.stringForKey(QStringLiteral("OLSyncTypePreferenceKey"));

@@ -5,17 +5,28 @@
 #include "MVPasswordGeneratorPanelDelegate.h"
 #include "MVSyncControllerDelegate.h"
 #include "OLHotKeyPanelControllerDelegate.h"
-#include "sealbase/SealbaseManager.h"
+#include "OLSetupViewControllerDelegate.h"
 #include "WindowController.h"
+#include "sealbase/SealbaseManager.h"
 
 #include <QList>
 #include <QObject>
+#include <QSharedPointer>
 #include <QString>
+#include <QStringList>
 #include <QUrl>
 
+#include <functional>
 #include <memory>
 
+class DMCategory;
+class DMMode;
+class DMType;
 class EditWindowController;
+class OLEndSessionPoller;
+class OLEntrySelectionTarget;
+class OLLoginViewController;
+class OLSetupViewController;
 class MVOGettingStartedWindowController;
 class MVPasswordGeneratorPanelController;
 class MVSyncController;
@@ -37,7 +48,8 @@ class OLDocument : public QObject,
                    public LoginDelegate,
                    public MVSyncControllerDelegate,
                    public MVPasswordGeneratorPanelDelegate,
-                   public OLHotKeyPanelControllerDelegate {
+                   public OLHotKeyPanelControllerDelegate,
+                   public OLSetupViewControllerDelegate {
     Q_OBJECT
     Q_PROPERTY(QString name READ name WRITE setName NOTIFY nameChanged)
 public:
@@ -74,8 +86,8 @@ public:
     bool readFromURL(const QUrl& url, const QString& type, Error* error = nullptr);
     // Writes the package at `url` (Properties, and the database file when it exists elsewhere).
     bool saveToURL(const QUrl& url, const QString& type, Error* error = nullptr);
-    QString databaseFilePath() const;           // the package path followed by "orlith.db"
-    QString orlithContainerDirectory() const;   // the database folder; callable from any thread
+    QString databaseFilePath() const;         // the package path followed by "orlith.db"
+    QString orlithContainerDirectory() const; // the database folder; callable from any thread
     QString directoryURLForTemporaryDocuments() const { return orlithContainerDirectory(); }
 
     // Window controllers.
@@ -107,10 +119,63 @@ public:
     // Closes and forgets the sync-key and sync windows after the sync key was deleted.
     void resetSyncKeyWindows();
 
+    // Unlock, first-run set-up and the work after every unlock (OLDocumentLogin.cpp).
+    OLSetupViewController* setupViewController() const { return m_setupViewController.get(); }
+    OLLoginViewController* loginViewController() const { return m_loginViewController.get(); }
+    bool loggedInFromSWK() const { return m_loggedInFromSWK; }
+    void setLoggedInFromSWK(bool on) { m_loggedInFromSWK = on; }
+    bool defersInstallingInitialDataOnDbCreation() const { return m_defersInstallingInitialData; }
+    void setDefersInstallingInitialDataOnDbCreation(bool on) { m_defersInstallingInitialData = on; }
+    QString editEntryAfterLogin() const { return m_editEntryAfterLogin; }
+    void setEditEntryAfterLogin(const QString& guid) { m_editEntryAfterLogin = guid; }
+    OLEntrySelectionTarget* selectionTarget() const { return m_selectionTarget; }
+    void setSelectionTarget(OLEntrySelectionTarget* target) { m_selectionTarget = target; }
+
+    void didOpenDatabase(SealbaseManager* manager) override;
+    void didCreateDatabase(SealbaseManager* manager) override;
+    void didEncounterDatabaseError(SealbaseManager* manager, const Error& error) override;
+    void didEncounterRekeyError(SealbaseManager* manager) override;
+    void loginComplete(EditWindowController* controller) override;
+    void setupComplete(EditWindowController* controller) override;
+    void setupViewControllerDidFinish(OLSetupViewController* controller, const QVariantMap& configuration) override;
+    void loginFromHotKeyPanelController();
+    // The steps of the last post-login run, in order.
+    QStringList postLoginLog() const { return m_postLoginLog; }
+
+    void loadData();
+    void loadTypes();
+    void loadTypesForSortOrder(int order);
+    QList<QSharedPointer<DMMode>> modes() const { return m_modes; }
+    QList<QSharedPointer<DMCategory>> categories() const { return m_categories; }
+    QList<QSharedPointer<DMType>> types() const { return m_types; }
+    int typesSortOrder() const { return m_typesSortOrder; }
+
+    QString lastEntryGUID() const;
+    void selectEntryWithGUID(const QString& guid);
+    void editEntryWithGUID(const QString& guid);
+    void checkForOldSyncSettings();
+    void insertStagedAutoFillWebsitesUsingDM(SealbaseManager* manager);
+    // A member of the package changed on disk.
+    void presentedSubitemDidChange(const QString& path);
+
+    void prepareSyncConfiguration();
+    void initializeSyncServices();
+    void initializeKeyloftCloudServiceWithCompletion(std::function<void()> completion);
+    void startEndSessionPolling();
+    void stopEndSessionPolling();
+    OLEndSessionPoller* endSessionPoller();
+
 signals:
     void nameChanged();
 
 private:
+    void installLoginScreens();
+    void postLogin();
+    void cleanUpPreferencesIfNeeded(SealbaseManager* manager);
+    void selectFirstCategoryWithEntries();
+    void selectEntry(const QString& guid, bool thenEdit);
+    void fatalAlert(const QString& message, const QString& informative);
+
     template <class T> T* lazyController(std::unique_ptr<T>& slot, bool addToDocument = true);
     template <class T> void closeAndForget(std::unique_ptr<T>& slot);
 
@@ -138,4 +203,17 @@ private:
     std::unique_ptr<OLSyncInfoWindowController> m_syncInfoWC;
     std::unique_ptr<OLSyncDebugLogWindowController> m_syncDebugLogWC;
     std::unique_ptr<PreferenceController> m_preferenceController;
+
+    std::unique_ptr<OLSetupViewController> m_setupViewController;
+    std::unique_ptr<OLLoginViewController> m_loginViewController;
+    std::unique_ptr<OLEndSessionPoller> m_endSessionPoller;
+    OLEntrySelectionTarget* m_selectionTarget = nullptr;
+    QList<QSharedPointer<DMMode>> m_modes;
+    QList<QSharedPointer<DMCategory>> m_categories;
+    QList<QSharedPointer<DMType>> m_types;
+    int m_typesSortOrder = 0;
+    QString m_editEntryAfterLogin;
+    QStringList m_postLoginLog;
+    bool m_loggedInFromSWK = false;
+    bool m_defersInstallingInitialData = false;
 };

@@ -10,12 +10,12 @@ namespace OLDocumentPackage {
 
 enum ErrorCode { ReadError = 1, WriteError = 2 };
 
-QString errorDomain();           // the application identifier with an errors component
-QString fileName();              // the package's name in the database folder
-QString legacyFileName();        // the name older versions used
-QString propertiesFileName();    // "Properties"
-QString databaseFileName();      // "orlith.db"
-QString documentNameKey();       // "DocumentName"
+QString errorDomain();        // the application identifier with an errors component
+QString fileName();           // the package's name in the database folder
+QString legacyFileName();     // the name older versions used
+QString propertiesFileName(); // "Properties"
+QString databaseFileName();   // "orlith.db"
+QString documentNameKey();    // "DocumentName"
 
 // Reads the document name from the package at `packagePath`. The database file is not looked at.
 // Fails with ReadError when the path is not a folder, has no `Properties` or cannot be parsed.

@@ -1,3 +1,4 @@
 #include "OLSyncDebugLogWindowController.h"
 
-OLSyncDebugLogWindowController::OLSyncDebugLogWindowController(QObject* parent) : WindowController(QStringLiteral("OLSyncDebugLogWindowController"), parent) {}
+OLSyncDebugLogWindowController::OLSyncDebugLogWindowController(QObject* parent)
+    : WindowController(QStringLiteral("OLSyncDebugLogWindowController"), parent) {}

@@ -1,3 +1,4 @@
 #include "OLSyncInfoWindowController.h"
 
-OLSyncInfoWindowController::OLSyncInfoWindowController(QObject* parent) : WindowController(QStringLiteral("OLSyncInfoWindowController"), parent) {}
+OLSyncInfoWindowController::OLSyncInfoWindowController(QObject* parent)
+    : WindowController(QStringLiteral("OLSyncInfoWindowController"), parent) {}

@@ -1,8 +1,8 @@
 #include "EditWindowController.h"
+#include "MVPasswordGeneratorPanelController.h"
 #include "OLDocument.h"
 #include "OLDocumentController.h"
 #include "OLDocumentPackage.h"
-#include "MVPasswordGeneratorPanelController.h"
 #include "OLHotKeyPanelController.h"
 #include "OLSyncInfoWindowController.h"
 #include "PreferenceController.h"
@@ -34,9 +34,15 @@ private slots:
         QTest::addColumn<QString>("kind");
         QTest::addColumn<QString>("description");
         QTest::addColumn<QString>("reason");
-        QTest::newRow("plain file") << "file" << "Unable to read file" << "Archive file is not a package, unable to open.";
-        QTest::newRow("no Properties") << "empty" << "Unable to read file" << "";
-        QTest::newRow("malformed Properties") << "malformed" << "" << "";
+        QTest::newRow("plain file") << "file"
+                                    << "Unable to read file"
+                                    << "Archive file is not a package, unable to open.";
+        QTest::newRow("no Properties") << "empty"
+                                       << "Unable to read file"
+                                       << "";
+        QTest::newRow("malformed Properties") << "malformed"
+                                              << ""
+                                              << "";
     }
 
     void badPackagesFailWithoutTouchingThem() {

@@ -9,7 +9,7 @@
 class MVSessionApplyDelegate {
 public:
     virtual ~MVSessionApplyDelegate() = default;
-    virtual void willApplyChangesetsOfSize(quint64 bytes, std::function<void()> completion) { completion(); }
+    virtual void willApplyChangesetsOfSize(quint64, std::function<void()> completion) { completion(); }
     virtual void numberOfChangesetBytesApplied(quint64) {}
     virtual void finishedApplyingChangeset() {}
 };

@@ -1,0 +1,16 @@
+#include "AppDelegate.h"
+
+#include "UserDefaults.h"
+
+void AppDelegate::setIsLocked(bool locked) {
+    setLocked(locked);
+}
+
+void AppDelegate::enableStatistics() {
+    UserDefaults::standard().setBool(QStringLiteral("OLAnonymousStatisticsPreference"), true);
+}
+
+void AppDelegate::terminate() {
+    m_terminating = true;
+    m_services->terminate();
+}

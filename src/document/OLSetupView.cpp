@@ -1,0 +1,18 @@
+#include "OLSetupView.h"
+
+#include "OLScreenParts.h"
+
+#include <QMouseEvent>
+
+OLSetupView::OLSetupView(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("setupView"));
+}
+
+void OLSetupView::paintEvent(QPaintEvent* event) {
+    QWidget::paintEvent(event);
+    OLScreenParts::paintControlBackground(this);
+}
+
+void OLSetupView::mousePressEvent(QMouseEvent* event) {
+    event->accept();
+}

@@ -1,0 +1,578 @@
+#include "OLSetupViewController.h"
+
+#include "ApplicationDelegate.h"
+#include "KFAccountExistsWindowController.h"
+#include "KFAccountTabViewController.h"
+#include "Logging.h"
+#include "MVBioAuth.h"
+#include "MVMacAlertController.h"
+#include "MVPasswordStrength.h"
+#include "MVSession.h"
+#include "MVSessionManager.h"
+#include "MainThread.h"
+#include "OLDocument.h"
+#include "OLScreenParts.h"
+#include "OLSetupView.h"
+#include "OLSetupViewControllerDelegate.h"
+#include "SealbaseManager.h"
+#include "SecureBytes.h"
+#include "UserDefaults.h"
+
+#include <QCheckBox>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+#include <atomic>
+
+namespace {
+std::atomic<unsigned> lastSkip{0};
+
+const QString StatisticsKey = QStringLiteral("OLAnonymousStatisticsPreference");
+const QString PwnedDetectionKey = QStringLiteral("OLPreferenceEnablePwnedDetection");
+
+// Not blank after trimming spaces and tabs, and acceptable to the database, which the
+// unlock checks too: a password chosen here can always be typed at the unlock screen.
+bool meetsPasswordRequirements(const QString& text) {
+    bool onlySpaceOrTab = true;
+    for (const QChar c : text) {
+        if (c != QLatin1Char(' ') && c != QLatin1Char('\t')) {
+            onlySpaceOrTab = false;
+            break;
+        }
+    }
+    return !text.isEmpty() && !onlySpaceOrTab && SealbaseManager::passwordIsValid(text);
+}
+
+} // namespace
+
+OLSetupViewController::OLSetupViewController(OLDocument* document, QObject* parent)
+    : QObject(parent), m_document(document), m_strengthMeter(std::make_unique<MVPasswordStrength>()) {
+    buildView();
+    showWelcomeStep();
+    m_configuration = QVariantMap();
+    m_warningsTextView->clear();
+}
+
+OLSetupViewController::~OLSetupViewController() {
+    if (m_view && !m_view->parent())
+        delete m_view;
+}
+
+void OLSetupViewController::buildView() {
+    m_view = new OLSetupView;
+    auto* outer = new QVBoxLayout(m_view);
+    m_stackView = new QStackedWidget(m_view);
+    m_stackView->setObjectName(QStringLiteral("stackView"));
+    m_stackView->setMinimumWidth(420);
+    m_stackView->setMaximumWidth(480);
+    outer->addStretch(1);
+    outer->addWidget(m_stackView, 0, Qt::AlignHCenter);
+    outer->addStretch(2);
+
+    m_masterPasswordView = buildPasswordStep();
+
+    m_enableTouchIDLoginButton = new QPushButton(tr("Enable Fingerprint Unlock"));
+    m_disableTouchIDLoginButton = new QPushButton(tr("Not Now"));
+    m_enableTouchIDView = buildChoiceStep(tr("Unlock with Your Fingerprint"),
+                                          tr("Keyloft can keep your master password in the desktop keyring and "
+                                             "release it after a fingerprint check."),
+                                          m_enableTouchIDLoginButton, m_disableTouchIDLoginButton);
+    connect(m_enableTouchIDLoginButton, &QPushButton::clicked, this, [this] { enableTouchIDLogin(); });
+    connect(m_disableTouchIDLoginButton, &QPushButton::clicked, this, [this] { disableTouchIDLogin(); });
+
+    m_enableStatisticsSwitch = new QCheckBox(tr("Send anonymous usage statistics"));
+    m_enableStatisticsSwitch->setChecked(true);
+    m_enableStatisticsButton = new QPushButton(tr("Continue"));
+    m_enableStatisticsView = buildChoiceStep(tr("Help Improve Keyloft"),
+                                             tr("Anonymous statistics tell us which features are used. They never "
+                                                "contain your data."),
+                                             m_enableStatisticsSwitch, m_enableStatisticsButton);
+    connect(m_enableStatisticsButton, &QPushButton::clicked, this, [this] { enableStatistics(); });
+
+    m_enablePasswordReviewButton = new QPushButton(tr("Check My Passwords"));
+    m_disablePasswordReviewButton = new QPushButton(tr("Not Now"));
+    m_enablePwnedView = buildChoiceStep(tr("Password Breach Check"),
+                                        tr("Keyloft can warn you when a password appears in a known data breach."),
+                                        m_enablePasswordReviewButton, m_disablePasswordReviewButton);
+    connect(m_enablePasswordReviewButton, &QPushButton::clicked, this, [this] { enablePasswordReview(); });
+    connect(m_disablePasswordReviewButton, &QPushButton::clicked, this, [this] { disablePasswordReview(); });
+
+    for (QWidget* step : {m_masterPasswordView, m_enableTouchIDView, m_enableStatisticsView, m_enablePwnedView})
+        m_stackView->addWidget(step);
+}
+
+QWidget* OLSetupViewController::buildPasswordStep() {
+    auto* step = new QWidget;
+    step->setObjectName(QStringLiteral("masterPasswordView"));
+    auto* layout = new QVBoxLayout(step);
+    layout->addWidget(OLScreenParts::heading(tr("Choose a Master Password"), step));
+    layout->addWidget(OLScreenParts::paragraph(
+        tr("Your master password unlocks Keyloft. It cannot be recovered if you forget it."), step));
+    auto* grid = new QGridLayout;
+    const auto field = [step](const QString& name, const QString& placeholder, bool secure) {
+        auto* edit = new QLineEdit(step);
+        edit->setObjectName(name);
+        edit->setPlaceholderText(placeholder);
+        edit->setEchoMode(secure ? QLineEdit::Password : QLineEdit::Normal);
+        if (!secure)
+            edit->hide();
+        return edit;
+    };
+    m_passwordField = field(QStringLiteral("passwordField"), tr("Master Password"), true);
+    m_unmaskedPasswordField = field(QStringLiteral("unmaskedPasswordField"), tr("Master Password"), false);
+    m_confirmationField = field(QStringLiteral("confirmationField"), tr("Confirm Master Password"), true);
+    m_unmaskedConfirmationField =
+        field(QStringLiteral("unmaskedConfirmationField"), tr("Confirm Master Password"), false);
+    grid->addWidget(m_passwordField, 0, 0);
+    grid->addWidget(m_unmaskedPasswordField, 0, 0);
+    grid->addWidget(m_confirmationField, 1, 0);
+    grid->addWidget(m_unmaskedConfirmationField, 1, 0);
+    m_maskingButton = new QPushButton(tr("Show"), step);
+    m_maskingButton->setObjectName(QStringLiteral("maskingButton"));
+    m_maskingButton->setCheckable(true);
+    m_maskingButton->setChecked(true);
+    grid->addWidget(m_maskingButton, 0, 1);
+    layout->addLayout(grid);
+
+    m_warningsTextView = new QLabel(step);
+    m_warningsTextView->setObjectName(QStringLiteral("warningsTextView"));
+    m_warningsTextView->setWordWrap(true);
+    m_warningsTextView->setStyleSheet(QStringLiteral("color: #d0021b;"));
+    layout->addWidget(m_warningsTextView);
+    m_errorField = OLScreenParts::errorLabel(QStringLiteral("errorField"), step);
+    layout->addWidget(m_errorField);
+    m_spinningIndicator = OLScreenParts::spinner(step);
+    layout->addWidget(m_spinningIndicator);
+    m_passwordButton = new QPushButton(tr("Continue"), step);
+    m_passwordButton->setObjectName(QStringLiteral("passwordButton"));
+    m_passwordButton->setDefault(true);
+    m_passwordButton->setEnabled(false);
+    layout->addWidget(m_passwordButton);
+    layout->addStretch(1);
+
+    for (QLineEdit* edit :
+         {m_passwordField, m_confirmationField, m_unmaskedPasswordField, m_unmaskedConfirmationField}) {
+        connect(edit, &QLineEdit::textEdited, this, [this] { controlTextDidChange(); });
+        connect(edit, &QLineEdit::returnPressed, this, [this] {
+            if (m_passwordButton->isEnabled())
+                setPassword();
+        });
+    }
+    connect(m_maskingButton, &QPushButton::toggled, this, [this](bool masked) { togglePasswordMasking(masked); });
+    connect(m_passwordButton, &QPushButton::clicked, this, [this] { setPassword(); });
+    return step;
+}
+
+QWidget* OLSetupViewController::buildChoiceStep(const QString& title, const QString& text, QAbstractButton* primary,
+                                                QPushButton* secondary) {
+    auto* step = new QWidget;
+    auto* layout = new QVBoxLayout(step);
+    layout->addWidget(OLScreenParts::heading(title, step));
+    layout->addWidget(OLScreenParts::paragraph(text, step));
+    primary->setParent(step);
+    secondary->setParent(step);
+    layout->addWidget(primary, 0, Qt::AlignHCenter);
+    layout->addWidget(secondary, 0, Qt::AlignHCenter);
+    layout->addStretch(1);
+    return step;
+}
+
+QWidget* OLSetupViewController::stepView(Step step) const {
+    switch (step) {
+    case MasterPassword:
+        return m_masterPasswordView;
+    case BiometricUnlock:
+        return m_enableTouchIDView;
+    case Statistics:
+        return m_enableStatisticsView;
+    case PasswordReview:
+        return m_enablePwnedView;
+    case Welcome:
+    case CloudAccount:
+        return m_accountTabViewController ? m_accountTabViewController->view() : nullptr;
+    case Finished:
+        break;
+    }
+    return nullptr;
+}
+
+void OLSetupViewController::showStep(Step step, QWidget* view, QWidget* firstResponder) {
+    m_currentStep = step;
+    if (m_stackView->indexOf(view) < 0)
+        m_stackView->addWidget(view);
+    m_stackView->setCurrentWidget(view);
+    if (firstResponder)
+        firstResponder->setFocus(Qt::OtherFocusReason);
+    emit stepChanged(step);
+}
+
+void OLSetupViewController::showWelcomeStep() {
+    m_accountTabViewController = std::make_unique<KFAccountTabViewController>();
+    m_accountTabViewController->setDelegate(this);
+    m_accountTabViewController->setShowsSetupNavigationControls(true);
+    m_accountTabViewController->setAccountSetupWillGenerateNewSyncKey(true);
+    m_accountTabViewController->showWelcome();
+    showStep(Welcome, m_accountTabViewController->view(), nullptr);
+}
+
+void OLSetupViewController::showMasterPasswordStep() {
+    showStep(MasterPassword, m_masterPasswordView, m_passwordField);
+}
+
+void OLSetupViewController::showStepAfterPassword() {
+    if (MVBioAuthConfiguration::sharedConfiguration().isBiometricAuthAvailable())
+        showStep(BiometricUnlock, m_enableTouchIDView, m_enableTouchIDLoginButton);
+    else
+        showStep(Statistics, m_enableStatisticsView, m_enableStatisticsSwitch);
+    if (m_currentStep == Statistics && ApplicationDelegate::shared() &&
+        ApplicationDelegate::shared()->buildVariant() == 2)
+        m_enableStatisticsSwitch->setChecked(false);
+}
+
+void OLSetupViewController::nextStep() {
+    switch (m_currentStep) {
+    case Welcome:
+        showMasterPasswordStep();
+        break;
+    case MasterPassword:
+        showStepAfterPassword();
+        break;
+    case BiometricUnlock:
+        showStep(Statistics, m_enableStatisticsView, m_enableStatisticsSwitch);
+        if (ApplicationDelegate::shared() && ApplicationDelegate::shared()->buildVariant() == 2)
+            m_enableStatisticsSwitch->setChecked(false);
+        break;
+    case Statistics:
+        showStep(PasswordReview, m_enablePwnedView, m_enablePasswordReviewButton);
+        break;
+    case PasswordReview:
+    case Finished:
+        finishSteps();
+        break;
+    case CloudAccount:
+        if (!m_hasDatabaseBeenCreated)
+            showMasterPasswordStep();
+        else
+            showStepAfterPassword();
+        break;
+    default:
+        break;
+    }
+}
+
+void OLSetupViewController::finishSteps() {
+    m_currentStep = Finished;
+    emit stepChanged(Finished);
+    if (m_delegate)
+        m_delegate->setupViewControllerDidFinish(this, m_configuration);
+}
+
+void OLSetupViewController::showSyncSetup() {
+    nextStep();
+}
+
+void OLSetupViewController::skipSyncSetup() {
+    finishSteps();
+}
+
+// Master password.
+
+QString OLSetupViewController::shownPassword() const {
+    return m_maskingButton->isChecked() ? m_passwordField->text() : m_unmaskedPasswordField->text();
+}
+
+QString OLSetupViewController::shownConfirmation() const {
+    return m_maskingButton->isChecked() ? m_confirmationField->text() : m_unmaskedConfirmationField->text();
+}
+
+bool OLSetupViewController::passwordsAreValid() const {
+    const QString password = shownPassword();
+    const QString confirmation = shownConfirmation();
+    return meetsPasswordRequirements(password) && meetsPasswordRequirements(confirmation) && password == confirmation;
+}
+
+void OLSetupViewController::controlTextDidChange() {
+    m_passwordButton->setEnabled(passwordsAreValid());
+    updatePasswordWarnings();
+}
+
+void OLSetupViewController::updatePasswordWarnings() {
+    const QString password = shownPassword();
+    if (password.isEmpty()) {
+        m_warningsTextView->clear();
+        return;
+    }
+    const QVariantMap strength = m_strengthMeter->strengthOfPassword(password);
+    if (strength.value(MVPasswordStrengthScoreKey).toInt() > 3) {
+        m_warningsTextView->clear();
+        return;
+    }
+    const QString warning = strength.value(MVPasswordStrengthWarningTextKey).toString();
+    if (!warning.isEmpty())
+        m_warningsTextView->setText(warning);
+}
+
+void OLSetupViewController::togglePasswordMasking(bool masked) {
+    if (m_maskingButton->isChecked() != masked) {
+        m_maskingButton->setChecked(masked); // comes back here through toggled
+        return;
+    }
+    QLineEdit* from[] = {masked ? m_unmaskedPasswordField : m_passwordField,
+                         masked ? m_unmaskedConfirmationField : m_confirmationField};
+    QLineEdit* to[] = {masked ? m_passwordField : m_unmaskedPasswordField,
+                       masked ? m_confirmationField : m_unmaskedConfirmationField};
+    for (int i = 0; i < 2; ++i) {
+        to[i]->setText(from[i]->text());
+        from[i]->clear();
+        from[i]->hide();
+        to[i]->show();
+    }
+    m_maskingButton->setText(masked ? tr("Show") : tr("Hide"));
+    QWidget::setTabOrder(m_maskingButton, masked ? m_passwordField : m_unmaskedPasswordField);
+}
+
+void OLSetupViewController::setPassword() {
+    if (!passwordsAreValid()) {
+        m_errorField->setText(tr("Password is not valid, try again"));
+        m_errorField->show();
+        return;
+    }
+    m_errorField->hide();
+    m_spinningIndicator->show();
+    m_passwordButton->setEnabled(false);
+    QString password = shownPassword();
+    // The text has been read: it stays in no field.
+    for (QLineEdit* edit : {m_passwordField, m_confirmationField, m_unmaskedPasswordField, m_unmaskedConfirmationField})
+        edit->clear();
+    m_warningsTextView->clear();
+
+    QPointer<OLSetupViewController> self(this);
+    createDatabaseWithPassword(std::move(password), false, [self](bool created) {
+        if (!self)
+            return;
+        self->m_spinningIndicator->hide();
+        if (!created) {
+            emit self->databaseCreationFinished(false);
+            return;
+        }
+        if (self->m_initializeCloudAfterCreatingDatabase) {
+            MVSession::sharedSession().sessionClient().cacheAccountId();
+            OLDocument* document = self->m_document;
+            document->initializeKeyloftCloudServiceWithCompletion([document] {
+                MVSession::sharedSession().endSession();
+                document->startEndSessionPolling();
+            });
+            self->m_initializeCloudAfterCreatingDatabase = false;
+        }
+        self->nextStep();
+        emit self->databaseCreationFinished(true);
+    });
+}
+
+void OLSetupViewController::createDatabaseWithPassword(QString password, bool deferInstallingSampleData,
+                                                       std::function<void(bool created)> completion) {
+    m_document->setDefersInstallingInitialDataOnDbCreation(deferInstallingSampleData);
+    SealbaseManager* manager = m_document->sealbaseManager();
+    QPointer<OLSetupViewController> self(this);
+    manager->inQueueAsync([self, password, completion](SealbaseManager* queued) mutable {
+        // A failure is reported by the manager to the document (the fatal-error path).
+        const bool created = queued->createKeyloftDatabaseWithPassword(password);
+        wipeString(password);
+        if (created) {
+            MVSession& session = MVSession::sharedSession();
+            session.sessionClient().setSessionManager(std::make_shared<MVSessionManager>(queued, &session));
+        }
+        MainThread::post([self, created, completion] {
+            if (!self)
+                return;
+            if (created) {
+                self->m_hasDatabaseBeenCreated = true;
+                if (ApplicationDelegate* app = ApplicationDelegate::shared())
+                    app->setIsLocked(false);
+                self->m_document->initializeSyncServices();
+            }
+            completion(created);
+        });
+    });
+}
+
+// Biometric unlock.
+
+void OLSetupViewController::presentError(const Error& error) const {
+    MVMacAlertController alert(error.localizedDescription(), error.failureReason(), MVMacAlertController::Warning);
+    alert.addAction(MVAlertAction::actionWithTitle(tr("OK"), MVAlertAction::Default));
+    alert.presentAlert(m_view ? m_view->window() : nullptr);
+}
+
+void OLSetupViewController::enableTouchIDLogin() {
+    UserDefaults& defaults = UserDefaults::standard();
+    defaults.setBool(OLTouchIDEnabledKey, true);
+    const bool statisticsOn = defaults.boolForKey(StatisticsKey);
+    Error error;
+    m_keychainItem = MVKeychainItem::create(OLTouchIDKeychainAccountName,
+                                            tr("Authenticate to enable Touch ID login for Keyloft"), &error);
+    if (!m_keychainItem) {
+        presentError(error);
+        defaults.setBool(OLTouchIDEnabledKey, false);
+        showSyncSetup();
+        return;
+    }
+    QPointer<OLSetupViewController> self(this);
+    SecureBytes password = SecureBytes::fromString(m_document->sealbaseManager()->cachedPassword());
+    auto shared = std::make_shared<SecureBytes>(std::move(password));
+    m_keychainItem->updatePassword(*shared, [self, shared, statisticsOn](int status) {
+        if (!self)
+            return;
+        if (status != MVBioAuthStatusItemNotFound) {
+            shared->clear();
+            self->finishTouchIDStep(status, statisticsOn);
+            return;
+        }
+        self->m_keychainItem->addPassword(*shared, [self, shared, statisticsOn](int added) {
+            shared->clear();
+            if (self)
+                self->finishTouchIDStep(added, statisticsOn);
+        });
+    });
+}
+
+void OLSetupViewController::finishTouchIDStep(int status, bool statisticsOn) {
+    (void)statisticsOn; // the statistics collection is not part of this build
+    if (status != MVBioAuthStatusSuccess) {
+        UserDefaults::standard().setBool(OLTouchIDEnabledKey, false);
+        if (status != MVBioAuthStatusUserCancelled)
+            presentError(MVKeychainItem::errorMessageForStatus(status));
+    }
+    m_keychainItem.reset();
+    showSyncSetup();
+}
+
+void OLSetupViewController::disableTouchIDLogin() {
+    UserDefaults::standard().setBool(OLTouchIDEnabledKey, false);
+    Error error;
+    m_keychainItem = MVKeychainItem::create(OLTouchIDKeychainAccountName, QString(), &error);
+    if (!m_keychainItem) {
+        presentError(error);
+        showSyncSetup();
+        return;
+    }
+    QPointer<OLSetupViewController> self(this);
+    m_keychainItem->removePassword([self](int status) {
+        if (!self)
+            return;
+        if (status != MVBioAuthStatusSuccess && status != MVBioAuthStatusItemNotFound)
+            self->presentError(MVKeychainItem::errorMessageForStatus(status));
+        self->m_keychainItem.reset();
+        self->showSyncSetup();
+    });
+}
+
+// Statistics and the breach check.
+
+void OLSetupViewController::enableStatistics() {
+    if (!m_enableStatisticsSwitch->isChecked())
+        UserDefaults::standard().setBool(StatisticsKey, false);
+    else if (ApplicationDelegate* app = ApplicationDelegate::shared())
+        app->enableStatistics();
+    else
+        UserDefaults::standard().setBool(StatisticsKey, true);
+    nextStep();
+}
+
+void OLSetupViewController::disableStatistics() {
+    nextStep();
+}
+
+void OLSetupViewController::enablePasswordReview() {
+    UserDefaults::standard().setBool(PwnedDetectionKey, true);
+    showSyncSetup();
+}
+
+void OLSetupViewController::disablePasswordReview() {
+    UserDefaults::standard().setBool(PwnedDetectionKey, false);
+    showSyncSetup();
+}
+
+// The cloud account panes.
+
+void OLSetupViewController::accountSetupSkipButtonPressed(unsigned code) {
+    setLastSkipCode(code);
+    nextStep();
+}
+
+void OLSetupViewController::accountSetupCompletedContinueButtonPressed() {
+    setLastSkipCode(3);
+    nextStep();
+}
+
+void OLSetupViewController::accountSetupCollectedUsername(const QString& email) {
+    m_currentStep = CloudAccount;
+    m_initializeCloudAfterCreatingDatabase = true;
+    QPointer<OLSetupViewController> self(this);
+    MVSession::sharedSession().sessionClient().doesAccountExistForEmail(
+        email, [self, email](const MVSessionClientResult& result) {
+            MainThread::post([self, email, result] {
+                if (!self)
+                    return;
+                if (result.success) {
+                    self->showAccountExists();
+                } else if (result.error) {
+                    qCWarning(lcSync).noquote()
+                        << QStringLiteral("Unexpected error encountered while checking for a Keyloft Cloud account: %1")
+                               .arg(result.error.toString());
+                    self->m_accountTabViewController->showWelcomeWithError(result.error);
+                } else {
+                    self->m_accountTabViewController->showCreateAccountWithUsername(email);
+                }
+            });
+        });
+}
+
+void OLSetupViewController::showAccountExists() {
+    auto* sheet = new KFAccountExistsWindowController(m_view ? m_view->window() : nullptr);
+    sheet->setAttribute(Qt::WA_DeleteOnClose);
+    m_accountExistsWindowController = sheet;
+    QPointer<OLSetupViewController> self(this);
+    connect(sheet, &QDialog::finished, this, [self](int code) {
+        if (!self)
+            return;
+        self->m_accountTabViewController->resetWelcomeControls();
+        if (code == KFAccountExistsWindowController::SetupLater) {
+            self->accountSetupSkipButtonPressed(1);
+        } else if (code == KFAccountExistsWindowController::ScanSyncKey) {
+            MainThread::post([self] {
+                if (self)
+                    self->m_accountTabViewController->showWelcomeSyncKeyScanning();
+            });
+        }
+    });
+    sheet->open();
+}
+
+QString OLSetupViewController::abortLocationName() {
+    switch (lastSkip.load()) {
+    case 0:
+        return QStringLiteral("none");
+    case 1:
+        return QStringLiteral("intro");
+    case 2:
+        return QStringLiteral("account");
+    case 3:
+        return QStringLiteral("subscription");
+    default:
+        return QStringLiteral("unknown");
+    }
+}
+
+unsigned OLSetupViewController::lastSkipCode() {
+    return lastSkip.load();
+}
+
+void OLSetupViewController::setLastSkipCode(unsigned code) {
+    lastSkip.store(code);
+}

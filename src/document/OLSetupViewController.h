@@ -1,0 +1,154 @@
+#pragma once
+
+#include "KFAccountTabViewControllerDelegate.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QVariantMap>
+
+#include <functional>
+#include <memory>
+
+class KFAccountExistsWindowController;
+class KFAccountTabViewController;
+class MVKeychainItem;
+class MVPasswordStrength;
+class OLDocument;
+#include "OLSetupView.h"
+class OLSetupViewControllerDelegate;
+class QAbstractButton;
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QProgressBar;
+class QPushButton;
+class QStackedWidget;
+class QWidget;
+
+// The first-run set-up of a new database: the cloud account panes, the master password (which
+// creates the database), then biometric unlock, anonymous statistics and the breach check. It
+// only moves forward.
+class OLSetupViewController : public QObject, public KFAccountTabViewControllerDelegate {
+    Q_OBJECT
+public:
+    enum Step : unsigned {
+        Welcome = 0,
+        MasterPassword = 1,
+        BiometricUnlock = 2,
+        Statistics = 3,
+        PasswordReview = 4,
+        Finished = 5,
+        CloudAccount = 6,
+    };
+
+    explicit OLSetupViewController(OLDocument* document, QObject* parent = nullptr);
+    ~OLSetupViewController() override;
+
+    // The set-up's view (made with the controller); the main window takes it over.
+    OLSetupView* view() const { return m_view; }
+    unsigned currentStep() const { return m_currentStep; }
+    bool hasDatabaseBeenCreated() const { return m_hasDatabaseBeenCreated; }
+    bool initializeKeyloftCloudAfterCreatingDatabase() const { return m_initializeCloudAfterCreatingDatabase; }
+    QVariantMap configuration() const { return m_configuration; }
+    KFAccountTabViewController* accountTabViewController() const { return m_accountTabViewController.get(); }
+
+    OLSetupViewControllerDelegate* delegate() const { return m_delegate; }
+    void setDelegate(OLSetupViewControllerDelegate* delegate) { m_delegate = delegate; }
+
+    // The step views and their controls.
+    QWidget* stepView(Step step) const;
+    QLineEdit* passwordField() const { return m_passwordField; }
+    QLineEdit* confirmationField() const { return m_confirmationField; }
+    QLineEdit* unmaskedPasswordField() const { return m_unmaskedPasswordField; }
+    QLineEdit* unmaskedConfirmationField() const { return m_unmaskedConfirmationField; }
+    QPushButton* maskingButton() const { return m_maskingButton; }
+    QPushButton* passwordButton() const { return m_passwordButton; }
+    QLabel* errorField() const { return m_errorField; }
+    QLabel* warningsTextView() const { return m_warningsTextView; }
+    QPushButton* enableTouchIDLoginButton() const { return m_enableTouchIDLoginButton; }
+    QCheckBox* enableStatisticsSwitch() const { return m_enableStatisticsSwitch; }
+    QPushButton* enablePasswordReviewButton() const { return m_enablePasswordReviewButton; }
+
+    // Actions.
+    void setPassword();
+    void togglePasswordMasking(bool masked);
+    void controlTextDidChange();
+    void enableTouchIDLogin();
+    void disableTouchIDLogin();
+    void enableStatistics();
+    void disableStatistics();
+    void enablePasswordReview();
+    void disablePasswordReview();
+    void showSyncSetup();
+    void skipSyncSetup();
+
+    // The cloud account panes.
+    void accountSetupSkipButtonPressed(unsigned code) override;
+    void accountSetupCompletedContinueButtonPressed() override;
+    void accountSetupCollectedUsername(const QString& email) override;
+
+    // The statistics name of the last skip of the account panes.
+    static QString abortLocationName();
+    static unsigned lastSkipCode();
+    static void setLastSkipCode(unsigned code);
+
+signals:
+    void stepChanged(unsigned step);
+    // The database creation of the password step ended (false: the fatal-error path runs).
+    void databaseCreationFinished(bool created);
+
+private:
+    void buildView();
+    QWidget* buildPasswordStep();
+    QWidget* buildChoiceStep(const QString& title, const QString& text, QAbstractButton* primary,
+                             QPushButton* secondary);
+    void showStep(Step step, QWidget* view, QWidget* firstResponder);
+    void showWelcomeStep();
+    void showMasterPasswordStep();
+    void showStepAfterPassword();
+    void nextStep();
+    void finishSteps();
+    void showAccountExists();
+    bool passwordsAreValid() const;
+    QString shownPassword() const;
+    QString shownConfirmation() const;
+    void updatePasswordWarnings();
+    void createDatabaseWithPassword(QString password, bool deferInstallingSampleData,
+                                    std::function<void(bool created)> completion);
+    void finishTouchIDStep(int status, bool statisticsOn);
+    void presentError(const class Error& error) const;
+
+    OLDocument* m_document;
+    OLSetupViewControllerDelegate* m_delegate = nullptr;
+    QPointer<OLSetupView> m_view;
+    QStackedWidget* m_stackView = nullptr;
+    std::unique_ptr<KFAccountTabViewController> m_accountTabViewController;
+    std::unique_ptr<MVPasswordStrength> m_strengthMeter;
+    std::unique_ptr<MVKeychainItem> m_keychainItem;
+    QPointer<KFAccountExistsWindowController> m_accountExistsWindowController;
+    QVariantMap m_configuration;
+
+    QWidget* m_masterPasswordView = nullptr;
+    QWidget* m_enableTouchIDView = nullptr;
+    QWidget* m_enableStatisticsView = nullptr;
+    QWidget* m_enablePwnedView = nullptr;
+    QLineEdit* m_passwordField = nullptr;
+    QLineEdit* m_confirmationField = nullptr;
+    QLineEdit* m_unmaskedPasswordField = nullptr;
+    QLineEdit* m_unmaskedConfirmationField = nullptr;
+    QPushButton* m_maskingButton = nullptr;
+    QPushButton* m_passwordButton = nullptr;
+    QLabel* m_errorField = nullptr;
+    QProgressBar* m_spinningIndicator = nullptr;
+    QLabel* m_warningsTextView = nullptr;
+    QPushButton* m_enableTouchIDLoginButton = nullptr;
+    QPushButton* m_disableTouchIDLoginButton = nullptr;
+    QCheckBox* m_enableStatisticsSwitch = nullptr;
+    QPushButton* m_enableStatisticsButton = nullptr;
+    QPushButton* m_enablePasswordReviewButton = nullptr;
+    QPushButton* m_disablePasswordReviewButton = nullptr;
+
+    unsigned m_currentStep = Welcome;
+    bool m_hasDatabaseBeenCreated = false;
+    bool m_initializeCloudAfterCreatingDatabase = false;
+};

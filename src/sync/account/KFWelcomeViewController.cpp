@@ -1,0 +1,107 @@
+#include "KFWelcomeViewController.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QVBoxLayout>
+
+namespace {
+bool isSpaceOrTab(QChar c) {
+    return c == QLatin1Char(' ') || c == QLatin1Char('\t');
+}
+
+bool validateEmailAddress(const QString& email) {
+    static const QRegularExpression pattern(QStringLiteral("^[^@\\s]+@[^@\\s]+\\.[^@\\s]+$"));
+    return pattern.match(email).hasMatch();
+}
+} // namespace
+
+KFWelcomeViewController::KFWelcomeViewController(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("welcomePane"));
+    auto* layout = new QVBoxLayout(this);
+    auto* title = new QLabel(tr("Welcome to Keyloft"), this);
+    QFont font = title->font();
+    font.setPointSizeF(font.pointSizeF() * 1.6);
+    font.setBold(true);
+    title->setFont(font);
+    title->setAlignment(Qt::AlignCenter);
+    layout->addWidget(title);
+    auto* text =
+        new QLabel(tr("Sign in to Keyloft Cloud or create an account to sync your data, or set it up later."), this);
+    text->setWordWrap(true);
+    text->setAlignment(Qt::AlignCenter);
+    layout->addWidget(text);
+    m_emailField = new QLineEdit(this);
+    m_emailField->setObjectName(QStringLiteral("emailField"));
+    m_emailField->setPlaceholderText(tr("E-mail address"));
+    layout->addWidget(m_emailField);
+    m_errorLabel = new QLabel(this);
+    m_errorLabel->setWordWrap(true);
+    m_errorLabel->setStyleSheet(QStringLiteral("color: #c0392b;"));
+    m_errorLabel->hide();
+    layout->addWidget(m_errorLabel);
+    m_spinner = new QProgressBar(this);
+    m_spinner->setRange(0, 0);
+    m_spinner->setTextVisible(false);
+    m_spinner->setMaximumHeight(6);
+    m_spinner->hide();
+    layout->addWidget(m_spinner);
+    m_continueButton = new QPushButton(tr("Continue"), this);
+    m_continueButton->setObjectName(QStringLiteral("continueButton"));
+    layout->addWidget(m_continueButton);
+    m_skipButton = new QPushButton(tr("Set Up Later"), this);
+    m_skipButton->setObjectName(QStringLiteral("skipButton"));
+    m_skipButton->setFlat(true);
+    m_skipButton->hide();
+    layout->addWidget(m_skipButton);
+    layout->addStretch(1);
+
+    connect(m_emailField, &QLineEdit::textChanged, this, [this] { validateEmailField(); });
+    connect(m_continueButton, &QPushButton::clicked, this, [this] {
+        m_spinner->show();
+        m_continueButton->setEnabled(false);
+        emit continuePressed(normalizedEmail());
+    });
+    connect(m_skipButton, &QPushButton::clicked, this, &KFWelcomeViewController::skipPressed);
+    viewWillAppear();
+}
+
+void KFWelcomeViewController::setShowsSetupNavigationControls(bool on) {
+    m_skipButton->setVisible(on);
+}
+
+QString KFWelcomeViewController::normalizedEmail() const {
+    QString text = m_emailField->text().toLower();
+    qsizetype start = 0;
+    qsizetype end = text.size();
+    while (start < end && isSpaceOrTab(text.at(start)))
+        ++start;
+    while (end > start && isSpaceOrTab(text.at(end - 1)))
+        --end;
+    return text.mid(start, end - start);
+}
+
+void KFWelcomeViewController::validateEmailField() {
+    const QString email = normalizedEmail();
+    m_continueButton->setEnabled(email.size() >= 3 && validateEmailAddress(email));
+}
+
+void KFWelcomeViewController::viewWillAppear() {
+    m_spinner->hide();
+    m_continueButton->setEnabled(false);
+    m_emailField->clear();
+}
+
+void KFWelcomeViewController::showError(const Error& error) {
+    m_spinner->hide();
+    m_errorLabel->setText(error.localizedDescription());
+    m_errorLabel->show();
+    m_continueButton->setEnabled(true);
+}
+
+void KFWelcomeViewController::resetControls() {
+    m_spinner->hide();
+    m_continueButton->setEnabled(true);
+}

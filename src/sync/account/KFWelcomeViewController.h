@@ -1,0 +1,44 @@
+#pragma once
+
+#include "Error.h"
+
+#include <QWidget>
+
+class QLabel;
+class QLineEdit;
+class QProgressBar;
+class QPushButton;
+
+// The welcome pane of the cloud account set-up: an e-mail address to sign in or create an
+// account with, or skip.
+class KFWelcomeViewController : public QWidget {
+    Q_OBJECT
+public:
+    explicit KFWelcomeViewController(QWidget* parent = nullptr);
+
+    QLineEdit* emailField() const { return m_emailField; }
+    QPushButton* continueButton() const { return m_continueButton; }
+    QPushButton* skipButton() const { return m_skipButton; }
+    QLabel* errorLabel() const { return m_errorLabel; }
+
+    void setShowsSetupNavigationControls(bool on);
+    // The field's text in lower case with spaces and tabs trimmed from both ends.
+    QString normalizedEmail() const;
+
+    void viewWillAppear();
+    void showError(const Error& error);
+    void resetControls();
+
+signals:
+    void continuePressed(const QString& email);
+    void skipPressed();
+
+private:
+    void validateEmailField();
+
+    QLineEdit* m_emailField;
+    QPushButton* m_continueButton;
+    QPushButton* m_skipButton;
+    QLabel* m_errorLabel;
+    QProgressBar* m_spinner;
+};

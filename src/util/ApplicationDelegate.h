@@ -1,0 +1,32 @@
+#pragma once
+
+// What the document and the main window ask of the application's delegate. The application
+// registers its AppDelegate here at start-up; tests register a recording stand-in. Members
+// with a body are optional for implementers.
+class ApplicationDelegate {
+public:
+    virtual ~ApplicationDelegate() = default;
+
+    // The registered delegate, or null (then nothing is asked).
+    static ApplicationDelegate* shared();
+    static void setShared(ApplicationDelegate* delegate);
+
+    virtual bool isLocked() const = 0;
+    virtual void setIsLocked(bool locked) = 0;
+
+    // Screen-lock observation and the auto-lock timer, started after every unlock.
+    virtual void startObservingScreenNotifications() {}
+    // Reads the auto-lock rows of the database; answers whether auto-lock is enabled.
+    virtual bool loadAutolockConfiguration() { return false; }
+    virtual void startAutolockTimer() {}
+
+    // Turns the anonymous statistics on (the setting and the collection).
+    virtual void enableStatistics() {}
+    // 1 direct download, 2 store build, ...
+    virtual unsigned buildVariant() const { return 1; }
+    // The helper agent's hot key launched the application.
+    virtual bool applicationLaunchedAgent() const { return false; }
+
+    // Ends the application after a fatal error.
+    virtual void terminate() = 0;
+};

@@ -1,0 +1,101 @@
+#pragma once
+
+#include "AlertAnswerer.h"
+#include "ApplicationDelegate.h"
+#include "EditWindowController.h"
+#include "FingerprintVerifier.h"
+#include "MVBioAuthConfiguration.h"
+#include "MVBioAuthStatus.h"
+#include "MemorySecretStore.h"
+#include "OLDocument.h"
+#include "OrlithSchemaManager.h"
+#include "SealbaseManager.h"
+#include "UserDefaults.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+#include <QUrl>
+
+#include <memory>
+
+// Records what the document and the main window ask of the application's delegate.
+class RecordingAppDelegate final : public ApplicationDelegate {
+public:
+    RecordingAppDelegate() { ApplicationDelegate::setShared(this); }
+    ~RecordingAppDelegate() override { ApplicationDelegate::setShared(nullptr); }
+
+    bool isLocked() const override { return locked; }
+    void setIsLocked(bool on) override { locked = on; }
+    void startObservingScreenNotifications() override { calls << QStringLiteral("screenLockObservation"); }
+    bool loadAutolockConfiguration() override {
+        calls << QStringLiteral("loadAutolockConfiguration");
+        return autolockEnabled;
+    }
+    void startAutolockTimer() override { calls << QStringLiteral("autolockTimer"); }
+    void enableStatistics() override { calls << QStringLiteral("enableStatistics"); }
+    unsigned buildVariant() const override { return variant; }
+    void terminate() override { ++terminations; }
+
+    bool locked = true;
+    bool autolockEnabled = true;
+    unsigned variant = 1;
+    int terminations = 0;
+    QStringList calls;
+};
+
+// A temporary database folder, a fake keyring and fingerprint reader, scripted alerts, and
+// a document pointed at the package in the folder.
+struct LoginFixture {
+    static constexpr int FastIterations = 2000;
+    static inline const QString Password = QStringLiteral("correct horse battery staple");
+
+    QTemporaryDir dir;
+    RecordingAppDelegate app;
+    ScriptedAlertAnswerer alerts;
+    std::shared_ptr<MemorySecretStore> store = std::make_shared<MemorySecretStore>();
+    std::shared_ptr<ScriptedFingerprintVerifier> fingerprint = std::make_shared<ScriptedFingerprintVerifier>();
+    std::unique_ptr<OLDocument> document;
+
+    LoginFixture() {
+        AlertAnswerer::install(&alerts);
+        MVBioAuthConfiguration& bio = MVBioAuthConfiguration::sharedConfiguration();
+        bio.setSecretStore(store);
+        bio.setFingerprintVerifier(fingerprint);
+        QDir().mkpath(packagePath());
+        for (const char* key : {"OLTouchIDEnabledKey", "OLTouchIDAutoPromptKey", "OLPreferenceIDFixKey",
+                                "OLAnonymousStatisticsPreference", "OLPreferenceEnablePwnedDetection"})
+            UserDefaults::standard().removeObject(QString::fromLatin1(key));
+    }
+    ~LoginFixture() {
+        document.reset();
+        AlertAnswerer::install(nullptr);
+    }
+
+    QString packagePath() const { return dir.filePath(QStringLiteral("keyloft.orlith")); }
+    QString databasePath() const { return QDir(packagePath()).filePath(QStringLiteral("orlith.db")); }
+
+    void setBiometryAvailable(bool available) {
+        fingerprint->unavailable = available ? Error()
+                                             : Error(MVBiometryErrorDomain, MVBiometryErrorNotAvailable,
+                                                     QStringLiteral("No fingerprint reader"));
+    }
+
+    // A database of the current schema at the package's place, closed again.
+    void makeDatabase(const QString& password = Password) {
+        SealbaseManager manager(databasePath());
+        manager.setKdfIterations(FastIterations);
+        manager.createKeyloftDatabaseWithPassword(password);
+        OrlithSchemaManager(&manager).migrate(OrlithSchemaManager::CurrentSchemaVersion);
+        manager.reallyCloseDatabase();
+    }
+
+    // The document with its main window loaded (the set-up when no database exists).
+    OLDocument* openDocument(const QString& package = QString()) {
+        document = std::make_unique<OLDocument>();
+        document->sealbaseManager()->setKdfIterations(FastIterations);
+        document->setFileURL(QUrl::fromLocalFile(package.isEmpty() ? packagePath() : package));
+        document->makeWindowControllers();
+        document->editWindowController()->window();
+        return document.get();
+    }
+};
