@@ -1,10 +1,10 @@
 #include "FakeTimer.h"
 
-#include "FakeClock.h"
+#include "FakeMonotonicClock.h"
 
 #include <algorithm>
 
-FakeTimer::FakeTimer(FakeClock* clock) : m_clock(clock) {
+FakeTimer::FakeTimer(FakeMonotonicClock* clock) : m_clock(clock) {
     m_clock->attach(this);
 }
 

@@ -2,13 +2,13 @@
 
 #include "Timer.h"
 
-class FakeClock;
+class FakeMonotonicClock;
 
-// A Timer driven by FakeClock::advance(). Made by FakeClock::createTimer().
+// A Timer driven by FakeMonotonicClock::advance(). Made by FakeMonotonicClock::createTimer().
 class FakeTimer : public Timer {
     Q_OBJECT
 public:
-    explicit FakeTimer(FakeClock* clock);
+    explicit FakeTimer(FakeMonotonicClock* clock);
     ~FakeTimer() override;
 
     void start(std::chrono::milliseconds interval, bool repeating) override;
@@ -21,10 +21,10 @@ public:
     std::chrono::milliseconds deadline() const { return m_deadline; }
 
 private:
-    friend class FakeClock;
+    friend class FakeMonotonicClock;
     void fire();
 
-    FakeClock* m_clock;
+    FakeMonotonicClock* m_clock;
     std::chrono::milliseconds m_interval{0};
     std::chrono::milliseconds m_deadline{0};
     bool m_repeating = false;

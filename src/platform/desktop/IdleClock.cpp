@@ -1,8 +1,8 @@
 #include "IdleClock.h"
 
-#include "Clock.h"
+#include "MonotonicClock.h"
 
-IdleClock::IdleClock(const Clock& clock) : m_clock(clock), m_lastActivity(clock.now().count()) {}
+IdleClock::IdleClock(const MonotonicClock& clock) : m_clock(clock), m_lastActivity(clock.now().count()) {}
 
 void IdleClock::noteActivity() {
     m_lastActivity.store(m_clock.now().count(), std::memory_order_relaxed);

@@ -3,22 +3,22 @@
 #include <atomic>
 #include <chrono>
 
-class Clock;
+class MonotonicClock;
 
-// Time since the user's last activity, on a monotonic Clock. The application notes every
+// Time since the user's last activity, on a MonotonicClock. The application notes every
 // user event (and the sync side notes its own work); the auto-lock check reads idleTime().
 // noteActivity() may be called from any thread.
 class IdleClock {
 public:
     // Counts from construction until the first noteActivity(). The clock must outlive it.
-    explicit IdleClock(const Clock& clock);
+    explicit IdleClock(const MonotonicClock& clock);
 
     void noteActivity();
     std::chrono::milliseconds lastActivity() const;
     std::chrono::milliseconds idleTime() const;
-    const Clock& clock() const { return m_clock; }
+    const MonotonicClock& clock() const { return m_clock; }
 
 private:
-    const Clock& m_clock;
+    const MonotonicClock& m_clock;
     std::atomic<std::chrono::milliseconds::rep> m_lastActivity;
 };

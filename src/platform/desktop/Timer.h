@@ -4,8 +4,8 @@
 
 #include <chrono>
 
-// A one-shot or repeating timer. Made by a Clock, so that code which polls (the auto-lock
-// check, end-session polling) runs on real time in the application and on a FakeClock in
+// A one-shot or repeating timer. Made by a MonotonicClock, so that code which polls (the auto-lock
+// check, end-session polling) runs on real time in the application and on a FakeMonotonicClock in
 // tests.
 class Timer : public QObject {
     Q_OBJECT

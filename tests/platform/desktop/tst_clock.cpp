@@ -1,6 +1,6 @@
 #include "TestSuites.h"
 
-#include "FakeClock.h"
+#include "FakeMonotonicClock.h"
 #include "IdleClock.h"
 #include "SteadyClock.h"
 #include "Timer.h"
@@ -13,7 +13,7 @@ class TestClock : public QObject {
     Q_OBJECT
 private slots:
     void fakeClockFiresDueTimersInDeadlineOrder() {
-        FakeClock clock(1000ms);
+        FakeMonotonicClock clock(1000ms);
         auto tick = clock.createTimer();
         auto once = clock.createTimer();
         QStringList fired;
@@ -36,7 +36,7 @@ private slots:
 
     // A slot may stop or delete timers, its own included, while time moves on.
     void timerSlotsMayStopAndDeleteTimers() {
-        FakeClock clock;
+        FakeMonotonicClock clock;
         auto first = clock.createTimer();
         auto second = clock.createTimer();
         int firstCount = 0;
@@ -64,7 +64,7 @@ private slots:
     void timerOutlivingItsFakeClockIsInert() {
         std::unique_ptr<Timer> timer;
         {
-            FakeClock clock;
+            FakeMonotonicClock clock;
             timer = clock.createTimer();
             timer->start(1s, true);
         }
@@ -73,7 +73,7 @@ private slots:
     }
 
     void idleClockCountsFromLastActivity() {
-        FakeClock clock(50s);
+        FakeMonotonicClock clock(50s);
         IdleClock idle(clock);
         QCOMPARE(idle.idleTime(), 0ms);
         clock.advance(300s);

@@ -6,10 +6,10 @@
 class Timer;
 
 // Monotonic time and the timers that run on it. The application uses SteadyClock; tests
-// use FakeClock and move time by hand.
-class Clock {
+// use FakeMonotonicClock and move time by hand.
+class MonotonicClock {
 public:
-    virtual ~Clock();
+    virtual ~MonotonicClock();
 
     // Time since an arbitrary fixed point; never goes backwards.
     virtual std::chrono::milliseconds now() const = 0;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Clock.h"
+#include "MonotonicClock.h"
 
 #include <QList>
 
@@ -9,10 +9,10 @@ class FakeTimer;
 // A clock for tests: time stands still until the test moves it, and moving it fires the
 // clock's timers that fall due on the way, in deadline order, each with now() at its own
 // deadline.
-class FakeClock : public Clock {
+class FakeMonotonicClock : public MonotonicClock {
 public:
-    explicit FakeClock(std::chrono::milliseconds start = std::chrono::milliseconds(0));
-    ~FakeClock() override;
+    explicit FakeMonotonicClock(std::chrono::milliseconds start = std::chrono::milliseconds(0));
+    ~FakeMonotonicClock() override;
 
     std::chrono::milliseconds now() const override;
     std::unique_ptr<Timer> createTimer() override;

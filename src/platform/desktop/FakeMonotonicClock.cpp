@@ -1,27 +1,27 @@
-#include "FakeClock.h"
+#include "FakeMonotonicClock.h"
 
 #include "FakeTimer.h"
 
-FakeClock::FakeClock(std::chrono::milliseconds start) : m_now(start) {}
+FakeMonotonicClock::FakeMonotonicClock(std::chrono::milliseconds start) : m_now(start) {}
 
-FakeClock::~FakeClock() {
+FakeMonotonicClock::~FakeMonotonicClock() {
     for (FakeTimer* timer : std::as_const(m_timers))
         timer->m_clock = nullptr;
 }
 
-std::chrono::milliseconds FakeClock::now() const {
+std::chrono::milliseconds FakeMonotonicClock::now() const {
     return m_now;
 }
 
-std::unique_ptr<Timer> FakeClock::createTimer() {
+std::unique_ptr<Timer> FakeMonotonicClock::createTimer() {
     return std::make_unique<FakeTimer>(this);
 }
 
-void FakeClock::advance(std::chrono::milliseconds by) {
+void FakeMonotonicClock::advance(std::chrono::milliseconds by) {
     setNow(m_now + by);
 }
 
-void FakeClock::setNow(std::chrono::milliseconds t) {
+void FakeMonotonicClock::setNow(std::chrono::milliseconds t) {
     if (t < m_now)
         return;
     // A timer's slot may start, stop or delete timers (itself included): look again after each one.
@@ -32,15 +32,15 @@ void FakeClock::setNow(std::chrono::milliseconds t) {
     m_now = t;
 }
 
-void FakeClock::attach(FakeTimer* timer) {
+void FakeMonotonicClock::attach(FakeTimer* timer) {
     m_timers.append(timer);
 }
 
-void FakeClock::detach(FakeTimer* timer) {
+void FakeMonotonicClock::detach(FakeTimer* timer) {
     m_timers.removeOne(timer);
 }
 
-FakeTimer* FakeClock::nextDue(std::chrono::milliseconds until) const {
+FakeTimer* FakeMonotonicClock::nextDue(std::chrono::milliseconds until) const {
     FakeTimer* best = nullptr;
     for (FakeTimer* timer : m_timers) {
         if (!timer->m_active || timer->m_deadline > until)

@@ -1,0 +1,3 @@
+#include "MonotonicClock.h"
+
+MonotonicClock::~MonotonicClock() = default;
