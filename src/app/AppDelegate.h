@@ -96,6 +96,7 @@ public:
     bool waitingForApplicationToTerminate() const { return m_waitingForApplicationToTerminate; }
     void setWaitingForApplicationToTerminate(bool on) { m_waitingForApplicationToTerminate = on; }
     bool isLockingNotificationEnabled() const { return m_isLockingNotificationEnabled; }
+    void setLockingNotificationEnabled(bool on) { m_isLockingNotificationEnabled = on; }
     unsigned buildVariant() const { return m_buildVariant; }
     QString buildVariantName() const;
     bool editingAllowed() const { return true; }
