@@ -5,11 +5,9 @@
 #include "FakeMonotonicClock.h"
 #include "FakeScreenLockObserver.h"
 #include "MVSession.h"
-#include "OrlithSchemaManager.h"
-#include "SealbaseManager.h"
+#include "../document/TestDatabase.h"
 
 #include <QStringList>
-#include <QTemporaryDir>
 
 #include <atomic>
 
@@ -37,16 +35,3 @@ public:
     MVSession& session() override { return testSession; }
     bool isSyncInProgress() override { return syncRunning; }
 };
-
-// A schema-31 database made with few key-derivation rounds, so tests open it quickly; every
-// manager opens it with the file's own settings.
-inline QString makeTestDatabase(const QTemporaryDir& dir, const QString& password) {
-    const QString path = dir.filePath(QStringLiteral("orlith.db"));
-    SealbaseManager maker(path);
-    maker.setKdfIterations(1000);
-    if (!maker.createKeyloftDatabaseWithPassword(password))
-        return QString();
-    OrlithSchemaManager(&maker).migrate(OrlithSchemaManager::CurrentSchemaVersion);
-    maker.reallyCloseDatabase();
-    return path;
-}
