@@ -132,6 +132,11 @@ void AppDelegate::applicationDidFinishLaunching() {
     launchDefaultDocument(true);
     if (m_terminating)
         return;
+    if (OLDocument* doc = document()) {
+        doc->setLockSequence([this](OLDocument::LockCompletion done) { lockApplicationWithCompletion(std::move(done)); });
+        if (EditWindowController* controller = doc->editWindowController())
+            installMenuBar(controller->mainWindow());
+    }
 
     if (!defaults.hasStoredValue(KeychainGroupKey))
         defaults.setString(KeychainGroupKey, KeyloftPaths::applicationIdentifier());

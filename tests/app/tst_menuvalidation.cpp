@@ -5,7 +5,7 @@
 Q_DECLARE_METATYPE(OLAppMenuState)
 
 namespace {
-enum Expect { Enabled, Disabled, Hidden };
+enum Expect { Enabled, Disabled, Hidden, HiddenEnabled };
 
 const QStringList TenDuringSync{"showKeyloftDocumentation:", "showGettingStarted:", "joinMailingList:",
                                 "showHelpKeyboardShortcts:", "showSidewickAgentSetup:", "showReleaseNotesWindow:",
@@ -50,7 +50,7 @@ private slots:
             QTest::addRow("key: %s", a) << withKey << QString(a) << int(Enabled);
         OLAppMenuState cloud = unlocked();
         cloud.cloudIsSyncService = true;
-        QTest::newRow("cloud: upgrade prompt hidden") << cloud << "promptForKeyloftCloudUpgrade:" << int(Hidden);
+        QTest::newRow("cloud: upgrade prompt hidden") << cloud << "promptForKeyloftCloudUpgrade:" << int(HiddenEnabled);
 
         OLAppMenuState syncing = withKey;
         syncing.syncInProgress = true;
@@ -81,8 +81,8 @@ private slots:
         QFETCH(QString, action);
         QFETCH(int, expect);
         const OLMenuItemValidation result = OLAppMenuValidation::validateMenuItem(action, state);
-        QCOMPARE(result.enabled, expect == Enabled);
-        if (expect == Hidden)
+        QCOMPARE(result.enabled, expect == Enabled || expect == HiddenEnabled);
+        if (expect == Hidden || expect == HiddenEnabled)
             QCOMPARE(result.hidden.value_or(false), true);
         else if (result.hidden)
             QCOMPARE(*result.hidden, false);
