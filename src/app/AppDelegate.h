@@ -86,7 +86,7 @@ public:
     PreferenceController* preferenceController() const;
 
     bool isLocked() const override { return m_isLocked; }
-    void setLocked(bool locked) { m_isLocked = locked; }
+    void setLocked(bool locked);
     // The document's and main window's side (AppDelegateLogin.cpp).
     void setIsLocked(bool locked) override;
     void enableStatistics() override;
@@ -112,8 +112,12 @@ public:
     QString databasePackagePath() const;
 
     // Auto-lock: a 10-second check of the idle time while unlocked.
-    void startAutolockTimer();
+    void startAutolockTimer() override;
     void stopAutolockTimer();
+    // The unlock path's calls: loads the auto-lock rows (true when enabled) and starts
+    // screen-lock observation.
+    bool loadAutolockConfiguration() override;
+    void startObservingScreenNotifications() override;
     IdleClock& idleClock() const { return *m_idleClock; }
     // Locking when the screen locks.
     void startObservingScreenSaverAndScreenLock();

@@ -114,6 +114,23 @@ void AppDelegate::lockWithScreenPreferenceChanged() {
         stopObservingScreenSaverAndScreenLock();
 }
 
+void AppDelegate::setLocked(bool locked) {
+    if (m_isLocked == locked)
+        return;
+    m_isLocked = locked;
+    emit lockStateChanged(locked);
+}
+
+bool AppDelegate::loadAutolockConfiguration() {
+    m_autolockConfiguration->loadConfiguration();
+    userIsStillActive();
+    return m_autolockConfiguration->isEnabled();
+}
+
+void AppDelegate::startObservingScreenNotifications() {
+    startObservingScreenSaverAndScreenLock();
+}
+
 void AppDelegate::applicationDidUnlock() {
     m_isLocked = false;
     m_autolockConfiguration->loadConfiguration();

@@ -61,8 +61,10 @@ void OLDocument::lockInterfaceWithCompletion(LockCompletion completion) {
     QMetaObject::invokeMethod(this, [this] { closeOpenWindows(); }, Qt::QueuedConnection);
 
     // The main window's unlock screen replaces the data, which the document lets go of.
-    if (m_editWindowController)
+    if (m_editWindowController) {
         m_editWindowController->setSetupNewDatabase(false);
+        m_editWindowController->showLoginView();
+    }
     m_hasSetupWindow = false;
 
     detachSessionAndCloseDatabase(std::move(completion));
