@@ -4,6 +4,7 @@
 #include "DesktopAppServices.h"
 #include "EditWindowController.h"
 #include "Error.h"
+#include "IdleClock.h"
 #include "KeyloftPaths.h"
 #include "Logging.h"
 #include "NotificationCenter.h"
@@ -14,6 +15,7 @@
 #include "OLHKRegistrationManager.h"
 #include "PreferenceController.h"
 #include "PropertyList.h"
+#include "Timer.h"
 #include "UserDefaults.h"
 
 #include <QCoreApplication>
@@ -82,12 +84,22 @@ AppDelegate::AppDelegate(std::unique_ptr<AppServices> services, QObject* parent)
     m_buildVariant = 1;
     m_lastActiveDate = QDateTime::currentDateTimeUtc();
     ApplicationDelegate::setShared(this);
+    m_idleClock = std::make_unique<IdleClock>(m_services->clock());
+    NotificationCenter::defaultCenter().addObserver(
+        OLAutolockConfiguration::changeNotification(), m_autolockConfiguration.get(), this,
+        [this](const Notification& n) {
+            autolockConfigChanged(n.userInfo.value(OLAutolockConfiguration::whatChangedKey()).toString());
+        });
 }
 
 AppDelegate::~AppDelegate() {
     if (ApplicationDelegate::shared() == this)
         ApplicationDelegate::setShared(nullptr);
     NotificationCenter::defaultCenter().removeObserversFor(this);
+    // The timers run on the services' clock, which goes with the services.
+    m_lockNoticeTimer.reset();
+    m_autolockTimer.reset();
+    m_idleClock.reset();
 }
 
 void AppDelegate::applicationWillFinishLaunching() {
@@ -123,6 +135,11 @@ void AppDelegate::applicationDidFinishLaunching() {
     launchDefaultDocument(true);
     if (m_terminating)
         return;
+    if (OLDocument* doc = document()) {
+        doc->setLockSequence([this](OLDocument::LockCompletion done) { lockApplicationWithCompletion(std::move(done)); });
+        if (EditWindowController* controller = doc->editWindowController())
+            installMenuBar(controller->mainWindow());
+    }
 
     if (!defaults.hasStoredValue(KeychainGroupKey))
         defaults.setString(KeychainGroupKey, KeyloftPaths::applicationIdentifier());
@@ -318,6 +335,7 @@ void AppDelegate::handleLaunchArguments(const QStringList& arguments) {
 
 void AppDelegate::userIsStillActive() {
     m_lastActiveDate = QDateTime::currentDateTimeUtc();
+    m_idleClock->noteActivity();
 }
 
 OLDocument* AppDelegate::document() const {
@@ -367,6 +385,8 @@ void AppDelegate::userDefaultsDidChange(const QString& key) {
     } else if (key == PostLockNotificationKey) {
         // Desktop notifications need no permission: turning the setting on enables them.
         m_isLockingNotificationEnabled = defaults.boolForKey(PostLockNotificationKey);
+    } else if (key == QLatin1String("OLPreferenceLockWithScreenKey")) {
+        lockWithScreenPreferenceChanged();
     }
 }
 

@@ -5,6 +5,7 @@
 #include "OLOnBoardThisDeviceWindowDelegate.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -16,6 +17,12 @@
 #include <memory>
 
 class EditWindowController;
+class IdleClock;
+class QAction;
+class QMainWindow;
+class QMenuBar;
+class Timer;
+struct OLAppMenuState;
 class OLAutolockConfiguration;
 class OLDocument;
 class OLDocumentController;
@@ -79,7 +86,7 @@ public:
     PreferenceController* preferenceController() const;
 
     bool isLocked() const override { return m_isLocked; }
-    void setLocked(bool locked) { m_isLocked = locked; }
+    void setLocked(bool locked);
     // The document's and main window's side (AppDelegateLogin.cpp).
     void setIsLocked(bool locked) override;
     void enableStatistics() override;
@@ -94,6 +101,7 @@ public:
     bool waitingForApplicationToTerminate() const { return m_waitingForApplicationToTerminate; }
     void setWaitingForApplicationToTerminate(bool on) { m_waitingForApplicationToTerminate = on; }
     bool isLockingNotificationEnabled() const { return m_isLockingNotificationEnabled; }
+    void setLockingNotificationEnabled(bool on) { m_isLockingNotificationEnabled = on; }
     unsigned buildVariant() const override { return m_buildVariant; }
     QString buildVariantName() const;
     bool editingAllowed() const { return true; }
@@ -103,6 +111,57 @@ public:
     // The database package in the database folder.
     QString databasePackagePath() const;
 
+    // Auto-lock: a 10-second check of the idle time while unlocked.
+    void startAutolockTimer() override;
+    void stopAutolockTimer();
+    // The unlock path's calls: loads the auto-lock rows (true when enabled) and starts
+    // screen-lock observation.
+    bool loadAutolockConfiguration() override;
+    void startObservingScreenNotifications() override;
+    IdleClock& idleClock() const { return *m_idleClock; }
+    // Locking when the screen locks.
+    void startObservingScreenSaverAndScreenLock();
+    void stopObservingScreenSaverAndScreenLock();
+    bool observingScreenNotifications() const { return m_observingScreenNotifications; }
+
+    // The lock sequence. `completion` runs after the database is closed, on a worker thread;
+    // never when the application was locked already.
+    void lockApplication();
+    void lockApplicationWithCompletion(std::function<void()> completion);
+    void unlockApplication();
+    void toggleApplicationLock();
+    // The lock of the idle check and the screen lock: also posts the lock notice when enabled.
+    void lockWithNotification();
+    // The unlocked side (after an unlock): settings loaded, timer and screen-lock observation
+    // started as configured.
+    void applicationDidUnlock();
+
+    // The application menu.
+    QMenuBar* installMenuBar(QMainWindow* window);
+    QAction* menuAction(const QString& selector) const { return m_menuActions.value(selector); }
+    void validateMenuItems();
+    OLAppMenuState menuState() const;
+    bool isValidActionDuringSync(const QString& selector) const;
+    // Menu commands (the lock commands are above).
+    void showMainWindow();
+    void dismissLoginSheetAndQuit();
+    void showKeyloftDocumentation();
+    void showGettingStarted();
+    void joinMailingList();
+    void openPrivacyPolicyURL();
+    void showHelpKeyboardShortcts();
+    void openCommunityForum();
+    void emailSupport();
+    void addNewDevice();
+    void backupSyncKey();
+    void backupSyncKeyWithAuthentication(bool authenticate);
+    void showSyncInfo();
+    void showSyncDebugLog();
+    void setupSyncKey();
+    void setupSyncKeyAndSync(bool syncAfter);
+    void showPreferencePanel();
+    void showReleaseNotesWindow();
+
     // The steps of start-up in the order they ran.
     QStringList launchLog() const { return m_launchLog; }
     AppServices& services() const { return *m_services; }
@@ -110,6 +169,8 @@ public:
 signals:
     // The quit waits for the lock sequence.
     void lockRequestedForTermination();
+    // isLocked() changed (main thread).
+    void lockStateChanged(bool locked);
 
 private:
     void step(const QString& name) { m_launchLog.append(name); }
@@ -118,6 +179,20 @@ private:
     void createDefaultDocument(const QString& databaseURL);
     OLDocument* openDocumentOrTerminate(const QString& path, bool display);
     void fail(const QString& logLine, const class Error& error);
+
+    // Locking and menus.
+    void checkLastActiveDate();
+    void runLockSequence(std::function<void()> completion);
+    void postLockNotice();
+    void autolockConfigChanged(const QString& whatChanged);
+    void lockWithScreenPreferenceChanged();
+    void presentBackupSyncKeyWindow();
+    void emailSupportWithSubject(const QString& subject);
+    QAction* addMenuAction(class QMenu* menu, const QString& selector, const QString& title, std::function<void()> run);
+    std::unique_ptr<IdleClock> m_idleClock;
+    std::unique_ptr<Timer> m_autolockTimer;
+    std::unique_ptr<Timer> m_lockNoticeTimer;
+    QHash<QString, QAction*> m_menuActions;
 
     std::unique_ptr<AppServices> m_services;
     std::unique_ptr<OLDocumentController> m_docController;

@@ -5,11 +5,19 @@
 #include <QString>
 #include <QUrl>
 
+#include <memory>
+
+class DesktopNotifier;
+class MVSession;
+class Clock;
+class ScreenLockObserver;
+
 // What the application delegate asks of the desktop. The application uses DesktopAppServices;
 // tests put a recording stand-in in its place.
 class AppServices {
 public:
-    virtual ~AppServices() = default;
+    AppServices();
+    virtual ~AppServices();
 
     // A modal alert with a title and a text.
     virtual void runAlert(const QString& title, const QString& text) = 0;
@@ -23,4 +31,18 @@ public:
     virtual void openUrl(const QUrl& url) = 0;
     // True while a sync session is running.
     virtual bool isSessionRunning() { return false; }
+
+    // What locking uses. The defaults are the desktop's: the steady clock, the D-Bus screen
+    // lock and notification services (made on first use), the shared session and the sync
+    // controller.
+    virtual Clock& clock();
+    virtual ScreenLockObserver& screenLockObserver();
+    virtual DesktopNotifier& notifier();
+    virtual MVSession& session();
+    // True while a sync runs.
+    virtual bool isSyncInProgress();
+
+private:
+    std::unique_ptr<ScreenLockObserver> m_screenLockObserver;
+    std::unique_ptr<DesktopNotifier> m_notifier;
 };

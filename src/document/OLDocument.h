@@ -29,6 +29,7 @@ class OLLoginViewController;
 class OLSetupViewController;
 class MVOGettingStartedWindowController;
 class MVPasswordGeneratorPanelController;
+class MVSession;
 class MVSyncController;
 class OLBackupSyncKeyWindowController;
 class OLHotKeyPanelController;
@@ -165,8 +166,30 @@ public:
     void stopEndSessionPolling();
     OLEndSessionPoller* endSessionPoller();
 
+    // The document's part of the lock sequence: the sync services stop, the auxiliary windows
+    // close, the main window shows its unlock screen, and after the session has ended (at most
+    // endSessionWaitMs) and detached, the database is closed, the cached password wiped and the
+    // private pasteboard cleared. `completion` then runs once, on a worker thread. The close
+    // also happens when the detach never answers (lockGuardMs after it was asked).
+    using LockCompletion = std::function<void()>;
+    void lockInterface();
+    void lockInterfaceWithCompletion(LockCompletion completion);
+    // The main window was closed: lock, then close the document. The application's lock
+    // sequence runs through `lockSequence` when set, else only the document's part.
+    void lockAndClose();
+    void setLockSequence(std::function<void(LockCompletion)> sequence) { m_lockSequence = std::move(sequence); }
+    // The session the lock ends and detaches; the shared one unless set.
+    MVSession* lockSession() const;
+    void setLockSession(MVSession* session) { m_lockSession = session; }
+    qint64 endSessionWaitMs() const { return m_endSessionWaitMs; }
+    void setEndSessionWaitMs(qint64 ms) { m_endSessionWaitMs = ms; }
+    qint64 lockGuardMs() const { return m_lockGuardMs; }
+    void setLockGuardMs(qint64 ms) { m_lockGuardMs = ms; }
+
 signals:
     void nameChanged();
+    // lockAndClose has closed the document (main thread).
+    void closedAfterLock();
 
 private:
     void installLoginScreens();
@@ -216,4 +239,12 @@ private:
     QStringList m_postLoginLog;
     bool m_loggedInFromSWK = false;
     bool m_defersInstallingInitialData = false;
+
+    // Locking.
+    void detachSessionAndCloseDatabase(LockCompletion completion);
+    void armLockGuard(const std::function<void()>& closeNow, qint64 ms);
+    MVSession* m_lockSession = nullptr;
+    qint64 m_endSessionWaitMs = 10000;
+    qint64 m_lockGuardMs = 20000;
+    std::function<void(LockCompletion)> m_lockSequence;
 };

@@ -54,6 +54,16 @@ OLDocument* OLDocumentController::addDocument(std::unique_ptr<OLDocument> docume
     return m_documents.back().get();
 }
 
+void OLDocumentController::removeDocument(OLDocument* document) {
+    for (auto it = m_documents.begin(); it != m_documents.end(); ++it) {
+        if (it->get() == document) {
+            it->release()->deleteLater();
+            m_documents.erase(it);
+            return;
+        }
+    }
+}
+
 QList<OLDocument*> OLDocumentController::documents() const {
     QList<OLDocument*> list;
     for (const auto& document : m_documents)

@@ -34,6 +34,8 @@ public:
     OLDocument* openDocumentWithContentsOfURL(const QUrl& url, bool display, Error* error = nullptr);
 
     OLDocument* addDocument(std::unique_ptr<OLDocument> document);
+    // Takes the document out and deletes it at the next turn of the event loop.
+    void removeDocument(OLDocument* document);
     QList<OLDocument*> documents() const;
     OLDocument* firstDocument() const;
     OLDocument* documentForURL(const QUrl& url) const;

@@ -1,7 +1,7 @@
 #pragma once
 
 // The session framework: the sync session and its state, and the shared services.
-#include "corekeyloft/Clock.h"
+#include "foundation/Clock.h"
 #include "corekeyloft/CloudServerConfiguration.h"
 #include "corekeyloft/CoreKeyloftConstants.h"
 #include "corekeyloft/KeyloftSyncState.h"

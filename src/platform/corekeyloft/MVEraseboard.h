@@ -51,5 +51,5 @@ private:
     QByteArray m_salt;
     QByteArray m_ownFingerprint;
     qint64 m_clearIntervalMs = 90000;
-    std::shared_ptr<Clock::Timer> m_timer;
+    std::shared_ptr<Clock::SingleShot> m_timer;
 };

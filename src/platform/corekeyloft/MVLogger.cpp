@@ -44,7 +44,7 @@ QString MVLogger::logFilePath() const
 
 QDateTime MVLogger::now() const
 {
-    return (m_clock ? *m_clock : Clock::shared()).now();
+    return (m_clock ? *m_clock : Clock::shared()).currentDateTime();
 }
 
 void MVLogger::addTextToLog(const QString& text)

@@ -12,6 +12,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+using namespace std::chrono_literals;
+
 class TestCoreKeyloftServices : public QObject {
     Q_OBJECT
 private slots:
@@ -39,10 +41,10 @@ void TestCoreKeyloftServices::eraseboardMarksAndClearsItsOwnValue()
     QCOMPARE(clipboard->text(), QStringLiteral("s3cret value"));
     QCOMPARE(clipboard->mimeData()->data(MVEraseboard::passwordManagerHintType()), QByteArray("secret"));
 
-    clock.advance(29999);
+    clock.advance(29999ms);
     QCoreApplication::processEvents();
     QCOMPARE(clipboard->text(), QStringLiteral("s3cret value"));
-    clock.advance(1);
+    clock.advance(1ms);
     QTRY_COMPARE(cleared.count(), 1);
     QVERIFY(clipboard->text().isEmpty());
 }
@@ -54,19 +56,19 @@ void TestCoreKeyloftServices::eraseboardLeavesAValueCopiedSince()
     board.setClearInterval(30000);
     board.setString(QStringLiteral("first secret"));
     QGuiApplication::clipboard()->setText(QStringLiteral("copied by someone else"));
-    clock.advance(30000);
+    clock.advance(30000ms);
     QCoreApplication::processEvents();
     QCoreApplication::processEvents();
     QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("copied by someone else"));
 
     // A second copy restarts the interval: the first timer must not clear the new value.
     board.setString(QStringLiteral("one"));
-    clock.advance(20000);
+    clock.advance(20000ms);
     board.setString(QStringLiteral("two"));
-    clock.advance(20000);
+    clock.advance(20000ms);
     QCoreApplication::processEvents();
     QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("two"));
-    clock.advance(10000);
+    clock.advance(10000ms);
     QTRY_VERIFY(QGuiApplication::clipboard()->text().isEmpty());
 }
 

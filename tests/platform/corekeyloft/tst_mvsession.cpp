@@ -8,6 +8,8 @@
 #include <atomic>
 #include <thread>
 
+using namespace std::chrono_literals;
+
 namespace {
 
 // An engine that keeps the answers until the test gives them, or answers in a chosen way.
@@ -70,7 +72,9 @@ private slots:
 void TestMVSession::bookkeepingFromTwoThreads()
 {
     MVSession session;
-    QSignalSpy ended(&session, &MVSession::sessionEnded);
+    // Both threads emit: QSignalSpy's list is not safe for that, so count atomically.
+    std::atomic<int> ended{0};
+    connect(&session, &MVSession::sessionEnded, &session, [&ended] { ++ended; }, Qt::DirectConnection);
     session.startSession();
     QVERIFY(session.isSessionRunning());
 
@@ -88,7 +92,7 @@ void TestMVSession::bookkeepingFromTwoThreads()
     QVERIFY(!session.isEndingSession());
     QVERIFY(session.isSessionRunning());
     QCOMPARE(session.endSessionSemaphore().available(), 1);
-    QVERIFY(ended.count() >= 1);
+    QVERIFY(ended.load() >= 1);
 }
 
 void TestMVSession::endingHoldsSemaphoreUntilDone()
@@ -137,14 +141,14 @@ void TestMVSession::lockWaitsAtMostTenSeconds()
     QTest::qWait(50);
 
     for (qint64 t = 1000; t < 10000; t += 1000) {
-        clock.advance(1000);
+        clock.advance(1000ms);
         if (t == finishAtMs)
             engine->finishEnds();
         QTest::qWait(30);
         if (t < finishAtMs || finishAtMs < 0)
             QCOMPARE(result.load(), -1); // still waiting at 9 s
     }
-    clock.advance(1000);
+    clock.advance(1000ms);
     waiter.join();
     QCOMPARE(result.load(), acquired ? 1 : 0);
     engine->finishEnds();
@@ -182,7 +186,7 @@ void TestMVSession::detachAlwaysCallsBack()
         ++calls;
     });
     for (int i = 0; i < 100 && calls == 0; ++i) {
-        clock.advance(1000);
+        clock.advance(1000ms);
         QTest::qWait(10);
     }
     QCOMPARE(calls.load(), 1);

@@ -6,7 +6,7 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     app.setApplicationName(QStringLiteral("Keyloft"));
     int failures = 0;
-    failures += runClockTests(argc, argv);
+    failures += runIdleClockTests(argc, argv);
     failures += runScreenLockTests(argc, argv);
     failures += runNotifierTests(argc, argv);
     return failures;

@@ -6,3 +6,4 @@ int runNotificationCenterTests(int argc, char** argv);
 int runUserDefaultsTests(int argc, char** argv);
 int runPropertyListTests(int argc, char** argv);
 int runOperationQueueTests(int argc, char** argv);
+int runClockTests(int argc, char** argv);

@@ -2,9 +2,12 @@
 
 #include "Timer.h"
 
+#include <mutex>
+
 class FakeClock;
 
-// A Timer driven by FakeClock::advance(). Made by FakeClock::createTimer().
+// A Timer driven by FakeClock::advance(). Made by FakeClock::createTimer(). Its state is
+// guarded by the clock's lock, so it may be used on any thread.
 class FakeTimer : public Timer {
     Q_OBJECT
 public:
@@ -13,15 +16,17 @@ public:
 
     void start(std::chrono::milliseconds interval, bool repeating) override;
     void stop() override;
-    bool isActive() const override { return m_active; }
-    std::chrono::milliseconds interval() const override { return m_interval; }
-    bool isRepeating() const override { return m_repeating; }
+    bool isActive() const override;
+    std::chrono::milliseconds interval() const override;
+    bool isRepeating() const override;
 
     // The time at which it fires next; meaningful only while active.
-    std::chrono::milliseconds deadline() const { return m_deadline; }
+    std::chrono::milliseconds deadline() const;
 
 private:
     friend class FakeClock;
+    // The clock's lock, or none once the clock is gone.
+    std::unique_lock<std::recursive_mutex> guard() const;
     void fire();
 
     FakeClock* m_clock;

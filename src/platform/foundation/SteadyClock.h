@@ -6,7 +6,10 @@
 class SteadyClock : public Clock {
 public:
     std::chrono::milliseconds now() const override;
+    QDateTime currentDateTime() const override;
     std::unique_ptr<Timer> createTimer() override;
+    bool waitUntil(std::unique_lock<std::mutex>& lock, std::condition_variable& cv, qint64 deadlineMs,
+                   const std::function<bool()>& ready) const override;
 
     // One shared instance for the application.
     static SteadyClock& instance();

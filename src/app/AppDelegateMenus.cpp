@@ -1,0 +1,261 @@
+#include "AppDelegate.h"
+
+#include "EditWindowController.h"
+#include "KeyloftSyncState.h"
+#include "Logging.h"
+#include "MVBundledURLHandler.h"
+#include "MVSession.h"
+#include "MVSessionWaiter.h"
+#include "OLAppMenuValidation.h"
+#include "OLAuthorizationChallenge.h"
+#include "OLBackupSyncKeyWindowController.h"
+#include "OLDocument.h"
+#include "OLDocumentController.h"
+#include "OLOnBoardAnotherDeviceWindowController.h"
+#include "OLOnBoardThisDeviceWindowController.h"
+#include "OLReleaseNotesWindowController.h"
+#include "OLSyncDebugLogWindowController.h"
+#include "OLSyncInfoWindowController.h"
+#include "PreferenceController.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QUrlQuery>
+
+namespace {
+const QString KeyboardShortcutsAddress = QStringLiteral("https://keyloft.example.org/help/keyboard-shortcuts/");
+const QString CommunityForumAddress = QStringLiteral("https://keyloft.example.org/community/");
+const QString SupportAddressKey = QStringLiteral("OLSupportEmailURLKey");
+constexpr int SchemaVersion = 31;
+
+// Centres an auxiliary window on the main window and shows it.
+void showCentredOn(WindowController* controller, QWidget* mainWindow, const QString& title = QString()) {
+    QWidget* window = controller->window();
+    if (!title.isEmpty())
+        window->setWindowTitle(title);
+    if (mainWindow) {
+        window->adjustSize();
+        QRect frame = window->frameGeometry();
+        frame.moveCenter(mainWindow->frameGeometry().center());
+        window->move(frame.topLeft());
+    }
+    controller->showWindow();
+}
+} // namespace
+
+QAction* AppDelegate::addMenuAction(QMenu* menu, const QString& selector, const QString& title,
+                                    std::function<void()> run) {
+    QAction* action = menu->addAction(title);
+    action->setObjectName(selector);
+    // A shortcut reaches a disabled action too: check it again before running.
+    connect(action, &QAction::triggered, this, [this, selector, run = std::move(run)] {
+        validateMenuItems();
+        if (QAction* current = m_menuActions.value(selector); current && current->isEnabled())
+            run();
+    });
+    m_menuActions.insert(selector, action);
+    return action;
+}
+
+QMenuBar* AppDelegate::installMenuBar(QMainWindow* window) {
+    auto* bar = new QMenuBar(window);
+    QMenu* app = bar->addMenu(tr("&Keyloft"));
+    addMenuAction(app, QStringLiteral("showAboutPanel:"), tr("About Keyloft"), [] {});
+    addMenuAction(app, QStringLiteral("checkForUpdates:"), tr("Check for Updates…"), [] {});
+    app->addSeparator();
+    addMenuAction(app, QStringLiteral("showPreferencePanel:"), tr("Preferences…"), [this] { showPreferencePanel(); })
+        ->setShortcut(QKeySequence::Preferences);
+    app->addSeparator();
+    addMenuAction(app, QStringLiteral("toggleApplicationLock:"), tr("Lock Keyloft"), [this] { toggleApplicationLock(); })
+        ->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_L));
+    app->addSeparator();
+    addMenuAction(app, QStringLiteral("dismissLoginSheetAndQuit:"), tr("Quit Keyloft"),
+                  [this] { dismissLoginSheetAndQuit(); })
+        ->setShortcut(QKeySequence::Quit);
+
+    QMenu* sync = bar->addMenu(tr("&Sync"));
+    addMenuAction(sync, QStringLiteral("setupSyncKey:"), tr("Set Up Sync Key…"), [this] { setupSyncKey(); });
+    addMenuAction(sync, QStringLiteral("addNewDevice:"), tr("Add a Device…"), [this] { addNewDevice(); });
+    addMenuAction(sync, QStringLiteral("backupSyncKey:"), tr("Back Up Sync Key…"), [this] { backupSyncKey(); });
+    addMenuAction(sync, QStringLiteral("showSyncInfo:"), tr("Sync Info"), [this] { showSyncInfo(); });
+    addMenuAction(sync, QStringLiteral("showSyncDebugLog:"), tr("Sync Debug Log"), [this] { showSyncDebugLog(); });
+
+    QMenu* windowMenu = bar->addMenu(tr("&Window"));
+    addMenuAction(windowMenu, QStringLiteral("showMainWindow:"), tr("Keyloft"), [this] { showMainWindow(); });
+
+    QMenu* help = bar->addMenu(tr("&Help"));
+    addMenuAction(help, QStringLiteral("showKeyloftDocumentation:"), tr("Keyloft Help"),
+                  [this] { showKeyloftDocumentation(); })
+        ->setShortcut(QKeySequence::HelpContents);
+    addMenuAction(help, QStringLiteral("showGettingStarted:"), tr("Getting Started"), [this] { showGettingStarted(); });
+    addMenuAction(help, QStringLiteral("showHelpKeyboardShortcts:"), tr("Keyboard Shortcuts"),
+                  [this] { showHelpKeyboardShortcts(); });
+    help->addSeparator();
+    addMenuAction(help, QStringLiteral("openCommunityForum:"), tr("Community Forum"), [this] { openCommunityForum(); });
+    addMenuAction(help, QStringLiteral("joinMailingList:"), tr("Join Mailing List"), [this] { joinMailingList(); });
+    addMenuAction(help, QStringLiteral("emailSupport:"), tr("Email Support"), [this] { emailSupport(); });
+    addMenuAction(help, QStringLiteral("openPrivacyPolicyURL:"), tr("Privacy Policy"), [this] { openPrivacyPolicyURL(); });
+    help->addSeparator();
+    addMenuAction(help, QStringLiteral("showReleaseNotesWindow:"), tr("Release Notes"),
+                  [this] { showReleaseNotesWindow(); });
+
+    for (QMenu* menu : {app, sync, windowMenu, help})
+        connect(menu, &QMenu::aboutToShow, this, &AppDelegate::validateMenuItems);
+    connect(this, &AppDelegate::lockStateChanged, bar, [this] { validateMenuItems(); });
+    window->setMenuBar(bar);
+    validateMenuItems();
+    return bar;
+}
+
+OLAppMenuState AppDelegate::menuState() const {
+    OLAppMenuState state;
+    state.locked = m_isLocked;
+    state.syncInProgress = m_services->isSyncInProgress();
+    state.sessionBlocksDatabaseOperations = m_services->session().shouldBlockDatabaseOperations();
+    MVSyncConfiguration& configuration = KeyloftSyncState::sharedState().syncConfiguration();
+    state.hasSyncKey = configuration.hasSyncKey();
+    state.cloudIsSyncService = configuration.syncServiceType() == MVSyncConfiguration::KeyloftCloud;
+    return state;
+}
+
+bool AppDelegate::isValidActionDuringSync(const QString& selector) const {
+    return OLAppMenuValidation::isValidActionDuringSync(selector, m_services->session().shouldBlockDatabaseOperations());
+}
+
+void AppDelegate::validateMenuItems() {
+    const OLAppMenuState state = menuState();
+    for (auto it = m_menuActions.cbegin(); it != m_menuActions.cend(); ++it) {
+        const OLMenuItemValidation result = OLAppMenuValidation::validateMenuItem(it.key(), state);
+        it.value()->setEnabled(result.enabled);
+        if (result.hidden)
+            it.value()->setVisible(!*result.hidden);
+    }
+}
+
+void AppDelegate::showMainWindow() {
+    OLDocument* doc = document();
+    if (!doc) {
+        launchDefaultDocument(true);
+        return;
+    }
+    for (OLDocument* each : m_docController->documents()) {
+        if (!each->editWindowController())
+            each->makeWindowControllers();
+        each->showWindows();
+        if (QWidget* window = each->editWindowController()->window(); !window->isVisible())
+            each->showWindows();
+    }
+}
+
+void AppDelegate::dismissLoginSheetAndQuit() {
+    // The touched history of the selected entry is recorded by the main window once it has one.
+    handleQuitEvent();
+}
+
+void AppDelegate::showKeyloftDocumentation() {
+    m_services->openUrl(MVBundledURLHandler::sharedHandler().URLforKey(QStringLiteral("OLDocumentationURLKey")));
+}
+
+void AppDelegate::showGettingStarted() {
+    m_services->openUrl(MVBundledURLHandler::sharedHandler().URLforKey(QStringLiteral("OLGettingStartedURLKey")));
+}
+
+void AppDelegate::joinMailingList() {
+    m_services->openUrl(MVBundledURLHandler::sharedHandler().URLforKey(QStringLiteral("OLNewsletterURLKey")));
+}
+
+void AppDelegate::openPrivacyPolicyURL() {
+    m_services->openUrl(MVBundledURLHandler::sharedHandler().URLforKey(QStringLiteral("OLPrivacyPolicyURLKey")));
+}
+
+void AppDelegate::showHelpKeyboardShortcts() {
+    m_services->openUrl(QUrl(KeyboardShortcutsAddress));
+}
+
+void AppDelegate::openCommunityForum() {
+    m_services->openUrl(QUrl(CommunityForumAddress));
+}
+
+void AppDelegate::emailSupport() {
+    emailSupportWithSubject(QStringLiteral("Keyloft for macOS Support"));
+}
+
+void AppDelegate::emailSupportWithSubject(const QString& subject) {
+    const QUrl support = MVBundledURLHandler::sharedHandler().URLforKey(SupportAddressKey);
+    QUrl mail;
+    mail.setScheme(QStringLiteral("mailto"));
+    mail.setPath(support.path());
+    QUrlQuery query;
+    const QString body = QStringLiteral("\n\nKeyloft for macOS %1 (%2) schema %3")
+                             .arg(QCoreApplication::applicationVersion(), QCoreApplication::applicationVersion())
+                             .arg(SchemaVersion);
+    query.addQueryItem(QStringLiteral("subject"), QString::fromUtf8(QUrl::toPercentEncoding(subject)));
+    query.addQueryItem(QStringLiteral("body"), QString::fromUtf8(QUrl::toPercentEncoding(body)));
+    mail.setQuery(query);
+    m_services->openUrl(mail);
+}
+
+void AppDelegate::addNewDevice() {
+    if (OLDocument* doc = document())
+        showCentredOn(doc->onBoardWindowController(), editWindow(), tr("Add a Device"));
+}
+
+void AppDelegate::backupSyncKey() {
+    QPointer<AppDelegate> self(this);
+    OLAuthorizationChallenge::authorizationChallengeFromWindow(editWindow(), [self](const MVAuthorizationResult& r) {
+        if (self && r.status() == MVAuthorizationResult::Success)
+            self->presentBackupSyncKeyWindow();
+    });
+}
+
+void AppDelegate::backupSyncKeyWithAuthentication(bool authenticate) {
+    if (authenticate)
+        backupSyncKey();
+    else
+        presentBackupSyncKeyWindow();
+}
+
+void AppDelegate::presentBackupSyncKeyWindow() {
+    if (OLDocument* doc = document())
+        showCentredOn(doc->backupSyncKeyWC(), editWindow(), tr("Backup Sync Key"));
+}
+
+void AppDelegate::showSyncInfo() {
+    QPointer<AppDelegate> self(this);
+    MVSessionWaiter::waitWithWindow(editWindow(), tr("Show Sync Info"), [self] {
+        if (self && self->document())
+            showCentredOn(self->document()->syncInfoWC(), self->editWindow());
+    });
+}
+
+void AppDelegate::showSyncDebugLog() {
+    if (OLDocument* doc = document())
+        showCentredOn(doc->syncDebugLogWC(), editWindow());
+}
+
+void AppDelegate::setupSyncKey() {
+    setupSyncKeyAndSync(false);
+}
+
+void AppDelegate::setupSyncKeyAndSync(bool syncAfter) {
+    OLDocument* doc = document();
+    if (!doc)
+        return;
+    OLOnBoardThisDeviceWindowController* controller = doc->onBoardThisDeviceWC();
+    controller->setShouldSyncAfter(syncAfter);
+    controller->setDelegate(this);
+    showCentredOn(controller, editWindow(), tr("Setup Sync Key"));
+}
+
+void AppDelegate::showPreferencePanel() {
+    if (PreferenceController* controller = preferenceController())
+        showCentredOn(controller, editWindow());
+}
+
+void AppDelegate::showReleaseNotesWindow() {
+    if (OLDocument* doc = document())
+        showCentredOn(doc->releaseNotesWindowController(), editWindow());
+}

@@ -1,0 +1,34 @@
+#include "AppServices.h"
+
+#include "DBusDesktopNotifier.h"
+#include "DBusScreenLockObserver.h"
+#include "MVSession.h"
+#include "MVSyncController.h"
+#include "SteadyClock.h"
+
+AppServices::AppServices() = default;
+AppServices::~AppServices() = default;
+
+Clock& AppServices::clock() {
+    return SteadyClock::instance();
+}
+
+ScreenLockObserver& AppServices::screenLockObserver() {
+    if (!m_screenLockObserver)
+        m_screenLockObserver = std::make_unique<DBusScreenLockObserver>();
+    return *m_screenLockObserver;
+}
+
+DesktopNotifier& AppServices::notifier() {
+    if (!m_notifier)
+        m_notifier = std::make_unique<DBusDesktopNotifier>();
+    return *m_notifier;
+}
+
+MVSession& AppServices::session() {
+    return MVSession::sharedSession();
+}
+
+bool AppServices::isSyncInProgress() {
+    return MVSyncController::sharedController()->syncInProgress();
+}

@@ -1,0 +1,139 @@
+// Locking as a new user meets it, on a real X server: the menu command and auto-lock at the
+// shortest interval, with screenshots of each step in the build folder's artifacts/.
+#include "AppDelegate.h"
+#include "EditWindowController.h"
+#include "LockingFixture.h"
+#include "OLApplication.h"
+#include "OLAutolockConfiguration.h"
+#include "OLDocument.h"
+#include "OLDocumentController.h"
+
+#include <QAction>
+#include <QDir>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QtTest>
+
+using namespace std::chrono_literals;
+
+namespace {
+const QString Password = QStringLiteral("first day password");
+// The shortest of the auto-lock intervals the preferences offer: one minute.
+constexpr float ShortestInterval = 60.0f;
+} // namespace
+
+class TestLockAsUser : public QObject {
+    Q_OBJECT
+public:
+    std::function<void()> activity; // the application's idle clock, once the delegate exists
+
+private:
+    QTemporaryDir m_dir;
+    std::unique_ptr<AppDelegate> m_app;
+    LockingServices* m_services = nullptr;
+    OLDocument* m_doc = nullptr;
+
+    QMainWindow* mainWindow() const { return m_doc->editWindowController()->mainWindow(); }
+
+    void shoot(const QString& name) {
+        QDir().mkpath(KEYLOFT_ARTIFACTS_DIR);
+        QVERIFY(mainWindow()->grab().save(QStringLiteral(KEYLOFT_ARTIFACTS_DIR "/%1.png").arg(name)));
+    }
+
+    // The unlock screen's work: the database opens and the unlocked side starts.
+    void unlock() {
+        SealbaseManager* shared = SealbaseManager::sharedManager();
+        QVERIFY(shared->openKeyloftDatabaseWithPassword(Password));
+        m_app->applicationDidUnlock();
+        QVERIFY(!m_app->isLocked());
+        QVERIFY(m_app->menuAction("toggleApplicationLock:")->isEnabled());
+    }
+
+    void expectUnlockScreen() {
+        QVERIFY(QTest::qWaitFor([&] { return m_app->isLocked() && !SealbaseManager::sharedManager()->isOpen(); }, 5000));
+        EditWindowController* controller = m_doc->editWindowController();
+        QCOMPARE(controller->currentScreen(), EditWindowController::Screen::Unlock);
+        QVERIFY(controller->unlockView()->isVisible());
+        QVERIFY(mainWindow()->isVisible());
+        QVERIFY(SealbaseManager::sharedManager()->cachedPassword().isEmpty());
+        QVERIFY(!m_app->menuAction("toggleApplicationLock:")->isEnabled());
+    }
+
+private slots:
+    void initTestCase() {
+        QCOMPARE(QGuiApplication::platformName(), QStringLiteral("xcb"));
+        QVERIFY(!makeTestDatabase(m_dir, Password).isEmpty());
+        auto services = std::make_unique<LockingServices>();
+        m_services = services.get();
+        m_app = std::make_unique<AppDelegate>(std::move(services));
+        activity = [this] { m_app->userIsStillActive(); };
+        m_doc = m_app->docController()->addDocument(std::make_unique<OLDocument>());
+        m_doc->setFileURL(QUrl::fromLocalFile(m_dir.path()));
+        m_doc->setLockSession(&m_services->testSession);
+        m_doc->makeWindowControllers();
+        m_app->installMenuBar(mainWindow());
+        m_doc->showWindows();
+        QVERIFY(QTest::qWaitForWindowExposed(mainWindow()));
+        shoot("01-start-unlock-screen");
+    }
+
+    void cleanupTestCase() {
+        activity = nullptr;
+        m_app.reset();
+    }
+
+    void lockFromTheMenu() {
+        unlock();
+        shoot("02-unlocked-menu");
+        QMenuBar* bar = mainWindow()->menuBar();
+        QAction* appMenu = bar->actions().first();
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(appMenu).center());
+        QMenu* menu = appMenu->menu();
+        QVERIFY(QTest::qWaitForWindowExposed(menu));
+        QAction* lock = m_app->menuAction("toggleApplicationLock:");
+        QCOMPARE(lock->text(), QStringLiteral("Lock Keyloft"));
+        QVERIFY(lock->isEnabled());
+        menu->grab().save(QStringLiteral(KEYLOFT_ARTIFACTS_DIR "/03-application-menu.png"));
+        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(lock).center());
+        expectUnlockScreen();
+        shoot("04-locked-from-menu");
+    }
+
+    void lockWithTheShortcut() {
+        unlock();
+        mainWindow()->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(mainWindow()));
+        QTest::keyClick(mainWindow(), Qt::Key_L, Qt::ControlModifier | Qt::ShiftModifier);
+        expectUnlockScreen();
+        shoot("05-locked-from-shortcut");
+    }
+
+    void autolockAtTheShortestInterval() {
+        unlock();
+        m_app->autolockConfiguration()->setTimerInterval(ShortestInterval);
+        QVERIFY(m_app->autolockConfiguration()->saveConfiguration());
+        QTest::mouseMove(mainWindow(), mainWindow()->rect().center()); // the last touch
+        QCoreApplication::processEvents();
+        // Hands off: the clock moves on without any input.
+        m_services->fakeClock.advance(50s);
+        QCoreApplication::processEvents();
+        QVERIFY(!m_app->isLocked());
+        m_services->fakeClock.advance(20s);
+        expectUnlockScreen();
+        shoot("06-auto-locked");
+    }
+};
+
+int main(int argc, char** argv) {
+    OLApplication app(argc, argv);
+    app.setQuitOnLastWindowClosed(false);
+    TestLockAsUser test;
+    app.setActivityHandler([&test] {
+        if (test.activity)
+            test.activity();
+    });
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_lockasuser.moc"
