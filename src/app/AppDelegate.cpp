@@ -1,5 +1,7 @@
 #include "AppDelegate.h"
 
+#include "MVBundledURLHandler.h"
+
 #include "AppServices.h"
 #include "DesktopAppServices.h"
 #include "EditWindowController.h"
@@ -7,6 +9,7 @@
 #include "IdleClock.h"
 #include "KeyloftPaths.h"
 #include "Logging.h"
+#include "MVBundledURLHandler.h"
 #include "NotificationCenter.h"
 #include "OLAutolockConfiguration.h"
 #include "OLDocument.h"
@@ -393,9 +396,8 @@ void AppDelegate::userDefaultsDidChange(const QString& key) {
 void AppDelegate::requestedOpenURL(const QUrl& url) {
     // Only web and mail addresses go to the desktop's handler; files and other schemes could
     // start programs.
-    const QString scheme = url.scheme().toLower();
-    if (scheme != QLatin1String("http") && scheme != QLatin1String("https") && scheme != QLatin1String("mailto")) {
-        qCWarning(lcApp) << "Refused to open an address with scheme" << scheme;
+    if (!MVBundledURLHandler::isOpenableURL(url)) {
+        qCWarning(lcApp) << "Refused to open an address with scheme" << url.scheme();
         return;
     }
     m_services->openUrl(url);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "DMNotifications.h" // MVSessionShouldEndNotification and the records' names
+
 #include <QString>
 
 // Error domains, codes and notification names of the session framework.
@@ -16,7 +18,6 @@ enum MVSessionErrorCode {
     MVSessionErrorDetachTimedOut = 2,
 };
 
-inline const QString MVSessionShouldEndNotification = QStringLiteral("MVSessionShouldEndNotification");
 inline const QString MVApplicationOpenURLNotification = QStringLiteral("MVApplicationOpenURLNotification");
 inline const QString MVSessionClientAuthorizedNotification = QStringLiteral("MVSessionClientAuthorizedNotification");
 inline const QString MVSessionClientDeauthorizedNotification = QStringLiteral("MVSessionClientDeauthorizedNotification");
