@@ -137,8 +137,11 @@ void AppDelegate::applicationDidFinishLaunching() {
         return;
     if (OLDocument* doc = document()) {
         doc->setLockSequence([this](OLDocument::LockCompletion done) { lockApplicationWithCompletion(std::move(done)); });
-        if (EditWindowController* controller = doc->editWindowController())
+        if (EditWindowController* controller = doc->editWindowController()) {
             installMenuBar(controller->mainWindow());
+            connect(this, &AppDelegate::lockStateChanged, controller, &EditWindowController::validateToolbar);
+            controller->validateToolbar();
+        }
     }
 
     if (!defaults.hasStoredValue(KeychainGroupKey))

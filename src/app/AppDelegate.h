@@ -126,7 +126,7 @@ public:
 
     // The lock sequence. `completion` runs after the database is closed, on a worker thread;
     // never when the application was locked already.
-    void lockApplication();
+    void lockApplication() override;
     void lockApplicationWithCompletion(std::function<void()> completion);
     void unlockApplication();
     void toggleApplicationLock();
@@ -183,6 +183,7 @@ private:
     // Locking and menus.
     void checkLastActiveDate();
     void runLockSequence(std::function<void()> completion);
+    void recordSelectedEntryTouch();
     void postLockNotice();
     void autolockConfigChanged(const QString& whatChanged);
     void lockWithScreenPreferenceChanged();

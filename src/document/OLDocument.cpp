@@ -1,6 +1,8 @@
 #include "OLDocument.h"
 
+#include "EditWindowContent.h"
 #include "EditWindowController.h"
+#include "EditWindowSelectionTarget.h"
 #include "Logging.h"
 #include "MVOGettingStartedWindowController.h"
 #include "MVPasswordGeneratorPanelController.h"
@@ -99,6 +101,11 @@ void OLDocument::makeWindowControllers() {
     m_editWindowController->setLoginDelegate(this);
     addWindowController(m_editWindowController.get());
     m_editWindowController->window()->setWindowTitle(tr("Keyloft"));
+    // The lists show the categories this document loaded; a target set before stays.
+    m_editWindowController->content()->setCategorySource([this] { return m_categories; });
+    m_editWindowSelection = std::make_unique<EditWindowSelectionTarget>(m_editWindowController.get());
+    if (!m_selectionTarget)
+        m_selectionTarget = m_editWindowSelection.get();
 }
 
 void OLDocument::showWindows() {
