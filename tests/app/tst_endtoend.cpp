@@ -6,14 +6,11 @@
 #include "DMEntry.h"
 #include "EditWindowContent.h"
 #include "EditWindowController.h"
-#include "FingerprintVerifier.h"
 #include "KFAccountTabViewController.h"
 #include "KFWelcomeViewController.h"
 #include "LockingFixture.h"
-#include "MVBioAuthConfiguration.h"
-#include "MVBioAuthStatus.h"
+#include "../document/NoBiometry.h"
 #include "MainWindowToolbar.h"
-#include "MemorySecretStore.h"
 #include "OLApplication.h"
 #include "OLAutolockConfiguration.h"
 #include "OLDocument.h"
@@ -37,8 +34,6 @@ using namespace std::chrono_literals;
 namespace {
 const QString MasterPassword = QStringLiteral("Plum-Harbour-Seventeen");
 const QString LockItem = QStringLiteral("OLToolbarLockItemIdentifier");
-// The shortest interval the locking preferences offer: one minute.
-constexpr float ShortestInterval = 60.0f;
 
 void clickRow(OLTableView* view, int row) {
     const QRect cell = view->visualRect(view->model()->index(row, 0));
@@ -108,11 +103,7 @@ private:
 private slots:
     void initTestCase() {
         QCOMPARE(QGuiApplication::platformName(), QStringLiteral("xcb"));
-        MVBioAuthConfiguration& bio = MVBioAuthConfiguration::sharedConfiguration();
-        bio.setSecretStore(std::make_shared<MemorySecretStore>());
-        auto reader = std::make_shared<ScriptedFingerprintVerifier>();
-        reader->unavailable = Error(MVBiometryErrorDomain, MVBiometryErrorNotAvailable, QStringLiteral("none"));
-        bio.setFingerprintVerifier(reader);
+        useNoBiometry();
         AppDelegate::setupDefaults();
         auto services = std::make_unique<LockingServices>();
         m_services = services.get();
@@ -208,29 +199,16 @@ private slots:
     }
 
     void autolockAtTheShortestInterval() {
-        m_app->autolockConfiguration()->setTimerInterval(ShortestInterval);
-        QVERIFY(m_app->autolockConfiguration()->saveConfiguration());
-        QTest::mouseMove(window(), window()->rect().center()); // the last touch
-        QCoreApplication::processEvents();
-        // Hands off: the clock moves on without any input.
-        m_services->fakeClock.advance(50s);
-        QCoreApplication::processEvents();
-        QVERIFY(!m_app->isLocked());
-        m_services->fakeClock.advance(20s);
+        idlePastShortestInterval(*m_app, *m_services, window());
+        if (QTest::currentTestFailed())
+            return;
         expectUnlockScreen();
         shoot("05-auto-locked");
     }
 };
 
 int main(int argc, char** argv) {
-    OLApplication app(argc, argv);
-    app.setQuitOnLastWindowClosed(false);
-    TestEndToEnd test;
-    app.setActivityHandler([&test] {
-        if (test.activity)
-            test.activity();
-    });
-    return QTest::qExec(&test, argc, argv);
+    return execWithIdleClock<TestEndToEnd>(argc, argv);
 }
 
 #include "tst_endtoend.moc"
