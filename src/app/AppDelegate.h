@@ -178,6 +178,9 @@ private:
     void requestedOpenURL(const QUrl& url);
     void createDefaultDocument(const QString& databaseURL);
     OLDocument* openDocumentOrTerminate(const QString& path, bool display);
+    // Ties an opened document to the application: its lock sequence, the menu bar on its main
+    // window and the toolbar's validation on lock changes. Once per document.
+    void adoptDocument(OLDocument* document);
     void fail(const QString& logLine, const class Error& error);
 
     // Locking and menus.
@@ -194,6 +197,7 @@ private:
     std::unique_ptr<Timer> m_autolockTimer;
     std::unique_ptr<Timer> m_lockNoticeTimer;
     QHash<QString, QAction*> m_menuActions;
+    QObject* m_adoptedDocument = nullptr; // compared only, never followed
 
     std::unique_ptr<AppServices> m_services;
     std::unique_ptr<OLDocumentController> m_docController;

@@ -187,6 +187,10 @@ public:
     qint64 lockGuardMs() const { return m_lockGuardMs; }
     void setLockGuardMs(qint64 ms) { m_lockGuardMs = ms; }
 
+protected:
+    // The main window's close (Close event): lockAndClose.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 signals:
     void nameChanged();
     // lockAndClose has closed the document (main thread).

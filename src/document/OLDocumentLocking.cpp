@@ -8,12 +8,14 @@
 #include "NotificationCenter.h"
 #include "OLDocumentController.h"
 #include "OLLockingNotifications.h"
+#include "OLLoginViewController.h"
 
 #include <QCoreApplication>
 #include <QPointer>
 #include <QThread>
 #include <QThreadPool>
 #include <QTimer>
+#include <QLineEdit>
 
 #include <atomic>
 #include <memory>
@@ -86,6 +88,10 @@ void OLDocument::lockWindowAndCloseDatabase(LockCompletion completion) {
         if (m_editWindowController->setupNewDatabase())
             m_editWindowController->setSetupNewDatabase(false);
         m_editWindowController->lockWindow();
+        // The password is what the window asks for next.
+        if (m_loginViewController)
+            if (QLineEdit* field = m_loginViewController->activeMasterPasswordField())
+                field->setFocus();
     }
     drainData();
     detachSessionAndCloseDatabase(std::move(completion));

@@ -25,6 +25,7 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 #include <QPushButton>
 #include <QToolBar>
 #include <QtTest>
@@ -81,6 +82,7 @@ private:
         QVERIFY(m_app->document()->categories().isEmpty());
         QVERIFY(!toolbarLock()->isEnabled());
         QVERIFY(!m_app->menuAction(QStringLiteral("toggleApplicationLock:"))->isEnabled());
+        QTRY_VERIFY(m_app->document()->loginViewController()->activeMasterPasswordField()->hasFocus());
     }
 
     // Types the password on the unlock screen; the lists come back with the last entry selected.
@@ -198,12 +200,33 @@ private slots:
         QCOMPARE(content()->selectedEntry()->name(), QStringLiteral("Renamed while locking"));
     }
 
+    void closingTheWindowLocksAndReopenShowsTheUnlockScreen() {
+        QPointer<OLDocument> closed = m_app->document();
+        QVERIFY(window()->close());
+        QTRY_VERIFY_WITH_TIMEOUT(!closed, 10000);
+        QVERIFY(m_app->isLocked());
+        QVERIFY(!SealbaseManager::sharedManager()->isOpen());
+        QVERIFY(SealbaseManager::sharedManager()->cachedPassword().isEmpty());
+        QCOMPARE(m_services->terminations.load(), 0);
+
+        // Launched again: the document opens anew on its unlock screen, with its menus.
+        m_app->applicationShouldHandleReopen(false);
+        QVERIFY(m_app->document());
+        QVERIFY(QTest::qWaitForWindowExposed(window()));
+        QCOMPARE(controller()->currentScreen(), EditWindowController::Screen::Unlock);
+        QVERIFY(window()->menuBar()->actions().size() > 1);
+        QVERIFY(!toolbarLock()->isEnabled());
+        shoot("05-reopened");
+        unlockAsUser();
+        QVERIFY(m_app->menuAction(QStringLiteral("toggleApplicationLock:"))->isEnabled());
+    }
+
     void autolockAtTheShortestInterval() {
         idlePastShortestInterval(*m_app, *m_services, window());
         if (QTest::currentTestFailed())
             return;
         expectUnlockScreen();
-        shoot("05-auto-locked");
+        shoot("06-auto-locked");
     }
 };
 
