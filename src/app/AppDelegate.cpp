@@ -138,15 +138,28 @@ void AppDelegate::applicationDidFinishLaunching() {
     launchDefaultDocument(true);
     if (m_terminating)
         return;
-    if (OLDocument* doc = document()) {
-        doc->setLockSequence([this](OLDocument::LockCompletion done) { lockApplicationWithCompletion(std::move(done)); });
-        if (EditWindowController* controller = doc->editWindowController())
-            installMenuBar(controller->mainWindow());
-    }
+    adoptDocument(document());
 
     if (!defaults.hasStoredValue(KeychainGroupKey))
         defaults.setString(KeychainGroupKey, KeyloftPaths::applicationIdentifier());
     step(QStringLiteral("launchComplete"));
+}
+
+void AppDelegate::adoptDocument(OLDocument* doc) {
+    if (!doc || doc == m_adoptedDocument)
+        return;
+    EditWindowController* controller = doc->editWindowController();
+    if (!controller)
+        return;
+    m_adoptedDocument = doc;
+    doc->setLockSequence([this](OLDocument::LockCompletion done) { lockApplicationWithCompletion(std::move(done)); });
+    connect(doc, &QObject::destroyed, this, [this, doc] {
+        if (m_adoptedDocument == doc)
+            m_adoptedDocument = nullptr;
+    });
+    installMenuBar(controller->mainWindow());
+    connect(this, &AppDelegate::lockStateChanged, controller, &EditWindowController::validateToolbar);
+    controller->validateToolbar();
 }
 
 bool AppDelegate::setupDocumentsDirectory() {
@@ -298,6 +311,7 @@ bool AppDelegate::applicationShouldHandleReopen(bool hasVisibleWindows) {
         launchDefaultDocument(true);
         if (OLDocument* doc = document(); doc && !m_terminating) {
             doc->makeWindowControllers();
+            adoptDocument(doc);
             if (QWidget* window = editWindow(); window && !window->isVisible())
                 doc->showWindows();
         }

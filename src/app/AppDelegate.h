@@ -126,7 +126,7 @@ public:
 
     // The lock sequence. `completion` runs after the database is closed, on a worker thread;
     // never when the application was locked already.
-    void lockApplication();
+    void lockApplication() override;
     void lockApplicationWithCompletion(std::function<void()> completion);
     void unlockApplication();
     void toggleApplicationLock();
@@ -178,11 +178,15 @@ private:
     void requestedOpenURL(const QUrl& url);
     void createDefaultDocument(const QString& databaseURL);
     OLDocument* openDocumentOrTerminate(const QString& path, bool display);
+    // Ties an opened document to the application: its lock sequence, the menu bar on its main
+    // window and the toolbar's validation on lock changes. Once per document.
+    void adoptDocument(OLDocument* document);
     void fail(const QString& logLine, const class Error& error);
 
     // Locking and menus.
     void checkLastActiveDate();
     void runLockSequence(std::function<void()> completion);
+    void recordSelectedEntryTouch();
     void postLockNotice();
     void autolockConfigChanged(const QString& whatChanged);
     void lockWithScreenPreferenceChanged();
@@ -193,6 +197,7 @@ private:
     std::unique_ptr<Timer> m_autolockTimer;
     std::unique_ptr<Timer> m_lockNoticeTimer;
     QHash<QString, QAction*> m_menuActions;
+    QObject* m_adoptedDocument = nullptr; // compared only, never followed
 
     std::unique_ptr<AppServices> m_services;
     std::unique_ptr<OLDocumentController> m_docController;

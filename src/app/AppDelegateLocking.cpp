@@ -1,6 +1,9 @@
 #include "AppDelegate.h"
 
+#include "DMEntry.h"
+#include "DataModelException.h"
 #include "DesktopNotifier.h"
+#include "EditWindowContent.h"
 #include "EditWindowController.h"
 #include "IdleClock.h"
 #include "Logging.h"
@@ -162,6 +165,7 @@ void AppDelegate::runLockSequence(std::function<void()> completion) {
         stopAutolockTimer();
     NotificationCenter::defaultCenter().post(OLApplicationWillLockNotification);
     emit lockStateChanged(true);
+    recordSelectedEntryTouch();
 
     QPointer<AppDelegate> self(this);
     for (OLDocument* document : m_docController->documents()) {
@@ -179,6 +183,21 @@ void AppDelegate::runLockSequence(std::function<void()> completion) {
             if (completion)
                 completion();
         });
+    }
+}
+
+// The entry on show counts as looked at; the database is still open here.
+void AppDelegate::recordSelectedEntryTouch() {
+    EditWindowController* controller = editWindowController();
+    if (!controller || !controller->isWindowLoaded())
+        return;
+    const DMEntryPtr entry = controller->content()->selectedEntry();
+    if (!entry)
+        return;
+    try {
+        entry->updateTouchedHistory();
+    } catch (const DataModelException& failure) {
+        qCWarning(lcApp).noquote() << "Could not record a look at the selected entry:" << failure.what();
     }
 }
 

@@ -1,6 +1,8 @@
 #include "OLDocument.h"
 
+#include "EditWindowContent.h"
 #include "EditWindowController.h"
+#include "EditWindowSelectionTarget.h"
 #include "Logging.h"
 #include "MVOGettingStartedWindowController.h"
 #include "MVPasswordGeneratorPanelController.h"
@@ -22,6 +24,7 @@
 #include "UserDefaults.h"
 
 #include <QDir>
+#include <QEvent>
 #include <QMainWindow>
 
 OLDocument::OLDocument(QObject* parent) : QObject(parent) {
@@ -99,6 +102,19 @@ void OLDocument::makeWindowControllers() {
     m_editWindowController->setLoginDelegate(this);
     addWindowController(m_editWindowController.get());
     m_editWindowController->window()->setWindowTitle(tr("Keyloft"));
+    m_editWindowController->window()->installEventFilter(this);
+    // The lists show the categories this document loaded; a target set before stays.
+    m_editWindowController->content()->setCategorySource([this] { return m_categories; });
+    m_editWindowSelection = std::make_unique<EditWindowSelectionTarget>(m_editWindowController.get());
+    if (!m_selectionTarget)
+        m_selectionTarget = m_editWindowSelection.get();
+}
+
+bool OLDocument::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Close && m_editWindowController && m_editWindowController->isWindowLoaded() &&
+        watched == m_editWindowController->window())
+        lockAndClose();
+    return QObject::eventFilter(watched, event);
 }
 
 void OLDocument::showWindows() {

@@ -23,6 +23,7 @@ class DMCategory;
 class DMMode;
 class DMType;
 class EditWindowController;
+class EditWindowSelectionTarget;
 class OLEndSessionPoller;
 class OLEntrySelectionTarget;
 class OLLoginViewController;
@@ -186,6 +187,10 @@ public:
     qint64 lockGuardMs() const { return m_lockGuardMs; }
     void setLockGuardMs(qint64 ms) { m_lockGuardMs = ms; }
 
+protected:
+    // The main window's close (Close event): lockAndClose.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 signals:
     void nameChanged();
     // lockAndClose has closed the document (main thread).
@@ -197,6 +202,9 @@ private:
     void cleanUpPreferencesIfNeeded(SealbaseManager* manager);
     void selectFirstCategoryWithEntries();
     void selectEntry(const QString& guid, bool thenEdit);
+    // The lock's step after any edit ended: the unlock screen, the data let go, the database closed.
+    void lockWindowAndCloseDatabase(LockCompletion completion);
+    void drainData();
     void fatalAlert(const QString& message, const QString& informative);
 
     template <class T> T* lazyController(std::unique_ptr<T>& slot, bool addToDocument = true);
@@ -215,6 +223,8 @@ private:
 
     QList<WindowController*> m_windowControllers;
     std::unique_ptr<EditWindowController> m_editWindowController;
+    // The selection target of the main window's lists, installed with the window.
+    std::unique_ptr<EditWindowSelectionTarget> m_editWindowSelection;
     std::unique_ptr<OLHotKeyPanelController> m_hotKeyPanelController;
     std::unique_ptr<MVPasswordGeneratorPanelController> m_passwordGeneratorController;
     std::unique_ptr<OLRearviewWindowController> m_rearviewWindowController;

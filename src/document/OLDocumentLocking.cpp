@@ -8,14 +8,18 @@
 #include "NotificationCenter.h"
 #include "OLDocumentController.h"
 #include "OLLockingNotifications.h"
+#include "OLLoginViewController.h"
 
 #include <QCoreApplication>
 #include <QPointer>
 #include <QThread>
 #include <QThreadPool>
 #include <QTimer>
+#include <QLineEdit>
 
 #include <atomic>
+#include <memory>
+#include <optional>
 
 namespace {
 // The end of a lock, run once: by the session's detach completion, or by the guard when the
@@ -52,6 +56,7 @@ void OLDocument::lockInterface() {
 }
 
 void OLDocument::lockInterfaceWithCompletion(LockCompletion completion) {
+    stopEndSessionPolling();
     // The sync services stop first, so that no sync starts on a database about to close.
     if (m_syncController) {
         if (m_syncController->serverEnabled())
@@ -60,14 +65,42 @@ void OLDocument::lockInterfaceWithCompletion(LockCompletion completion) {
     }
     QMetaObject::invokeMethod(this, [this] { closeOpenWindows(); }, Qt::QueuedConnection);
 
+    // An entry being edited is saved before the window lets go of it.
+    if (m_editWindowController && m_editWindowController->isEditing()) {
+        QPointer<OLDocument> self(this);
+        // Once only, whatever the editor reports.
+        auto pending = std::make_shared<std::optional<LockCompletion>>(std::move(completion));
+        m_editWindowController->endEditingWithCompletion([self, pending] {
+            if (!self || !pending->has_value())
+                return;
+            LockCompletion next = std::move(**pending);
+            pending->reset();
+            self->lockWindowAndCloseDatabase(std::move(next));
+        });
+        return;
+    }
+    lockWindowAndCloseDatabase(std::move(completion));
+}
+
+void OLDocument::lockWindowAndCloseDatabase(LockCompletion completion) {
     // The main window's unlock screen replaces the data, which the document lets go of.
     if (m_editWindowController) {
-        m_editWindowController->setSetupNewDatabase(false);
-        m_editWindowController->showLoginView();
+        if (m_editWindowController->setupNewDatabase())
+            m_editWindowController->setSetupNewDatabase(false);
+        m_editWindowController->lockWindow();
+        // The password is what the window asks for next.
+        if (m_loginViewController)
+            if (QLineEdit* field = m_loginViewController->activeMasterPasswordField())
+                field->setFocus();
     }
-    m_hasSetupWindow = false;
-
+    drainData();
     detachSessionAndCloseDatabase(std::move(completion));
+}
+
+void OLDocument::drainData() {
+    m_categories.clear();
+    m_types.clear();
+    m_hasSetupWindow = false;
 }
 
 void OLDocument::detachSessionAndCloseDatabase(LockCompletion completion) {

@@ -432,8 +432,9 @@ void OLDocument::presentedSubitemDidChange(const QString& path) {
     if (!m_sealbaseManager->isDatabaseUnlocked())
         return;
     insertStagedAutoFillWebsitesUsingDM(m_sealbaseManager);
-    if (m_selectionTarget)
-        m_selectionTarget->reloadData();
+    // Loaded again: the lists show the document's categories, which the user may have
+    // changed since the unlock.
+    loadData();
 }
 
 // Sync services.

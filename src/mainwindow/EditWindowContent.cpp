@@ -414,8 +414,8 @@ void EditWindowContent::setCanEditEntry(bool on) {
 
 // Reloads -------------------------------------------------------------------------------
 
-QList<DMCategoryPtr> EditWindowContent::loadCategories() const {
-    if (m_categorySource)
+QList<DMCategoryPtr> EditWindowContent::loadCategories(bool fromSource) const {
+    if (fromSource && m_categorySource)
         return m_categorySource();
     try {
         return DMCategory::getCategories();
@@ -479,7 +479,8 @@ void EditWindowContent::doReloadAfterOutsideChanges() {
     const DMEntryPtr oldEntry = m_selectedEntry;
     const int oldRow = selectedCategoryRow();
     const DMCategoryPtr oldCategory = selectedCategory();
-    setCategories(loadCategories());
+    // Changes from outside are read from the database itself.
+    setCategories(loadCategories(false));
     if (oldEntry && oldEntry->exists()) {
         oldEntry->loadBase();
         if (oldRow >= 0 && !CategoryListRows::isCategoryRow(oldRow)) {

@@ -47,7 +47,8 @@ public:
     // The registered application delegate's answer (unlocked without one).
     bool isLocked() const;
     // Where reloadData takes the categories from (the document's loaded categories);
-    // all categories of the database by default.
+    // all categories of the database by default. The reload after outside changes always
+    // reads the database.
     void setCategorySource(std::function<QList<DMCategoryPtr>()> source) { m_categorySource = std::move(source); }
 
     // Lists.
@@ -140,7 +141,8 @@ private:
     void entryRenamed(const DMEntryPtr& entry);
     void categoryRenamed(const DMCategoryPtr& category);
     void noteClickEditingChanged(bool on);
-    QList<DMCategoryPtr> loadCategories() const;
+    // The source's categories, or all of the database's (`fromSource` false or no source).
+    QList<DMCategoryPtr> loadCategories(bool fromSource = true) const;
 
     CategoryListModel m_categoryModel;
     EntryListModel m_entryModel;

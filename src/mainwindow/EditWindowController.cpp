@@ -94,6 +94,15 @@ void EditWindowController::lockWindow() {
     validateToolbar();
 }
 
+void EditWindowController::lockApplication() {
+    // The application's sequence ends editing, records the touch and closes the database;
+    // without an application only the window locks.
+    if (ApplicationDelegate* app = ApplicationDelegate::shared())
+        app->lockApplication();
+    else
+        lockWindow();
+}
+
 void EditWindowController::endEditingWithCompletion(std::function<void()> completion) {
     content()->endEditingWithCompletion(std::move(completion));
 }
@@ -148,7 +157,7 @@ void EditWindowController::performCommand(const QString& action) {
     else if (action == QStringLiteral("editEntry"))
         m_content->editEntry();
     else if (action == QStringLiteral("lockApplication"))
-        lockWindow();
+        lockApplication();
     else
         qCInfo(lcMainWindow).noquote() << "The main window does not carry out" << action << "yet";
 }
@@ -235,6 +244,7 @@ void EditWindowController::showContentView() {
     showCurrentScreen();
     if (ApplicationDelegate* app = ApplicationDelegate::shared())
         app->setIsLocked(false);
+    validateToolbar();
 }
 
 void EditWindowController::showLoginView() {
@@ -243,6 +253,7 @@ void EditWindowController::showLoginView() {
     showCurrentScreen();
     if (ApplicationDelegate* app = ApplicationDelegate::shared())
         app->setIsLocked(true);
+    validateToolbar();
 }
 
 void EditWindowController::showSetupView() {
@@ -256,5 +267,6 @@ void EditWindowController::setupFinished() {
         m_loginDelegate->setupComplete(this);
     if (ApplicationDelegate* app = ApplicationDelegate::shared())
         app->setIsLocked(false);
+    validateToolbar();
     MVSession::sharedSession().endSession();
 }

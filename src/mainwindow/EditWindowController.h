@@ -72,6 +72,8 @@ public:
     // At lock: the lists and the search are emptied, a pending move is forgotten and the
     // unlock screen comes back.
     void lockWindow();
+    // The toolbar's lock command.
+    void lockApplication();
     void endEditingWithCompletion(std::function<void()> completion);
     // What validation looks at now.
     MainWindowState mainWindowState() const;

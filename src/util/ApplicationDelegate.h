@@ -29,6 +29,9 @@ public:
     // The helper agent's hot key launched the application.
     virtual bool applicationLaunchedAgent() const { return false; }
 
+    // The lock command of the main window's toolbar: the application's whole lock sequence.
+    virtual void lockApplication() {}
+
     // Ends the application after a fatal error.
     virtual void terminate() = 0;
 };

@@ -1,13 +1,17 @@
 #pragma once
 
+#include "AppDelegate.h"
 #include "AppServices.h"
 #include "FakeDesktopNotifier.h"
 #include "FakeClock.h"
 #include "FakeScreenLockObserver.h"
 #include "MVSession.h"
+#include "OLApplication.h"
+#include "OLAutolockConfiguration.h"
 #include "../document/TestDatabase.h"
 
 #include <QStringList>
+#include <QtTest>
 
 #include <atomic>
 
@@ -35,3 +39,33 @@ public:
     MVSession& session() override { return testSession; }
     bool isSyncInProgress() override { return syncRunning; }
 };
+
+// The shortest of the auto-lock intervals the preferences offer: one minute.
+constexpr float ShortestAutolockInterval = 60.0f;
+
+// Sets the shortest interval, touches the window once, then moves the clock on without any
+// input: short of the interval the application stays unlocked; past it the lock begins.
+inline void idlePastShortestInterval(AppDelegate& app, LockingServices& services, QWidget* window) {
+    using namespace std::chrono_literals;
+    app.autolockConfiguration()->setTimerInterval(ShortestAutolockInterval);
+    QVERIFY(app.autolockConfiguration()->saveConfiguration());
+    QTest::mouseMove(window, window->rect().center()); // the last touch
+    QCoreApplication::processEvents();
+    services.fakeClock.advance(50s);
+    QCoreApplication::processEvents();
+    QVERIFY(!app.isLocked());
+    services.fakeClock.advance(20s);
+}
+
+// Runs a test object whose `activity` member is the application's idle clock, inside the
+// application class that reports every user event to it.
+template <class Test> int execWithIdleClock(int argc, char** argv) {
+    OLApplication app(argc, argv);
+    app.setQuitOnLastWindowClosed(false);
+    Test test;
+    app.setActivityHandler([&test] {
+        if (test.activity)
+            test.activity();
+    });
+    return QTest::qExec(&test, argc, argv);
+}

@@ -19,8 +19,6 @@ using namespace std::chrono_literals;
 
 namespace {
 const QString Password = QStringLiteral("first day password");
-// The shortest of the auto-lock intervals the preferences offer: one minute.
-constexpr float ShortestInterval = 60.0f;
 } // namespace
 
 class TestLockAsUser : public QObject {
@@ -111,29 +109,16 @@ private slots:
 
     void autolockAtTheShortestInterval() {
         unlock();
-        m_app->autolockConfiguration()->setTimerInterval(ShortestInterval);
-        QVERIFY(m_app->autolockConfiguration()->saveConfiguration());
-        QTest::mouseMove(mainWindow(), mainWindow()->rect().center()); // the last touch
-        QCoreApplication::processEvents();
-        // Hands off: the clock moves on without any input.
-        m_services->fakeClock.advance(50s);
-        QCoreApplication::processEvents();
-        QVERIFY(!m_app->isLocked());
-        m_services->fakeClock.advance(20s);
+        idlePastShortestInterval(*m_app, *m_services, mainWindow());
+        if (QTest::currentTestFailed())
+            return;
         expectUnlockScreen();
         shoot("06-auto-locked");
     }
 };
 
 int main(int argc, char** argv) {
-    OLApplication app(argc, argv);
-    app.setQuitOnLastWindowClosed(false);
-    TestLockAsUser test;
-    app.setActivityHandler([&test] {
-        if (test.activity)
-            test.activity();
-    });
-    return QTest::qExec(&test, argc, argv);
+    return execWithIdleClock<TestLockAsUser>(argc, argv);
 }
 
 #include "tst_lockasuser.moc"

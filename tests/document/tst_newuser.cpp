@@ -4,13 +4,10 @@
 #include "AppDelegate.h"
 #include "AppServices.h"
 #include "EditWindowController.h"
-#include "FingerprintVerifier.h"
 #include "KFAccountTabViewController.h"
 #include "KFWelcomeViewController.h"
-#include "MVBioAuthConfiguration.h"
-#include "MVBioAuthStatus.h"
-#include "MemorySecretStore.h"
 #include "OLDocument.h"
+#include "NoBiometry.h"
 #include "OLLoginViewController.h"
 #include "OLSetupViewController.h"
 
@@ -42,11 +39,7 @@ class TestNewUser : public QObject {
     Q_OBJECT
 private slots:
     void initTestCase() {
-        MVBioAuthConfiguration& bio = MVBioAuthConfiguration::sharedConfiguration();
-        bio.setSecretStore(std::make_shared<MemorySecretStore>());
-        auto reader = std::make_shared<ScriptedFingerprintVerifier>();
-        reader->unavailable = Error(MVBiometryErrorDomain, MVBiometryErrorNotAvailable, QStringLiteral("none"));
-        bio.setFingerprintVerifier(reader);
+        useNoBiometry();
         AppDelegate::setupDefaults();
     }
 
