@@ -246,7 +246,10 @@ void OLLoginViewController::loginSucceeded() {
 }
 
 void OLLoginViewController::focusOnLoginViewPasswordField() {
-    activeMasterPasswordField()->setFocus(Qt::OtherFocusReason);
+    // Focusing selects the field's text, so a retry after a wrong password replaces it.
+    QLineEdit* field = activeMasterPasswordField();
+    field->setFocus(Qt::OtherFocusReason);
+    field->selectAll();
 }
 
 void OLLoginViewController::displayBiometryLoginButtonIfEnabled() {

@@ -195,6 +195,13 @@ private slots:
         QVERIFY(!login->loggingIn());
         QVERIFY(f->app.locked);
         QCOMPARE(f->document->editWindowController()->currentScreen(), EditWindowController::Screen::Unlock);
+
+        // The rejected text is selected, so what the user types next replaces it.
+        QVERIFY(login->activeMasterPasswordField()->hasSelectedText());
+        QTest::keyClicks(login->activeMasterPasswordField(), LoginFixture::Password);
+        login->loginButton()->click();
+        QVERIFY(finished.wait(20000));
+        QCOMPARE(finished.last().first().toBool(), true);
     }
 
     void rightPasswordOpensInTheBackgroundAndShowsTheContent() {
