@@ -1,60 +1,72 @@
 #include "ModelObserver.h"
 
+#include "DMChangeRelay.h"
 #include "DataModelException.h"
 #include "Logging.h"
 
+ModelObserver::ModelObserver(QObject* parent) : QObject(parent) {
+    const DMChangeRelay* relay = DMChangeRelay::shared();
+    connect(relay, &DMChangeRelay::dirtyChanged, this, [this](DataModel* record, bool) {
+        if (const QSharedPointer<DataModel> strong = watched(record))
+            save(strong.data());
+    });
+    connect(relay, &DMChangeRelay::nameChanged, this, &ModelObserver::relayedNameChanged);
+    connect(relay, &DMChangeRelay::favoriteChanged, this, [this](DMEntry* entry, bool favorite) {
+        if (const QSharedPointer<DataModel> strong = watched(entry))
+            emit favoriteChanged(strong.staticCast<DMEntry>(), favorite);
+    });
+    connect(relay, &DMChangeRelay::hasAttachmentsChanged, this, [this](DMEntry* entry, bool) {
+        if (const QSharedPointer<DataModel> strong = watched(entry))
+            emit entryAttachmentsChanged(strong.staticCast<DMEntry>());
+    });
+}
+
 ModelObserver::~ModelObserver() { ignoreAll(); }
 
-void ModelObserver::watchDirty(const QSharedPointer<DataModel>& record, QList<QMetaObject::Connection>& connections) {
-    DataModel* raw = record.data();
-    connections.append(connect(raw, &DataModel::dirtyChanged, this, [this, raw](bool) { save(raw); }));
+void ModelObserver::watch(const QSharedPointer<DataModel>& record, Kind kind) {
+    if (!record || m_watched.contains(record.data()))
+        return;
+    record->watchChanges();
+    m_watched.insert(record.data(), Watch{record, kind});
 }
 
-void ModelObserver::observe(const DMEntryPtr& entry) {
-    if (!entry || m_connections.contains(entry.data()))
-        return;
-    QList<QMetaObject::Connection> connections;
-    watchDirty(entry, connections);
-    const QWeakPointer<DMEntry> weak = entry;
-    connections.append(connect(entry.data(), &DMEntry::favoriteChanged, this, [this, weak](bool favorite) {
-        if (const DMEntryPtr strong = weak.toStrongRef())
-            emit favoriteChanged(strong, favorite);
-    }));
-    connections.append(connect(entry.data(), &DMEntry::nameChanged, this, [this, weak](const QString&) {
-        if (const DMEntryPtr strong = weak.toStrongRef())
-            emit entryRenamed(strong);
-    }));
-    connections.append(connect(entry.data(), &DMEntry::hasAttachmentsChanged, this, [this, weak](bool) {
-        if (const DMEntryPtr strong = weak.toStrongRef())
-            emit entryAttachmentsChanged(strong);
-    }));
-    m_connections.insert(entry.data(), connections);
+void ModelObserver::observe(const DMEntryPtr& entry) { watch(entry, Kind::Entry); }
+
+void ModelObserver::observe(const DMCategoryPtr& category) { watch(category, Kind::Category); }
+
+// A record freed while watched leaves an expired entry: it can never match a newer record
+// at the same address.
+QSharedPointer<DataModel> ModelObserver::watched(const DataModel* record, Kind* kind) const {
+    const auto found = m_watched.constFind(record);
+    if (found == m_watched.cend())
+        return {};
+    if (kind)
+        *kind = found->kind;
+    return found->record.toStrongRef();
 }
 
-void ModelObserver::observe(const DMCategoryPtr& category) {
-    if (!category || m_connections.contains(category.data()))
+void ModelObserver::relayedNameChanged(DataModel* record) {
+    Kind kind = Kind::Entry;
+    const QSharedPointer<DataModel> strong = watched(record, &kind);
+    if (!strong)
         return;
-    QList<QMetaObject::Connection> connections;
-    watchDirty(category, connections);
-    const QWeakPointer<DMCategory> weak = category;
-    connections.append(connect(category.data(), &DMCategory::nameChanged, this, [this, weak](const QString&) {
-        if (const DMCategoryPtr strong = weak.toStrongRef())
-            emit categoryRenamed(strong);
-    }));
-    m_connections.insert(category.data(), connections);
+    if (kind == Kind::Entry)
+        emit entryRenamed(strong.staticCast<DMEntry>());
+    else
+        emit categoryRenamed(strong.staticCast<DMCategory>());
 }
 
 void ModelObserver::ignore(const DataModel* record) {
-    const auto connections = m_connections.take(record);
-    for (const QMetaObject::Connection& connection : connections)
-        disconnect(connection);
+    const Watch gone = m_watched.take(record);
+    if (const QSharedPointer<DataModel> strong = gone.record.toStrongRef())
+        strong->unwatchChanges();
 }
 
 void ModelObserver::ignoreAll() {
-    for (const auto& connections : std::as_const(m_connections))
-        for (const QMetaObject::Connection& connection : connections)
-            disconnect(connection);
-    m_connections.clear();
+    for (const Watch& watch : std::as_const(m_watched))
+        if (const QSharedPointer<DataModel> strong = watch.record.toStrongRef())
+            strong->unwatchChanges();
+    m_watched.clear();
 }
 
 // A save that clears the flag reports once more; a clean record writes nothing then.

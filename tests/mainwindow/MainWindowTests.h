@@ -7,3 +7,4 @@ QObject* createListRuleTests();
 QObject* createListTests();
 QObject* createCommandTests();
 QObject* createWindowTests();
+QObject* createObserverTests();

@@ -1,5 +1,6 @@
 #include "DMCategory.h"
 
+#include "DMChangeRelay.h"
 #include "DMSql.h"
 #include "DataModelException.h"
 
@@ -15,8 +16,11 @@ DMCategory::DMCategory(QObject* parent) : DataModel(parent), m_image(DefaultImag
 }
 
 void DMCategory::setName(const QString& name) {
-    if (assign(m_name, name, QStringLiteral("name")))
-        emit nameChanged(m_name);
+    if (!assign(m_name, name, QStringLiteral("name")))
+        return;
+    emit nameChanged(m_name);
+    if (isWatched())
+        emit DMChangeRelay::shared()->nameChanged(this);
 }
 
 void DMCategory::setImage(const QString& image) {

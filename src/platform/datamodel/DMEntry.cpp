@@ -1,6 +1,7 @@
 #include "DMEntry.h"
 
 #include "DMCategory.h"
+#include "DMChangeRelay.h"
 #include "DMEntryFieldValueDelegate.h"
 #include "DMSql.h"
 #include "DataModelException.h"
@@ -32,13 +33,19 @@ DMEntryPtr DMEntry::entryWithNote(const QString& text) {
 void DMEntry::setType(int type) { assign(m_type, type, QStringLiteral("type")); }
 
 void DMEntry::setName(const QString& name) {
-    if (assign(m_name, name, QStringLiteral("name")))
-        emit nameChanged(m_name);
+    if (!assign(m_name, name, QStringLiteral("name")))
+        return;
+    emit nameChanged(m_name);
+    if (isWatched())
+        emit DMChangeRelay::shared()->nameChanged(this);
 }
 
 void DMEntry::setIs_favorite(bool favorite) {
-    if (assign(m_favorite, favorite, QStringLiteral("is_favorite")))
-        emit favoriteChanged(m_favorite);
+    if (!assign(m_favorite, favorite, QStringLiteral("is_favorite")))
+        return;
+    emit favoriteChanged(m_favorite);
+    if (isWatched())
+        emit DMChangeRelay::shared()->favoriteChanged(this, m_favorite);
 }
 
 void DMEntry::setImage(const QString& image) { assign(m_image, image, QStringLiteral("image")); }
@@ -66,8 +73,11 @@ void DMEntry::setHasAttachmentsFlag(bool has) {
     if (m_hasAttachments == has)
         return;
     m_hasAttachments = has;
-    if (notifyObservers())
-        emit hasAttachmentsChanged(has);
+    if (!notifyObservers())
+        return;
+    emit hasAttachmentsChanged(has);
+    if (isWatched())
+        emit DMChangeRelay::shared()->hasAttachmentsChanged(this, has);
 }
 
 QString DMEntry::applyAttribute(const QString& attribute, const QVariant& value) {

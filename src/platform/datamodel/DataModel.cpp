@@ -1,5 +1,6 @@
 #include "DataModel.h"
 
+#include "DMChangeRelay.h"
 #include "DMNotifications.h"
 #include "DMSession.h"
 #include "DMSql.h"
@@ -45,8 +46,11 @@ void DataModel::setDirty(bool dirty) {
     if (m_dirty == dirty)
         return;
     m_dirty = dirty;
-    if (m_notifyObservers)
-        emit dirtyChanged(dirty);
+    if (!m_notifyObservers)
+        return;
+    emit dirtyChanged(dirty);
+    if (isWatched())
+        emit DMChangeRelay::shared()->dirtyChanged(this, dirty);
 }
 
 bool DataModel::exists() const {

@@ -44,6 +44,16 @@ public:
     void setNotifyObservers(bool on) { m_notifyObservers = on; }
     bool notifyObservers() const { return m_notifyObservers; }
 
+    // While watched, the record also reports its dirty flag and its name, favourite and
+    // attachment changes through DMChangeRelay::shared(). Each watcher adds one watch and
+    // takes it away again; watching costs no connection.
+    void watchChanges() { ++m_changeWatchers; }
+    void unwatchChanges() {
+        if (m_changeWatchers > 0)
+            --m_changeWatchers;
+    }
+    bool isWatched() const { return m_changeWatchers > 0; }
+
     // Sets one attribute and writes that column now (an existing record only).
     void updateAttribute(const QString& attribute, const QVariant& value, bool notify = true);
 
@@ -95,4 +105,5 @@ private:
     bool m_newRecord = true;
     bool m_endSessionWhenSaving = true;
     bool m_notifyObservers = true;
+    int m_changeWatchers = 0;
 };

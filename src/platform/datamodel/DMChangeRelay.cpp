@@ -1,0 +1,6 @@
+#include "DMChangeRelay.h"
+
+DMChangeRelay* DMChangeRelay::shared() {
+    static DMChangeRelay* const relay = new DMChangeRelay;
+    return relay;
+}
