@@ -79,6 +79,7 @@ private:
         QVERIFY(content()->entries().isEmpty());
         QVERIFY(!content()->selectedEntry());
         QVERIFY(content()->searchField()->text().isEmpty());
+        QVERIFY(!content()->searchField()->isEnabled());
         QVERIFY(m_app->document()->categories().isEmpty());
         QVERIFY(!toolbarLock()->isEnabled());
         QVERIFY(!m_app->menuAction(QStringLiteral("toggleApplicationLock:"))->isEnabled());
@@ -98,6 +99,7 @@ private:
         QVERIFY(!content()->categories().isEmpty());
         QTRY_VERIFY(content()->selectedEntry() && content()->selectedEntry()->key() == m_entryKey);
         QVERIFY(toolbarLock()->isEnabled());
+        QVERIFY(content()->searchField()->isEnabled());
         QVERIFY(controller()->toolbar()->actionForIdentifier(QStringLiteral("OLToolbarAddCategoryItemIdentifier"))
                     ->isEnabled());
     }
