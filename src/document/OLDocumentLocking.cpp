@@ -2,20 +2,22 @@
 
 #include "CoreKeyloftConstants.h"
 #include "EditWindowController.h"
+#include "KeyloftPaths.h"
 #include "Logging.h"
 #include "MVSession.h"
 #include "MVSyncController.h"
+#include "NamedPasteboard.h"
 #include "NotificationCenter.h"
 #include "OLDocumentController.h"
 #include "OLLockingNotifications.h"
 #include "OLLoginViewController.h"
 
 #include <QCoreApplication>
+#include <QLineEdit>
 #include <QPointer>
 #include <QThread>
 #include <QThreadPool>
 #include <QTimer>
-#include <QLineEdit>
 
 #include <atomic>
 #include <memory>
@@ -38,7 +40,11 @@ struct LockCloser {
             qCWarning(lcDocument) << why;
         manager->reallyCloseDatabase();
         manager->setCachedPassword(QString());
-        NotificationCenter::defaultCenter().post(OLPrivatePasteboardShouldClearNotification);
+        const std::shared_ptr<NamedPasteboard> pasteboard =
+            NamedPasteboard::withName(KeyloftPaths::applicationIdentifier());
+        pasteboard->clearContents();
+        pasteboard->releaseGlobally();
+        NotificationCenter::defaultCenter().post(OLPrivatePasteboardDidClearNotification);
         if (heldSemaphore)
             session->endSessionSemaphore().release();
         if (completion)
@@ -63,7 +69,8 @@ void OLDocument::lockInterfaceWithCompletion(LockCompletion completion) {
             m_syncController->stopSyncService();
         m_syncController->stopObservingNotifications();
     }
-    QMetaObject::invokeMethod(this, [this] { closeOpenWindows(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this] { closeOpenWindows(); }, Qt::QueuedConnection);
 
     // An entry being edited is saved before the window lets go of it.
     if (m_editWindowController && m_editWindowController->isEditing()) {
@@ -118,10 +125,10 @@ void OLDocument::detachSessionAndCloseDatabase(LockCompletion completion) {
             MVSession* session = closer->session;
             closer->heldSemaphore = session->endSessionSemaphore().tryAcquire(waitMs);
             if (!closer->heldSemaphore) {
-                session->setLastError(Error(MVSessionClientErrorDomain, 0,
-                                            QCoreApplication::translate("OLDocument", "Sync canceled from lock"),
-                                            QCoreApplication::translate(
-                                                "OLDocument", "Keyloft locked while the previous sync was in progress")));
+                session->setLastError(Error(
+                    MVSessionClientErrorDomain, 0, QCoreApplication::translate("OLDocument", "Sync canceled from lock"),
+                    QCoreApplication::translate("OLDocument",
+                                                "Keyloft locked while the previous sync was in progress")));
                 session->invalidateAndCancelPendingTasks();
             }
             if (self) {
@@ -129,16 +136,19 @@ void OLDocument::detachSessionAndCloseDatabase(LockCompletion completion) {
                     self.data(),
                     [self, closer, guardMs] {
                         if (self)
-                            self->armLockGuard([closer] {
-                                closer->closeAndFinish("The session did not detach in time; closing the database anyway");
-                            },
-                                               guardMs);
+                            self->armLockGuard(
+                                [closer] {
+                                    closer->closeAndFinish(
+                                        "The session did not detach in time; closing the database anyway");
+                                },
+                                guardMs);
                     },
                     Qt::QueuedConnection);
             }
             session->deleteAndQueueSessionAndDetach(true, [closer](bool, const Error& error) {
                 if (error)
-                    qCWarning(lcDocument).noquote() << "Detaching the session before the lock failed:" << error.toString();
+                    qCWarning(lcDocument).noquote()
+                        << "Detaching the session before the lock failed:" << error.toString();
                 closer->closeAndFinish(nullptr);
             });
         },

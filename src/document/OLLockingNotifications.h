@@ -6,7 +6,7 @@
 // windows close on it.
 inline const QString OLApplicationWillLockNotification = QStringLiteral("OLApplicationWillLockNotification");
 
-// Posted by the lock once the database is closed: whoever keeps copied entries in the
-// in-process private pasteboard clears it on this.
-inline const QString OLPrivatePasteboardShouldClearNotification =
-    QStringLiteral("OLPrivatePasteboardShouldClearNotification");
+// Posted by the lock once the database is closed and the private pasteboard of copied entries
+// and categories is wiped and released.
+inline const QString OLPrivatePasteboardDidClearNotification =
+    QStringLiteral("OLPrivatePasteboardDidClearNotification");

@@ -3,16 +3,19 @@
 #include "ApplicationDelegate.h"
 #include "BlockingOperation.h"
 #include "CategoryListRows.h"
+#include "DMPasteboard.h"
 #include "EditWindowContent.h"
 #include "EntryCommands.h"
+#include "KeyloftPaths.h"
+#include "Logging.h"
+#include "MVSession.h"
 #include "MainWindowToolbar.h"
 #include "MainWindowValidation.h"
+#include "NamedPasteboard.h"
 #include "OLTableView.h"
 #include "ToolbarItems.h"
 #include "UserDefaults.h"
 #include "WindowFrameAutosave.h"
-#include "Logging.h"
-#include "MVSession.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -75,17 +78,25 @@ MainWindowToolbar* EditWindowController::toolbar() {
     return m_toolbar;
 }
 
-bool EditWindowController::isEditing() const { return m_content && m_content->isEditing(); }
+bool EditWindowController::isEditing() const {
+    return m_content && m_content->isEditing();
+}
 
-void EditWindowController::reloadData() { content()->reloadData(); }
+void EditWindowController::reloadData() {
+    content()->reloadData();
+}
 
 void EditWindowController::selectCategory(const QSharedPointer<DMCategory>& category) {
     content()->selectCategory(category);
 }
 
-void EditWindowController::selectEntry(const QSharedPointer<DMEntry>& entry) { content()->selectEntry(entry); }
+void EditWindowController::selectEntry(const QSharedPointer<DMEntry>& entry) {
+    content()->selectEntry(entry);
+}
 
-void EditWindowController::drainData() { content()->drainData(); }
+void EditWindowController::drainData() {
+    content()->drainData();
+}
 
 void EditWindowController::lockWindow() {
     content()->lockWindow();
@@ -112,13 +123,16 @@ MainWindowState EditWindowController::mainWindowState() const {
     const ApplicationDelegate* app = ApplicationDelegate::shared();
     state.locked = app ? app->isLocked() : !m_showingContent;
     state.setupNewDatabase = m_setupNewDatabase;
+    state.pasteboardHasContent = NamedPasteboard::withName(KeyloftPaths::applicationIdentifier())
+                                     ->canReadType({QStringLiteral("text/plain"), DMPasteboard::EntriesMimeType,
+                                                    DMPasteboard::CategoriesMimeType});
     if (!m_content)
         return state;
     state.blocking = m_content->blockingOperation()->inProgress();
     const QList<int> categoryRows = m_content->selectedCategoryRows();
     state.selectedCategoryRow = categoryRows.isEmpty() ? -1 : categoryRows.first();
-    state.onlyCategoryRowsSelected =
-        !categoryRows.isEmpty() && std::all_of(categoryRows.begin(), categoryRows.end(), CategoryListRows::isCategoryRow);
+    state.onlyCategoryRowsSelected = !categoryRows.isEmpty() && std::all_of(categoryRows.begin(), categoryRows.end(),
+                                                                            CategoryListRows::isCategoryRow);
     state.entryRowSelected = m_content->selectedEntryRow() >= 0;
     state.entryRowClicked = m_content->entriesView()->clickedRow() >= 0;
     state.selectedEntryType = m_content->selectedEntry() ? m_content->selectedEntry()->type() : -1;
@@ -126,8 +140,8 @@ MainWindowState EditWindowController::mainWindowState() const {
     const QList<int> targets = m_content->targetIndexesForTableView(m_content->entriesView());
     state.targetEntryCount = int(targets.size());
     for (int index : targets) {
-        const DMEntryPtr entry = m_content->entryModel()->mapping().entryAtRow(
-            m_content->entryModel()->mapping().rowForListIndex(index));
+        const DMEntryPtr entry =
+            m_content->entryModel()->mapping().entryAtRow(m_content->entryModel()->mapping().rowForListIndex(index));
         state.targetFavoriteCount += entry && entry->isFavorite() ? 1 : 0;
     }
     if (const QWidget* window = m_screens ? m_screens->window() : nullptr)
@@ -170,11 +184,11 @@ std::unique_ptr<QWidget> EditWindowController::loadWindow() {
     auto window = std::make_unique<QMainWindow>();
     window->resize(960, 640);
     m_screens = new QStackedWidget(window.get());
-    m_unlockView = makePlaceholder(QStringLiteral("unlockView"), tr("Enter your master password to unlock Keyloft."),
-                                   m_screens);
-    m_setupView = makePlaceholder(QStringLiteral("setupView"),
-                                  tr("Welcome to Keyloft! Choose a master password to create your database."),
-                                  m_screens);
+    m_unlockView =
+        makePlaceholder(QStringLiteral("unlockView"), tr("Enter your master password to unlock Keyloft."), m_screens);
+    m_setupView =
+        makePlaceholder(QStringLiteral("setupView"),
+                        tr("Welcome to Keyloft! Choose a master password to create your database."), m_screens);
     m_contentView = makePlaceholder(QStringLiteral("contentView"), QString(), m_screens);
     m_screens->addWidget(m_unlockView);
     m_screens->addWidget(m_setupView);

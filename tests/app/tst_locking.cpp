@@ -1,9 +1,11 @@
 #include "AppDelegate.h"
 #include "DBusScreenLockObserver.h"
+#include "DMPasteboard.h"
 #include "EditWindowController.h"
 #include "KeyloftPaths.h"
 #include "LockingFixture.h"
 #include "MVSessionEngine.h"
+#include "NamedPasteboard.h"
 #include "NotificationCenter.h"
 #include "OLAutolockConfiguration.h"
 #include "OLDocument.h"
@@ -67,7 +69,9 @@ private:
         return doc;
     }
 
-    bool waitLocked(AppDelegate& app) { return QTest::qWaitFor([&] { return app.isLocked(); }, 2000); }
+    bool waitLocked(AppDelegate& app) {
+        return QTest::qWaitFor([&] { return app.isLocked(); }, 2000);
+    }
 
 private slots:
     void initTestCase() {
@@ -106,8 +110,9 @@ private slots:
         QVERIFY(config.saveConfiguration(&db));
         NotificationCenter::defaultCenter().removeObserversFor(this);
 
-        const SqlRows rows = db.rowsFor(QStringLiteral("SELECT id, name, value FROM preferences WHERE scope = ? ORDER BY name"),
-                                        {KeyloftPaths::applicationIdentifier()});
+        const SqlRows rows =
+            db.rowsFor(QStringLiteral("SELECT id, name, value FROM preferences WHERE scope = ? ORDER BY name"),
+                       {KeyloftPaths::applicationIdentifier()});
         QCOMPARE(rows.size(), 2);
         QCOMPARE(rows[0].value("name").toString(), OLAutolockConfiguration::dbStorageKeyIsEnabled());
         QCOMPARE(rows[0].value("value").toString(), QStringLiteral("0"));
@@ -176,9 +181,9 @@ private slots:
         UserDefaults::standard().setBool(QStringLiteral("OLPreferenceLockWithScreenKey"), true);
         QVERIFY(app.observingScreenNotifications());
 
-        QDBusMessage signal = QDBusMessage::createSignal(QStringLiteral("/org/freedesktop/ScreenSaver"),
-                                                         QStringLiteral("org.freedesktop.ScreenSaver"),
-                                                         QStringLiteral("ActiveChanged"));
+        QDBusMessage signal =
+            QDBusMessage::createSignal(QStringLiteral("/org/freedesktop/ScreenSaver"),
+                                       QStringLiteral("org.freedesktop.ScreenSaver"), QStringLiteral("ActiveChanged"));
         signal << true;
         QVERIFY(bus.send(signal));
         QVERIFY(waitLocked(app));
@@ -206,10 +211,14 @@ private slots:
         QStringList order;
         auto note = [&](const QString& step) { order << step; };
         NotificationCenter& center = NotificationCenter::defaultCenter();
-        center.addObserver(OLApplicationWillLockNotification, nullptr, this,
-                           [&](const Notification&) { note(shared->isOpen() ? "willLock(open)" : "willLock(closed)"); });
-        center.addObserver(OLPrivatePasteboardShouldClearNotification, nullptr, this,
+        center.addObserver(OLApplicationWillLockNotification, nullptr, this, [&](const Notification&) {
+            note(shared->isOpen() ? "willLock(open)" : "willLock(closed)");
+        });
+        center.addObserver(OLPrivatePasteboardDidClearNotification, nullptr, this,
                            [&](const Notification&) { note("pasteboardCleared"); });
+        const std::shared_ptr<NamedPasteboard> copied =
+            NamedPasteboard::withName(KeyloftPaths::applicationIdentifier());
+        copied->setContents({{DMPasteboard::EntriesMimeType, QByteArray("copied entry")}});
         std::atomic<int> completions{0};
         std::atomic<bool> closedAtCompletion{false};
         std::atomic<bool> passwordGoneAtCompletion{false};
@@ -228,6 +237,8 @@ private slots:
         QVERIFY(closedAtCompletion);
         QVERIFY(passwordGoneAtCompletion);
         QCOMPARE(order, (QStringList{"willLock(open)", "pasteboardCleared"}));
+        QVERIFY(copied->types().isEmpty());
+        QVERIFY(NamedPasteboard::withName(KeyloftPaths::applicationIdentifier()) != copied);
         QVERIFY(!sheet->isVisible());
         QVERIFY(!aux.isWindowVisible());
         QCOMPARE(windowDelegate.closed, QList<OLLockingWindowController*>{&aux});

@@ -4,3 +4,4 @@
 int runIdleClockTests(int argc, char** argv);
 int runScreenLockTests(int argc, char** argv);
 int runNotifierTests(int argc, char** argv);
+int runPasteboardTests(int argc, char** argv);

@@ -9,5 +9,6 @@ int main(int argc, char** argv) {
     failures += runIdleClockTests(argc, argv);
     failures += runScreenLockTests(argc, argv);
     failures += runNotifierTests(argc, argv);
+    failures += runPasteboardTests(argc, argv);
     return failures;
 }
