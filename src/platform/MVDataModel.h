@@ -18,5 +18,6 @@
 #include "datamodel/DMType.h"
 #include "datamodel/DataModel.h"
 #include "datamodel/DataModelException.h"
+#include "datamodel/MVStatisticsMessenger.h"
 #include "datamodel/OrlithInfo.h"
 #include "datamodel/OrlithSchemaManager.h"

@@ -1,0 +1,113 @@
+#include "KeyloftCSVFormat.h"
+
+#include "CSVReader.h"
+
+namespace KeyloftCSVFormat {
+
+namespace {
+const QString EscapedSeparator = QStringLiteral("\\|");
+
+// One segment from `pos` up to the next unescaped separator, escapes resolved; none when
+// the segment is empty.
+std::optional<QString> parseTextData(const QString& cell, qsizetype& pos) {
+    QString text;
+    const qsizetype start = pos;
+    while (pos < cell.size()) {
+        const QChar c = cell.at(pos);
+        if (c == u'|')
+            break;
+        if (c == u'\\' && pos + 1 < cell.size() && cell.at(pos + 1) == u'|') {
+            text.append(u'|');
+            pos += 2;
+            continue;
+        }
+        text.append(c);
+        ++pos;
+    }
+    if (pos == start)
+        return std::nullopt;
+    return text;
+}
+
+// Consumes one separator at `pos`; false when there is none.
+bool parseInnerFieldSeparator(const QString& cell, qsizetype& pos) {
+    if (pos < cell.size() && cell.at(pos) == u'|') {
+        ++pos;
+        return true;
+    }
+    return false;
+}
+} // namespace
+
+QString escapeForCSV(const QString& text) {
+    if (text.contains(u'"'))
+        return u'"' + QString(text).replace(QStringLiteral("\""), QStringLiteral("\"\"")) + u'"';
+    for (QChar c : text)
+        if (c == u',' || CSVReader::isLineBreak(c) || CSVReader::isWhiteSpace(c))
+            return u'"' + text + u'"';
+    return text;
+}
+
+QString escapeInnerFieldSeparator(const QString& text) {
+    return QString(text).replace(InnerFieldSeparator, EscapedSeparator);
+}
+
+bool isBlank(const QString& text) {
+    for (QChar c : text)
+        if (c != u' ' && c != u'\t')
+            return false;
+    return true;
+}
+
+QString joinValues(const QStringList& values, bool keyloftCSV) {
+    QStringList kept;
+    for (const QString& value : values) {
+        if (!kept.isEmpty() && isBlank(kept.last())) {
+            if (value.isEmpty())
+                kept.removeLast();
+            else
+                kept.last() = value;
+            continue;
+        }
+        if (!value.isEmpty())
+            kept.append(value);
+    }
+    if (!keyloftCSV)
+        return kept.join(u'\n');
+    for (QString& value : kept)
+        value = escapeInnerFieldSeparator(value);
+    return kept.join(InnerFieldSeparator);
+}
+
+std::optional<QStringList> parseStringForInnerFields(const QString& cell) {
+    QStringList values;
+    qsizetype pos = 0;
+    while (std::optional<QString> segment = parseTextData(cell, pos)) {
+        values.append(*segment);
+        if (!parseInnerFieldSeparator(cell, pos))
+            break;
+    }
+    if (values.isEmpty())
+        return std::nullopt;
+    return values;
+}
+
+QString unescapeInnerFieldSeparator(const QString& text) {
+    return QString(text).replace(EscapedSeparator, InnerFieldSeparator);
+}
+
+bool favoriteValue(const QString& cell) {
+    qsizetype i = 0;
+    while (i < cell.size() && cell.at(i).isSpace())
+        ++i;
+    if (i < cell.size() && (cell.at(i) == u'+' || cell.at(i) == u'-'))
+        ++i;
+    while (i < cell.size() && cell.at(i) == u'0')
+        ++i;
+    if (i == cell.size())
+        return false;
+    const QChar c = cell.at(i);
+    return c == u'Y' || c == u'y' || c == u'T' || c == u't' || (c >= u'1' && c <= u'9');
+}
+
+} // namespace KeyloftCSVFormat

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+// The application's own CSV format, in its two flavours: Keyloft CSV keeps several values of
+// one label apart inside one cell ("|" separated, "\|" for a literal bar); plain CSV joins
+// them into one multi-line value.
+namespace KeyloftCSVFormat {
+
+// The reserved header cells; every other header cell names a label.
+inline const QString EntryColumn = QStringLiteral("Entry");
+inline const QString EntryIconColumn = QStringLiteral("Entry Icon");
+inline const QString CategoryColumn = QStringLiteral("Category");
+inline const QString CategoryIconColumn = QStringLiteral("Category Icon");
+inline const QString FavoriteColumn = QStringLiteral("Favorite");
+inline const QString NoteEntryColumn = QStringLiteral("Note Entry");
+inline const QString InnerFieldSeparator = QStringLiteral("|");
+
+// Writer side.
+// A cell as written: quoted when it holds a double quote (doubled), a comma, a line break
+// or white space; otherwise unchanged.
+QString escapeForCSV(const QString& text);
+// Every "|" becomes "\|" (a backslash is not escaped).
+QString escapeInnerFieldSeparator(const QString& text);
+// The values of one label of one entry as one cell's text (before escapeForCSV): empty
+// values are left out, a value of only spaces and tabs gives way to a later value of the
+// label; Keyloft CSV escapes and joins with "|", plain CSV joins with line feeds.
+QString joinValues(const QStringList& values, bool keyloftCSV);
+// Empty after removing leading and trailing spaces and tabs.
+bool isBlank(const QString& text);
+
+// Reader side.
+// The values of a Keyloft CSV label cell that holds "|": segments up to each "|" not
+// preceded by a backslash, "\|" read as "|", ending at the first empty segment; none when
+// the first segment is empty.
+std::optional<QStringList> parseStringForInnerFields(const QString& cell);
+// "\|" read as "|" (a note's text in Keyloft CSV).
+QString unescapeInnerFieldSeparator(const QString& text);
+// True when, after leading white space, a sign and leading zeros, the text begins with
+// Y, y, T, t or a digit from 1 to 9.
+bool favoriteValue(const QString& cell);
+
+} // namespace KeyloftCSVFormat

@@ -1,0 +1,350 @@
+#include "CSVReader.h"
+#include "DMCategory.h"
+#include "DMEntry.h"
+#include "DataModelFixture.h"
+#include "ImportOperation.h"
+#include "ImportServiceErrorDomain.h"
+#include "ImportTests.h"
+#include "KeyloftCSVFormat.h"
+#include "MVStatisticsMessenger.h"
+#include "PropertyList.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QThread>
+
+namespace {
+
+std::unique_ptr<DataModelFixture> g_fixture;
+std::unique_ptr<QTemporaryDir> g_files;
+
+class RecordingDelegate : public ImportOperationDelegate {
+public:
+    static constexpr int AllMethods = ImportStarted | ImportIncrementedBy | ImportProgressShouldUseMaximumValue;
+    explicit RecordingDelegate(int methods = AllMethods) : m_methods(methods) {}
+
+    void importEncounteredError(const Error& e) override {
+        error = e;
+        add(QStringLiteral("error"));
+    }
+    void importCompleted() override { add(QStringLiteral("completed")); }
+    void importStarted() override { add(QStringLiteral("started")); }
+    void importIncrementedBy(int steps) override { add(QStringLiteral("step %1").arg(steps)); }
+    void importProgressShouldUseMaximumValue(float maximum) override {
+        add(QStringLiteral("maximum %1").arg(double(maximum)));
+    }
+    int implementedOptionalMethods() const override { return m_methods; }
+
+    bool finished() const { return events.contains(QStringLiteral("completed")) || error; }
+    QStringList events;
+    Error error;
+    bool offMainThread = false;
+
+private:
+    void add(const QString& event) {
+        events << event;
+        offMainThread |= QThread::currentThread() != QCoreApplication::instance()->thread();
+    }
+    int m_methods;
+};
+
+QString writeFile(const QString& name, const QByteArray& bytes) {
+    const QString path = g_files->filePath(name);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size())
+        qFatal("cannot write the test input");
+    return path;
+}
+
+std::shared_ptr<ImportOperation> makeImport(const QString& path, bool keyloftCSV) {
+    auto operation = std::make_shared<ImportOperation>(QUrl::fromLocalFile(path), nullptr);
+    operation->setUseKeyloftCSV(keyloftCSV);
+    return operation;
+}
+
+// Runs the operation on a queue's thread, as the main window does, and waits for its last report.
+void run(const std::shared_ptr<ImportOperation>& operation, RecordingDelegate& delegate) {
+    OperationQueue queue(QStringLiteral("import"));
+    operation->setDelegate(&delegate);
+    queue.addOperation(operation);
+    queue.waitUntilAllOperationsAreFinished();
+    QTRY_VERIFY_WITH_TIMEOUT(delegate.finished(), 20000);
+    QCoreApplication::processEvents();
+    QVERIFY(!delegate.offMainThread);
+}
+
+// Every imported record, one line each: kind, name, category and its icon, favourite, icon,
+// then the fields in order as label=value.
+QStringList importedEntries() {
+    QStringList lines;
+    const SqlRows entries = g_fixture->manager()->rowsFor(
+        QStringLiteral("SELECT e.id, e.type, e.name, c.name AS category, c.image AS category_image, e.is_favorite, "
+                       "e.image FROM entries e LEFT JOIN categories c ON c.id = e.category_id ORDER BY e.rowid;"));
+    for (const SqlRow& entry : entries) {
+        QStringList fields;
+        const SqlRows rows = g_fixture->manager()->rowsFor(
+            QStringLiteral("SELECT t.name, f.value FROM fields f LEFT JOIN types t ON t.id = f.type_id "
+                           "WHERE f.entry_id = ? ORDER BY f.idx;"),
+            {entry.value(QStringLiteral("id"))});
+        for (const SqlRow& field : rows)
+            fields << field.value(QStringLiteral("name")).toString() + u'=' +
+                          field.value(QStringLiteral("value")).toString();
+        lines << QStringLiteral("%1 '%2' in '%3' (%4) fav %5 icon '%6': %7")
+                     .arg(entry.value(QStringLiteral("type")).toInt() == DMEntry::EntryTypeNote ? "note" : "entry")
+                     .arg(entry.value(QStringLiteral("name")).toString(),
+                          entry.value(QStringLiteral("category")).toString(),
+                          entry.value(QStringLiteral("category_image")).toString())
+                     .arg(entry.value(QStringLiteral("is_favorite")).toInt())
+                     .arg(entry.value(QStringLiteral("image")).toString(), fields.join(QStringLiteral("; ")));
+    }
+    return lines;
+}
+
+QStringList column(const QString& sql) {
+    QStringList values;
+    for (const SqlRow& row : g_fixture->manager()->rowsFor(sql))
+        values << row.first().toString();
+    return values;
+}
+
+// Every row of the tables an import writes.
+QStringList snapshot() {
+    QStringList rows;
+    for (const char* table : {"categories", "types", "entries", "fields"})
+        for (const SqlRow& row :
+             g_fixture->manager()->rowsFor(QStringLiteral("SELECT * FROM %1 ORDER BY id;").arg(table)))
+            rows << QString::fromLatin1(table) + u':' + QStringList(row.keys()).join(u',') + u'=' +
+                        QVariant(row.values()).toStringList().join(u'|');
+    return rows;
+}
+
+// One record of the round trip, written the way the exporter writes it.
+struct SourceEntry {
+    QString name, icon, category, categoryIcon;
+    bool favorite = false;
+    QMap<QString, QStringList> values; // by label
+    QString note;
+};
+
+QByteArray keyloftCSV(const QStringList& labels, const QList<SourceEntry>& entries) {
+    using namespace KeyloftCSVFormat;
+    QStringList header{EntryColumn, EntryIconColumn, CategoryColumn, CategoryIconColumn, FavoriteColumn};
+    header += labels;
+    for (QString& cell : header)
+        cell = escapeForCSV(cell);
+    header << NoteEntryColumn;
+    QString text = header.join(u',') + u'\n';
+    for (const SourceEntry& entry : entries) {
+        QStringList cells{entry.name, entry.icon, entry.category, entry.categoryIcon};
+        for (const QString& label : labels)
+            cells << joinValues(entry.values.value(label), true);
+        cells << escapeInnerFieldSeparator(entry.note);
+        for (QString& cell : cells)
+            cell = escapeForCSV(cell);
+        cells.insert(4, entry.favorite ? QStringLiteral("1") : QStringLiteral("0"));
+        text += cells.join(u',') + u'\n';
+    }
+    return text.toUtf8();
+}
+
+} // namespace
+
+void TestImportOperation::init() {
+    g_fixture = std::make_unique<DataModelFixture>(false);
+    g_files = std::make_unique<QTemporaryDir>();
+}
+
+void TestImportOperation::cleanup() {
+    MVStatisticsMessenger::sharedMessenger().setSink({});
+    g_files.reset();
+    g_fixture.reset();
+}
+
+void TestImportOperation::keyloftCSVRoundTrip() {
+    const QStringList labels{"Home Address", "Password", "Unused Label", "User Name", "Web Site"};
+    const QList<SourceEntry> source{
+        {"Mail, personal",
+         "entry_email",
+         "Web Logins",
+         "category_web",
+         true,
+         {{"User Name", {"me@example.com"}},
+          {"Password", {"p\"w,d|x", "second"}},
+          {"Web Site", {"https://mail.example.com"}}},
+         {}},
+        {"Bank",
+         "not_an_icon",
+         "Finance",
+         "",
+         false,
+         {{"Home Address", {"1 Main St\nSpringfield"}}, {"Password", {"  spaced  "}}},
+         {}},
+        {"ignored name", "", "Notes", "", true, {{"Password", {"ignored"}}}, "Line one\nuses | bars, \"quoted\""},
+        {"", "", "", "", false, {}, {}},
+        {"Second login", "", "Web Logins", "category_bank", false, {{"Web Site", {"a\\", "b"}}}, {}},
+    };
+    const QString path = writeFile(QStringLiteral("round.csv"), keyloftCSV(labels, source));
+    QStringList statistics;
+    MVStatisticsMessenger::sharedMessenger().setSink(
+        [&](const QString& name, int type) { statistics << QStringLiteral("%1/%2").arg(name).arg(type); });
+
+    RecordingDelegate delegate;
+    run(makeImport(path, true), delegate);
+    QCOMPARE(delegate.events.last(), QStringLiteral("completed"));
+
+    const QStringList expected{
+        "entry 'Mail, personal' in 'Web Logins' (category_bank) fav 1 icon 'entry_email': "
+        "Password=p\"w,d|x; Password=second; User Name=me@example.com; Web Site=https://mail.example.com",
+        "entry 'Bank' in 'Finance' (category_default) fav 0 icon '': Home Address=1 Main St\nSpringfield; Password=  "
+        "spaced  ",
+        "note 'Line one' in 'Notes' (category_default) fav 1 icon '': Note=Line one\nuses | bars, \"quoted\"",
+        "entry '' in '' (category_default) fav 0 icon '': ",
+        // A value ending with a backslash merges with the next one: a limit of the inner escaping.
+        "entry 'Second login' in 'Web Logins' (category_bank) fav 0 icon '': Web Site=a|b",
+    };
+    QCOMPARE(importedEntries(), expected);
+    QStringList labelNames = labels + QStringList{"Note"};
+    labelNames.sort();
+    QCOMPARE(column("SELECT name FROM types ORDER BY name;"), labelNames);
+    QCOMPARE(statistics, QStringList{"action-78/3"});
+    QCOMPARE(g_fixture->session.ends, 0); // the import's end ends the session, not its saves
+
+    // A second import adds the entries again and reuses the categories and labels.
+    const QStringList categories = column("SELECT id FROM categories ORDER BY id;");
+    const QStringList types = column("SELECT id FROM types ORDER BY id;");
+    RecordingDelegate again;
+    run(makeImport(path, true), again);
+    QCOMPARE(importedEntries(), expected + expected);
+    QCOMPARE(column("SELECT id FROM categories ORDER BY id;"), categories);
+    QCOMPARE(column("SELECT id FROM types ORDER BY id;"), types);
+}
+
+void TestImportOperation::plainCSVKeepsCellsWhole() {
+    // Reserved columns in any order; a duplicate "Entry" reads the earlier one as a label.
+    const QString path = writeFile(QStringLiteral("plain.csv"), "Category,Entry,Tags,Note Entry,Entry\n"
+                                                                "Work,first,a|b|c,,Multi\n"
+                                                                "Work,,\"one\ntwo\",,Lines\n");
+    QStringList statistics;
+    MVStatisticsMessenger::sharedMessenger().setSink([&](const QString& name, int) { statistics << name; });
+    RecordingDelegate delegate;
+    run(makeImport(path, false), delegate);
+    QCOMPARE(delegate.events.last(), QStringLiteral("completed"));
+    QCOMPARE(importedEntries(),
+             (QStringList{"entry 'Multi' in 'Work' (category_default) fav 0 icon '': Entry=first; Tags=a|b|c",
+                          "entry 'Lines' in 'Work' (category_default) fav 0 icon '': Tags=one\ntwo"}));
+    QCOMPARE(statistics, QStringList{"action-81"});
+}
+
+void TestImportOperation::iconsNeedTheManifest() {
+    const QString path =
+        writeFile(QStringLiteral("icons.csv"), "Entry,Entry Icon,Category,Category Icon\na,entry_web,C,my_icon\n");
+    RecordingDelegate withoutManifest;
+    auto missing = makeImport(path, true);
+    missing->setIconManifestPath(g_files->filePath(QStringLiteral("absent.plist")));
+    run(missing, withoutManifest);
+    QCOMPARE(importedEntries(), QStringList{"entry 'a' in 'C' (category_default) fav 0 icon '': "});
+
+    QVERIFY(PropertyList::writeFile(g_files->filePath(QStringLiteral("manifest.plist")),
+                                    QVariantMap{{"OLIconFilesKey", QStringList{"my_icon"}}}));
+    RecordingDelegate withManifest;
+    auto listed = makeImport(path, true);
+    listed->setIconManifestPath(g_files->filePath(QStringLiteral("manifest.plist")));
+    run(listed, withManifest);
+    QCOMPARE(importedEntries(),
+             (QStringList{"entry 'a' in 'C' (my_icon) fav 0 icon '': ", "entry 'a' in 'C' (my_icon) fav 0 icon '': "}));
+}
+
+void TestImportOperation::failingFilesLeaveNothing_data() {
+    QTest::addColumn<QByteArray>("input");
+    QTest::addColumn<QString>("domain");
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QString>("reason"); // the failure reason, or the reader's description
+
+    QTest::newRow("no Category column") << QByteArray("Entry,Name\nx,y\n") << ImportServiceErrorDomain << 1
+                                        << "Header row must contain a column named Category";
+    QTest::newRow("neither column") << QByteArray("Name\nx\n") << ImportServiceErrorDomain << 1
+                                    << "Header row must contain a column named Category";
+    QTest::newRow("no Entry column") << QByteArray("Category,Name\nx,y\n") << ImportServiceErrorDomain << 1
+                                     << "Header row must contain a column named Entry";
+    QTest::newRow("wrong cell count on the last row")
+        << QByteArray("Entry,Category,Fresh Label\na,New Cat,v\nb,New Cat,v\nc,New Cat\n") << ImportServiceErrorDomain
+        << 1 << "The header row has 3 columns, but row 4 has 2, unable to proceed";
+    QTest::newRow("reader failure on the last row")
+        << QByteArray("Entry,Category,Fresh Label\na,New Cat,v\nb,New Cat,\"v\"x\n") << CSVReaderErrorDomain << 1
+        << "Unexpected delimiter. Expected ',' (0x2C), but got 'x' (0x78)";
+}
+
+void TestImportOperation::failingFilesLeaveNothing() {
+    QFETCH(QByteArray, input);
+    QFETCH(QString, domain);
+    QFETCH(int, code);
+    QFETCH(QString, reason);
+    DMCategory::categoryWithName(QStringLiteral("Existing"));
+    const QStringList before = snapshot();
+
+    RecordingDelegate delegate;
+    run(makeImport(writeFile(QStringLiteral("bad.csv"), input), true), delegate);
+    QCOMPARE(delegate.events.last(), QStringLiteral("error"));
+    QVERIFY(!delegate.events.contains(QStringLiteral("completed")));
+    QCOMPARE(delegate.error.domain(), domain);
+    QCOMPARE(delegate.error.code(), code);
+    if (domain == ImportServiceErrorDomain) {
+        QCOMPARE(delegate.error.localizedDescription(), QStringLiteral("Format error reading import data"));
+        QCOMPARE(delegate.error.failureReason(), reason);
+    } else {
+        QCOMPARE(delegate.error.localizedDescription(), reason);
+    }
+    QCOMPARE(snapshot(), before);
+    QVERIFY(!g_fixture->manager()->inTransaction());
+}
+
+void TestImportOperation::dataModelFailureReportsItsReason() {
+    QVERIFY(g_fixture->manager()->execute(
+        QStringLiteral("CREATE TRIGGER refuse_seventh BEFORE INSERT ON entries WHEN NEW.name = 'r7' "
+                       "BEGIN SELECT RAISE(ABORT, 'refused by the test'); END;")));
+    QByteArray input("Entry,Category,Login\n");
+    for (int i = 1; i <= 9; ++i)
+        input += QStringLiteral("r%1,Cat,value %1\n").arg(i).toUtf8();
+    const QStringList before = snapshot();
+
+    RecordingDelegate delegate;
+    run(makeImport(writeFile(QStringLiteral("seven.csv"), input), true), delegate);
+    QStringList expected{"started", "maximum 9"};
+    for (int step = 0; step < 1 + 6; ++step) // the header and the six rows before the failure
+        expected << QStringLiteral("step 1");
+    expected << QStringLiteral("error");
+    QCOMPARE(delegate.events, expected);
+    QCOMPARE(delegate.error.domain(), ImportServiceErrorDomain);
+    QCOMPARE(delegate.error.code(), int(ImportServiceErrorUnexpected));
+    QCOMPARE(delegate.error.localizedDescription(), QStringLiteral("An unexpected error occurred during import"));
+    QVERIFY2(delegate.error.failureReason().contains(QStringLiteral("refused by the test")),
+             qPrintable(delegate.error.failureReason()));
+    QCOMPARE(snapshot(), before);
+}
+
+void TestImportOperation::delegateEventOrder_data() {
+    QTest::addColumn<QByteArray>("input");
+    QTest::addColumn<int>("methods");
+    QTest::addColumn<QStringList>("events");
+    const int all = RecordingDelegate::AllMethods;
+    QTest::newRow("header and two rows") << QByteArray("Entry,Category\na,C\nb,C\n") << all
+                                         << QStringList{"started", "maximum 2", "step 1",
+                                                        "step 1",  "step 1",    "completed"};
+    QTest::newRow("required methods only") << QByteArray("Entry,Category\na,C\n") << 0 << QStringList{"completed"};
+    QTest::newRow("steps without a maximum")
+        << QByteArray("Entry,Category\na,C\n") << int(ImportOperationDelegate::ImportIncrementedBy)
+        << QStringList{"step 1", "step 1", "completed"};
+    QTest::newRow("empty file") << QByteArray() << all << QStringList{"started", "completed"};
+    QTest::newRow("header only") << QByteArray("Entry,Category\n") << all
+                                 << QStringList{"started", "step 1", "completed"};
+}
+
+void TestImportOperation::delegateEventOrder() {
+    QFETCH(QByteArray, input);
+    QFETCH(int, methods);
+    QFETCH(QStringList, events);
+    RecordingDelegate delegate(methods);
+    run(makeImport(writeFile(QStringLiteral("order.csv"), input), true), delegate);
+    QCOMPARE(delegate.events, events);
+}

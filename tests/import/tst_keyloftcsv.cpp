@@ -1,0 +1,96 @@
+#include "ImportTests.h"
+#include "KeyloftCSVFormat.h"
+
+#include <QTest>
+
+using namespace KeyloftCSVFormat;
+
+void TestKeyloftCSVFormat::escapeForCSV_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("written");
+    QTest::newRow("plain") << "Entry"
+                           << "Entry";
+    QTest::newRow("empty") << ""
+                           << "";
+    QTest::newRow("space") << "Home Address"
+                           << "\"Home Address\"";
+    QTest::newRow("tab") << "a\tb"
+                         << "\"a\tb\"";
+    QTest::newRow("comma") << "a,b"
+                           << "\"a,b\"";
+    QTest::newRow("line break") << "a\nb"
+                                << "\"a\nb\"";
+    QTest::newRow("quote and comma") << "say \"hi\", now"
+                                     << "\"say \"\"hi\"\", now\"";
+    QTest::newRow("bar and backslash stay") << "a\\|b"
+                                            << "a\\|b";
+}
+
+void TestKeyloftCSVFormat::escapeForCSV() {
+    QFETCH(QString, text);
+    QFETCH(QString, written);
+    QCOMPARE(KeyloftCSVFormat::escapeForCSV(text), written);
+}
+
+void TestKeyloftCSVFormat::joinValues_data() {
+    QTest::addColumn<QStringList>("values");
+    QTest::addColumn<QString>("keyloft");
+    QTest::addColumn<QString>("plain");
+    QTest::newRow("one value with a bar") << QStringList{"a|b"} << "a\\|b"
+                                          << "a|b";
+    QTest::newRow("two values") << QStringList{"a|b", "c"} << "a\\|b|c"
+                                << "a|b\nc";
+    QTest::newRow("empty values left out") << QStringList{"", "a", "", "b"} << "a|b"
+                                           << "a\nb";
+    QTest::newRow("blank gives way to a later value") << QStringList{" \t", "a"} << "a"
+                                                      << "a";
+    QTest::newRow("empty later value clears a blank") << QStringList{"a", " ", ""} << "a"
+                                                      << "a";
+    QTest::newRow("last blank stays") << QStringList{"a", " "} << "a| "
+                                      << "a\n ";
+}
+
+void TestKeyloftCSVFormat::joinValues() {
+    QFETCH(QStringList, values);
+    QFETCH(QString, keyloft);
+    QFETCH(QString, plain);
+    QCOMPARE(KeyloftCSVFormat::joinValues(values, true), keyloft);
+    QCOMPARE(KeyloftCSVFormat::joinValues(values, false), plain);
+}
+
+void TestKeyloftCSVFormat::innerFields_data() {
+    QTest::addColumn<QString>("cell");
+    QTest::addColumn<QStringList>("values"); // empty: no value
+    QTest::newRow("three values") << "a|b|c" << QStringList{"a", "b", "c"};
+    QTest::newRow("escaped bar") << "a\\|b|c" << QStringList{"a|b", "c"};
+    QTest::newRow("other backslashes stay") << "a\\b|c\\" << QStringList{"a\\b", "c\\"};
+    QTest::newRow("value ending with a backslash merges") << "a\\|b" << QStringList{"a|b"};
+    QTest::newRow("empty segment ends the list") << "x||y" << QStringList{"x"};
+    QTest::newRow("trailing bar") << "x|" << QStringList{"x"};
+    QTest::newRow("leading bar: no value") << "|a" << QStringList{};
+}
+
+void TestKeyloftCSVFormat::innerFields() {
+    QFETCH(QString, cell);
+    QFETCH(QStringList, values);
+    const std::optional<QStringList> parsed = parseStringForInnerFields(cell);
+    QCOMPARE(parsed.has_value(), !values.isEmpty());
+    if (parsed)
+        QCOMPARE(*parsed, values);
+}
+
+void TestKeyloftCSVFormat::favorite_data() {
+    QTest::addColumn<QString>("cell");
+    QTest::addColumn<bool>("favorite");
+    for (const char* yes : {"1", "yes", "Yes", "true", "T", "2", "  +007", "-1", "y"})
+        QTest::newRow(yes) << QString::fromLatin1(yes) << true;
+    for (const char* no : {"0", "no", "false", "", "  ", "000", "+", "x1", "N"})
+        QTest::newRow(qPrintable(QStringLiteral("'%1'").arg(QString::fromLatin1(no))))
+            << QString::fromLatin1(no) << false;
+}
+
+void TestKeyloftCSVFormat::favorite() {
+    QFETCH(QString, cell);
+    QFETCH(bool, favorite);
+    QCOMPARE(favoriteValue(cell), favorite);
+}
