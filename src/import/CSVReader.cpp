@@ -46,8 +46,8 @@ void CSVReader::parse(QIODevice& device) {
         m_delegate->parserDidBeginDocument();
     bool first = true;
     for (;;) {
-        QByteArray piece(ChunkSize, Qt::Uninitialized);
-        const qint64 length = device.read(piece.data(), ChunkSize);
+        QByteArray chunk(ChunkSize, Qt::Uninitialized);
+        const qint64 length = device.read(chunk.data(), ChunkSize);
         if (length < 0) {
             fail(Error(CSVReaderErrorDomain, CSVReaderErrorUnreadable,
                        QCoreApplication::translate("CSVReader", "Unable to read the file."), device.errorString()));
@@ -55,18 +55,18 @@ void CSVReader::parse(QIODevice& device) {
         }
         if (length == 0)
             break;
-        piece.truncate(length);
+        chunk.truncate(length);
         if (first) {
             first = false;
-            chooseDecoder(piece);
+            chooseDecoder(chunk);
         }
-        if (!feed(QString(m_decoder.decode(piece))))
+        if (!feed(QString(m_decoder.decode(chunk))))
             return;
     }
     finish();
 }
 
-void CSVReader::chooseDecoder(QByteArray& firstPiece) {
+void CSVReader::chooseDecoder(QByteArray& firstChunk) {
     struct Mark {
         QByteArrayView bytes;
         QStringConverter::Encoding encoding;
@@ -80,14 +80,14 @@ void CSVReader::chooseDecoder(QByteArray& firstPiece) {
         {QByteArrayView("\xEF\xBB\xBF", 3), QStringConverter::Utf8},
     };
     for (const Mark& mark : marks) {
-        if (firstPiece.startsWith(mark.bytes)) {
+        if (firstChunk.startsWith(mark.bytes)) {
             // The mark is gone; a second U+FEFF would be text.
             m_decoder = QStringDecoder(mark.encoding, QStringConverter::Flag::ConvertInitialBom);
-            firstPiece.remove(0, mark.bytes.size());
+            firstChunk.remove(0, mark.bytes.size());
             return;
         }
     }
-    if (firstPiece.startsWith(QByteArrayView("\x1B$)C"))) {
+    if (firstChunk.startsWith(QByteArrayView("\x1B$)C"))) {
         m_decoder = QStringDecoder("ISO-2022-KR");
         if (m_decoder.isValid())
             return;
@@ -95,9 +95,9 @@ void CSVReader::chooseDecoder(QByteArray& firstPiece) {
         m_decoder = QStringDecoder(QStringConverter::Utf8);
         return;
     }
-    // An incomplete character at the end of the piece is held back by the probe, not an error.
+    // An incomplete character at the end of the chunk is held back by the probe, not an error.
     QStringDecoder probe(QStringConverter::Utf8);
-    const QString probed = probe.decode(firstPiece); // the decoding runs on conversion
+    const QString probed = probe.decode(firstChunk); // the decoding runs on conversion
     (void)probed;
     if (!probe.hasError()) {
         m_decoder = QStringDecoder(QStringConverter::Utf8);

@@ -16,11 +16,11 @@ enum CSVReaderErrorCode {
     CSVReaderErrorUnreadable = 3,          // the file cannot be opened or read
 };
 
-// A streaming reader of quoted CSV: reads its input in pieces of 512 bytes and reports
+// A streaming reader of quoted CSV: reads its input in chunks of 512 bytes and reports
 // every record as soon as it is complete.
 //
 // - Encoding: a byte-order mark selects UTF-32 or UTF-16 (either byte order) or UTF-8, the
-//   signature ESC $ ) C selects ISO-2022-KR; otherwise UTF-8, unless the first piece is not
+//   signature ESC $ ) C selects ISO-2022-KR; otherwise UTF-8, unless the first chunk is not
 //   valid UTF-8, in which case the input is read as Mac OS Roman.
 // - Any run of line breaks (LF, VT, FF, CR, NEL, LS, PS) ends one record; blank lines make no
 //   record, but input that begins with a line break yields a first record of one empty field.
@@ -56,7 +56,7 @@ public:
 private:
     enum class State { RecordStart, FieldStart, Unquoted, Quoted, QuoteInQuoted, AfterQuoted, BetweenRecords };
 
-    void chooseDecoder(QByteArray& firstPiece);
+    void chooseDecoder(QByteArray& firstChunk);
     // False once the reader has failed.
     bool feed(QStringView text);
     bool feedChar(QChar c);

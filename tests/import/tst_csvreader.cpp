@@ -149,9 +149,9 @@ void TestCSVReader::records_data() {
         << QByteArray("h\n\x80\xA5\n") << QString() << events({"header:[h]", "row:[\u00C4\u2022]"}, finished);
     QTest::newRow("ISO-2022-KR signature")
         << QByteArray("\x1B$)Ch\n\x0E\x30\x21\x0F\n") << QString() << events({"header:[h]", "row:[\uAC00]"}, finished);
-    // A two-byte character split by the 512-byte pieces, inside and after the first piece.
+    // A two-byte character split by the 512-byte chunks, inside and after the first chunk.
     const QByteArray filler(509, 'x');
-    QTest::newRow("character across pieces")
+    QTest::newRow("character across chunks")
         << QByteArray("h\n" + filler + "\xC3\xA9" + filler + "\xC3\xA9\n") << QString()
         << events({"header:[h]", QStringLiteral("row:[%1\u00E9%1\u00E9]").arg(QString(filler))}, finished);
 }
