@@ -2,6 +2,10 @@
 
 #include "CSVReader.h"
 
+#include <QCollator>
+
+#include <algorithm>
+
 namespace KeyloftCSVFormat {
 
 namespace {
@@ -50,6 +54,21 @@ QString escapeForCSV(const QString& text) {
 
 QString escapeInnerFieldSeparator(const QString& text) {
     return QString(text).replace(InnerFieldSeparator, EscapedSeparator);
+}
+
+QStringList headerCells(QStringList labelNames) {
+    for (QString& name : labelNames)
+        if (name.isEmpty())
+            name = UntitledLabel;
+    QCollator collator;
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    std::stable_sort(labelNames.begin(), labelNames.end(), collator);
+    QStringList cells{EntryColumn, EntryIconColumn, CategoryColumn, CategoryIconColumn, FavoriteColumn};
+    cells += labelNames;
+    for (QString& cell : cells)
+        cell = escapeForCSV(cell);
+    cells << NoteEntryColumn;
+    return cells;
 }
 
 bool isBlank(const QString& text) {

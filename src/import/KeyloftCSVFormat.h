@@ -18,6 +18,7 @@ inline const QString CategoryIconColumn = QStringLiteral("Category Icon");
 inline const QString FavoriteColumn = QStringLiteral("Favorite");
 inline const QString NoteEntryColumn = QStringLiteral("Note Entry");
 inline const QString InnerFieldSeparator = QStringLiteral("|");
+inline const QString UntitledLabel = QStringLiteral("Untitled");
 
 // Writer side.
 // A cell as written: quoted when it holds a double quote (doubled), a comma, a line break
@@ -29,6 +30,10 @@ QString escapeInnerFieldSeparator(const QString& text);
 // values are left out, a value of only spaces and tabs gives way to a later value of the
 // label; Keyloft CSV escapes and joins with "|", plain CSV joins with line feeds.
 QString joinValues(const QStringList& values, bool keyloftCSV);
+// The header as written: the five leading reserved cells, one cell per label in ascending
+// order of name (localised, case-insensitive; a label without a name is "Untitled"), then
+// "Note Entry" (never quoted), each escaped for CSV.
+QStringList headerCells(QStringList labelNames);
 // Empty after removing leading and trailing spaces and tabs.
 bool isBlank(const QString& text);
 

@@ -20,6 +20,8 @@ class TestKeyloftCSVFormat : public QObject {
 private slots:
     void escapeForCSV_data();
     void escapeForCSV();
+    void headerCells_data();
+    void headerCells();
     void joinValues_data();
     void joinValues();
     void innerFields_data();

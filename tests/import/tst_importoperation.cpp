@@ -129,12 +129,7 @@ struct SourceEntry {
 
 QByteArray keyloftCSV(const QStringList& labels, const QList<SourceEntry>& entries) {
     using namespace KeyloftCSVFormat;
-    QStringList header{EntryColumn, EntryIconColumn, CategoryColumn, CategoryIconColumn, FavoriteColumn};
-    header += labels;
-    for (QString& cell : header)
-        cell = escapeForCSV(cell);
-    header << NoteEntryColumn;
-    QString text = header.join(u',') + u'\n';
+    QString text = headerCells(labels).join(u',') + u'\n';
     for (const SourceEntry& entry : entries) {
         QStringList cells{entry.name, entry.icon, entry.category, entry.categoryIcon};
         for (const QString& label : labels)
@@ -162,7 +157,7 @@ void TestImportOperation::cleanup() {
 }
 
 void TestImportOperation::keyloftCSVRoundTrip() {
-    const QStringList labels{"Home Address", "Password", "Unused Label", "User Name", "Web Site"};
+    const QStringList labels{"Home Address", "Password", "Unused Label", "User Name", "Web Site"}; // as written
     const QList<SourceEntry> source{
         {"Mail, personal",
          "entry_email",

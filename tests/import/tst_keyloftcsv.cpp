@@ -32,6 +32,23 @@ void TestKeyloftCSVFormat::escapeForCSV() {
     QCOMPARE(KeyloftCSVFormat::escapeForCSV(text), written);
 }
 
+void TestKeyloftCSVFormat::headerCells_data() {
+    QTest::addColumn<QStringList>("labels");
+    QTest::addColumn<QString>("header");
+    QTest::newRow("no labels") << QStringList{}
+                               << "Entry,\"Entry Icon\",Category,\"Category Icon\",Favorite,Note Entry";
+    QTest::newRow("sorted, quoted, untitled")
+        << QStringList{"Zeta", "alpha", "", "Home Address", "Beta"}
+        << "Entry,\"Entry Icon\",Category,\"Category Icon\",Favorite,alpha,Beta,\"Home Address\",Untitled,Zeta,"
+           "Note Entry";
+}
+
+void TestKeyloftCSVFormat::headerCells() {
+    QFETCH(QStringList, labels);
+    QFETCH(QString, header);
+    QCOMPARE(KeyloftCSVFormat::headerCells(labels).join(u','), header);
+}
+
 void TestKeyloftCSVFormat::joinValues_data() {
     QTest::addColumn<QStringList>("values");
     QTest::addColumn<QString>("keyloft");
