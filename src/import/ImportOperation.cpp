@@ -151,11 +151,12 @@ void ImportOperation::processorDidReadRow(MVCSVProcessor* processor, const CSVRo
         entry = DMEntryPtr::create(DMEntry::EntryTypeEntry);
         if (const CSVCell name = cell(Entry))
             entry->setName(*name);
-        for (qsizetype i = 0; i < row.size(); ++i) {
+        // Rows carry exactly the header's cells (the processor checks); no cell goes unlabelled.
+        for (qsizetype i = 0; i < qMin(row.size(), m_headerRow.size()); ++i) {
             if (isReservedPosition(i) || !row.at(i) || row.at(i)->isEmpty())
                 continue;
             const QString& text = *row.at(i);
-            const DMTypePtr label = m_labels.value(m_headerRow.value(i).value_or(QString()));
+            const DMTypePtr label = m_labels.value(m_headerRow.at(i).value_or(QString()));
             QStringList values{text};
             if (m_useKeyloftCSV && text.contains(m_innerFieldSeparator))
                 values = parseStringForInnerFields(text).value_or(QStringList());
