@@ -1,5 +1,5 @@
 // Reading and importing a Keyloft CSV file of 10,000 entries with 6 label columns
-// (about 1.3 MB): the processor pass alone, and the whole import into an encrypted database.
+// (about 1.1 MB): the processor pass alone, and the whole import into an encrypted database.
 #include "CSVFileRowCounter.h"
 #include "DMSql.h"
 #include "ImportOperation.h"
