@@ -12,7 +12,9 @@
 #include <functional>
 
 class BlockingOperation;
+class MainWindowSearch;
 class ModelObserver;
+class OLEntriesSearchResultsGroupRow;
 class OLTableView;
 class QLabel;
 class QLineEdit;
@@ -43,6 +45,7 @@ public:
     EntryListModel* entryModel() { return &m_entryModel; }
     ModelObserver* modelObserver() const { return m_observer; }
     BlockingOperation* blockingOperation() const { return m_blocking; }
+    MainWindowSearch* search() const { return m_search; }
 
     // The registered application delegate's answer (unlocked without one).
     bool isLocked() const;
@@ -66,6 +69,7 @@ public:
     EntrySortOrder sortOrder() const { return m_sortOrder; }
     bool canEditEntry() const { return m_canEditEntry; }
     bool isSearching() const { return m_isSearching; }
+    void setIsSearching(bool on) { m_isSearching = on; }
     bool isReloadingData() const { return m_reloadingData; }
     int ignoreTouchedAt() const { return m_ignoreTouchedAt; }
 
@@ -74,6 +78,8 @@ public:
     void reloadDataLater();
     void selectCategory(const DMCategoryPtr& category);
     void selectEntry(const DMEntryPtr& entry);
+    // The entry list's row of the entry, or of a loaded copy of the same record; -1 for none.
+    int rowForRecord(const DMEntryPtr& entry) const;
     void selectCategoryRow(int row);
     void selectEntryRow(int row);
     void drainData();
@@ -81,7 +87,8 @@ public:
     void lockWindow();
     void updateJournalSort();
 
-    // The search slice hands its results here; an empty text ends the search.
+    // The search hands its results here (sorted): they replace the entry list under the
+    // "Search Results" row and the category list loses its selection.
     void showSearchResults(const QList<DMEntryPtr>& results);
 
     // List changes made by the commands.
@@ -157,6 +164,8 @@ private:
     DetailPane* m_detailPane = nullptr;
     ModelObserver* m_observer = nullptr;
     BlockingOperation* m_blocking = nullptr;
+    MainWindowSearch* m_search = nullptr;
+    OLEntriesSearchResultsGroupRow* m_searchResultsRow = nullptr;
     std::function<QList<DMCategoryPtr>()> m_categorySource;
 
     DMEntryPtr m_selectedEntry;
