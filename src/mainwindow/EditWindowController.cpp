@@ -45,6 +45,7 @@ void EditWindowController::loadContent() {
     m_commands->setWindow(window());
     m_pasteboard = new MainWindowPasteboard(m_content.get(), m_commands, this);
     m_pasteboard->setWindow(window());
+    connect(m_pasteboard, &MainWindowPasteboard::pasteboardChanged, this, &EditWindowController::validateToolbar);
     m_toolbar = new MainWindowToolbar(
         ToolbarItems::defaultItemIdentifiers(UserDefaults::standard().stringForKey(OLSetupVersionKey)),
         m_content->searchField(), window());

@@ -182,8 +182,11 @@ void MainWindowPasteboard::tableViewCopy(OLTableView* table, QObject* sender) {
                         QApplication::beep();
                     categories.clear();
                     entries.clear();
-                    if (guard)
-                        emit guard->copyFinished(written);
+                    if (!guard)
+                        return;
+                    if (written)
+                        emit guard->pasteboardChanged();
+                    emit guard->copyFinished(written);
                 },
                 Qt::QueuedConnection);
         },
@@ -219,6 +222,7 @@ void MainWindowPasteboard::tableViewCut(OLTableView* table, QObject* sender) {
     const std::shared_ptr<NamedPasteboard> pasteboard = privatePasteboard();
     pasteboard->clearContents();
     pasteboard->setContents({{DMPasteboard::EntriesMimeType, std::exchange(bytes, {})}});
+    emit pasteboardChanged();
     // Only the list changes: the database keeps the entries until a paste files them.
     m_content->removeEntries(cut);
     m_content->selectEntryRow(firstRow > 0 ? firstRow - 1 : -1);

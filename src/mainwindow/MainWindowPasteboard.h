@@ -54,6 +54,8 @@ public:
 signals:
     // A copy ended: `written` false when it beeped.
     void copyFinished(bool written);
+    // Copy or cut wrote the private pasteboard (paste validation may change).
+    void pasteboardChanged();
     // A paste ended with this many records saved.
     void pasteFinished(int pasted);
 

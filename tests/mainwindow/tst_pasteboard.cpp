@@ -4,16 +4,19 @@
 #include "DMPasteboard.h"
 #include "DMSql.h"
 #include "EditWindowContent.h"
+#include "EditWindowController.h"
 #include "EntryCommands.h"
 #include "EntryDragPayload.h"
 #include "MainWindowFixture.h"
 #include "MainWindowPasteboard.h"
 #include "MainWindowTests.h"
+#include "MainWindowToolbar.h"
 #include "NamedPasteboard.h"
 #include "OLTableView.h"
 #include "PasteboardRules.h"
 #include "ScriptedPrompts.h"
 
+#include <QAction>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QMimeData>
@@ -276,6 +279,28 @@ private slots:
         pasteboard->tableViewDelete(entriesView(), nullptr);
         QTRY_COMPARE(entryNames(content->entries()), QStringList{"Mail"});
         AlertAnswerer::install(nullptr);
+    }
+
+    void toolbarCopyAndPaste() {
+        EditWindowController controller; // with lists, commands and pasteboard of its own
+        controller.showContentView();
+        controller.reloadData();
+        controller.selectCategory(work);
+        QAction* copyItem =
+            controller.toolbar()->actionForIdentifier(QStringLiteral("OLToolbarCopyDocumentItemIdentifier"));
+        QAction* pasteItem = controller.toolbar()->actionForIdentifier(QStringLiteral("OLToolbarPasteItemIdentifier"));
+        QVERIFY(copyItem->isEnabled());
+        QVERIFY(!pasteItem->isEnabled());
+        QSignalSpy copied(controller.pasteboard(), &MainWindowPasteboard::copyFinished);
+        copyItem->trigger(); // the selected entry (Bank), since the entry list has a selection
+        QVERIFY(copied.wait(5000));
+        QVERIFY(pasteItem->isEnabled());
+        controller.selectCategory(home);
+        QSignalSpy pasted(controller.pasteboard(), &MainWindowPasteboard::pasteFinished);
+        pasteItem->trigger();
+        QVERIFY(pasted.wait(5000));
+        QCOMPARE(entryNames(controller.content()->entries()), QStringList{"Bank"});
+        QCOMPARE(countWhere(QStringLiteral("entries WHERE category_id = ?"), {home->key()}), 1);
     }
 
     void dropRules_data() {
