@@ -81,13 +81,11 @@ void EditWindowContent::buildViews(OLEditingViewController* entryEditor) {
     m_splitView->setObjectName(QStringLiteral("splitView"));
     m_categoriesView = makeList(QStringLiteral("categoriesView"), m_splitView);
     m_categoriesView->setModel(&m_categoryModel);
-    m_categoriesView->setResponder(this);
 
     auto* entriesPanel = new QWidget(m_splitView);
     entriesPanel->setObjectName(QStringLiteral("splitViewEntriesPanel"));
     m_entriesView = makeList(QStringLiteral("entriesView"), entriesPanel);
     m_entriesView->setModel(&m_entryModel);
-    m_entriesView->setResponder(this);
     m_searchResultsRow = new OLEntriesSearchResultsGroupRow(m_entriesView);
     m_entriesCountField = new QLabel(entriesPanel);
     m_entriesCountField->setObjectName(QStringLiteral("entriesCountField"));
@@ -678,11 +676,6 @@ QList<int> EditWindowContent::targetIndexesForTableView(OLTableView* table) cons
         if (row >= 0 && row < m_entryModel.rowCount() && !m_entryModel.mapping().isGroupRow(row))
             indexes.append(m_entryModel.mapping().listIndexForRow(row));
     return indexes;
-}
-
-void EditWindowContent::tableViewDelete(OLTableView* table, QObject* sender) {
-    (void)sender;
-    emit deleteRequested(table);
 }
 
 void EditWindowContent::highlightSearchHit(const DMEntryPtr& entry) {

@@ -5,7 +5,6 @@
 #include "EntryListModel.h"
 #include "EntrySortOrder.h"
 #include "OLEditingViewControllerDelegate.h"
-#include "OLTableViewResponder.h"
 
 #include <QObject>
 #include <QPointer>
@@ -27,7 +26,7 @@ inline const QString OLJournalSortPreferenceKey = QStringLiteral("OLJournalSortP
 
 // The unlocked content of the main window: the category list, the entry list of the
 // selected row and the detail pane, with the selection rules that tie them together.
-class EditWindowContent : public QObject, public OLEditingViewControllerDelegate, public OLTableViewResponder {
+class EditWindowContent : public QObject, public OLEditingViewControllerDelegate {
     Q_OBJECT
 public:
     // `entryEditor` may be null: an OLEntryViewController is made then.
@@ -110,10 +109,6 @@ public:
     // OLEditingViewControllerDelegate
     void editingViewControllerDidFinishSavingEntry(OLEditingViewController* editor, const DMEntryPtr& entry) override;
 
-    // OLTableViewResponder: the delete key of both lists.
-    Commands implementedCommands() const override { return DeleteCommand; }
-    void tableViewDelete(OLTableView* table, QObject* sender) override;
-
     // The rows a command on `table` acts on: the clicked row when it lies outside the
     // selection, else the selected rows (entry list: list indexes, heading rows left out).
     QList<int> targetIndexesForTableView(OLTableView* table) const;
@@ -123,7 +118,6 @@ signals:
     void countForEntriesListChanged(int count);
     void editingChanged(bool on);
     void selectionChanged();
-    void deleteRequested(OLTableView* table);
 
 private:
     void buildViews(OLEditingViewController* entryEditor);
