@@ -74,6 +74,7 @@ PasteboardRules::CommandState MainWindowPasteboard::commandState(OLTableView* ta
     PasteboardRules::CommandState state;
     state.table = tableKind(table);
     state.blocking = m_content->blockingOperation()->inProgress();
+    state.sessionBlocksDatabase = MVSession::sharedSession().shouldBlockDatabaseOperations();
     if (state.table != PasteboardRules::Table::Other)
         state.targets = m_content->targetIndexesForTableView(table);
     state.selectedCategoryRow = m_content->selectedCategoryRow();
@@ -91,8 +92,6 @@ std::optional<bool> MainWindowPasteboard::tableViewValidateAction(OLTableView* t
 }
 
 bool MainWindowPasteboard::tableViewValidatePasteAction(OLTableView* table) {
-    if (MVSession::sharedSession().shouldBlockDatabaseOperations())
-        return false;
     const PasteboardRules::CommandState state = commandState(table);
     if (state.table == PasteboardRules::Table::Other)
         qCWarning(lcMainWindow, "unrecognized tableView %s", qPrintable(nameOf(table)));

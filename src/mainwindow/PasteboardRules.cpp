@@ -5,6 +5,8 @@
 #include <algorithm>
 
 bool PasteboardRules::validatePaste(const CommandState& s) {
+    if (s.sessionBlocksDatabase)
+        return false;
     const bool realCategory = CategoryListRows::isCategoryRow(s.selectedCategoryRow);
     switch (s.table) {
     case Table::Categories:

@@ -13,8 +13,9 @@ public:
 
     struct CommandState {
         Table table = Table::Other;
-        bool blocking = false; // a blocking operation runs, or a large changeset is applied
-        QList<int> targets;    // category rows, or list indexes of the entry list
+        bool blocking = false;              // a blocking operation runs, or a large changeset is applied
+        bool sessionBlocksDatabase = false; // the sync session holds the database: no paste
+        QList<int> targets;                 // category rows, or list indexes of the entry list
         int selectedCategoryRow = -1;
         bool pasteboardHasEntries = false;
         bool pasteboardHasCategories = false;

@@ -107,7 +107,7 @@ private slots:
         QTest::addColumn<PasteboardRules::Table>("table");
         QTest::addColumn<QList<int>>("targets");
         QTest::addColumn<int>("categoryRow");
-        QTest::addColumn<QString>("pasteboard"); // "", "entries", "categories"
+        QTest::addColumn<QString>("pasteboard"); // "", "entries", "categories", "sync": entries while synchronising
         QTest::addColumn<bool>("blocking");
         QTest::addColumn<bool>("enabled");
         using A = OLTableAction;
@@ -128,6 +128,10 @@ private slots:
             << A::Paste << T::Categories << none << 6 << "entries" << false << true;
         QTest::newRow("paste entries on the category list, fixed row")
             << A::Paste << T::Categories << none << 2 << "entries" << false << false;
+        QTest::newRow("paste while the session holds the database")
+            << A::Paste << T::Entries << none << 5 << "sync" << false << false;
+        QTest::newRow("copy while the session holds the database")
+            << A::Copy << T::Entries << one << 5 << "sync" << false << true;
         QTest::newRow("paste, empty pasteboard") << A::Paste << T::Categories << none << 6 << "" << false << false;
         QTest::newRow("paste, other table") << A::Paste << T::Other << none << 6 << "entries" << false << false;
         QTest::newRow("copy categories") << A::Copy << T::Categories << QList<int>{5, 7} << 5 << "" << false << true;
@@ -158,7 +162,8 @@ private slots:
         state.table = table;
         state.targets = targets;
         state.selectedCategoryRow = categoryRow;
-        state.pasteboardHasEntries = pasteboard == QLatin1String("entries");
+        state.pasteboardHasEntries = pasteboard == QLatin1String("entries") || pasteboard == QLatin1String("sync");
+        state.sessionBlocksDatabase = pasteboard == QLatin1String("sync");
         state.pasteboardHasCategories = pasteboard == QLatin1String("categories");
         state.blocking = blocking;
         QTEST(PasteboardRules::validateAction(action, state), "enabled");
