@@ -4,8 +4,12 @@
 #include "OLTableViewResponder.h"
 
 #include <QContextMenuEvent>
+#include <QDrag>
+#include <QDragMoveEvent>
+#include <QDropEvent>
 #include <QItemSelectionModel>
 #include <QMenu>
+#include <QMimeData>
 
 OLTableView::OLTableView(QWidget* parent) : QTableView(parent) {}
 
@@ -71,6 +75,8 @@ void OLTableView::perform(OLTableAction action, QObject* sender) {
         deleteRows(sender);
         break;
     case OLTableAction::SelectAll:
+        selectAll();
+        break;
     case OLTableAction::Other:
         break;
     }
@@ -98,4 +104,74 @@ void OLTableView::contextMenuEvent(QContextMenuEvent* event) {
     m_clickedRow = row;
     shown->exec(event->globalPos());
     m_clickedRow = -1;
+}
+
+std::pair<int, OLTableViewResponder::DropOperation> OLTableView::dropTargetAt(const QPoint& pos) const {
+    using Op = OLTableViewResponder::DropOperation;
+    const int rows = model() ? model()->rowCount(rootIndex()) : 0;
+    const int row = rowAt(pos.y());
+    if (row < 0)
+        return {rows, Op::Above};
+    // The edges of a row count as the gap between rows, as the standard views have it.
+    const int top = rowViewportPosition(row);
+    const int height = rowHeight(row);
+    const int margin = qBound(2, int(height / 5.5), 12);
+    if (pos.y() - top < margin)
+        return {row, Op::Above};
+    if (top + height - pos.y() < margin)
+        return {row + 1, Op::Above};
+    return {row, Op::On};
+}
+
+void OLTableView::startDrag(Qt::DropActions supportedActions) {
+    if (!m_responder || !selectionModel())
+        return;
+    QList<int> rows;
+    for (const QModelIndex& index : selectionModel()->selectedRows())
+        rows.append(index.row());
+    std::sort(rows.begin(), rows.end());
+    QMimeData* data = m_responder->tableViewWriteRows(this, rows);
+    if (!data)
+        return;
+    auto* drag = new QDrag(this);
+    drag->setMimeData(data);
+    drag->exec(supportedActions, Qt::MoveAction);
+}
+
+Qt::DropAction OLTableView::validateDrop(const QDropEvent* event) const {
+    if (!m_responder)
+        return Qt::IgnoreAction;
+    const auto [row, operation] = dropTargetAt(event->position().toPoint());
+    return m_responder->tableViewValidateDrop(const_cast<OLTableView*>(this), event->source(), event->mimeData(), row,
+                                              operation);
+}
+
+void OLTableView::dragEnterEvent(QDragEnterEvent* event) {
+    // The verdict changes with the row under the pointer: dragMoveEvent decides.
+    if (m_responder)
+        event->accept();
+    else
+        event->ignore();
+}
+
+void OLTableView::dragMoveEvent(QDragMoveEvent* event) {
+    const Qt::DropAction action = validateDrop(event);
+    if (action == Qt::IgnoreAction) {
+        event->ignore();
+        return;
+    }
+    event->setDropAction(action);
+    event->accept();
+}
+
+void OLTableView::dropEvent(QDropEvent* event) {
+    const Qt::DropAction action = validateDrop(event);
+    const auto [row, operation] = dropTargetAt(event->position().toPoint());
+    if (action == Qt::IgnoreAction ||
+        !m_responder->tableViewAcceptDrop(this, event->source(), event->mimeData(), row, operation)) {
+        event->ignore();
+        return;
+    }
+    event->setDropAction(action);
+    event->accept();
 }

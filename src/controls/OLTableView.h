@@ -1,10 +1,10 @@
 #pragma once
 
 #include "OLTableAction.h"
+#include "OLTableViewResponder.h"
 
 #include <QTableView>
 
-class OLTableViewResponder;
 class QMenu;
 
 // A table that hands the edit commands (copy, cut, paste, delete) and their validation to a
@@ -35,6 +35,9 @@ public:
     bool isGroupRow(int row) const;
     // The menu a context-menu request on this row gets: none for group rows.
     QMenu* menuForRow(int row) const;
+    // Where a drop at `pos` (viewport coordinates) lands: on a row, or above one (the row
+    // count for the space below the last row).
+    std::pair<int, OLTableViewResponder::DropOperation> dropTargetAt(const QPoint& pos) const;
 
 public slots:
     void copy(QObject* sender = nullptr);
@@ -45,9 +48,16 @@ public slots:
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
+    // Drags and drops go through the responder: it writes the dragged rows and decides
+    // every drop.
+    void startDrag(Qt::DropActions supportedActions) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     void perform(OLTableAction action, QObject* sender);
+    Qt::DropAction validateDrop(const QDropEvent* event) const;
 
     OLTableViewResponder* m_responder = nullptr;
     QMenu* m_menu = nullptr;

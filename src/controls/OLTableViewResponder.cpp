@@ -12,3 +12,16 @@ bool OLTableViewResponder::tableViewValidatePasteAction(OLTableView*) {
 std::optional<bool> OLTableViewResponder::tableViewValidateAction(OLTableView*, OLTableAction) {
     return std::nullopt;
 }
+
+QMimeData* OLTableViewResponder::tableViewWriteRows(OLTableView*, const QList<int>&) {
+    return nullptr;
+}
+
+Qt::DropAction OLTableViewResponder::tableViewValidateDrop(OLTableView*, const QObject*, const QMimeData*, int,
+                                                           DropOperation) {
+    return Qt::IgnoreAction;
+}
+
+bool OLTableViewResponder::tableViewAcceptDrop(OLTableView*, const QObject*, const QMimeData*, int, DropOperation) {
+    return false;
+}

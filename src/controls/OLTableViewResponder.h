@@ -3,10 +3,13 @@
 #include "OLTableAction.h"
 
 #include <QFlags>
+#include <QList>
+#include <Qt>
 
 #include <optional>
 
 class OLTableView;
+class QMimeData;
 class QObject;
 
 // The object that acts on a table's rows for the edit commands. Every method is optional:
@@ -37,6 +40,17 @@ public:
 
     // When it answers (a value rather than nullopt), it alone decides every command's validation.
     virtual std::optional<bool> tableViewValidateAction(OLTableView* table, OLTableAction action);
+
+    // Drag and drop, the table being the source or the target. A drop lands on a row or
+    // between rows (above `row`; `row` is the row count below the last one). `source` is
+    // the widget the drag came from, null for a drag from another application.
+    enum class DropOperation { On, Above };
+    // The data of a drag of these rows, or null to refuse the drag (the table takes it).
+    virtual QMimeData* tableViewWriteRows(OLTableView* table, const QList<int>& rows);
+    virtual Qt::DropAction tableViewValidateDrop(OLTableView* table, const QObject* source, const QMimeData* data,
+                                                 int row, DropOperation operation);
+    virtual bool tableViewAcceptDrop(OLTableView* table, const QObject* source, const QMimeData* data, int row,
+                                     DropOperation operation);
 };
 
 Q_DECLARE_OPERATORS_FOR_FLAGS(OLTableViewResponder::Commands)

@@ -237,6 +237,15 @@ void OLDocument::postLogin() {
     } else {
         selectEntryWithGUID(lastGUID);
         step("selectLastEntry");
+        if (defaults.boolForKey(DefaultFocusToSearchKey) && !m_loggedInFromSWK) {
+            QPointer<EditWindowController> controller = m_editWindowController.get();
+            MainThread::post([controller] {
+                if (!controller)
+                    return;
+                controller->validateToolbar();
+                controller->activateSearchField();
+            });
+        }
     }
     defaults.removeObject(VisualizeConstraintsKey);
     startEndSessionPolling();

@@ -9,12 +9,13 @@
 #include "EntryListFetches.h"
 #include "KeyloftPaths.h"
 #include "Logging.h"
+#include "MainWindowSearch.h"
 #include "ModelObserver.h"
 #include "OLEntriesSearchResultsGroupRow.h"
-#include "OLNoteViewController.h"
-#include "OLTableView.h"
 #include "OLEntryViewController.h"
 #include "OLFieldsTableView.h"
+#include "OLNoteViewController.h"
+#include "OLTableView.h"
 #include "SearchHitHighlight.h"
 #include "SplitViewLimits.h"
 #include "TouchRule.h"
@@ -53,6 +54,7 @@ EditWindowContent::EditWindowContent(OLEditingViewController* entryEditor, QObje
             [this](const DMEntryPtr& entry) { m_entryModel.refreshEntry(entry); });
     connect(m_observer, &ModelObserver::categoryRenamed, this, &EditWindowContent::categoryRenamed);
     m_blocking = new BlockingOperation(m_splitView, m_progressBar, this);
+    m_search = new MainWindowSearch(this);
     connect(m_detailPane->noteEditor(), &OLNoteViewController::clickEditingChanged, this,
             &EditWindowContent::noteClickEditingChanged);
     connect(this, &EditWindowContent::selectionChanged, this,
@@ -79,13 +81,12 @@ void EditWindowContent::buildViews(OLEditingViewController* entryEditor) {
     m_splitView->setObjectName(QStringLiteral("splitView"));
     m_categoriesView = makeList(QStringLiteral("categoriesView"), m_splitView);
     m_categoriesView->setModel(&m_categoryModel);
-    m_categoriesView->setResponder(this);
 
     auto* entriesPanel = new QWidget(m_splitView);
     entriesPanel->setObjectName(QStringLiteral("splitViewEntriesPanel"));
     m_entriesView = makeList(QStringLiteral("entriesView"), entriesPanel);
     m_entriesView->setModel(&m_entryModel);
-    m_entriesView->setResponder(this);
+    m_searchResultsRow = new OLEntriesSearchResultsGroupRow(m_entriesView);
     m_entriesCountField = new QLabel(entriesPanel);
     m_entriesCountField->setObjectName(QStringLiteral("entriesCountField"));
     m_entriesCountField->setAlignment(Qt::AlignCenter);
@@ -157,9 +158,13 @@ int EditWindowContent::selectedEntryRow() const {
     return rows.isEmpty() ? -1 : rows.first();
 }
 
-QList<int> EditWindowContent::selectedEntryRows() const { return selectedRows(m_entriesView); }
+QList<int> EditWindowContent::selectedEntryRows() const {
+    return selectedRows(m_entriesView);
+}
 
-QList<int> EditWindowContent::selectedCategoryRows() const { return selectedRows(m_categoriesView); }
+QList<int> EditWindowContent::selectedCategoryRows() const {
+    return selectedRows(m_categoriesView);
+}
 
 DMCategoryPtr EditWindowContent::selectedCategory() const {
     const int row = selectedCategoryRow();
@@ -194,9 +199,9 @@ void EditWindowContent::selectCategory(const DMCategoryPtr& category) {
         selectCategoryRow(row);
 }
 
-void EditWindowContent::selectEntry(const DMEntryPtr& entry) {
+int EditWindowContent::rowForRecord(const DMEntryPtr& entry) const {
     if (!entry)
-        return;
+        return -1;
     int row = m_entryModel.mapping().rowForEntry(entry);
     if (row < 0) { // the same record, loaded again
         const QList<DMEntryPtr> shown = shownEntries();
@@ -204,7 +209,11 @@ void EditWindowContent::selectEntry(const DMEntryPtr& entry) {
             if (candidate->key() == entry->key())
                 row = m_entryModel.mapping().rowForEntry(candidate);
     }
-    if (row >= 0)
+    return row;
+}
+
+void EditWindowContent::selectEntry(const DMEntryPtr& entry) {
+    if (const int row = rowForRecord(entry); row >= 0)
         selectEntryRow(row);
 }
 
@@ -219,6 +228,8 @@ void EditWindowContent::tableViewSelectionDidChange(bool fromCategoryList) {
             m_selectedEntry->setEndSessionWhenSaving(true);
         endEditing();
     }
+    if (fromCategoryList && categoryRow >= 0)
+        m_search->categoryRowSelected();
     if (fromCategoryList) {
         if (categoryRow == CategoryListRows::Heading)
             return;
@@ -289,6 +300,8 @@ void EditWindowContent::selectFirstEntryOrRespond() {
 void EditWindowContent::setShownEntries(const QList<DMEntryPtr>& entries, EntryListMapping::Mode mode) {
     m_observer->ignoreAll();
     m_entryModel.showEntries(entries, mode);
+    // Row 0 looks like a heading only while it is the "Search Results" row.
+    m_entriesView->setItemDelegateForRow(0, mode == EntryListMapping::Mode::Search ? m_searchResultsRow : nullptr);
     observeShownEntries();
 }
 
@@ -308,8 +321,8 @@ void EditWindowContent::showSearchResults(const QList<DMEntryPtr>& results) {
     m_categoriesView->clearSelection();
     m_programmaticSelection = false;
     m_entryModel.setRealCategorySelected(false);
+    m_sortOrder = EntrySortOrder::FavoritesFirst;
     setShownEntries(results, EntryListMapping::Mode::Search);
-    m_entriesView->setItemDelegateForRow(0, new OLEntriesSearchResultsGroupRow(m_entriesView));
     selectEntryRow(results.isEmpty() ? -1 : 1);
 }
 
@@ -335,9 +348,15 @@ void EditWindowContent::respondToEntrySelection() {
         qCWarning(lcMainWindow).noquote() << "Could not load the selected entry:" << failure.what();
     }
     switch (entry->type()) {
-    case DMEntry::EntryTypeNote: showNoteView(entry); break;
-    case DMEntry::EntryTypeImage: showImageView(entry); break;
-    default: showEntryView(entry); break;
+    case DMEntry::EntryTypeNote:
+        showNoteView(entry);
+        break;
+    case DMEntry::EntryTypeImage:
+        showImageView(entry);
+        break;
+    default:
+        showEntryView(entry);
+        break;
     }
     saveEntrySelection(entry);
     setCanEditEntry(true);
@@ -394,7 +413,9 @@ void EditWindowContent::showImageView(const DMEntryPtr& entry) {
     m_detailPane->showImageView(entry);
 }
 
-void EditWindowContent::showEmptySelectionView() { m_detailPane->showEmptySelectionView(); }
+void EditWindowContent::showEmptySelectionView() {
+    m_detailPane->showEmptySelectionView();
+}
 
 // One row for the application's scope, written in one transaction; a failure is logged
 // and the selection carries on.
@@ -458,6 +479,13 @@ void EditWindowContent::reloadData() {
                 selectCategoryRow(ownRow);
             selectEntry(oldEntry);
         }
+    } else if (m_isSearching) {
+        // The results are read again; the entry shown before stays selected while it is one.
+        m_search->searchEntries();
+        if (m_isSearching && oldEntry && oldEntry->exists()) {
+            oldEntry->load();
+            selectEntry(oldEntry);
+        }
     } else if (oldEntry && oldEntry->exists()) {
         oldEntry->load();
         if (const int ownRow = m_categoryModel.rowForCategory(oldEntry->category()); ownRow >= 0)
@@ -481,7 +509,15 @@ void EditWindowContent::doReloadAfterOutsideChanges() {
     const DMCategoryPtr oldCategory = selectedCategory();
     // Changes from outside are read from the database itself.
     setCategories(loadCategories(false));
-    if (oldEntry && oldEntry->exists()) {
+    if (m_isSearching) {
+        m_search->searchEntries(); // selects the first result
+        if (m_isSearching && oldEntry && oldEntry->exists()) {
+            if (rowForRecord(oldEntry) > 1) {
+                oldEntry->loadBase();
+                selectEntry(oldEntry);
+            }
+        }
+    } else if (oldEntry && oldEntry->exists()) {
         oldEntry->loadBase();
         if (oldRow >= 0 && !CategoryListRows::isCategoryRow(oldRow)) {
             selectCategoryRow(oldRow);
@@ -515,7 +551,8 @@ void EditWindowContent::lockWindow() {
     m_ignoreTouchedAt = 0;
     setCanEditEntry(false);
     m_isSearching = false;
-    m_searchField->clear();
+    m_searchField->clear(); // no search runs: only edits of the text do
+    m_search->reset();
     drainData();
     emit selectionChanged();
 }
@@ -641,14 +678,10 @@ QList<int> EditWindowContent::targetIndexesForTableView(OLTableView* table) cons
     return indexes;
 }
 
-void EditWindowContent::tableViewDelete(OLTableView* table, QObject* sender) {
-    (void)sender;
-    emit deleteRequested(table);
-}
-
 void EditWindowContent::highlightSearchHit(const DMEntryPtr& entry) {
     const int index = entry->firstIndexMatchOfFieldLikeText(m_searchField->text());
-    const bool fieldHit = index >= 0 && index < entry->fields().size();
+    const SearchRules::Scopes scopes = m_search->scopes();
+    const bool fieldHit = index >= 0 && index < entry->fields().size() && (scopes.fields || scopes.labels);
     if (entry->isNote())
         return; // the note editor marks its own matches
     auto* editor = qobject_cast<OLEntryViewController*>(m_detailPane->entryEditor());
@@ -669,8 +702,9 @@ void EditWindowContent::editEntry() {
     }
     m_isEditing = !m_isEditing;
     emit editingChanged(m_isEditing);
-    OLEditingViewController* editor = entry->isNote() ? static_cast<OLEditingViewController*>(m_detailPane->noteEditor())
-                                                      : m_detailPane->entryEditor();
+    OLEditingViewController* editor = entry->isNote()
+                                          ? static_cast<OLEditingViewController*>(m_detailPane->noteEditor())
+                                          : m_detailPane->entryEditor();
     if (entry->type() == DMEntry::EntryTypeImage) {
         m_blocking->finish();
     } else if (m_isEditing) {

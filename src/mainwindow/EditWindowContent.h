@@ -5,14 +5,15 @@
 #include "EntryListModel.h"
 #include "EntrySortOrder.h"
 #include "OLEditingViewControllerDelegate.h"
-#include "OLTableViewResponder.h"
 
 #include <QObject>
 #include <QPointer>
 #include <functional>
 
 class BlockingOperation;
+class MainWindowSearch;
 class ModelObserver;
+class OLEntriesSearchResultsGroupRow;
 class OLTableView;
 class QLabel;
 class QLineEdit;
@@ -25,7 +26,7 @@ inline const QString OLJournalSortPreferenceKey = QStringLiteral("OLJournalSortP
 
 // The unlocked content of the main window: the category list, the entry list of the
 // selected row and the detail pane, with the selection rules that tie them together.
-class EditWindowContent : public QObject, public OLEditingViewControllerDelegate, public OLTableViewResponder {
+class EditWindowContent : public QObject, public OLEditingViewControllerDelegate {
     Q_OBJECT
 public:
     // `entryEditor` may be null: an OLEntryViewController is made then.
@@ -43,6 +44,7 @@ public:
     EntryListModel* entryModel() { return &m_entryModel; }
     ModelObserver* modelObserver() const { return m_observer; }
     BlockingOperation* blockingOperation() const { return m_blocking; }
+    MainWindowSearch* search() const { return m_search; }
 
     // The registered application delegate's answer (unlocked without one).
     bool isLocked() const;
@@ -66,6 +68,7 @@ public:
     EntrySortOrder sortOrder() const { return m_sortOrder; }
     bool canEditEntry() const { return m_canEditEntry; }
     bool isSearching() const { return m_isSearching; }
+    void setIsSearching(bool on) { m_isSearching = on; }
     bool isReloadingData() const { return m_reloadingData; }
     int ignoreTouchedAt() const { return m_ignoreTouchedAt; }
 
@@ -74,6 +77,8 @@ public:
     void reloadDataLater();
     void selectCategory(const DMCategoryPtr& category);
     void selectEntry(const DMEntryPtr& entry);
+    // The entry list's row of the entry, or of a loaded copy of the same record; -1 for none.
+    int rowForRecord(const DMEntryPtr& entry) const;
     void selectCategoryRow(int row);
     void selectEntryRow(int row);
     void drainData();
@@ -81,7 +86,8 @@ public:
     void lockWindow();
     void updateJournalSort();
 
-    // The search slice hands its results here; an empty text ends the search.
+    // The search hands its results here (sorted): they replace the entry list under the
+    // "Search Results" row and the category list loses its selection.
     void showSearchResults(const QList<DMEntryPtr>& results);
 
     // List changes made by the commands.
@@ -103,10 +109,6 @@ public:
     // OLEditingViewControllerDelegate
     void editingViewControllerDidFinishSavingEntry(OLEditingViewController* editor, const DMEntryPtr& entry) override;
 
-    // OLTableViewResponder: the delete key of both lists.
-    Commands implementedCommands() const override { return DeleteCommand; }
-    void tableViewDelete(OLTableView* table, QObject* sender) override;
-
     // The rows a command on `table` acts on: the clicked row when it lies outside the
     // selection, else the selected rows (entry list: list indexes, heading rows left out).
     QList<int> targetIndexesForTableView(OLTableView* table) const;
@@ -116,7 +118,6 @@ signals:
     void countForEntriesListChanged(int count);
     void editingChanged(bool on);
     void selectionChanged();
-    void deleteRequested(OLTableView* table);
 
 private:
     void buildViews(OLEditingViewController* entryEditor);
@@ -157,6 +158,8 @@ private:
     DetailPane* m_detailPane = nullptr;
     ModelObserver* m_observer = nullptr;
     BlockingOperation* m_blocking = nullptr;
+    MainWindowSearch* m_search = nullptr;
+    OLEntriesSearchResultsGroupRow* m_searchResultsRow = nullptr;
     std::function<QList<DMCategoryPtr>()> m_categorySource;
 
     DMEntryPtr m_selectedEntry;

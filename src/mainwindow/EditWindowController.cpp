@@ -9,6 +9,8 @@
 #include "KeyloftPaths.h"
 #include "Logging.h"
 #include "MVSession.h"
+#include "MainWindowPasteboard.h"
+#include "MainWindowSearch.h"
 #include "MainWindowToolbar.h"
 #include "MainWindowValidation.h"
 #include "NamedPasteboard.h"
@@ -41,6 +43,9 @@ void EditWindowController::loadContent() {
     m_content = std::make_unique<EditWindowContent>();
     m_commands = new EntryCommands(m_content.get(), this);
     m_commands->setWindow(window());
+    m_pasteboard = new MainWindowPasteboard(m_content.get(), m_commands, this);
+    m_pasteboard->setWindow(window());
+    connect(m_pasteboard, &MainWindowPasteboard::pasteboardChanged, this, &EditWindowController::validateToolbar);
     m_toolbar = new MainWindowToolbar(
         ToolbarItems::defaultItemIdentifiers(UserDefaults::standard().stringForKey(OLSetupVersionKey)),
         m_content->searchField(), window());
@@ -50,12 +55,6 @@ void EditWindowController::loadContent() {
     connect(m_content.get(), &EditWindowContent::editingChanged, this, &EditWindowController::validateToolbar);
     connect(m_content->blockingOperation(), &BlockingOperation::stateChanged, this,
             &EditWindowController::validateToolbar);
-    connect(m_content.get(), &EditWindowContent::deleteRequested, this, [this](OLTableView* table) {
-        if (table == m_content->entriesView())
-            m_commands->removeEntry();
-        else
-            m_commands->removeCategory();
-    });
     connect(m_content->entriesView(), &QAbstractItemView::doubleClicked, m_content.get(),
             [this]() { m_content->editEntry(); });
     m_content->updateJournalSort();
@@ -71,6 +70,15 @@ EditWindowContent* EditWindowController::content() {
 EntryCommands* EditWindowController::commands() {
     window();
     return m_commands;
+}
+
+MainWindowPasteboard* EditWindowController::pasteboard() {
+    window();
+    return m_pasteboard;
+}
+
+void EditWindowController::activateSearchField() {
+    content()->search()->activateSearchField();
 }
 
 MainWindowToolbar* EditWindowController::toolbar() {
@@ -172,6 +180,12 @@ void EditWindowController::performCommand(const QString& action) {
         m_content->editEntry();
     else if (action == QStringLiteral("lockApplication"))
         lockApplication();
+    else if (action == QStringLiteral("copy"))
+        m_pasteboard->toolbarCopy();
+    else if (action == QStringLiteral("paste"))
+        m_pasteboard->toolbarPaste();
+    else if (action == QStringLiteral("searchEntries"))
+        m_content->search()->searchEntries();
     else
         qCInfo(lcMainWindow).noquote() << "The main window does not carry out" << action << "yet";
 }

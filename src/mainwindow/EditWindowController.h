@@ -12,6 +12,7 @@ class DMCategory;
 class DMEntry;
 class EditWindowContent;
 class EntryCommands;
+class MainWindowPasteboard;
 class MainWindowToolbar;
 class QMainWindow;
 class QStackedWidget;
@@ -64,7 +65,11 @@ public:
     // The unlocked content: lists, detail pane, commands and toolbar (made with the window).
     EditWindowContent* content();
     EntryCommands* commands();
+    // Copy, cut, paste, delete and drag of the two lists (their responder).
+    MainWindowPasteboard* pasteboard();
     MainWindowToolbar* toolbar();
+    // Puts the focus in the toolbar's search field.
+    void activateSearchField();
     void reloadData();
     void selectCategory(const QSharedPointer<DMCategory>& category);
     void selectEntry(const QSharedPointer<DMEntry>& entry);
@@ -100,6 +105,7 @@ private:
     bool m_showingContent = false;
     std::unique_ptr<EditWindowContent> m_content;
     EntryCommands* m_commands = nullptr;
+    MainWindowPasteboard* m_pasteboard = nullptr;
     MainWindowToolbar* m_toolbar = nullptr;
     WindowFrameAutosave* m_frameAutosave = nullptr;
 };

@@ -5,6 +5,7 @@
 #include "DMSession.h"
 #include "DMSql.h"
 #include "DataModelException.h"
+#include "DatabaseQueueGroup.h"
 #include "DialogPrompts.h"
 #include "EditWindowContent.h"
 #include "Logging.h"
@@ -164,7 +165,12 @@ void EntryCommands::chosenCategory(const DMCategoryPtr& category) {
 }
 
 void EntryCommands::moveTo(const DMCategoryPtr& category) {
-    const QList<DMEntryPtr> moving = std::exchange(m_entriesToMove, {});
+    moveEntriesTo(std::exchange(m_entriesToMove, {}), category);
+}
+
+void EntryCommands::moveEntriesTo(const QList<DMEntryPtr>& moving, const DMCategoryPtr& category) {
+    if (moving.isEmpty() || !category)
+        return;
     const int notedRow = m_content->selectedEntryRow();
     category->loadAssociations();
     QList<DMEntryPtr> filed = category->entries();
@@ -256,9 +262,9 @@ void EntryCommands::removeEntry() {
             return;
         }
         const DMEntryPtr entry = mapping.entryAtRow(row);
-        confirmDeletion(m_window, tr("Are you sure you want to delete the '%1' entry?").arg(entry ? entry->name() : QString()),
-                        tr("Deleting this entry will cause all its data to be destroyed."), tr("Delete Entry"),
-                        proceed);
+        confirmDeletion(
+            m_window, tr("Are you sure you want to delete the '%1' entry?").arg(entry ? entry->name() : QString()),
+            tr("Deleting this entry will cause all its data to be destroyed."), tr("Delete Entry"), proceed);
     } else {
         confirmDeletion(m_window, tr("Are you sure you want to delete the selected entries?"),
                         tr("Deleting these entries will cause all their data to be destroyed."), tr("Delete Entries"),
@@ -353,45 +359,25 @@ void EntryCommands::performRemoveEntries(const QList<int>& indexes) {
 
 void EntryCommands::destroyOnQueue(const QList<QSharedPointer<DataModel>>& records,
                                    std::function<void(const QList<QSharedPointer<DataModel>>&)> done) {
-    struct Tracker {
-        int pending = 0;
-        QList<QSharedPointer<DataModel>> gone;
-    };
-    auto tracker = std::make_shared<Tracker>();
-    tracker->pending = int(records.size());
-    if (records.isEmpty()) {
-        done({});
-        return;
-    }
-    SealbaseManager* database = DMSql::database();
-    for (const auto& record : records) {
-        database->inQueueAsync([this, record, tracker, done](SealbaseManager*) {
-            bool ok = true;
+    runEachOnDatabaseQueue(
+        this, records,
+        [](const DataModelPtr& record) {
             try {
                 record->destroy();
+                return true;
             } catch (const DataModelException& failure) {
-                ok = false;
                 qCWarning(lcMainWindow).noquote() << "Could not delete a record:" << failure.what();
+                return false;
             }
-            QMetaObject::invokeMethod(
-                this,
-                [record, tracker, done, ok]() {
-                    if (ok)
-                        tracker->gone.append(record);
-                    if (--tracker->pending == 0)
-                        done(tracker->gone);
-                },
-                Qt::QueuedConnection);
-        });
-    }
+        },
+        std::move(done));
 }
 
 void EntryCommands::reportFailedDeletion(int failed) {
     if (failed <= 0)
         return;
     MVMacAlertController alert(tr("Some items could not be deleted."),
-                               tr("They are still in your database. Please try again."),
-                               MVMacAlertController::Warning);
+                               tr("They are still in your database. Please try again."), MVMacAlertController::Warning);
     alert.addAction(MVAlertAction::actionWithTitle(tr("OK"), MVAlertAction::Default));
     alert.presentAlert(m_window);
 }

@@ -38,6 +38,12 @@ public:
     void performRemoveCategories(const QList<int>& rows, bool endSession = true);
     void performRemoveEntries(const QList<int>& indexes);
 
+    // Files the entries into the category (the move command's and the drop's work). They
+    // leave a shown category's list; search results and fixed rows keep them.
+    void moveEntriesTo(const QList<DMEntryPtr>& entries, const DMCategoryPtr& category);
+    // Ends the sync session once, after bulk work.
+    static void endSession();
+
     const QList<DMEntryPtr>& entriesToMove() const { return m_entriesToMove; }
     void clearEntriesToMove() { m_entriesToMove.clear(); }
 
@@ -55,7 +61,6 @@ private:
     void destroyOnQueue(const QList<QSharedPointer<DataModel>>& records,
                         std::function<void(const QList<QSharedPointer<DataModel>>&)> done);
     void reportFailedDeletion(int failed);
-    static void endSession();
 
     EditWindowContent* m_content;
     QPointer<QWidget> m_window;

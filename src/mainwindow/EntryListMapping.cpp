@@ -6,9 +6,12 @@
 
 int EntryListMapping::rowCount() const {
     switch (m_mode) {
-    case Mode::History: return int(m_history.size());
-    case Mode::Search: return int(m_entries.size()) + 1;
-    case Mode::Normal: break;
+    case Mode::History:
+        return int(m_history.size());
+    case Mode::Search:
+        return int(m_entries.size()) + 1;
+    case Mode::Normal:
+        break;
     }
     return int(m_entries.size());
 }
@@ -27,7 +30,8 @@ EntryListItem EntryListMapping::itemAtRow(int row, const char* context) const {
             return EntryListItem::of(m_entries.at(row - 1));
         qCWarning(lcMainWindow, "Out of bounds index in %s (search entries) %li", context, long(row));
         return {};
-    case Mode::Normal: break;
+    case Mode::Normal:
+        break;
     }
     if (row >= 0 && row < m_entries.size())
         return EntryListItem::of(m_entries.at(row));
@@ -43,8 +47,10 @@ bool EntryListMapping::isGroupRow(int row) const {
             return false;
         }
         return m_history.at(row).isHeader();
-    case Mode::Search: return row == 0;
-    case Mode::Normal: break;
+    case Mode::Search:
+        return row == 0;
+    case Mode::Normal:
+        break;
     }
     return false;
 }
@@ -93,7 +99,8 @@ QString EntryListMapping::cellIdentifier(int row, bool realCategorySelected) con
     }
     case Mode::Search:
         return row == 0 ? QStringLiteral("SearchResultGroupCellIdentifier") : QStringLiteral("EntryCellWithCategory");
-    case Mode::Normal: break;
+    case Mode::Normal:
+        break;
     }
     return realCategorySelected ? QStringLiteral("EntryCell") : QStringLiteral("EntryCellWithCategory");
 }
@@ -101,4 +108,14 @@ QString EntryListMapping::cellIdentifier(int row, bool realCategorySelected) con
 void EntryListMapping::clear() {
     m_entries.clear();
     m_history.clear();
+}
+
+QList<DMEntryPtr> EntryListMapping::indexedEntries() const {
+    if (m_mode != Mode::History)
+        return m_entries;
+    QList<DMEntryPtr> list;
+    list.reserve(m_history.size());
+    for (const EntryListItem& item : m_history)
+        list.append(item.entry);
+    return list;
 }

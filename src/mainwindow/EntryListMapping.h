@@ -35,6 +35,9 @@ public:
     // The row of entries[index] (History: of historyList[index]).
     int rowForListIndex(int index) const { return m_mode == Mode::Search ? index + 1 : index; }
     int listIndexForRow(int row) const { return m_mode == Mode::Search ? row - 1 : row; }
+    // The list that list indexes count in: the History list (null for its headings) or
+    // `entries`.
+    QList<DMEntryPtr> indexedEntries() const;
     // Every entry the list shows, in row order.
     QList<DMEntryPtr> shownEntries() const;
     // The number shown under the list: the number of entries shown.

@@ -1,6 +1,7 @@
 // A new user's whole first session on the real windows under an X server, started the way the
 // application starts: set-up, the sample data in the lists, locks from the menu, the toolbar and
 // the idle clock, each followed by an unlock. Screenshots of each step go to artifacts/.
+#include "../document/NoBiometry.h"
 #include "AppDelegate.h"
 #include "CategoryListRows.h"
 #include "DMEntry.h"
@@ -9,7 +10,6 @@
 #include "KFAccountTabViewController.h"
 #include "KFWelcomeViewController.h"
 #include "LockingFixture.h"
-#include "../document/NoBiometry.h"
 #include "MainWindowToolbar.h"
 #include "OLApplication.h"
 #include "OLAutolockConfiguration.h"
@@ -69,8 +69,8 @@ private:
     }
 
     void expectUnlockScreen() {
-        QVERIFY(QTest::qWaitFor([&] { return m_app->isLocked() && !SealbaseManager::sharedManager()->isOpen(); },
-                                10000));
+        QVERIFY(
+            QTest::qWaitFor([&] { return m_app->isLocked() && !SealbaseManager::sharedManager()->isOpen(); }, 10000));
         QCOMPARE(controller()->currentScreen(), EditWindowController::Screen::Unlock);
         QVERIFY(controller()->unlockView()->isVisible());
         QVERIFY(SealbaseManager::sharedManager()->cachedPassword().isEmpty());
@@ -100,7 +100,9 @@ private:
         QTRY_VERIFY(content()->selectedEntry() && content()->selectedEntry()->key() == m_entryKey);
         QVERIFY(toolbarLock()->isEnabled());
         QVERIFY(content()->searchField()->isEnabled());
-        QVERIFY(controller()->toolbar()->actionForIdentifier(QStringLiteral("OLToolbarAddCategoryItemIdentifier"))
+        QVERIFY(controller()
+                    ->toolbar()
+                    ->actionForIdentifier(QStringLiteral("OLToolbarAddCategoryItemIdentifier"))
                     ->isEnabled());
     }
 
@@ -154,7 +156,9 @@ private slots:
         QVERIFY(!content()->shownEntries().isEmpty());
         clickRow(content()->entriesView(), 0);
         QVERIFY(content()->selectedEntry());
-        QVERIFY(controller()->toolbar()->actionForIdentifier(QStringLiteral("OLToolbarRemoveDocumentItemIdentifier"))
+        QVERIFY(controller()
+                    ->toolbar()
+                    ->actionForIdentifier(QStringLiteral("OLToolbarRemoveDocumentItemIdentifier"))
                     ->isEnabled());
         m_entryKey = content()->selectedEntry()->key();
         // The first looks after an unlock are not counted; the lock counts this one.
@@ -163,7 +167,13 @@ private slots:
     }
 
     void lockFromTheMenu() {
-        QTest::keyClicks(content()->searchField(), QStringLiteral("zz"));
+        // A search for the shown entry, which the lock then ends: the entry stays chosen
+        // among the results, so the lock still records the look at it.
+        const DMEntryPtr shown = content()->selectedEntry();
+        QTest::keyClicks(content()->searchField(), shown->name());
+        QVERIFY(content()->isSearching());
+        content()->selectEntry(shown);
+        QCOMPARE(content()->selectedEntry()->key(), m_entryKey);
         QMenuBar* bar = window()->menuBar();
         QAction* appMenu = bar->actions().first();
         QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(appMenu).center());

@@ -3,7 +3,10 @@
 #include "OLTableView.h"
 #include "OLTableViewResponder.h"
 
+#include <QApplication>
+#include <QDropEvent>
 #include <QMenu>
+#include <QMimeData>
 #include <QStandardItemModel>
 #include <QtTest>
 
@@ -29,6 +32,24 @@ public:
     void tableViewDelete(OLTableView* t, QObject* s) override { calls.append({QStringLiteral("delete"), t, s}); }
     bool tableViewValidatePasteAction(OLTableView*) override { return pasteAllowed; }
     std::optional<bool> tableViewValidateAction(OLTableView*, OLTableAction) override { return verdict; }
+};
+
+// Answers drops by a fixed verdict and records where they were asked for.
+class DropResponder : public OLTableViewResponder {
+public:
+    Qt::DropAction verdict = Qt::MoveAction;
+    bool accept = true;
+    QList<std::pair<int, DropOperation>> asked;
+    int accepted = 0;
+    Qt::DropAction tableViewValidateDrop(OLTableView*, const QObject*, const QMimeData*, int row,
+                                         DropOperation operation) override {
+        asked.append({row, operation});
+        return verdict;
+    }
+    bool tableViewAcceptDrop(OLTableView*, const QObject*, const QMimeData*, int, DropOperation) override {
+        ++accepted;
+        return accept;
+    }
 };
 
 // A table of five rows, row 0 marked as a group row.
@@ -206,6 +227,61 @@ private slots:
 
         QTest::keyClick(&table, Qt::Key_A, Qt::ControlModifier);
         QCOMPARE(table.selectionModel()->selectedRows().size(), 1);
+    }
+
+    // Where the pointer is decides the row and whether the drop lands on it or between
+    // rows; the responder's verdicts decide the rest.
+    void dropsGoThroughTheResponder() {
+        using Op = OLTableViewResponder::DropOperation;
+        auto model = makeModel();
+        OLTableView table;
+        table.setModel(model.get());
+        table.resize(200, 300);
+        table.viewport()->setAcceptDrops(true);
+        table.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&table));
+        DropResponder responder;
+        table.setResponder(&responder);
+        QMimeData data;
+        const int top = table.rowViewportPosition(2);
+        const int height = table.rowHeight(2);
+        const QPoint middle(10, top + height / 2);
+        QCOMPARE(table.dropTargetAt(middle), std::make_pair(2, Op::On));
+        QCOMPARE(table.dropTargetAt(QPoint(10, top + 1)), std::make_pair(2, Op::Above));
+        QCOMPARE(table.dropTargetAt(QPoint(10, top + height - 1)), std::make_pair(3, Op::Above));
+        QCOMPARE(table.dropTargetAt(QPoint(10, 290)), std::make_pair(5, Op::Above));
+
+        // As the desktop does: the drag enters the table before it moves or drops.
+        const auto deliver = [&data](OLTableView& target, QDropEvent& event) {
+            QDragEnterEvent enter(event.position().toPoint(), Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(target.viewport(), &enter);
+            QApplication::sendEvent(target.viewport(), &event);
+            return event.isAccepted();
+        };
+        QDragMoveEvent move(middle, Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QVERIFY(deliver(table, move));
+        QCOMPARE(responder.asked.last(), std::make_pair(2, Op::On));
+        responder.verdict = Qt::IgnoreAction;
+        QDragMoveEvent refused(middle, Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QVERIFY(!deliver(table, refused));
+        QDropEvent ignoredDrop(middle, Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QVERIFY(!deliver(table, ignoredDrop));
+        QCOMPARE(responder.accepted, 0); // a refused drop is never offered
+
+        responder.verdict = Qt::MoveAction;
+        responder.accept = false;
+        QDropEvent declined(middle, Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QVERIFY(!deliver(table, declined));
+        responder.accept = true;
+        QDropEvent drop(middle, Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QVERIFY(deliver(table, drop));
+        QCOMPARE(responder.accepted, 2);
+
+        OLTableView bare; // no responder: every drag is refused
+        bare.setModel(model.get());
+        bare.viewport()->setAcceptDrops(true);
+        QDragMoveEvent nobody(QPoint(5, 5), Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QVERIFY(!deliver(bare, nobody));
     }
 
     void groupRowsGetNoMenu() {

@@ -6,12 +6,16 @@
 #include "DMNotifications.h"
 #include "DMPreferences.h"
 #include "DMType.h"
+#include "EditWindowContent.h"
+#include "EditWindowController.h"
 #include "KeyloftPaths.h"
 #include "MVSession.h"
 #include "NotificationCenter.h"
 #include "OLEntrySelectionTarget.h"
 #include "OLLoginNotifications.h"
+#include "OLTableView.h"
 
+#include <QLineEdit>
 #include <QtTest>
 
 namespace {
@@ -181,6 +185,30 @@ private slots:
         selection.calls.clear();
         f->document->loginComplete(f->document->editWindowController());
         QVERIFY(f->document->postLoginLog().contains("selectLastEntry"));
+    }
+
+    void searchFieldTakesTheFocusWhenAsked_data() {
+        QTest::addColumn<bool>("preference");
+        QTest::addColumn<bool>("fromHelper");
+        QTest::addColumn<bool>("focused");
+        QTest::newRow("asked") << true << false << true;
+        QTest::newRow("not asked") << false << false << false;
+        QTest::newRow("launched by the helper's hot key") << true << true << false;
+    }
+    void searchFieldTakesTheFocusWhenAsked() {
+        QFETCH(bool, preference);
+        QFETCH(bool, fromHelper);
+        UserDefaults::standard().setBool(QStringLiteral("OLPreferenceDefaultFocusToSearchKey"), preference);
+        unlock();
+        f->document->setLoggedInFromSWK(fromHelper);
+        EditWindowController* controller = f->document->editWindowController();
+        controller->window()->show(); // a hidden window takes no focus
+        QVERIFY(QTest::qWaitForWindowExposed(controller->window()));
+        controller->content()->entriesView()->setFocus();
+        f->document->loginComplete(controller);
+        QTest::qWait(20);
+        QTEST(controller->window()->focusWidget() == controller->content()->searchField(), "focused");
+        UserDefaults::standard().removeObject(QStringLiteral("OLPreferenceDefaultFocusToSearchKey"));
     }
 
     void legacySyncSettings_data() {

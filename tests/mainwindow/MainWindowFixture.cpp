@@ -1,6 +1,14 @@
 #include "MainWindowFixture.h"
 
 #include "DMSql.h"
+#include "DMType.h"
+
+QStringList entryNames(const QList<DMEntryPtr>& entries) {
+    QStringList out;
+    for (const DMEntryPtr& entry : entries)
+        out.append(entry->name());
+    return out;
+}
 
 DMCategoryPtr MainWindowFixture::makeCategory(const QString& name) {
     auto category = DMCategoryPtr::create();
@@ -29,4 +37,13 @@ void MainWindowFixture::setUpdatedAt(const DMEntryPtr& entry, const QString& mod
 
 int MainWindowFixture::rowCount(const QString& table) {
     return int(DMSql::count(QStringLiteral("SELECT COUNT(*) FROM %1;").arg(table)));
+}
+
+void MainWindowFixture::addField(const DMEntryPtr& entry, const QString& label, const QString& value) {
+    auto field = DMFieldPtr::create();
+    field->setType(DMType::findOrCreateTypeWithName(label, 0, false));
+    field->setValue(value);
+    entry->addFieldObject(field);
+    entry->setEndSessionWhenSaving(false);
+    entry->save();
 }

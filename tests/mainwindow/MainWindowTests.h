@@ -8,3 +8,5 @@ QObject* createListTests();
 QObject* createCommandTests();
 QObject* createWindowTests();
 QObject* createObserverTests();
+QObject* createSearchTests();
+QObject* createPasteboardTests();

@@ -15,13 +15,6 @@
 #include <memory>
 
 namespace {
-QStringList names(const QList<DMEntryPtr>& entries) {
-    QStringList out;
-    for (const DMEntryPtr& entry : entries)
-        out.append(entry->name());
-    return out;
-}
-
 QStringList storedNames(const QString& table) {
     QStringList out;
     for (const SqlRow& row : DMSql::rows(QStringLiteral("SELECT name FROM %1 ORDER BY name;").arg(table)))
@@ -171,7 +164,7 @@ private slots:
         commands->addEntry();
         QCOMPARE(storedNames(QStringLiteral("categories")), QStringList{"New Category"});
         QCOMPARE(content->selectedCategory()->name(), QStringLiteral("New Category"));
-        QCOMPARE(names(content->entries()), QStringList{"New Entry"});
+        QCOMPARE(entryNames(content->entries()), QStringList{"New Entry"});
         QCOMPARE(content->selectedEntry()->name(), QStringLiteral("New Entry"));
         QTRY_VERIFY(content->isEditing());
     }
@@ -244,7 +237,7 @@ private slots:
         answerer->addAnswer(1); // Delete Entries
         commands->removeEntry();
         QTRY_COMPARE(storedNames(QStringLiteral("entries")), QStringList{"c"});
-        QTRY_COMPARE(names(content->entries()), QStringList{"c"});
+        QTRY_COMPARE(entryNames(content->entries()), QStringList{"c"});
         QCOMPARE(db->session.ends - ends, 1);
         QVERIFY(!content->blockingOperation()->inProgress());
         QCOMPARE(content->selectedEntry()->name(), QStringLiteral("c"));
@@ -287,7 +280,7 @@ private slots:
         QTRY_COMPARE(finished.size(), 1);
         QCOMPARE(finished.first().at(0).toInt(), 1);
         QCOMPARE(finished.first().at(1).toInt(), 1);
-        QCOMPARE(names(content->entries()), QStringList{"stuck"});
+        QCOMPARE(entryNames(content->entries()), QStringList{"stuck"});
         QTRY_VERIFY(answerer->answeredTitles().contains(QStringLiteral("Some items could not be deleted.")));
     }
 

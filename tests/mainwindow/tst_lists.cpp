@@ -15,13 +15,6 @@
 #include <memory>
 
 namespace {
-QStringList names(const QList<DMEntryPtr>& entries) {
-    QStringList out;
-    for (const DMEntryPtr& entry : entries)
-        out.append(entry->name());
-    return out;
-}
-
 QStringList shownRows(const EntryListMapping& mapping) {
     QStringList out;
     for (const EntryListItem& item : mapping.historyList())
@@ -57,22 +50,22 @@ private slots:
         DMSql::exec(QStringLiteral("UPDATE entries SET created_at = datetime('now', '-2 days') WHERE id = ?;"),
                     {older->key()});
 
-        QCOMPARE(names(EntryListFetches::favorites()), (QStringList{"Alpha", "zeta"}));
+        QCOMPARE(entryNames(EntryListFetches::favorites()), (QStringList{"Alpha", "zeta"}));
         QCOMPARE(EntryListFetches::journalStatement(),
                  QStringLiteral("SELECT %1 WHERE e.type = ? ORDER BY e.created_at DESC;").arg(DMEntrySelect));
         QCOMPARE(EntryListFetches::journalParameters(), QVariantList{1});
-        QCOMPARE(names(EntryListFetches::journal(EntrySortOrder::CreatedDescending)),
+        QCOMPARE(entryNames(EntryListFetches::journal(EntrySortOrder::CreatedDescending)),
                  (QStringList{"second note", "first note"}));
         DMSql::exec(QStringLiteral("UPDATE entries SET updated_at = datetime('now', '+1 hour') WHERE id = ?;"),
                     {older->key()});
-        QCOMPARE(names(EntryListFetches::journal(EntrySortOrder::UpdatedDescending)),
+        QCOMPARE(entryNames(EntryListFetches::journal(EntrySortOrder::UpdatedDescending)),
                  (QStringList{"first note", "second note"}));
 
         content->reloadData();
         content->selectCategoryRow(CategoryListRows::Favorites);
-        QCOMPARE(names(content->entries()), (QStringList{"Alpha", "zeta"}));
+        QCOMPARE(entryNames(content->entries()), (QStringList{"Alpha", "zeta"}));
         content->selectCategoryRow(5);
-        QCOMPARE(names(content->entries()), (QStringList{"Alpha", "beta", "first note", "second note", "zeta"}));
+        QCOMPARE(entryNames(content->entries()), (QStringList{"Alpha", "beta", "first note", "second note", "zeta"}));
         QCOMPARE(content->countForEntriesList(), 5);
         QCOMPARE(content->selectedEntry()->name(), QStringLiteral("Alpha"));
     }
@@ -85,7 +78,7 @@ private slots:
         DMSql::exec(QStringLiteral("INSERT INTO entry_touches (entry_id, touched_at) VALUES "
                                    "(?, datetime('now', '-1 day')), (?, datetime('now'));"),
                     {a->key(), b->key()});
-        QCOMPARE(names(EntryListFetches::recents()), (QStringList{"b", "a"}));
+        QCOMPARE(entryNames(EntryListFetches::recents()), (QStringList{"b", "a"}));
     }
 
     // Headings only for groups with entries; an entry changed "in the future" is in no
@@ -241,7 +234,7 @@ private slots:
         content->reloadData();
         content->selectCategoryRow(CategoryListRows::Favorites);
         content->selectedEntry()->setIs_favorite(false); // "a"
-        QCOMPARE(names(content->entries()), QStringList{"b"});
+        QCOMPARE(entryNames(content->entries()), QStringList{"b"});
         QCOMPARE(content->selectedEntry()->name(), QStringLiteral("b"));
         QCOMPARE(DMSql::count(QStringLiteral("SELECT COUNT(*) FROM entries WHERE is_favorite = 1;")), 1);
         content->selectedEntry()->setIs_favorite(false);

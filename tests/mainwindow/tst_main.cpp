@@ -10,8 +10,8 @@ int main(int argc, char** argv) {
     QStandardPaths::setTestModeEnabled(true);
     QApplication app(argc, argv);
     int failures = 0;
-    for (auto* make : {createListRuleTests, createListTests, createCommandTests, createWindowTests,
-                       createObserverTests}) {
+    for (auto* make : {createListRuleTests, createListTests, createCommandTests, createWindowTests, createObserverTests,
+                       createSearchTests, createPasteboardTests}) {
         std::unique_ptr<QObject> tests(make());
         failures += QTest::qExec(tests.get(), argc, argv);
     }

@@ -1,0 +1,236 @@
+#include "CategoryListRows.h"
+#include "EditWindowContent.h"
+#include "MainWindowFixture.h"
+#include "MainWindowSearch.h"
+#include "MainWindowTests.h"
+#include "OLEntriesSearchResultsGroupRow.h"
+#include "OLTableView.h"
+#include "SearchRules.h"
+
+#include <QAction>
+#include <QLineEdit>
+#include <QtTest>
+
+#include <memory>
+
+Q_DECLARE_METATYPE(SearchRules::Action)
+
+class SearchTests : public QObject {
+    Q_OBJECT
+private:
+    std::unique_ptr<MainWindowFixture> db;
+    std::unique_ptr<EditWindowContent> content;
+    RecordingAutolock autolock;
+    DMCategoryPtr work;
+    DMCategoryPtr home;
+    static constexpr int WorkRow = CategoryListRows::FirstCategory + 1; // after Home
+
+    MainWindowSearch* search() { return content->search(); }
+    // Types into the field as the user does: each edit runs the search.
+    void type(const QString& text) {
+        content->searchField()->clear();
+        QTest::keyClicks(content->searchField(), text);
+    }
+    void clearField() {
+        content->searchField()->clear();
+        search()->searchEntries();
+    }
+    // Work: Bank (user name alice), Mail (pin 1234), a favourite Zoo whose note mentions the
+    // bank; Home: Garden.
+    void fill() {
+        work = MainWindowFixture::makeCategory(QStringLiteral("Work"));
+        home = MainWindowFixture::makeCategory(QStringLiteral("Home"));
+        MainWindowFixture::addField(MainWindowFixture::makeEntry(QStringLiteral("Bank"), work),
+                                    QStringLiteral("Username"), QStringLiteral("alice"));
+        MainWindowFixture::addField(MainWindowFixture::makeEntry(QStringLiteral("Mail"), work), QStringLiteral("PIN"),
+                                    QStringLiteral("1234"));
+        MainWindowFixture::addField(MainWindowFixture::makeEntry(QStringLiteral("Zoo"), work, 0, true),
+                                    QStringLiteral("Notes"), QStringLiteral("next to the bank"));
+        MainWindowFixture::makeEntry(QStringLiteral("Garden"), home);
+        content->reloadData();
+    }
+
+private slots:
+    void init() {
+        db = std::make_unique<MainWindowFixture>();
+        content = std::make_unique<EditWindowContent>();
+    }
+    void cleanup() {
+        content.reset();
+        db.reset();
+    }
+
+    void fieldAction_data() {
+        QTest::addColumn<bool>("searching");
+        QTest::addColumn<bool>("canceled");
+        QTest::addColumn<bool>("hasText");
+        QTest::addColumn<SearchRules::Action>("action");
+        QTest::addColumn<bool>("searchingAfter");
+        QTest::addColumn<bool>("canceledAfter");
+        using A = SearchRules::Action;
+        QTest::newRow("idle, text") << false << false << true << A::Run << true << false;
+        QTest::newRow("idle, empty: beep") << false << false << false << A::Beep << false << false;
+        QTest::newRow("searching, text") << true << false << true << A::Run << true << false;
+        QTest::newRow("searching, empty: clear") << true << false << false << A::Clear << true << true;
+        QTest::newRow("cleared, empty: no beep") << false << true << false << A::Nothing << false << false;
+        QTest::newRow("cleared, text keeps the flag") << false << true << true << A::Run << true << true;
+    }
+    void fieldAction() {
+        QFETCH(bool, searching);
+        QFETCH(bool, canceled);
+        QFETCH(bool, hasText);
+        QFETCH(SearchRules::Action, action);
+        const SearchRules::Step step = SearchRules::step(searching, canceled, hasText);
+        QCOMPARE(step.action, action);
+        QTEST(step.searching, "searchingAfter");
+        QTEST(step.canceledSearch, "canceledAfter");
+    }
+
+    void scopeToggles() {
+        using S = SearchRules::Scopes;
+        QCOMPARE(SearchRules::toggled(S{}, SearchRules::Labels, true), (S{true, true, true}));
+        QCOMPARE(SearchRules::toggled(S{true, false, false}, SearchRules::Names, false), (S{true, true, false}));
+        QCOMPARE(SearchRules::toggled(S{false, false, true}, SearchRules::Labels, false), (S{true, true, false}));
+        QCOMPARE(SearchRules::toggled(S{}, 7, false), S{});
+    }
+
+    void resultsFollowTheScopes_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("byName");
+        QTest::addColumn<bool>("fields");
+        QTest::addColumn<bool>("labels");
+        QTest::addColumn<QStringList>("results");
+        QTest::newRow("names and values, favourites first")
+            << "bank" << true << true << false << QStringList{"Zoo", "Bank"};
+        QTest::newRow("names only") << "bank" << true << false << false << QStringList{"Bank"};
+        QTest::newRow("values only") << "ALICE" << false << true << false << QStringList{"Bank"};
+        QTest::newRow("labels off by default") << "user" << true << true << false << QStringList{};
+        QTest::newRow("labels") << "user" << false << false << true << QStringList{"Bank"};
+        QTest::newRow("quotes and wildcards are text") << "%' OR 1=1 --" << true << true << true << QStringList{};
+        QTest::newRow("underscore is text") << "_" << true << true << true << QStringList{};
+    }
+    void resultsFollowTheScopes() {
+        QFETCH(QString, text);
+        QFETCH(bool, byName);
+        QFETCH(bool, fields);
+        QFETCH(bool, labels);
+        QFETCH(QStringList, results);
+        fill();
+        content->selectCategoryRow(WorkRow);
+        const bool wanted[] = {byName, fields, labels};
+        for (int tag = 2; tag >= 0; --tag) // labels first, so that one scope stays on
+            if (search()->scopeItem(tag)->isChecked() != wanted[tag])
+                search()->scopeItem(tag)->trigger();
+        QCOMPARE(search()->scopes(), (SearchRules::Scopes{byName, fields, labels}));
+        type(text);
+
+        QVERIFY(content->isSearching());
+        QCOMPARE(entryNames(content->entries()), results);
+        QCOMPARE(content->entryModel()->rowCount(), results.size() + 1);
+        QVERIFY(content->entryModel()->mapping().isGroupRow(0));
+        QCOMPARE(content->entryModel()->index(0, 0).data().toString(), QStringLiteral("Search Results"));
+        QVERIFY(qobject_cast<OLEntriesSearchResultsGroupRow*>(content->entriesView()->itemDelegateForRow(0)));
+        QCOMPARE(content->selectedCategoryRow(), -1);
+        QCOMPARE(content->lastSelectedCategoryRow(), WorkRow);
+        QCOMPARE(content->selectedEntryRow(), results.isEmpty() ? -1 : 1);
+        QCOMPARE(content->detailPane()->currentView(),
+                 results.isEmpty() ? DetailPane::View::Empty : DetailPane::View::Entry);
+    }
+
+    void clearingBringsBackTheEntrySelectedBefore() {
+        fill();
+        content->selectCategoryRow(WorkRow);            // Work
+        content->selectEntry(content->entries().at(1)); // Mail
+        type(QStringLiteral("garden"));
+        QCOMPARE(entryNames(content->entries()), QStringList{"Garden"});
+        QCOMPARE(content->selectedEntry()->name(), QStringLiteral("Garden"));
+
+        clearField();
+        QVERIFY(!content->isSearching());
+        QVERIFY(search()->canceledSearch());
+        QCOMPARE(content->selectedCategoryRow(), WorkRow);
+        QCOMPARE(content->selectedEntry()->name(), QStringLiteral("Mail"));
+        QVERIFY(search()->selectedGUIDPriorToSearch().isEmpty());
+        QVERIFY(!content->entriesView()->itemDelegateForRow(0)); // row 0 is an entry again
+        search()->searchEntries();                               // the empty action after a clear
+        QVERIFY(!search()->canceledSearch());
+        QCOMPARE(content->selectedEntry()->name(), QStringLiteral("Mail"));
+    }
+
+    void clearingWithoutAnyEarlierEntrySelectsFavorites() {
+        fill(); // nothing was ever selected: no last entry is stored
+        type(QStringLiteral("nothing like it"));
+        QCOMPARE(content->entryModel()->rowCount(), 1);
+        QCOMPARE(content->detailPane()->currentView(), DetailPane::View::Empty);
+        clearField();
+        QCOMPARE(content->selectedCategoryRow(), int(CategoryListRows::Favorites));
+        QCOMPARE(entryNames(content->entries()), QStringList{"Zoo"});
+        QVERIFY(!content->isSearching());
+    }
+
+    void choosingACategoryRowEndsTheSearch() {
+        fill();
+        content->selectCategoryRow(CategoryListRows::FirstCategory);
+        type(QStringLiteral("a"));
+        QVERIFY(!search()->selectedGUIDPriorToSearch().isEmpty());
+        content->selectCategoryRow(CategoryListRows::Recents);
+        QVERIFY(!content->isSearching());
+        QVERIFY(search()->selectedGUIDPriorToSearch().isEmpty());
+        QCOMPARE(content->searchField()->text(), QStringLiteral("a")); // the field keeps its text
+        QVERIFY(!content->entriesView()->itemDelegateForRow(0));
+    }
+
+    void turningOffTheLastScopeTurnsNamesAndValuesBackOn() {
+        fill();
+        content->selectCategoryRow(WorkRow);
+        const int rows = content->entryModel()->rowCount();
+        search()->toggleSearchScope(search()->scopeItem(SearchRules::Names));
+        search()->toggleSearchScope(search()->scopeItem(SearchRules::FieldValues));
+        QCOMPARE(search()->scopes(), (SearchRules::Scopes{true, true, false}));
+        QVERIFY(search()->scopeItem(SearchRules::Names)->isChecked());
+        QVERIFY(search()->scopeItem(SearchRules::FieldValues)->isChecked());
+        // With an empty field the lists stay as they are.
+        QVERIFY(!content->isSearching());
+        QCOMPARE(content->entryModel()->rowCount(), rows);
+
+        type(QStringLiteral("user"));
+        QVERIFY(content->entries().isEmpty());
+        search()->toggleSearchScope(search()->scopeItem(SearchRules::Labels)); // runs again
+        QCOMPARE(entryNames(content->entries()), QStringList{"Bank"});
+    }
+
+    void reloadKeepsTheChosenResult() {
+        fill();
+        type(QStringLiteral("bank"));
+        content->selectEntryRow(2); // Bank, after the favourite Zoo
+        content->reloadData();
+        QVERIFY(content->isSearching());
+        QCOMPARE(entryNames(content->entries()), (QStringList{"Zoo", "Bank"}));
+        QCOMPARE(content->selectedEntry()->name(), QStringLiteral("Bank"));
+        QCOMPARE(content->selectedCategoryRow(), -1);
+    }
+
+    void lockEndsTheSearch() {
+        fill();
+        content->selectCategoryRow(CategoryListRows::FirstCategory);
+        type(QStringLiteral("bank"));
+        QVERIFY(content->isSearching());
+        content->lockWindow();
+        QVERIFY(content->searchField()->text().isEmpty());
+        QVERIFY(!content->isSearching());
+        QVERIFY(search()->selectedGUIDPriorToSearch().isEmpty());
+        QVERIFY(!search()->canceledSearch());
+        QCOMPARE(content->entryModel()->rowCount(), 0);
+        // After the unlock the lists come back without search results.
+        content->reloadData();
+        content->selectCategoryRow(WorkRow);
+        QVERIFY(!content->isSearching());
+        QCOMPARE(entryNames(content->entries()), (QStringList{"Bank", "Mail", "Zoo"}));
+    }
+};
+
+QObject* createSearchTests() {
+    return new SearchTests;
+}
+
+#include "tst_search.moc"
