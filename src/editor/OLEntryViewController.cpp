@@ -2,10 +2,12 @@
 
 #include "DMCategory.h"
 #include "DMNotifications.h"
+#include "DMSession.h"
 #include "DataModelException.h"
 #include "Logging.h"
 #include "MVTOTPProgressView.h"
 #include "NotificationCenter.h"
+#include "OLCreateNewLabelPanel.h"
 #include "OLEditingViewControllerDelegate.h"
 #include "OLFieldCellRules.h"
 #include "OLFieldLabelCellView.h"
@@ -22,6 +24,7 @@
 #include <QHideEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QStackedWidget>
 #include <QStyle>
 #include <QTabBar>
@@ -42,6 +45,7 @@ OLEntryViewController::OLEntryViewController(QWidget* parent)
       m_categoryLabel(new QLabel(this)), m_toggleFavoriteButton(new QToolButton(this)),
       m_tabViewSegmentedControl(new QTabBar(this)), m_tabView(new QStackedWidget(this)),
       m_fieldsView(new OLFieldsTableView(this)), m_fieldsModel(new OLFieldsTableModel(this)),
+      m_addFieldButton(new QToolButton(this)), m_removeFieldButton(new QToolButton(this)),
       m_labelColumnAnimation(new QVariantAnimation(this)) {
     buildView();
     NotificationCenter::defaultCenter().addObserver(OLTypesDidChangedNotification, nullptr, this,
@@ -75,6 +79,23 @@ void OLEntryViewController::buildView() {
     auto* fieldsLayout = new QVBoxLayout(fieldsTab);
     fieldsLayout->setContentsMargins(0, 0, 0, 0);
     fieldsLayout->addWidget(m_fieldsView);
+    auto* fieldButtons = new QHBoxLayout;
+    fieldButtons->addWidget(m_addFieldButton);
+    fieldButtons->addWidget(m_removeFieldButton);
+    fieldButtons->addStretch(1);
+    fieldsLayout->addLayout(fieldButtons);
+    m_addFieldButton->setObjectName(QStringLiteral("addFieldButton"));
+    m_addFieldButton->setText(QStringLiteral("+"));
+    m_addFieldButton->setToolTip(tr("Add Field"));
+    m_addFieldButton->setPopupMode(QToolButton::MenuButtonPopup);
+    m_addFieldButton->setMenu(new QMenu(m_addFieldButton));
+    m_removeFieldButton->setObjectName(QStringLiteral("removeFieldButton"));
+    m_removeFieldButton->setText(QString(QChar(0x2212)));
+    m_removeFieldButton->setToolTip(tr("Remove Field"));
+    m_addFieldButton->hide();
+    m_removeFieldButton->hide();
+    connect(m_addFieldButton, &QToolButton::clicked, this, &OLEntryViewController::addField);
+    connect(m_removeFieldButton, &QToolButton::clicked, this, [this]() { removeField(); });
     auto* attachmentsTab = new QWidget(m_tabView);
     attachmentsTab->setObjectName(AttachmentsTabItemIdentifier);
     attachmentsTab->setFocusPolicy(Qt::StrongFocus);
@@ -91,6 +112,7 @@ void OLEntryViewController::buildView() {
     layout->addWidget(m_tabView, 1);
 
     m_fieldsView->setModel(m_fieldsModel);
+    m_fieldsModel->setRowMover([this]() { return m_editing; }, [this](int from, int to) { dragFieldAt(from, to); });
     m_fieldsView->setFont(preferredFont());
     m_fieldsView->setColumnWidth(OLFieldsTableView::LabelColumn, int(OLLabelColumnWidth::MinimumWidth));
     m_fieldsView->setHeightOfRow([this](int row) { return heightOfRow(row); });
@@ -189,6 +211,9 @@ void OLEntryViewController::configureCells(int row) {
     auto* label = new OLFieldLabelCellView;
     label->setIsEditing(m_editing);
     label->setObjectValue(field);
+    if (m_editing)
+        label->setLabels(m_types);
+    connect(label, &OLFieldLabelCellView::labelChosen, this, &OLEntryViewController::labelChosen);
     const bool masked = field->isMasked() && !m_showProtectedFields;
     const QString identifier = OLFieldCellRules::valueCellIdentifier(*field);
     OLFieldCellView* value = nullptr;
@@ -250,11 +275,19 @@ OLFieldCellView* OLEntryViewController::cellAt(int row, int column) const {
 }
 
 void OLEntryViewController::reloadFieldsKeepingSelection() {
-    const int row = m_fieldsView->currentIndex().row();
+    reloadFieldsSelecting(m_fieldsView->currentIndex().row());
+}
+
+void OLEntryViewController::reloadFieldsSelecting(int row) {
     m_fieldsModel->reload();
     makeCells();
-    if (row >= 0 && row < m_fieldsModel->rowCount())
+    // A reset model clears the selection without telling: follow it by hand.
+    const int rows = m_fieldsModel->rowCount();
+    if (row >= rows)
+        row = rows - 1;
+    if (row >= 0)
         m_fieldsView->selectRow(row);
+    tableViewSelectionDidChange();
 }
 
 void OLEntryViewController::setShowProtectedFields(bool show) {
@@ -273,8 +306,7 @@ double OLEntryViewController::heightOfRow(int row) {
         return OtherTableRowHeight;
     if (const std::optional<double> cached = m_fieldsView->getCachedHeightForField(field.data()))
         return *cached;
-    const QString text =
-        OLFieldCellRules::displayedTextForHeight(*field, m_editing, MVTOTPProgressView::currentTime());
+    const QString text = OLFieldCellRules::displayedTextForHeight(*field, m_editing, MVTOTPProgressView::currentTime());
     return m_fieldsView->setCachedHeightOfText(text, preferredFont(), field.data());
 }
 
@@ -363,10 +395,22 @@ void OLEntryViewController::stopEditing() {
 void OLEntryViewController::setIsEditing(bool editing) {
     if (!editing) {
         makeDefaultFirstResponderBasedOnSelectedTab();
-        saveEntry();
+        // Saves made during the edit kept the session open; the end of the edit ends it
+        // once, also when this save has nothing left to write.
+        const bool wroteNow = saveEntry();
+        if (m_wroteDuringEditing && !wroteNow)
+            if (DMSession* session = DMSession::current())
+                session->endSession();
+        m_wroteDuringEditing = false;
+        if (m_createNewLabelPanel && m_createNewLabelPanel->isVisible())
+            m_createNewLabelPanel->hide();
     }
     m_editing = editing;
     emit isEditingChanged(editing);
+    if (editing)
+        addMenuToAddControl();
+    m_addFieldButton->setVisible(editing);
+    m_removeFieldButton->setVisible(editing);
     m_nameField->setReadOnly(!editing);
     m_nameField->setFrame(editing);
     m_nameField->style()->unpolish(m_nameField);
@@ -387,10 +431,15 @@ void OLEntryViewController::setIsEditing(bool editing) {
     m_updatedPINSDuringEditing = false;
 }
 
-void OLEntryViewController::saveEntry() {
+bool OLEntryViewController::saveEntry() {
+    bool wrote = false;
     if (m_numberOfChangesMade != 0 && m_entry) {
         try {
+            const bool dirty = m_entry->isDirty();
             m_entry->save();
+            wrote = dirty;
+            if (wrote && m_editing)
+                m_wroteDuringEditing = true;
             m_numberOfChangesMade = 0;
             if (OLEditingViewControllerDelegate* owner = editingDelegate())
                 owner->editingViewControllerDidUpdateEntry(this, m_entry);
@@ -402,6 +451,7 @@ void OLEntryViewController::saveEntry() {
     if (OLEditingViewControllerDelegate* owner = editingDelegate())
         owner->editingViewControllerDidFinishSavingEntry(this, m_entry);
     QMetaObject::invokeMethod(this, &OLEntryViewController::reloadFieldsKeepingSelection, Qt::QueuedConnection);
+    return wrote;
 }
 
 // Counting, observation and undo.
@@ -429,8 +479,8 @@ void OLEntryViewController::tableViewSelectionDidChange() {
 void OLEntryViewController::startObservingEntryAttributeChanges() {
     if (m_isObservingEntryAttributes || !m_entry)
         return;
-    m_attributeConnection = connect(m_entry.data(), &DataModel::attributeChanged, this,
-                                    &OLEntryViewController::entryAttributeChanged);
+    m_attributeConnection =
+        connect(m_entry.data(), &DataModel::attributeChanged, this, &OLEntryViewController::entryAttributeChanged);
     m_isObservingEntryAttributes = true;
 }
 
@@ -481,7 +531,9 @@ void OLEntryViewController::setFieldValue(const QString& text, const DMFieldPtr&
         field->setValue(text);
 }
 
-void OLEntryViewController::clearUndoHistory() { m_undoStack->clear(); }
+void OLEntryViewController::clearUndoHistory() {
+    m_undoStack->clear();
+}
 
 // Focus and tabs.
 
@@ -500,7 +552,9 @@ void OLEntryViewController::selectTabViewItem(int index) {
         m_tabView->setCurrentIndex(index);
 }
 
-int OLEntryViewController::selectedTabIndex() const { return m_tabView->currentIndex(); }
+int OLEntryViewController::selectedTabIndex() const {
+    return m_tabView->currentIndex();
+}
 
 void OLEntryViewController::hideEvent(QHideEvent* event) {
     OLEditingViewController::hideEvent(event);

@@ -81,8 +81,7 @@ protected:
     void changed(const QString& attribute, const QVariant& oldValue, const QVariant& newValue);
     // Sets `member`; on a real change records it and answers whether the caller should
     // emit the attribute's own signal.
-    template <typename T>
-    bool assign(T& member, const T& value, const QString& attribute) {
+    template <typename T> bool assign(T& member, const T& value, const QString& attribute) {
         if (member == value)
             return false;
         const QVariant old = QVariant::fromValue(member);
@@ -93,6 +92,11 @@ protected:
     void setKeyInternal(const QString& key) { m_key = key; }
     void setStamps(const QString& created, const QString& updated);
     void markStored() { m_newRecord = false; }
+    // The record's row is gone: the next save inserts it again under the same key.
+    void markUnstored() {
+        m_newRecord = true;
+        setDirty(true);
+    }
     void touchUpdatedAt() { m_updatedAt = timestampNow(); }
 
 private:
