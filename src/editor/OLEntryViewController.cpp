@@ -19,6 +19,7 @@
 #include "OLLabelColumnWidth.h"
 #include "OLUndoValueCommand.h"
 
+#include <QAction>
 #include <QFontMetricsF>
 #include <QHBoxLayout>
 #include <QHideEvent>
@@ -48,6 +49,15 @@ OLEntryViewController::OLEntryViewController(QWidget* parent)
       m_addFieldButton(new QToolButton(this)), m_removeFieldButton(new QToolButton(this)),
       m_labelColumnAnimation(new QVariantAnimation(this)) {
     buildView();
+    // Undo and redo of the editor's changes; a text being typed into keeps its own.
+    QAction* undo = m_undoStack->createUndoAction(this, tr("Undo"));
+    undo->setShortcut(QKeySequence::Undo);
+    QAction* redo = m_undoStack->createRedoAction(this, tr("Redo"));
+    redo->setShortcut(QKeySequence::Redo);
+    for (QAction* action : {undo, redo}) {
+        action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+        addAction(action);
+    }
     NotificationCenter::defaultCenter().addObserver(OLTypesDidChangedNotification, nullptr, this,
                                                     [this](const Notification&) { typesDidChange(); });
 }
@@ -194,6 +204,7 @@ void OLEntryViewController::typesDidChange() {
     if (m_editing || !m_entry)
         return;
     reloadData();
+    addMenuToAddControl();
 }
 
 // Cells.
@@ -467,6 +478,7 @@ void OLEntryViewController::tableViewSelectionDidChange() {
     s_textChangeMark = false;
     const QModelIndexList rows = m_fieldsView->selectionModel()->selectedRows();
     m_selectedField = rows.isEmpty() ? DMFieldPtr() : m_fieldsModel->fieldAtRow(rows.first().row());
+    m_removeFieldButton->setEnabled(bool(m_selectedField));
     for (int row = 0; row < m_fieldsModel->rowCount(); ++row) {
         const bool selected = m_fieldsModel->fieldAtRow(row) == m_selectedField;
         for (int column : {OLFieldsTableView::LabelColumn, OLFieldsTableView::ValueColumn})

@@ -86,6 +86,7 @@ private slots:
     void removeField();
     void removeOnlyField();
     void undoRemovalAfterEntryWasSaved();
+    void undoAndRedoKeys();
     void moveField_data();
     void moveField();
     void dropsOnlyBetweenOwnRowsWhileEditing();

@@ -248,6 +248,7 @@ void TestFieldCommands::removeOnlyField() {
     QCOMPARE(entry->fields().size(), 0);
     QCOMPARE(editor.fieldsView()->model()->rowCount(), 0);
     QVERIFY(!editor.selectedField());
+    QVERIFY(!editor.removeFieldButton()->isEnabled());
     editor.removeField(); // nothing left: nothing happens
     QCOMPARE(editor.undoStack()->count(), 1);
     editor.undoStack()->undo();
@@ -274,6 +275,20 @@ void TestFieldCommands::undoRemovalAfterEntryWasSaved() {
     QCOMPARE(storedFields(bank.entry), kBankFields);
     QCOMPARE(bank.entry->fields().at(1)->key(), removedKey);
     QCOMPARE(bank.sessionEnds(), 1);
+}
+
+void TestFieldCommands::undoAndRedoKeys() {
+    EditingBank bank;
+    OLEntryViewController& editor = bank.editor;
+    editor.show();
+    editor.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&editor));
+    editor.removeField(0);
+    editor.fieldsView()->setFocus();
+    QTest::keySequence(editor.fieldsView(), QKeySequence::Undo);
+    QCOMPARE(shownFields(bank.entry), kBankFields);
+    QTest::keySequence(editor.fieldsView(), QKeySequence::Redo);
+    QCOMPARE(bank.entry->fields().size(), 4);
 }
 
 void TestFieldCommands::moveField_data() {
