@@ -80,6 +80,7 @@ private slots:
     void addField_data();
     void addField();
     void addFieldOutsideEditingStartsEditing();
+    void addFieldMakesMissingPasswordLabel();
     void addedMaskedFieldFollowsUnmasking();
     void addMenuListsLabels();
     void removeField_data();
@@ -108,4 +109,5 @@ private slots:
     void clickInReadOnlyNoteStartsEditing();
     void noteWithoutTextFieldKeepsTyping();
     void showingAnotherNoteKeepsTypedText();
+    void rightToLeftNoteAndPasswordSuggestion();
 };

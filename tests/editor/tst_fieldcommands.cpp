@@ -165,6 +165,33 @@ void TestFieldCommands::addFieldOutsideEditingStartsEditing() {
     QCOMPARE(storedFields(entry).size(), 6);
 }
 
+void TestFieldCommands::addFieldMakesMissingPasswordLabel() {
+    for (const DMTypePtr& type : DMType::getTypes())
+        if (type->name() == QLatin1String("Password"))
+            type->destroy();
+    auto entry = DMEntryPtr::create();
+    entry->addFieldObject(makeField(QStringLiteral("Username"), DMModePlainText, false, QStringLiteral("ann")));
+    entry->save();
+    OLEntryViewController editor;
+    // Only password labels are offered: none, until the command makes one.
+    editor.setTypesSource([] {
+        QList<DMTypePtr> types = DMType::getTypes();
+        types.removeIf([](const DMTypePtr& t) { return t->name() != QLatin1String("Password"); });
+        return types;
+    });
+    editor.setEntry(entry);
+    editor.startEditing();
+    QVERIFY(!editor.addFieldType());
+    editor.addField();
+    const DMTypePtr made = entry->fields().last()->type();
+    QCOMPARE(made->name(), QStringLiteral("Password"));
+    QCOMPARE(made->mode(), int(DMModePasswordMode));
+    QVERIFY(made->isMasked());
+    QVERIFY(made->exists());
+    QCOMPARE(positionOfLabel(editor, QStringLiteral("Password")), 0);
+    QCOMPARE(editor.addFieldButton()->menu()->actions().last()->text(), QStringLiteral("Password"));
+}
+
 void TestFieldCommands::addedMaskedFieldFollowsUnmasking() {
     EditingBank bank;
     bank.editor.addFieldOfType(positionOfLabel(bank.editor, QStringLiteral("Password")));
@@ -172,6 +199,11 @@ void TestFieldCommands::addedMaskedFieldFollowsUnmasking() {
     bank.editor.setShowProtectedFields(true);
     bank.editor.addFieldOfType(positionOfLabel(bank.editor, QStringLiteral("Password")));
     QVERIFY(!bank.entry->fields().last()->isDisplayedMasked());
+    // Both were stored when added; undone, they leave no rows behind.
+    bank.editor.undoStack()->undo();
+    bank.editor.undoStack()->undo();
+    bank.stop();
+    QCOMPARE(storedFields(bank.entry), kBankFields);
 }
 
 void TestFieldCommands::addMenuListsLabels() {

@@ -9,6 +9,7 @@
 
 #include <QSignalSpy>
 #include <QTest>
+#include <QTextDocument>
 
 #include <memory>
 
@@ -167,4 +168,25 @@ void TestNoteEditor::showingAnotherNoteKeepsTypedText() {
     QCOMPARE(g_fixture->session.ends, endsBefore);
     QCOMPARE(editor.noteTextView()->toPlainText(), QStringLiteral("Second"));
     QVERIFY(!second->endSessionWhenSaving());
+}
+
+void TestNoteEditor::rightToLeftNoteAndPasswordSuggestion() {
+    OLNoteViewController editor;
+    const DMEntryPtr note = savedNote(QStringLiteral("\u05E9\u05DC\u05D5\u05DD")); // Hebrew
+    editor.setEntry(note);
+    QCOMPARE(editor.noteTextView()->document()->defaultTextOption().textDirection(), Qt::RightToLeft);
+    const DMEntryPtr latin = savedNote(QStringLiteral("Hello"));
+    editor.setEntry(latin);
+    QCOMPARE(editor.noteTextView()->document()->defaultTextOption().textDirection(), Qt::LeftToRight);
+
+    editor.acceptPasswordSuggestion(QStringLiteral("Xy7!")); // not editing: nothing
+    QCOMPARE(latin->noteField()->value(), QStringLiteral("Hello"));
+    editor.startEditing();
+    editor.noteTextView()->moveCursor(QTextCursor::Start);
+    editor.acceptPasswordSuggestion(QStringLiteral("Xy7! "));
+    QCOMPARE(latin->noteField()->value(), QStringLiteral("Xy7! Hello"));
+    QCOMPARE(latin->name(), QStringLiteral("Xy7! Hello"));
+    QVERIFY(editor.autosaveTimer());
+    editor.stopEditing();
+    QCOMPARE(stored(latin)->noteField()->value(), QStringLiteral("Xy7! Hello"));
 }
