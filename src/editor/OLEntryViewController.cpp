@@ -317,7 +317,8 @@ double OLEntryViewController::heightOfRow(int row) {
         return OtherTableRowHeight;
     if (const std::optional<double> cached = m_fieldsView->getCachedHeightForField(field.data()))
         return *cached;
-    const QString text = OLFieldCellRules::displayedTextForHeight(*field, m_editing, MVTOTPProgressView::currentTime());
+    const QString text =
+        OLFieldCellRules::displayedTextForHeight(*field, m_editing, MVTOTPProgressView::currentTime());
     return m_fieldsView->setCachedHeightOfText(text, preferredFont(), field.data());
 }
 
@@ -491,8 +492,8 @@ void OLEntryViewController::tableViewSelectionDidChange() {
 void OLEntryViewController::startObservingEntryAttributeChanges() {
     if (m_isObservingEntryAttributes || !m_entry)
         return;
-    m_attributeConnection =
-        connect(m_entry.data(), &DataModel::attributeChanged, this, &OLEntryViewController::entryAttributeChanged);
+    m_attributeConnection = connect(m_entry.data(), &DataModel::attributeChanged, this,
+                                    &OLEntryViewController::entryAttributeChanged);
     m_isObservingEntryAttributes = true;
 }
 
@@ -543,9 +544,7 @@ void OLEntryViewController::setFieldValue(const QString& text, const DMFieldPtr&
         field->setValue(text);
 }
 
-void OLEntryViewController::clearUndoHistory() {
-    m_undoStack->clear();
-}
+void OLEntryViewController::clearUndoHistory() { m_undoStack->clear(); }
 
 // Focus and tabs.
 
@@ -564,9 +563,7 @@ void OLEntryViewController::selectTabViewItem(int index) {
         m_tabView->setCurrentIndex(index);
 }
 
-int OLEntryViewController::selectedTabIndex() const {
-    return m_tabView->currentIndex();
-}
+int OLEntryViewController::selectedTabIndex() const { return m_tabView->currentIndex(); }
 
 void OLEntryViewController::hideEvent(QHideEvent* event) {
     OLEditingViewController::hideEvent(event);

@@ -3,17 +3,17 @@
 #include "DataModelFixture.h"
 #include "EditorFixture.h"
 #include "MVTOTPProgressView.h"
-#include "NoteTextView.h"
 #include "NotificationCenter.h"
+#include "UserDefaults.h"
 #include "OLEntryViewController.h"
 #include "OLFieldLabelCellView.h"
 #include "OLFieldTOTPCellView.h"
 #include "OLFieldValueCellView.h"
 #include "OLFieldWebsiteCellView.h"
 #include "OLFieldsTableView.h"
-#include "OLNonEditableSecureTextField.h"
+#include "NoteTextView.h"
 #include "OLNoteViewController.h"
-#include "UserDefaults.h"
+#include "OLNonEditableSecureTextField.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -29,7 +29,8 @@
 namespace {
 std::unique_ptr<DataModelFixture> g_fixture;
 
-template <typename Cell> Cell* cellOf(OLEntryViewController& editor, int row) {
+template <typename Cell>
+Cell* cellOf(OLEntryViewController& editor, int row) {
     return qobject_cast<Cell*>(editor.cellAt(row, OLFieldsTableView::ValueColumn));
 }
 
@@ -90,7 +91,8 @@ void TestEntryEditor::showsFieldsInOrderWithMaskedSecrets() {
         QCOMPARE(cell->secureTextField()->text(), entry->fields().at(row)->value());
     }
     // The accessible text of the table never holds a masked value.
-    const QString accessible = editor.fieldsView()->model()->index(1, 1).data(Qt::AccessibleTextRole).toString();
+    const QString accessible =
+        editor.fieldsView()->model()->index(1, 1).data(Qt::AccessibleTextRole).toString();
     QVERIFY(!accessible.contains(QStringLiteral("hunter2")));
 
     // Editing shows every value in plain, editable text; ending editing masks again.

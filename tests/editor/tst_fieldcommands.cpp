@@ -93,12 +93,9 @@ void TestFieldCommands::cleanup() {
 void TestFieldCommands::addField_data() {
     QTest::addColumn<QString>("how");
     QTest::addColumn<QString>("label");
-    QTest::newRow("Add button: the first label") << "button"
-                                                 << "";
-    QTest::newRow("Add menu: a chosen label") << "menu"
-                                              << "Website";
-    QTest::newRow("no label to add: the password label") << "none"
-                                                         << "Password";
+    QTest::newRow("Add button: the first label") << "button" << "";
+    QTest::newRow("Add menu: a chosen label") << "menu" << "Website";
+    QTest::newRow("no label to add: the password label") << "none" << "Password";
 }
 
 void TestFieldCommands::addField() {

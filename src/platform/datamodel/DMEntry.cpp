@@ -8,12 +8,12 @@
 
 #include <optional>
 
-const QString DMEntrySelect =
-    QStringLiteral("e.id, e.type, e.name, e.category_id, e.is_favorite, e.image, e.created_at, e.updated_at, "
-                   "et.touched_at AS touched_at, "
-                   "EXISTS (SELECT 1 FROM attachments a WHERE a.entry_id = e.id) AS has_attachments "
-                   "FROM entries e LEFT JOIN categories c ON c.id = e.category_id "
-                   "LEFT JOIN entry_touches et ON et.entry_id = e.id");
+const QString DMEntrySelect = QStringLiteral(
+    "e.id, e.type, e.name, e.category_id, e.is_favorite, e.image, e.created_at, e.updated_at, "
+    "et.touched_at AS touched_at, "
+    "EXISTS (SELECT 1 FROM attachments a WHERE a.entry_id = e.id) AS has_attachments "
+    "FROM entries e LEFT JOIN categories c ON c.id = e.category_id "
+    "LEFT JOIN entry_touches et ON et.entry_id = e.id");
 
 DMEntry::DMEntry(int type, QObject* parent) : DataModel(parent), m_type(type) {
     // A new entry has nothing stored to load.
@@ -30,9 +30,7 @@ DMEntryPtr DMEntry::entryWithNote(const QString& text) {
     return note;
 }
 
-void DMEntry::setType(int type) {
-    assign(m_type, type, QStringLiteral("type"));
-}
+void DMEntry::setType(int type) { assign(m_type, type, QStringLiteral("type")); }
 
 void DMEntry::setName(const QString& name) {
     if (!assign(m_name, name, QStringLiteral("name")))
@@ -50,9 +48,7 @@ void DMEntry::setIs_favorite(bool favorite) {
         emit DMChangeRelay::shared()->favoriteChanged(this, m_favorite);
 }
 
-void DMEntry::setImage(const QString& image) {
-    assign(m_image, image, QStringLiteral("image"));
-}
+void DMEntry::setImage(const QString& image) { assign(m_image, image, QStringLiteral("image")); }
 
 void DMEntry::setCategory_id(const QString& categoryKey) {
     if (m_category && m_category->key() != categoryKey)
@@ -71,9 +67,7 @@ void DMEntry::setCategory(const DMCategoryPtr& category) {
     m_category = category;
 }
 
-bool DMEntry::hasAttachments() const {
-    return m_loadedAssociations ? !m_attachments.isEmpty() : m_hasAttachments;
-}
+bool DMEntry::hasAttachments() const { return m_loadedAssociations ? !m_attachments.isEmpty() : m_hasAttachments; }
 
 void DMEntry::setHasAttachmentsFlag(bool has) {
     if (m_hasAttachments == has)
@@ -140,9 +134,7 @@ void DMEntry::setFields(const QList<DMFieldPtr>& fields) {
     emit fieldsChanged();
 }
 
-void DMEntry::addFieldObject(const DMFieldPtr& field) {
-    insertFieldObject(field, int(m_fields.size()));
-}
+void DMEntry::addFieldObject(const DMFieldPtr& field) { insertFieldObject(field, int(m_fields.size())); }
 
 void DMEntry::insertFieldObject(const DMFieldPtr& field, int index) {
     if (!field)
@@ -285,8 +277,8 @@ void DMEntry::loadAssociations() {
         disconnect(old.data(), nullptr, this, nullptr);
     m_fields.clear();
     m_removedFields.clear();
-    const SqlRows rows = DMSql::rows(
-        DMField::selectStatement() + QStringLiteral(" WHERE f.entry_id = ? ORDER BY f.idx, f.id;"), {key()});
+    const SqlRows rows =
+        DMSql::rows(DMField::selectStatement() + QStringLiteral(" WHERE f.entry_id = ? ORDER BY f.idx, f.id;"), {key()});
     for (const SqlRow& row : rows) {
         const DMFieldPtr field = DMField::fromRow(row);
         m_fields << field;
@@ -360,8 +352,8 @@ void DMEntry::writeRecord() {
     else
         DMSql::exec(QStringLiteral("UPDATE entries SET type = ?, name = ?, category_id = ?, is_favorite = ?, "
                                    "image = ?, updated_at = ? WHERE id = ?;"),
-                    {m_type, m_name, m_categoryId.isEmpty() ? QVariant() : QVariant(m_categoryId), m_favorite ? 1 : 0,
-                     m_image.isEmpty() ? QVariant() : QVariant(m_image), updated_at(), key()});
+                    {m_type, m_name, m_categoryId.isEmpty() ? QVariant() : QVariant(m_categoryId),
+                     m_favorite ? 1 : 0, m_image.isEmpty() ? QVariant() : QVariant(m_image), updated_at(), key()});
     for (const DMFieldPtr& field : std::as_const(m_removedFields))
         DMSql::exec(QStringLiteral("DELETE FROM fields WHERE id = ?;"), {field->key()});
     for (const DMFileAttachmentPtr& attachment : std::as_const(m_removedAttachments))
@@ -421,9 +413,7 @@ QList<DMEntryPtr> DMEntry::getRecentEntries() {
         {RecentEntriesLimit});
 }
 
-qint64 DMEntry::count() {
-    return DMSql::count(QStringLiteral("SELECT COUNT(*) FROM entries;"));
-}
+qint64 DMEntry::count() { return DMSql::count(QStringLiteral("SELECT COUNT(*) FROM entries;")); }
 
 QList<DMEntryPtr> DMEntry::searchEntriesForStringByFavorite(const QString& text, bool withinEntries, bool fields,
                                                             bool labels) {
