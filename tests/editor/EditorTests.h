@@ -110,4 +110,5 @@ private slots:
     void noteWithoutTextFieldKeepsTyping();
     void showingAnotherNoteKeepsTypedText();
     void rightToLeftNoteAndPasswordSuggestion();
+    void failedSaveIsKeptForTheNextSave();
 };

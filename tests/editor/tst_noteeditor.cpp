@@ -7,6 +7,7 @@
 #include "OLNoteViewController.h"
 #include "Timer.h"
 
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTextDocument>
@@ -186,4 +187,26 @@ void TestNoteEditor::rightToLeftNoteAndPasswordSuggestion() {
     QVERIFY(editor.autosaveTimer());
     editor.stopEditing();
     QCOMPARE(stored(latin)->noteField()->value(), QStringLiteral("Xy7! Hello"));
+}
+
+void TestNoteEditor::failedSaveIsKeptForTheNextSave() {
+    OLNoteViewController editor;
+    RecordingEditorOwner owner;
+    editor.setEditingDelegate(&owner);
+    const DMEntryPtr note = savedNote(QStringLiteral("Keys"));
+    editor.setEntry(note);
+    editor.startEditing();
+    typeAtEnd(editor, QStringLiteral(" spare"));
+    g_fixture->manager()->closeDatabase();
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("Saving the note failed")));
+    editor.stopEditing();
+    QCOMPARE(owner.updates, 0);
+    QCOMPARE(owner.finishes, 1); // the owner's blocking operation still ends
+    QVERIFY(editor.editingHasTakenPlace());
+
+    QVERIFY(g_fixture->manager()->openDatabaseWithCachedPassword());
+    editor.startEditing();
+    editor.stopEditing();
+    QCOMPARE(owner.updates, 1);
+    QCOMPARE(stored(note)->noteField()->value(), QStringLiteral("Keys spare"));
 }
