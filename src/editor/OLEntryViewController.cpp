@@ -2,10 +2,12 @@
 
 #include "DMCategory.h"
 #include "DMNotifications.h"
+#include "DMSession.h"
 #include "DataModelException.h"
 #include "Logging.h"
 #include "MVTOTPProgressView.h"
 #include "NotificationCenter.h"
+#include "OLCreateNewLabelPanel.h"
 #include "OLEditingViewControllerDelegate.h"
 #include "OLFieldCellRules.h"
 #include "OLFieldLabelCellView.h"
@@ -17,11 +19,13 @@
 #include "OLLabelColumnWidth.h"
 #include "OLUndoValueCommand.h"
 
+#include <QAction>
 #include <QFontMetricsF>
 #include <QHBoxLayout>
 #include <QHideEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QStackedWidget>
 #include <QStyle>
 #include <QTabBar>
@@ -42,8 +46,18 @@ OLEntryViewController::OLEntryViewController(QWidget* parent)
       m_categoryLabel(new QLabel(this)), m_toggleFavoriteButton(new QToolButton(this)),
       m_tabViewSegmentedControl(new QTabBar(this)), m_tabView(new QStackedWidget(this)),
       m_fieldsView(new OLFieldsTableView(this)), m_fieldsModel(new OLFieldsTableModel(this)),
+      m_addFieldButton(new QToolButton(this)), m_removeFieldButton(new QToolButton(this)),
       m_labelColumnAnimation(new QVariantAnimation(this)) {
     buildView();
+    // Undo and redo of the editor's changes; a text being typed into keeps its own.
+    QAction* undo = m_undoStack->createUndoAction(this, tr("Undo"));
+    undo->setShortcut(QKeySequence::Undo);
+    QAction* redo = m_undoStack->createRedoAction(this, tr("Redo"));
+    redo->setShortcut(QKeySequence::Redo);
+    for (QAction* action : {undo, redo}) {
+        action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+        addAction(action);
+    }
     NotificationCenter::defaultCenter().addObserver(OLTypesDidChangedNotification, nullptr, this,
                                                     [this](const Notification&) { typesDidChange(); });
 }
@@ -75,6 +89,23 @@ void OLEntryViewController::buildView() {
     auto* fieldsLayout = new QVBoxLayout(fieldsTab);
     fieldsLayout->setContentsMargins(0, 0, 0, 0);
     fieldsLayout->addWidget(m_fieldsView);
+    auto* fieldButtons = new QHBoxLayout;
+    fieldButtons->addWidget(m_addFieldButton);
+    fieldButtons->addWidget(m_removeFieldButton);
+    fieldButtons->addStretch(1);
+    fieldsLayout->addLayout(fieldButtons);
+    m_addFieldButton->setObjectName(QStringLiteral("addFieldButton"));
+    m_addFieldButton->setText(QStringLiteral("+"));
+    m_addFieldButton->setToolTip(tr("Add Field"));
+    m_addFieldButton->setPopupMode(QToolButton::MenuButtonPopup);
+    m_addFieldButton->setMenu(new QMenu(m_addFieldButton));
+    m_removeFieldButton->setObjectName(QStringLiteral("removeFieldButton"));
+    m_removeFieldButton->setText(QString(QChar(0x2212)));
+    m_removeFieldButton->setToolTip(tr("Remove Field"));
+    m_addFieldButton->hide();
+    m_removeFieldButton->hide();
+    connect(m_addFieldButton, &QToolButton::clicked, this, &OLEntryViewController::addField);
+    connect(m_removeFieldButton, &QToolButton::clicked, this, [this]() { removeField(); });
     auto* attachmentsTab = new QWidget(m_tabView);
     attachmentsTab->setObjectName(AttachmentsTabItemIdentifier);
     attachmentsTab->setFocusPolicy(Qt::StrongFocus);
@@ -91,6 +122,7 @@ void OLEntryViewController::buildView() {
     layout->addWidget(m_tabView, 1);
 
     m_fieldsView->setModel(m_fieldsModel);
+    m_fieldsModel->setRowMover([this]() { return m_editing; }, [this](int from, int to) { dragFieldAt(from, to); });
     m_fieldsView->setFont(preferredFont());
     m_fieldsView->setColumnWidth(OLFieldsTableView::LabelColumn, int(OLLabelColumnWidth::MinimumWidth));
     m_fieldsView->setHeightOfRow([this](int row) { return heightOfRow(row); });
@@ -172,6 +204,7 @@ void OLEntryViewController::typesDidChange() {
     if (m_editing || !m_entry)
         return;
     reloadData();
+    addMenuToAddControl();
 }
 
 // Cells.
@@ -189,6 +222,9 @@ void OLEntryViewController::configureCells(int row) {
     auto* label = new OLFieldLabelCellView;
     label->setIsEditing(m_editing);
     label->setObjectValue(field);
+    if (m_editing)
+        label->setLabels(m_types);
+    connect(label, &OLFieldLabelCellView::labelChosen, this, &OLEntryViewController::labelChosen);
     const bool masked = field->isMasked() && !m_showProtectedFields;
     const QString identifier = OLFieldCellRules::valueCellIdentifier(*field);
     OLFieldCellView* value = nullptr;
@@ -250,11 +286,19 @@ OLFieldCellView* OLEntryViewController::cellAt(int row, int column) const {
 }
 
 void OLEntryViewController::reloadFieldsKeepingSelection() {
-    const int row = m_fieldsView->currentIndex().row();
+    reloadFieldsSelecting(m_fieldsView->currentIndex().row());
+}
+
+void OLEntryViewController::reloadFieldsSelecting(int row) {
     m_fieldsModel->reload();
     makeCells();
-    if (row >= 0 && row < m_fieldsModel->rowCount())
+    // A reset model clears the selection without telling: follow it by hand.
+    const int rows = m_fieldsModel->rowCount();
+    if (row >= rows)
+        row = rows - 1;
+    if (row >= 0)
         m_fieldsView->selectRow(row);
+    tableViewSelectionDidChange();
 }
 
 void OLEntryViewController::setShowProtectedFields(bool show) {
@@ -363,10 +407,22 @@ void OLEntryViewController::stopEditing() {
 void OLEntryViewController::setIsEditing(bool editing) {
     if (!editing) {
         makeDefaultFirstResponderBasedOnSelectedTab();
-        saveEntry();
+        // Saves made during the edit kept the session open; the end of the edit ends it
+        // once, also when this save has nothing left to write.
+        const bool wroteNow = saveEntry();
+        if (m_wroteDuringEditing && !wroteNow)
+            if (DMSession* session = DMSession::current())
+                session->endSession();
+        m_wroteDuringEditing = false;
+        if (m_createNewLabelPanel && m_createNewLabelPanel->isVisible())
+            m_createNewLabelPanel->hide();
     }
     m_editing = editing;
     emit isEditingChanged(editing);
+    if (editing)
+        addMenuToAddControl();
+    m_addFieldButton->setVisible(editing);
+    m_removeFieldButton->setVisible(editing);
     m_nameField->setReadOnly(!editing);
     m_nameField->setFrame(editing);
     m_nameField->style()->unpolish(m_nameField);
@@ -387,10 +443,15 @@ void OLEntryViewController::setIsEditing(bool editing) {
     m_updatedPINSDuringEditing = false;
 }
 
-void OLEntryViewController::saveEntry() {
+bool OLEntryViewController::saveEntry() {
+    bool wrote = false;
     if (m_numberOfChangesMade != 0 && m_entry) {
         try {
+            const bool dirty = m_entry->isDirty();
             m_entry->save();
+            wrote = dirty;
+            if (wrote && m_editing)
+                m_wroteDuringEditing = true;
             m_numberOfChangesMade = 0;
             if (OLEditingViewControllerDelegate* owner = editingDelegate())
                 owner->editingViewControllerDidUpdateEntry(this, m_entry);
@@ -402,6 +463,7 @@ void OLEntryViewController::saveEntry() {
     if (OLEditingViewControllerDelegate* owner = editingDelegate())
         owner->editingViewControllerDidFinishSavingEntry(this, m_entry);
     QMetaObject::invokeMethod(this, &OLEntryViewController::reloadFieldsKeepingSelection, Qt::QueuedConnection);
+    return wrote;
 }
 
 // Counting, observation and undo.
@@ -417,6 +479,7 @@ void OLEntryViewController::tableViewSelectionDidChange() {
     s_textChangeMark = false;
     const QModelIndexList rows = m_fieldsView->selectionModel()->selectedRows();
     m_selectedField = rows.isEmpty() ? DMFieldPtr() : m_fieldsModel->fieldAtRow(rows.first().row());
+    m_removeFieldButton->setEnabled(bool(m_selectedField));
     for (int row = 0; row < m_fieldsModel->rowCount(); ++row) {
         const bool selected = m_fieldsModel->fieldAtRow(row) == m_selectedField;
         for (int column : {OLFieldsTableView::LabelColumn, OLFieldsTableView::ValueColumn})

@@ -5,7 +5,9 @@
 #include "MVStringDisplayFormatter.h"
 #include "OLEditingViewController.h"
 
+class OLCreateNewLabelPanel;
 class OLFieldCellView;
+class OLFieldLabelCellView;
 class OLFieldsTableModel;
 class OLFieldsTableView;
 class QLabel;
@@ -15,6 +17,11 @@ class QTabBar;
 class QToolButton;
 class QUndoStack;
 class QVariantAnimation;
+
+// User defaults of the Add menu: the key of the label last chosen there, and whether the
+// Random Password command uses the label of the next added field instead of the password label.
+inline const QString OLEntryEditorPreviousDMType = QStringLiteral("OLEntryEditorPreviousDMType");
+inline const QString AddRandomFieldUsesPreviousLabel = QStringLiteral("AddRandomFieldUsesPreviousLabel");
 
 // Tab identifiers of the entry editor.
 inline const QString FieldsTabItemIdentifier = QStringLiteral("FieldsTabItem");
@@ -78,6 +85,46 @@ public:
 
     void entryFieldChangedAtIndex(DMEntry* entry, DMField* field, int index) override;
 
+    // Field commands. Each counts a change, is undoable on undoStack() and stores what it
+    // must without ending the sync session; the end of editing saves the entry and ends it.
+    // `clickedRow` -1: the selected field.
+    void addFieldOrAttachment();
+    // Adds a field with addFieldType() (the password label when none), switching editing on.
+    void addField();
+    // Adds a field with the label at `position` of typesList().
+    void addFieldOfType(int position);
+    // Adds a field holding a generated password (only while editing).
+    void addRandomField();
+    void addNewLabel();
+    // The New Label panel's Done: makes the label and adds a field with it.
+    void createNewLabel();
+    void removeFieldOrAttachments();
+    void removeField(int clickedRow = -1);
+    void rightClickDeleteField(int clickedRow);
+    void setTypeOfField(const DMTypePtr& type, const DMFieldPtr& field);
+    // Moves the field at `from` above row `to` (to = the number of fields: to the end).
+    void dragFieldAt(int from, int to);
+    void insertRandomValue(int clickedRow = -1);
+    void replaceValueForField(const DMFieldPtr& field, int index, const QString& text);
+    // Rebuilds the Add menu from the labels; addFieldType() becomes the first label.
+    void addMenuToAddControl();
+
+    DMTypePtr addFieldType() const { return m_addFieldType; }
+    // The labels, in the document's order, as of the last Add menu rebuild.
+    QList<DMTypePtr> typesList() const { return m_types; }
+    // Where the labels come from (default: every label, by name).
+    void setTypesSource(std::function<QList<DMTypePtr>()> source) { m_typesSource = std::move(source); }
+    // The password generator's suggestion (none: the random-password commands beep).
+    void setPasswordSuggestionSource(std::function<QString()> source) { m_passwordSuggestion = std::move(source); }
+    // The password label, made when the database has none.
+    DMTypePtr passwordType();
+
+    QToolButton* addFieldButton() const { return m_addFieldButton; }
+    QToolButton* removeFieldButton() const { return m_removeFieldButton; }
+    OLFieldsTableModel* fieldsModel() const { return m_fieldsModel; }
+    // Made on first use.
+    OLCreateNewLabelPanel* createNewLabelPanel();
+
 signals:
     void entryChanged(const DMEntryPtr& entry);
     void isEditingChanged(bool editing);
@@ -90,7 +137,17 @@ protected:
 private:
     void buildView();
     void setIsEditing(bool editing);
-    void saveEntry();
+    // Answers whether the entry was written.
+    bool saveEntry();
+    // The undoable insertion (restoring: an undone removal) and removal of a field.
+    void insertField(const DMFieldPtr& field, bool restoring);
+    void takeOutField(const DMFieldPtr& field);
+    void pushCommand(const QString& name, std::function<void()> undo, std::function<void()> redo);
+    void labelChosen(OLFieldLabelCellView* cell, const QString& key, const QString& name);
+    void beginEditingValue(int row, bool selectText);
+    DMFieldPtr commandField(int clickedRow, int* index) const;
+    void reloadFieldsSelecting(int row);
+    void reloadTypes();
     void countChange() { ++m_numberOfChangesMade; }
     void clearUndoHistory();
     void entryAttributeChanged(const QString& attribute, const QVariant& oldValue, const QVariant& newValue);
@@ -115,6 +172,12 @@ private:
     bool m_updatedPINSDuringEditing = false;
     bool m_isObservingEntryAttributes = false;
     bool m_applyingUndo = false;
+    // Something was written during this edit with the session kept open.
+    bool m_wroteDuringEditing = false;
+    DMTypePtr m_addFieldType;
+    QList<DMTypePtr> m_types;
+    std::function<QList<DMTypePtr>()> m_typesSource;
+    std::function<QString()> m_passwordSuggestion;
     QMetaObject::Connection m_attributeConnection;
     MVStringDisplayFormatter m_totpFormatter{MVStringDisplayFormatter::OneTimeCode};
 
@@ -126,6 +189,9 @@ private:
     QStackedWidget* m_tabView;
     OLFieldsTableView* m_fieldsView;
     OLFieldsTableModel* m_fieldsModel;
+    QToolButton* m_addFieldButton;
+    QToolButton* m_removeFieldButton;
+    OLCreateNewLabelPanel* m_createNewLabelPanel = nullptr;
     QVariantAnimation* m_labelColumnAnimation;
 
     // Typing counts one change per selection of a row, across all editors.

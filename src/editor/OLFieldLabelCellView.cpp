@@ -6,6 +6,7 @@
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 
 OLFieldLabelCellView::OLFieldLabelCellView(QWidget* parent)
     : OLFieldCellView(parent), m_textField(new QLabel(this)), m_labelPopUpButton(new QComboBox(this)) {
@@ -15,6 +16,14 @@ OLFieldLabelCellView::OLFieldLabelCellView(QWidget* parent)
     m_textField->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     watchForActivation(m_textField);
     watchForActivation(m_labelPopUpButton);
+    m_labelPopUpButton->setEditable(true);
+    m_labelPopUpButton->setInsertPolicy(QComboBox::NoInsert);
+    watchForActivation(m_labelPopUpButton->lineEdit());
+    connect(m_labelPopUpButton, &QComboBox::activated, this, [this](int index) {
+        emit labelChosen(this, m_labelPopUpButton->itemData(index).toString(), m_labelPopUpButton->itemText(index));
+    });
+    connect(m_labelPopUpButton->lineEdit(), &QLineEdit::editingFinished, this,
+            &OLFieldLabelCellView::typedNameFinished);
     setBackgroundStyle(BackgroundStyle::Normal);
     setIsEditing(false);
 }
@@ -26,11 +35,39 @@ void OLFieldLabelCellView::setObjectValue(const DMFieldPtr& field) {
     showLabel();
 }
 
+void OLFieldLabelCellView::setLabels(const QList<DMTypePtr>& labels) {
+    m_labels = labels;
+    showLabel();
+}
+
 void OLFieldLabelCellView::showLabel() {
-    const QString name = objectValue() && objectValue()->type() ? objectValue()->type()->name() : QString();
+    const DMTypePtr type = objectValue() ? objectValue()->type() : DMTypePtr();
+    const QString name = type ? type->name() : QString();
     m_textField->setText(name);
+    const QSignalBlocker block(m_labelPopUpButton);
     m_labelPopUpButton->clear();
-    m_labelPopUpButton->addItem(name);
+    int current = -1;
+    for (const DMTypePtr& label : std::as_const(m_labels)) {
+        if (type && label->key() == type->key())
+            current = m_labelPopUpButton->count();
+        m_labelPopUpButton->addItem(label->name(), label->key());
+    }
+    if (current < 0) {
+        current = m_labelPopUpButton->count();
+        m_labelPopUpButton->addItem(name, type ? type->key() : QString());
+    }
+    m_labelPopUpButton->setCurrentIndex(current);
+}
+
+void OLFieldLabelCellView::typedNameFinished() {
+    const QString typed = m_labelPopUpButton->lineEdit()->text().trimmed();
+    const DMTypePtr type = objectValue() ? objectValue()->type() : DMTypePtr();
+    if (typed.isEmpty() || (type && typed == type->name())) {
+        showLabel();
+        return;
+    }
+    const int index = m_labelPopUpButton->findText(typed, Qt::MatchFixedString | Qt::MatchCaseSensitive);
+    emit labelChosen(this, index >= 0 ? m_labelPopUpButton->itemData(index).toString() : QString(), typed);
 }
 
 void OLFieldLabelCellView::setIsEditing(bool editing) {

@@ -18,10 +18,19 @@ public:
     void setObjectValue(const DMFieldPtr& field) override;
     void setIsEditing(bool editing) override;
     void setBackgroundStyle(BackgroundStyle style) override;
+    // The labels the pop-up offers, in their order.
+    void setLabels(const QList<DMTypePtr>& labels);
+
+signals:
+    // The user chose a label in the pop-up or typed a name there and confirmed it. `key` is
+    // the chosen label's, or empty for a typed name that no offered label carries.
+    void labelChosen(OLFieldLabelCellView* cell, const QString& key, const QString& name);
 
 private:
     void showLabel();
+    void typedNameFinished();
 
     QLabel* m_textField;
     QComboBox* m_labelPopUpButton;
+    QList<DMTypePtr> m_labels;
 };

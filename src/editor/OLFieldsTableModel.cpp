@@ -1,6 +1,10 @@
 #include "OLFieldsTableModel.h"
 
+#include "Logging.h"
 #include "OLFieldCellRules.h"
+#include "OLFieldCommandRules.h"
+
+#include <QMimeData>
 
 OLFieldsTableModel::OLFieldsTableModel(QObject* parent) : QAbstractTableModel(parent) {}
 
@@ -46,4 +50,60 @@ QVariant OLFieldsTableModel::data(const QModelIndex& index, int role) const {
     if (field->isMasked())
         return OLFieldCellRules::maskedText(field->value());
     return field->value();
+}
+
+void OLFieldsTableModel::setRowMover(std::function<bool()> canMove, std::function<void(int from, int dropRow)> move) {
+    m_canMove = std::move(canMove);
+    m_move = std::move(move);
+}
+
+Qt::ItemFlags OLFieldsTableModel::flags(const QModelIndex& index) const {
+    if (!index.isValid())
+        return Qt::ItemIsDropEnabled;
+    return QAbstractTableModel::flags(index) | Qt::ItemIsDragEnabled;
+}
+
+QStringList OLFieldsTableModel::mimeTypes() const {
+    return {MyPrivateTableViewDataType};
+}
+
+QMimeData* OLFieldsTableModel::mimeData(const QModelIndexList& indexes) const {
+    QList<int> rows;
+    for (const QModelIndex& index : indexes)
+        if (index.isValid() && !rows.contains(index.row()))
+            rows.append(index.row());
+    if (rows.isEmpty())
+        return nullptr;
+    std::sort(rows.begin(), rows.end());
+    auto* data = new QMimeData;
+    data->setData(MyPrivateTableViewDataType, OLFieldCommandRules::encodeRowIndexes({dragSource(), rows}));
+    return data;
+}
+
+bool OLFieldsTableModel::canDropMimeData(const QMimeData* data, Qt::DropAction action, int row, int column,
+                                         const QModelIndex& parent) const {
+    (void)column;
+    // Only between rows (a drop onto a row comes with no row and that row as parent).
+    if (!data || action != Qt::MoveAction || row < 0 || parent.isValid() || !m_canMove || !m_canMove())
+        return false;
+    if (!data->hasFormat(MyPrivateTableViewDataType))
+        return false;
+    const auto dragged = OLFieldCommandRules::decodeRowIndexes(data->data(MyPrivateTableViewDataType));
+    return dragged && dragged->source == dragSource() && !dragged->rows.isEmpty();
+}
+
+bool OLFieldsTableModel::dropMimeData(const QMimeData* data, Qt::DropAction action, int row, int column,
+                                      const QModelIndex& parent) {
+    if (!canDropMimeData(data, action, row, column, parent)) {
+        if (data && data->hasFormat(MyPrivateTableViewDataType) &&
+            !OLFieldCommandRules::decodeRowIndexes(data->data(MyPrivateTableViewDataType)))
+            qCWarning(lcEditor) << "Error unarchiving rowData while accepting drop:"
+                                << "not a list of rows";
+        return false;
+    }
+    const auto dragged = OLFieldCommandRules::decodeRowIndexes(data->data(MyPrivateTableViewDataType));
+    const int from = dragged->rows.first();
+    if (m_move)
+        m_move(from, row);
+    return true;
 }

@@ -2,37 +2,65 @@
 
 #include "OLEditingViewController.h"
 
-class QPlainTextEdit;
+#include <memory>
 
-// The editor of notes (entries of type 1): the note's text in one text view. This is the
-// plain form the main window hosts; saving while typing, links and the find bar come later.
+class NoteTextView;
+class Timer;
+
+// The editor of notes (entries of type 1): the note's text in one text view, edited in
+// place. Typing changes the note field and names the entry after the text; while the user
+// types the note is saved every 5 seconds when it changed, keeping the sync session open;
+// every end of editing saves what changed and ends the session once.
 class OLNoteViewController : public OLEditingViewController {
     Q_OBJECT
     Q_PROPERTY(bool clickEditing READ clickEditing NOTIFY clickEditingChanged)
 public:
+    static constexpr int AutosaveIntervalMs = 5000;
+    static constexpr int NoteFontPointSize = 14;
+
     explicit OLNoteViewController(QWidget* parent = nullptr);
+    ~OLNoteViewController() override;
 
     DMEntryPtr entry() const override { return m_entry; }
+    // Shows another note; showing the shown one again changes nothing.
     void setEntry(const DMEntryPtr& entry) override;
     void startEditing() override;
+    // Leaves editing mode (saves, ends the session); when not editing only tells the owner.
     void stopEditing() override;
     bool isEditing() const override { return m_editing; }
     void endEditingWithCompletion(std::function<void()> completion) override;
+    // Inserts a generated password at the insertion point (only while editing).
+    void acceptPasswordSuggestion(const QString& password);
 
-    // True from the start of editing until it ends; the main window follows it.
+    // True from the start of editing, by command or by a click, until editing ends; the
+    // main window follows it.
     bool clickEditing() const { return m_clickEditing; }
-    QPlainTextEdit* noteTextView() const { return m_noteTextView; }
+    bool editingHasTakenPlace() const { return m_editingHasTakenPlace; }
+    NoteTextView* noteTextView() const { return m_noteTextView; }
+    // The repeating save while the text is typed into, or null.
+    Timer* autosaveTimer() const { return m_autosaveTimer.get(); }
 
 signals:
     void clickEditingChanged(bool on);
 
+protected:
+    void fixedWidthFontPreferenceChanged(bool useFixedWidth) override;
+
 private:
     void setClickEditing(bool on);
-    void showNoteText();
-    void saveAndEndSession();
+    void beginEditing();
+    void didClickNote();
+    void textDidChange();
+    void startAutosaveTimer();
+    void stopAutosaveTimer();
+    void applyControls();
+    void setWritingDirection();
+    void saveChanges(bool endSession, const std::function<void()>& completion);
 
     DMEntryPtr m_entry;
-    QPlainTextEdit* m_noteTextView;
+    NoteTextView* m_noteTextView;
+    std::unique_ptr<Timer> m_autosaveTimer;
+    QString m_originalText;
     bool m_editing = false;
     bool m_clickEditing = false;
     bool m_editingHasTakenPlace = false;

@@ -28,6 +28,13 @@ private slots:
     void addressToOpen_data();
     void addressToOpen();
     void editorFont();
+    void movedIndex_data();
+    void movedIndex();
+    void newLabelChecks_data();
+    void newLabelChecks();
+    void draggedRowData();
+    void noteTitle_data();
+    void noteTitle();
 };
 
 // The cells on their own.
@@ -62,4 +69,46 @@ private slots:
     void oneTimePasswordRowMeasuredOnCodeOrSecret();
     void fixedWidthFontSettingChangesFontAndHeights();
     void noteEditorEndsSessionOnEveryEnd();
+};
+
+// The entry editor's field commands over a real database.
+class TestFieldCommands : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void addField_data();
+    void addField();
+    void addFieldOutsideEditingStartsEditing();
+    void addFieldMakesMissingPasswordLabel();
+    void addedMaskedFieldFollowsUnmasking();
+    void addMenuListsLabels();
+    void removeField_data();
+    void removeField();
+    void removeOnlyField();
+    void undoRemovalAfterEntryWasSaved();
+    void undoAndRedoKeys();
+    void moveField_data();
+    void moveField();
+    void dropsOnlyBetweenOwnRowsWhileEditing();
+    void relabel_data();
+    void relabel();
+    void newLabelPanel();
+    void randomPasswords();
+};
+
+// The note editor over a real database, on a fake clock.
+class TestNoteEditor : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void namedAfterText_data();
+    void namedAfterText();
+    void savesWhileTypingAndOnceAtTheEnd();
+    void clickInReadOnlyNoteStartsEditing();
+    void noteWithoutTextFieldKeepsTyping();
+    void showingAnotherNoteKeepsTypedText();
+    void rightToLeftNoteAndPasswordSuggestion();
+    void failedSaveIsKeptForTheNextSave();
 };

@@ -11,6 +11,7 @@
 #include "OLFieldValueCellView.h"
 #include "OLFieldWebsiteCellView.h"
 #include "OLFieldsTableView.h"
+#include "NoteTextView.h"
 #include "OLNoteViewController.h"
 #include "OLNonEditableSecureTextField.h"
 

@@ -18,5 +18,13 @@ int main(int argc, char** argv) {
         TestEntryEditor t;
         failures += QTest::qExec(&t, argc, argv);
     }
+    {
+        TestFieldCommands t;
+        failures += QTest::qExec(&t, argc, argv);
+    }
+    {
+        TestNoteEditor t;
+        failures += QTest::qExec(&t, argc, argv);
+    }
     return failures;
 }

@@ -3,6 +3,7 @@
 #include "DMField.h"
 #include "OLEditingViewController.h"
 #include "OLFieldCellRules.h"
+#include "OLFieldCommandRules.h"
 #include "OLFieldRowHeightCache.h"
 #include "OLLabelColumnWidth.h"
 
@@ -137,4 +138,83 @@ void TestFieldRules::editorFont() {
     QCOMPARE(unknown.family(), QStringLiteral("Menlo"));
     QCOMPARE(unknown.pointSize(), 13);
     QCOMPARE(OLEditingViewController::preferredFontFor(true, QString()).family(), QStringLiteral("Menlo"));
+}
+
+void TestFieldRules::movedIndex_data() {
+    QTest::addColumn<int>("from");
+    QTest::addColumn<int>("dropRow");
+    QTest::addColumn<int>("moved");
+    QTest::newRow("third to the top") << 2 << 0 << 0;
+    QTest::newRow("first below the third") << 0 << 3 << 2;
+    QTest::newRow("first to the end of five") << 0 << 5 << 4;
+    QTest::newRow("last above the second") << 4 << 1 << 1;
+    QTest::newRow("above itself") << 2 << 2 << 2;
+    QTest::newRow("below itself") << 2 << 3 << 2;
+}
+
+void TestFieldRules::movedIndex() {
+    QFETCH(int, from);
+    QFETCH(int, dropRow);
+    QFETCH(int, moved);
+    QCOMPARE(OLFieldCommandRules::movedIndex(from, dropRow), moved);
+    // The move back lands where the field was.
+    if (moved != from)
+        QCOMPARE(OLFieldCommandRules::movedIndex(moved, OLFieldCommandRules::restoringDropRow(from, moved)), from);
+}
+
+void TestFieldRules::newLabelChecks_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("error");
+    QTest::newRow("name") << "Locker" << 0 << "Locker" << "";
+    QTest::newRow("spaces and tabs trimmed") << " \tLocker code \t" << 2 << "Locker code" << "";
+    QTest::newRow("only spaces") << "   " << 0 << "" << "Enter a name for the new label.";
+    QTest::newRow("empty") << "" << 0 << "" << "Enter a name for the new label.";
+    QTest::newRow("no mode") << "Locker" << -1 << "Locker" << "Choose a mode for the new label.";
+    QTest::newRow("line break kept") << "Locker\n" << 0 << "Locker\n" << "";
+}
+
+void TestFieldRules::newLabelChecks() {
+    QFETCH(QString, typed);
+    QFETCH(int, mode);
+    QFETCH(QString, name);
+    QFETCH(QString, error);
+    const QString trimmed = OLFieldCommandRules::trimmedLabelName(typed);
+    QCOMPARE(trimmed, name);
+    QCOMPARE(OLFieldCommandRules::newLabelError(trimmed, mode).value_or(QString()), error);
+}
+
+void TestFieldRules::draggedRowData() {
+    const OLFieldCommandRules::DraggedRows dragged{42, {3, 1}};
+    const auto back = OLFieldCommandRules::decodeRowIndexes(OLFieldCommandRules::encodeRowIndexes(dragged));
+    QVERIFY(back);
+    QCOMPARE(back->source, quint64(42));
+    QCOMPARE(back->rows, QList<int>({3, 1}));
+    QVERIFY(!OLFieldCommandRules::decodeRowIndexes(QByteArrayLiteral("not rows")));
+    QVERIFY(!OLFieldCommandRules::decodeRowIndexes({}));
+    QVERIFY(!OLFieldCommandRules::decodeRowIndexes(OLFieldCommandRules::encodeRowIndexes(dragged).chopped(1)));
+    QCOMPARE(OLFieldCommandRules::addMenuTitle(QString()), QStringLiteral("Untitled"));
+    QCOMPARE(OLFieldCommandRules::undoNameSubject(QString()), QStringLiteral("Field"));
+}
+
+void TestFieldRules::noteTitle_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("title");
+    QTest::newRow("first line") << "Shopping\nmilk\neggs" << "Shopping";
+    QTest::newRow("first non-blank line, trimmed") << "\n  \n\t Shopping list  \nmilk" << "Shopping list";
+    QTest::newRow("empty") << "" << "";
+    QTest::newRow("only blank lines") << "\n   \n" << "";
+    QTest::newRow("long line") << QString(100, QLatin1Char('a')) << QString(64, QLatin1Char('a'));
+    // A character outside the basic plane at the cut is left out whole, never halved.
+    const QString a62(62, QLatin1Char('a'));
+    const QString smiley = QStringLiteral("\U0001F600");
+    QTest::newRow("pair at the cut") << a62 + "a" + smiley + "b" << a62 + "a";
+    QTest::newRow("pair before the cut") << a62 + smiley + "b" << a62 + smiley;
+}
+
+void TestFieldRules::noteTitle() {
+    QFETCH(QString, text);
+    QFETCH(QString, title);
+    QCOMPARE(DMField::titleForText(text), title);
 }

@@ -159,6 +159,14 @@ void DMEntry::removeFieldObjectAtIndex(int index) {
     emit fieldsChanged();
 }
 
+void DMEntry::restoreFieldObject(const DMFieldPtr& field, int index) {
+    if (!field)
+        return;
+    if (!m_removedFields.contains(field) && !field->isNewRecord())
+        field->markUnstored();
+    insertFieldObject(field, index);
+}
+
 void DMEntry::moveField(int from, int to) {
     if (from < 0 || from >= m_fields.size() || to < 0 || to >= m_fields.size() || from == to)
         return;

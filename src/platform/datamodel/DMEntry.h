@@ -62,6 +62,10 @@ public:
     void insertFieldObject(const DMFieldPtr& field, int index);
     void removeFieldObjectAtIndex(int index);
     void moveField(int from, int to);
+    // Puts back a field taken out with removeFieldObjectAtIndex (an undone removal): a
+    // deletion not yet saved is dropped; a row that a save in between deleted is written
+    // again on the next save.
+    void restoreFieldObject(const DMFieldPtr& field, int index);
     DMFieldPtr noteField() const; // a note's text field
 
     const QList<DMFileAttachmentPtr>& attachments() const { return m_attachments; }

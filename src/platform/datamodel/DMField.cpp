@@ -80,8 +80,13 @@ QString DMField::titleForText(const QString& text) {
     const QStringList lines = text.split(u'\n');
     for (const QString& line : lines) {
         const QString trimmed = line.trimmed();
-        if (!trimmed.isEmpty())
-            return trimmed.left(kTitleLength);
+        if (trimmed.isEmpty())
+            continue;
+        // Never half a surrogate pair at the cut.
+        qsizetype length = qMin<qsizetype>(kTitleLength, trimmed.size());
+        if (length < trimmed.size() && trimmed.at(length - 1).isHighSurrogate())
+            --length;
+        return trimmed.left(length);
     }
     return {};
 }

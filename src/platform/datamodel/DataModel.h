@@ -93,6 +93,11 @@ protected:
     void setKeyInternal(const QString& key) { m_key = key; }
     void setStamps(const QString& created, const QString& updated);
     void markStored() { m_newRecord = false; }
+    // The record's row is gone: the next save inserts it again under the same key.
+    void markUnstored() {
+        m_newRecord = true;
+        setDirty(true);
+    }
     void touchUpdatedAt() { m_updatedAt = timestampNow(); }
 
 private:
