@@ -2,22 +2,21 @@
 
 #include "JsonValueReader.h"
 
-#include <QJsonObject>
-
 #include <optional>
 
 // A JSON object being decoded into a model record. Keys are matched exactly; keys that the
 // record does not ask for are ignored.
 class JsonObjectReader {
 public:
-    JsonObjectReader(QJsonObject object, const JsonValueReader* owner) : m_object(std::move(object)), m_owner(owner) {}
+    JsonObjectReader(const JsonValue& object, const JsonValueReader* owner) : m_object(&object), m_owner(owner) {}
 
-    const QJsonObject& object() const { return m_object; }
+    // The members in file order, for records whose keys are not fixed.
+    const JsonObject& members() const { return m_object->toObject(); }
 
     // The value of a key that must be present and not null; throws otherwise.
     JsonValueReader required(QStringView key) const;
     // The value of `key` as it stands, present or not.
-    JsonValueReader member(QStringView key) const { return JsonValueReader(m_object.value(key), m_owner, key); }
+    JsonValueReader member(QStringView key) const { return JsonValueReader(m_object->member(key), m_owner, key); }
 
     // None when the key is absent or null; otherwise `read` decodes the value and throws when
     // it does not fit.
@@ -30,7 +29,7 @@ public:
     }
 
 private:
-    QJsonObject m_object;
+    const JsonValue* m_object;
     const JsonValueReader* m_owner;
 };
 

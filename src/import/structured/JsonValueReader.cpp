@@ -1,26 +1,24 @@
 #include "JsonDecodingError.h"
 #include "JsonObjectReader.h"
 
-#include <QCborValue>
 #include <QCoreApplication>
-#include <QJsonArray>
 
 namespace {
-QString kindOf(const QJsonValue& value) {
+QString kindOf(const JsonValue& value) {
     switch (value.type()) {
-    case QJsonValue::Null:
+    case JsonValue::Type::null:
         return QStringLiteral("null");
-    case QJsonValue::Bool:
+    case JsonValue::Type::boolean:
         return QStringLiteral("a boolean");
-    case QJsonValue::Double:
+    case JsonValue::Type::number:
         return QStringLiteral("a number");
-    case QJsonValue::String:
+    case JsonValue::Type::string:
         return QStringLiteral("a string");
-    case QJsonValue::Array:
+    case JsonValue::Type::array:
         return QStringLiteral("an array");
-    case QJsonValue::Object:
+    case JsonValue::Type::object:
         return QStringLiteral("an object");
-    case QJsonValue::Undefined:
+    case JsonValue::Type::undefined:
         break;
     }
     return QStringLiteral("nothing");
@@ -31,61 +29,48 @@ QString describe(const QString& path) {
 }
 } // namespace
 
-JsonValueReader::JsonValueReader(QJsonValue value) : m_value(std::move(value)) {}
-
-JsonValueReader::JsonValueReader(QJsonValue value, const JsonValueReader* parent, QStringView key)
-    : m_value(std::move(value)), m_parent(parent), m_key(key) {}
-
-JsonValueReader::JsonValueReader(QJsonValue value, const JsonValueReader* parent, qsizetype index)
-    : m_value(std::move(value)), m_parent(parent), m_index(index) {}
-
 QString JsonValueReader::string() const {
-    if (!m_value.isString())
+    if (m_value->type() != JsonValue::Type::string)
         failTypeMismatch(QStringLiteral("a string"));
-    return m_value.toString();
+    return m_value->toString();
 }
 
 qint64 JsonValueReader::integer() const {
-    if (!m_value.isDouble())
+    if (m_value->type() != JsonValue::Type::number)
         failTypeMismatch(QStringLiteral("an integer"));
-    // The reader keeps a number that does not fit 64 bits as a double; a double converts to an
-    // integer only when it is whole and within range.
-    const QCborValue number = QCborValue::fromJsonValue(m_value);
-    if (!number.isInteger())
+    if (!m_value->isExactInteger())
         throw JsonDecodingFailure(
             JsonDecodingErrorCode::typeMismatch, path(),
             QCoreApplication::translate("JsonDecoding",
                                         "Expected an integer at %1, found a number that is not a whole number "
                                         "within the signed 64-bit range.")
                 .arg(describe(path())));
-    return number.toInteger();
+    return m_value->toInteger();
 }
 
 double JsonValueReader::number() const {
-    if (!m_value.isDouble())
+    if (m_value->type() != JsonValue::Type::number)
         failTypeMismatch(QStringLiteral("a number"));
-    return m_value.toDouble();
+    return m_value->toDouble();
 }
 
 bool JsonValueReader::boolean() const {
-    if (!m_value.isBool())
+    if (m_value->type() != JsonValue::Type::boolean)
         failTypeMismatch(QStringLiteral("a boolean"));
-    return m_value.toBool();
+    return m_value->toBool();
 }
 
 JsonObjectReader JsonValueReader::object() const {
-    if (!m_value.isObject())
+    if (m_value->type() != JsonValue::Type::object)
         failTypeMismatch(QStringLiteral("an object"));
-    return JsonObjectReader(m_value.toObject(), this);
+    return JsonObjectReader(*m_value, this);
 }
 
 TextDictionary JsonValueReader::textDictionary() const {
     const JsonObjectReader reader = object();
     TextDictionary dictionary;
-    for (auto it = reader.object().begin(); it != reader.object().end(); ++it) {
-        const QString key = it.key();
-        dictionary.insert(key, reader.member(key).string());
-    }
+    for (const auto& [key, value] : reader.members())
+        dictionary.insert(key, JsonValueReader(value, this, key).string());
     return dictionary;
 }
 
@@ -97,10 +82,10 @@ QList<TextDictionary> JsonValueReader::textDictionaries() const {
     return array(&JsonValueReader::textDictionary);
 }
 
-QJsonArray JsonValueReader::arrayValue() const {
-    if (!m_value.isArray())
+const JsonArray& JsonValueReader::arrayValue() const {
+    if (m_value->type() != JsonValue::Type::array)
         failTypeMismatch(QStringLiteral("an array"));
-    return m_value.toArray();
+    return m_value->toArray();
 }
 
 QString JsonValueReader::path() const {
@@ -123,5 +108,5 @@ QString JsonValueReader::path() const {
 void JsonValueReader::failTypeMismatch(const QString& expected) const {
     throw JsonDecodingFailure(JsonDecodingErrorCode::typeMismatch, path(),
                               QCoreApplication::translate("JsonDecoding", "Expected %1 at %2, found %3.")
-                                  .arg(expected, describe(path()), kindOf(m_value)));
+                                  .arg(expected, describe(path()), kindOf(*m_value)));
 }

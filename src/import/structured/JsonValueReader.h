@@ -2,8 +2,8 @@
 
 #include "TextDictionary.h"
 
-#include <QJsonArray>
-#include <QJsonValue>
+#include "JsonValue.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -19,18 +19,21 @@ class JsonObjectReader;
 // place is built only then, from the chain of readers above this one (which outlive it).
 class JsonValueReader {
 public:
-    // The root value of a file.
-    explicit JsonValueReader(QJsonValue value);
+    // The root value of a file. The value (like the key below) must outlive the reader.
+    explicit JsonValueReader(const JsonValue& value) : m_value(&value) {}
     // A member of an object (`key`) or an element of an array (`index`) under `parent`.
-    JsonValueReader(QJsonValue value, const JsonValueReader* parent, QStringView key);
-    JsonValueReader(QJsonValue value, const JsonValueReader* parent, qsizetype index);
+    JsonValueReader(const JsonValue& value, const JsonValueReader* parent, QStringView key)
+        : m_value(&value), m_parent(parent), m_key(key) {}
+    JsonValueReader(const JsonValue& value, const JsonValueReader* parent, qsizetype index)
+        : m_value(&value), m_parent(parent), m_index(index) {}
 
-    const QJsonValue& value() const { return m_value; }
-    bool isNull() const { return m_value.isNull() || m_value.isUndefined(); }
+    const JsonValue& value() const { return *m_value; }
+    // Absent or null.
+    bool isNull() const { return m_value->isNull() || m_value->isUndefined(); }
 
     QString string() const;
-    // A JSON number that is a whole number within the signed 64-bit range; a fraction, or a
-    // number beyond that range, is a type mismatch.
+    // A JSON number whose text is exactly a whole number within the signed 64-bit range (12,
+    // 12.0, 1.2e1); a fraction, or a number beyond that range, is a type mismatch.
     qint64 integer() const;
     double number() const;
     bool boolean() const;
@@ -49,7 +52,7 @@ public:
     // An array whose every element decodes with `element` (a callable or a member of this class).
     template <class F> auto array(F element) const {
         using T = std::invoke_result_t<F, const JsonValueReader&>;
-        const QJsonArray elements = arrayValue();
+        const JsonArray& elements = arrayValue();
         QList<T> decoded;
         decoded.reserve(elements.size());
         for (qsizetype i = 0; i < elements.size(); ++i)
@@ -62,9 +65,9 @@ public:
     [[noreturn]] void failTypeMismatch(const QString& expected) const;
 
 private:
-    QJsonArray arrayValue() const;
+    const JsonArray& arrayValue() const;
 
-    QJsonValue m_value;
+    const JsonValue* m_value;
     const JsonValueReader* m_parent = nullptr;
     QStringView m_key;
     qsizetype m_index = -1;

@@ -5,10 +5,9 @@
 PasswordBossIdentifier PasswordBossIdentifier::fromJson(const JsonObjectReader& in) {
     PasswordBossIdentifier record;
     TextDictionary& dictionary = record.m_identifiersDict;
-    for (auto it = in.object().begin(); it != in.object().end(); ++it) {
-        const QString key = it.key();
+    for (const auto& [key, member] : in.members()) {
         const JsonValueReader value = in.member(key);
-        if (value.value().isString()) {
+        if (member.type() == JsonValue::Type::string) {
             dictionary.insert(key, value.string());
             continue;
         }

@@ -1,15 +1,12 @@
 #include "StructuredExportFile.h"
 
+#include "JsonParser.h"
 #include <QCoreApplication>
 #include <QFile>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
-#include <QJsonParseError>
 
 namespace StructuredExportFile {
 
-std::optional<QJsonValue> readRoot(const QString& path, Error* error) {
+std::optional<JsonValue> readRoot(const QString& path, Error* error) {
     QFile file(path);
     QByteArray bytes;
     if (file.open(QIODevice::ReadOnly))
@@ -20,21 +17,19 @@ std::optional<QJsonValue> readRoot(const QString& path, Error* error) {
                                 file.errorString(), QVariantMap{{QStringLiteral("path"), path}}));
         return std::nullopt;
     }
-    QJsonParseError parseError;
-    const QJsonDocument document = QJsonDocument::fromJson(bytes, &parseError);
-    if (parseError.error != QJsonParseError::NoError) {
-        Error::set(error,
-                   JsonDecodingFailure(JsonDecodingErrorCode::dataCorrupted, QString(),
-                                       QCoreApplication::translate("JsonDecoding", "The file is not valid JSON: %1 "
-                                                                                   "at offset %2.")
-                                           .arg(parseError.errorString())
-                                           .arg(parseError.offset))
-                       .error());
+    JsonParser::Failure failure;
+    JsonValue root = JsonParser::parse(bytes, &failure);
+    bytes.clear();
+    if (root.isUndefined()) {
+        Error::set(error, JsonDecodingFailure(JsonDecodingErrorCode::dataCorrupted, QString(),
+                                              QCoreApplication::translate(
+                                                  "JsonDecoding", "The file is not valid JSON: %1 at offset %2.")
+                                                  .arg(failure.message)
+                                                  .arg(failure.offset))
+                              .error());
         return std::nullopt;
     }
-    if (document.isArray())
-        return QJsonValue(document.array());
-    return QJsonValue(document.object());
+    return root;
 }
 
 Error tooLargeError() {

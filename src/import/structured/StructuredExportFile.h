@@ -4,8 +4,6 @@
 #include "JsonDecodingError.h"
 #include "JsonObjectReader.h"
 
-#include <QJsonValue>
-
 #include <new>
 #include <optional>
 
@@ -14,14 +12,14 @@
 // back, or none and the error that stopped it.
 namespace StructuredExportFile {
 
-// The root value of the file (an object or an array), or none with a FileReadingErrorDomain or
-// JSONDecodingErrorDomain error.
-std::optional<QJsonValue> readRoot(const QString& path, Error* error);
+// The root value of the file, or none with a FileReadingErrorDomain or JSONDecodingErrorDomain
+// error.
+std::optional<JsonValue> readRoot(const QString& path, Error* error);
 Error tooLargeError();
 
 template <class T> std::optional<T> load(const QString& path, Error* error) {
     try {
-        const std::optional<QJsonValue> root = readRoot(path, error);
+        const std::optional<JsonValue> root = readRoot(path, error);
         if (!root)
             return std::nullopt;
         return JsonValueReader(*root).record<T>();
