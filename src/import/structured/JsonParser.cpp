@@ -228,8 +228,15 @@ QString JsonParser::stringValue() {
         if (c.unicode() < 0x20)
             fail(tr("control character in a string"));
         if (c != QLatin1Char('\\')) {
-            text.append(c);
-            ++m_pos;
+            // A run of plain characters at once.
+            const qsizetype runStart = m_pos;
+            while (!atEnd()) {
+                const char16_t u = m_text.at(m_pos).unicode();
+                if (u == u'"' || u == u'\\' || u < 0x20)
+                    break;
+                ++m_pos;
+            }
+            text.append(QStringView(m_text).mid(runStart, m_pos - runStart));
             continue;
         }
         ++m_pos;

@@ -59,6 +59,17 @@ private slots:
         compareDecodingError(error, JsonDecodingErrorCode::dataCorrupted, QString());
     }
 
+    void everyCutOfAValidFileFailsCleanly() {
+        JsonFixture fixture(onePuxOneItemDocument);
+        const QByteArray text = fixture.text();
+        for (qsizetype size = 0; size < text.size(); ++size) {
+            Error error;
+            QVERIFY2(!OnePuxExportData::loadWithFileURL(fixture.write(text.left(size)), &error),
+                     qPrintable(QString::number(size)));
+            QCOMPARE(error.domain(), JSONDecodingErrorDomain);
+        }
+    }
+
     void rootThatIsNotAnObjectIsATypeMismatch_data() {
         QTest::addColumn<QByteArray>("text");
         QTest::newRow("array") << QByteArray(R"([{"accounts": []}])");
