@@ -1,8 +1,7 @@
 #pragma once
 
-#include "TextDictionary.h"
-
 #include "JsonValue.h"
+#include "TextDictionary.h"
 
 #include <QList>
 #include <QString>
