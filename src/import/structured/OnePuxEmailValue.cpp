@@ -1,0 +1,9 @@
+#include "OnePuxEmailValue.h"
+
+#include "JsonObjectReader.h"
+
+OnePuxEmailValue OnePuxEmailValue::fromJson(const JsonObjectReader& in) {
+    OnePuxEmailValue record;
+    record.m_emailAddress = in.required(u"email_address").string();
+    return record;
+}

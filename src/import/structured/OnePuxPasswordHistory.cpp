@@ -1,0 +1,10 @@
+#include "OnePuxPasswordHistory.h"
+
+#include "JsonObjectReader.h"
+
+OnePuxPasswordHistory OnePuxPasswordHistory::fromJson(const JsonObjectReader& in) {
+    OnePuxPasswordHistory record;
+    record.m_value = in.required(u"value").string();
+    record.m_time = in.required(u"time").integer();
+    return record;
+}

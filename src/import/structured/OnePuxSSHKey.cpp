@@ -1,0 +1,10 @@
+#include "OnePuxSSHKey.h"
+
+#include "JsonObjectReader.h"
+
+OnePuxSSHKey OnePuxSSHKey::fromJson(const JsonObjectReader& in) {
+    OnePuxSSHKey record;
+    record.m_privateKey = in.required(u"privateKey").string();
+    record.m_metadata = in.required(u"metadata").record<OnePuxSSHKeyMetaData>();
+    return record;
+}

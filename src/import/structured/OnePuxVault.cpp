@@ -1,0 +1,10 @@
+#include "OnePuxVault.h"
+
+#include "JsonObjectReader.h"
+
+OnePuxVault OnePuxVault::fromJson(const JsonObjectReader& in) {
+    OnePuxVault record;
+    record.m_attributes = in.required(u"attrs").record<OnePuxVaultAttributes>();
+    record.m_items = in.required(u"items").records<OnePuxItem>();
+    return record;
+}

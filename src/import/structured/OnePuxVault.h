@@ -1,0 +1,23 @@
+#pragma once
+
+#include "OnePuxItem.h"
+#include "OnePuxVaultAttributes.h"
+
+#include <QList>
+
+class JsonObjectReader;
+
+// One vault of an account, with its items in file order.
+class OnePuxVault {
+public:
+    static OnePuxVault fromJson(const JsonObjectReader& in);
+
+    const OnePuxVaultAttributes& attributes() const { return m_attributes; }
+    const QList<OnePuxItem>& items() const { return m_items; }
+
+private:
+    OnePuxVault() = default;
+
+    OnePuxVaultAttributes m_attributes;
+    QList<OnePuxItem> m_items;
+};

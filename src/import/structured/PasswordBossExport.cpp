@@ -1,0 +1,15 @@
+#include "PasswordBossExport.h"
+
+#include "JsonObjectReader.h"
+#include "StructuredExportFile.h"
+
+std::optional<PasswordBossExport> PasswordBossExport::loadExportFromFile(const QString& path, Error* error) {
+    return StructuredExportFile::load<PasswordBossExport>(path, error);
+}
+
+PasswordBossExport PasswordBossExport::fromJson(const JsonObjectReader& in) {
+    PasswordBossExport record;
+    record.m_folders = in.optional(u"folders", &JsonValueReader::records<PasswordBossFolder>);
+    record.m_items = in.optional(u"items", &JsonValueReader::records<PasswordBossItem>);
+    return record;
+}

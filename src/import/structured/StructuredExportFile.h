@@ -1,0 +1,34 @@
+#pragma once
+
+#include "Error.h"
+#include "JsonDecodingError.h"
+#include "JsonObjectReader.h"
+
+#include <new>
+#include <optional>
+
+// The loading of one structured export: the file is read whole, parsed as one JSON document
+// and decoded into the model T (T::fromJson of the root object). Either the whole model comes
+// back, or none and the error that stopped it.
+namespace StructuredExportFile {
+
+// The root value of the file, or none with a FileReadingErrorDomain or JSONDecodingErrorDomain
+// error.
+std::optional<JsonValue> readRoot(const QString& path, Error* error);
+Error tooLargeError();
+
+template <class T> std::optional<T> load(const QString& path, Error* error) {
+    try {
+        const std::optional<JsonValue> root = readRoot(path, error);
+        if (!root)
+            return std::nullopt;
+        return JsonValueReader(*root).record<T>();
+    } catch (const JsonDecodingFailure& failure) {
+        Error::set(error, failure.error());
+    } catch (const std::bad_alloc&) {
+        Error::set(error, tooLargeError());
+    }
+    return std::nullopt;
+}
+
+} // namespace StructuredExportFile

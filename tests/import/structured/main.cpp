@@ -1,0 +1,12 @@
+#include "StructuredTests.h"
+
+#include <QCoreApplication>
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    int status = 0;
+    for (auto run :
+         {runJsonReadingTests, runOnePuxFieldTests, runOnePuxExportTests, runDashlaneTests, runPasswordBossTests})
+        status |= run(argc, argv);
+    return status;
+}
