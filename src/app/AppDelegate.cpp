@@ -157,8 +157,9 @@ void AppDelegate::adoptDocument(OLDocument* doc) {
         if (m_adoptedDocument == doc)
             m_adoptedDocument = nullptr;
     });
-    installMenuBar(controller->mainWindow());
+    controller->installMenus(installMenuBar(controller->mainWindow()));
     connect(this, &AppDelegate::lockStateChanged, controller, &EditWindowController::validateToolbar);
+    connect(this, &AppDelegate::lockStateChanged, controller, &EditWindowController::validateMenuItems);
     controller->validateToolbar();
 }
 

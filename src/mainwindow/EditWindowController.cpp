@@ -2,6 +2,8 @@
 
 #include "ApplicationDelegate.h"
 #include "BlockingOperation.h"
+#include "DetailPane.h"
+#include "OLEntryViewController.h"
 #include "CategoryListRows.h"
 #include "DMPasteboard.h"
 #include "EditWindowContent.h"
@@ -52,6 +54,11 @@ void EditWindowController::loadContent() {
     mainWindow()->addToolBar(m_toolbar->toolBar());
     connect(m_toolbar, &MainWindowToolbar::commandTriggered, this, &EditWindowController::performCommand);
     connect(m_content.get(), &EditWindowContent::selectionChanged, this, &EditWindowController::validateToolbar);
+    connect(m_content.get(), &EditWindowContent::selectionChanged, this,
+            &EditWindowController::updateMaskingToolbarItem);
+    if (auto* editor = qobject_cast<OLEntryViewController*>(m_content->detailPane()->entryEditor()))
+        connect(editor, &OLEntryViewController::showProtectedFieldsChanged, this,
+                &EditWindowController::updateMaskingToolbarItem);
     connect(m_content.get(), &EditWindowContent::editingChanged, this, &EditWindowController::validateToolbar);
     connect(m_content->blockingOperation(), &BlockingOperation::stateChanged, this,
             &EditWindowController::validateToolbar);
@@ -145,13 +152,11 @@ MainWindowState EditWindowController::mainWindowState() const {
     state.entryRowClicked = m_content->entriesView()->clickedRow() >= 0;
     state.selectedEntryType = m_content->selectedEntry() ? m_content->selectedEntry()->type() : -1;
     state.categoryCount = int(m_content->categories().size());
-    const QList<int> targets = m_content->targetIndexesForTableView(m_content->entriesView());
+    const QList<DMEntryPtr> targets = targetEntries();
     state.targetEntryCount = int(targets.size());
-    for (int index : targets) {
-        const DMEntryPtr entry =
-            m_content->entryModel()->mapping().entryAtRow(m_content->entryModel()->mapping().rowForListIndex(index));
-        state.targetFavoriteCount += entry && entry->isFavorite() ? 1 : 0;
-    }
+    state.targetFavoriteCount =
+        int(std::count_if(targets.begin(), targets.end(), [](const DMEntryPtr& entry) { return entry->isFavorite(); }));
+    state.syncBlocksDatabase = MVSession::sharedSession().shouldBlockDatabaseOperations();
     if (const QWidget* window = m_screens ? m_screens->window() : nullptr)
         state.mainWindowFrontmost = window->isActiveWindow() || !QApplication::activeWindow();
     return state;
@@ -184,6 +189,8 @@ void EditWindowController::performCommand(const QString& action) {
         m_pasteboard->toolbarCopy();
     else if (action == QStringLiteral("paste"))
         m_pasteboard->toolbarPaste();
+    else if (action == QStringLiteral("toggleAllMaskedFields"))
+        toggleAllMaskedFields();
     else if (action == QStringLiteral("searchEntries"))
         m_content->search()->searchEntries();
     else

@@ -14,7 +14,10 @@ class EditWindowContent;
 class EntryCommands;
 class MainWindowPasteboard;
 class MainWindowToolbar;
+class QAction;
 class QMainWindow;
+class QMenu;
+class QMenuBar;
 class QStackedWidget;
 class WindowFrameAutosave;
 struct MainWindowState;
@@ -85,6 +88,22 @@ public:
     void validateToolbar();
     // Runs a command of the toolbar or a menu ("addEntry", "delete", "lockApplication", ...).
     void performCommand(const QString& action);
+
+    // The Entry menu: the window's own commands, validated by the window's menu rules. It goes
+    // into `bar` after the bar's first menu.
+    void installMenus(QMenuBar* bar);
+    QMenu* entryMenu() const { return m_entryMenu; }
+    QAction* menuAction(const QString& action) const;
+    void validateMenuItems();
+    // Runs a menu command after validating it again (a shortcut reaches a disabled item too).
+    void performMenuCommand(const QString& action);
+
+    // Flips the favourite mark of each target entry on its own, so a mixed selection swaps.
+    void toggleFavoriteStatus();
+    // The entry editor's commands, reached from the window.
+    void toggleAllMaskedFields();
+    void addFieldOrAttachment();
+    void removeFieldOrAttachments();
     static inline const QString FrameAutosaveName = QStringLiteral("EditWindowAutosaveFrame");
 
 protected:
@@ -95,6 +114,8 @@ private:
     void showCurrentScreen();
     void replaceView(QWidget*& slot, QWidget* view);
     void loadContent();
+    QList<QSharedPointer<DMEntry>> targetEntries() const;
+    void updateMaskingToolbarItem();
 
     LoginDelegate* m_loginDelegate = nullptr;
     bool m_setupNewDatabase = false;
@@ -108,4 +129,6 @@ private:
     MainWindowPasteboard* m_pasteboard = nullptr;
     MainWindowToolbar* m_toolbar = nullptr;
     WindowFrameAutosave* m_frameAutosave = nullptr;
+    QMenu* m_entryMenu = nullptr;
+    QList<QPair<QString, QAction*>> m_menuActions;
 };

@@ -1,10 +1,13 @@
 #include "CategoryListRows.h"
 #include "EditWindowContent.h"
 #include "EditWindowController.h"
+#include "DetailPane.h"
 #include "EntryCommands.h"
 #include "MainWindowFixture.h"
 #include "MainWindowTests.h"
 #include "MainWindowToolbar.h"
+#include "OLEntryViewController.h"
+#include "OLTableView.h"
 #include "SplitViewLimits.h"
 #include "ToolbarItems.h"
 #include "UserDefaults.h"
@@ -12,6 +15,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
 #include <QSplitter>
 #include <QtTest>
 
@@ -124,6 +129,75 @@ private slots:
         QCOMPARE(controller.content()->categoryModel()->rowCount(), int(CategoryListRows::FirstCategory));
         QVERIFY(!lock->isEnabled());
         QVERIFY(!remove->isEnabled());
+    }
+
+    // The Entry menu follows the window's rules and carries out its commands.
+    void entryMenuCommands() {
+        MainWindowFixture db;
+        RecordingAutolock app;
+        const auto work = MainWindowFixture::makeCategory(QStringLiteral("Work"));
+        MainWindowFixture::addField(MainWindowFixture::makeEntry(QStringLiteral("Bank"), work), QStringLiteral("Password"),
+                                    QStringLiteral("s3cret"));
+        MainWindowFixture::makeEntry(QStringLiteral("Mail"), work, DMEntry::EntryTypeEntry, true);
+        EditWindowController controller;
+        auto* bar = new QMenuBar(controller.mainWindow());
+        bar->addMenu(QStringLiteral("Keyloft"));
+        QMenu* help = bar->addMenu(QStringLiteral("Help"));
+        controller.installMenus(bar);
+        QCOMPARE(bar->actions().at(1)->menu(), controller.entryMenu());
+        QCOMPARE(bar->actions().at(2)->menu(), help);
+        controller.showContentView();
+        controller.reloadData();
+        controller.selectCategory(work);
+        // The window's own records of the two entries.
+        const QList<DMEntryPtr> shown = controller.content()->entries();
+        QCOMPARE(entryNames(shown), (QStringList{"Bank", "Mail"}));
+        const DMEntryPtr bank = shown.at(0);
+        const DMEntryPtr mail = shown.at(1);
+        controller.selectEntry(bank);
+        controller.validateMenuItems();
+        QAction* favorite = controller.menuAction(QStringLiteral("toggleFavoriteStatus"));
+        QAction* addField = controller.menuAction(QStringLiteral("addFieldOrAttachment"));
+        QAction* masked = controller.menuAction(QStringLiteral("toggleAllMaskedFields"));
+        QVERIFY(favorite->isEnabled());
+        QVERIFY(!favorite->isChecked());
+        QVERIFY(!addField->isEnabled()); // not editing
+        QVERIFY(!controller.menuAction(QStringLiteral("removeFieldOrAttachments"))->isEnabled());
+        QCOMPARE(masked->text(), QStringLiteral("Show All Masked Fields"));
+
+        // A mixed selection swaps each entry's mark.
+        controller.content()->entriesView()->selectAll();
+        controller.performMenuCommand(QStringLiteral("toggleFavoriteStatus"));
+        QVERIFY(bank->isFavorite());
+        QVERIFY(!mail->isFavorite());
+        QTRY_VERIFY(!bank->isDirty());
+        controller.selectEntry(bank);
+
+        auto* editor = qobject_cast<OLEntryViewController*>(controller.content()->detailPane()->entryEditor());
+        QVERIFY(editor);
+        QAction* maskingItem = controller.toolbar()->actionForIdentifier(QStringLiteral("OLToolbarMaskingItemIdentifier"));
+        controller.performMenuCommand(QStringLiteral("toggleAllMaskedFields"));
+        QVERIFY(editor->showProtectedFields());
+        QVERIFY(maskingItem->isChecked());
+        QCOMPARE(masked->text(), QStringLiteral("Hide All Masked Fields"));
+        controller.performCommand(QStringLiteral("toggleAllMaskedFields")); // the toolbar item
+        QVERIFY(!editor->showProtectedFields());
+        QVERIFY(!maskingItem->isChecked());
+
+        // Add Field is on while editing and adds a field to the entry being edited.
+        controller.performCommand(QStringLiteral("editEntry"));
+        QVERIFY(editor->isEditing());
+        controller.validateMenuItems();
+        QVERIFY(addField->isEnabled());
+        const int before = int(bank->fields().size());
+        controller.performMenuCommand(QStringLiteral("addFieldOrAttachment"));
+        QCOMPARE(int(bank->fields().size()), before + 1);
+
+        controller.lockWindow();
+        app.locked = true;
+        controller.validateMenuItems();
+        for (QAction* item : controller.entryMenu()->actions())
+            QVERIFY2(item->isSeparator() || !item->isEnabled(), qPrintable(item->objectName()));
     }
 };
 

@@ -1,0 +1,171 @@
+// The main window's Entry menu and the commands it forwards to the entry editor.
+
+#include "EditWindowController.h"
+
+#include "DetailPane.h"
+#include "EditWindowContent.h"
+#include "EntryCommands.h"
+#include "Logging.h"
+#include "MainWindowToolbar.h"
+#include "MainWindowValidation.h"
+#include "OLEntryViewController.h"
+#include "OLTableView.h"
+
+#include <QAction>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
+
+namespace {
+OLEntryViewController* entryEditorOf(EditWindowContent* content) {
+    return content ? qobject_cast<OLEntryViewController*>(content->detailPane()->entryEditor()) : nullptr;
+}
+
+const QString MaskingItem = QStringLiteral("OLToolbarMaskingItemIdentifier");
+} // namespace
+
+void EditWindowController::installMenus(QMenuBar* bar) {
+    if (m_entryMenu || !bar)
+        return;
+    m_entryMenu = new QMenu(tr("&Entry"), bar);
+    auto add = [this](const QString& action, const QString& title, const QKeySequence& shortcut = {}) {
+        QAction* item = m_entryMenu->addAction(title);
+        item->setObjectName(action);
+        item->setShortcut(shortcut);
+        connect(item, &QAction::triggered, this, [this, action] { performMenuCommand(action); });
+        m_menuActions.append({action, item});
+        return item;
+    };
+    add(QStringLiteral("addEntry"), tr("New Entry"), QKeySequence::New);
+    add(QStringLiteral("addNote"), tr("New Note"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_N));
+    add(QStringLiteral("addCategory"), tr("New Category"));
+    m_entryMenu->addSeparator();
+    add(QStringLiteral("editEntry"), tr("Edit Entry"), QKeySequence(Qt::CTRL | Qt::Key_E));
+    add(QStringLiteral("toggleFavoriteStatus"), tr("Favorite"))->setCheckable(true);
+    add(QStringLiteral("moveEntries"), tr("Move to Category…"));
+    add(QStringLiteral("removeCategory"), tr("Delete Category"));
+    m_entryMenu->addSeparator();
+    add(QStringLiteral("addFieldOrAttachment"), tr("Add Field"));
+    add(QStringLiteral("removeFieldOrAttachments"), tr("Remove Field"));
+    add(QStringLiteral("toggleAllMaskedFields"), tr("Show All Masked Fields"),
+        QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_M));
+
+    const QList<QAction*> menus = bar->actions();
+    bar->insertMenu(menus.size() > 1 ? menus.at(1) : nullptr, m_entryMenu);
+    connect(m_entryMenu, &QMenu::aboutToShow, this, &EditWindowController::validateMenuItems);
+    validateMenuItems();
+}
+
+QAction* EditWindowController::menuAction(const QString& action) const {
+    for (const auto& [name, item] : m_menuActions) {
+        if (name == action)
+            return item;
+    }
+    return nullptr;
+}
+
+void EditWindowController::validateMenuItems() {
+    const MainWindowState base = mainWindowState();
+    const OLEntryViewController* editor = m_showingContent ? entryEditorOf(m_content.get()) : nullptr;
+    const bool editing = editor && editor->isEditing();
+    for (const auto& [action, item] : m_menuActions) {
+        MainWindowState state = base;
+        // The entry editor's own answer for the commands it carries out.
+        if (action == QLatin1String("addFieldOrAttachment"))
+            state.entryEditorAllows = editing;
+        else if (action == QLatin1String("removeFieldOrAttachments"))
+            state.entryEditorAllows = editing && editor->selectedField();
+        else if (action == QLatin1String("toggleAllMaskedFields"))
+            state.entryEditorAllows = editor && editor->entry();
+        const MenuValidation result = MainWindowValidation::validateMenuItem(action, state);
+        item->setEnabled(result.enabled);
+        item->setVisible(!result.hidden);
+        if (item->isCheckable())
+            item->setChecked(result.state == Qt::Checked);
+        if (action == QLatin1String("toggleAllMaskedFields"))
+            item->setText(editor && editor->showProtectedFields() ? tr("Hide All Masked Fields")
+                                                                  : tr("Show All Masked Fields"));
+    }
+}
+
+void EditWindowController::performMenuCommand(const QString& action) {
+    validateMenuItems();
+    const QAction* item = menuAction(action);
+    if (!item || !item->isEnabled())
+        return;
+    if (action == QLatin1String("addEntry"))
+        m_commands->addEntry();
+    else if (action == QLatin1String("addNote"))
+        m_commands->addNote();
+    else if (action == QLatin1String("addCategory"))
+        m_commands->addCategory();
+    else if (action == QLatin1String("editEntry"))
+        m_content->editEntry();
+    else if (action == QLatin1String("toggleFavoriteStatus"))
+        toggleFavoriteStatus();
+    else if (action == QLatin1String("moveEntries"))
+        m_commands->moveEntries();
+    else if (action == QLatin1String("removeCategory"))
+        m_commands->removeCategory();
+    else if (action == QLatin1String("addFieldOrAttachment"))
+        addFieldOrAttachment();
+    else if (action == QLatin1String("removeFieldOrAttachments"))
+        removeFieldOrAttachments();
+    else if (action == QLatin1String("toggleAllMaskedFields"))
+        toggleAllMaskedFields();
+}
+
+QList<DMEntryPtr> EditWindowController::targetEntries() const {
+    QList<DMEntryPtr> entries;
+    if (!m_content)
+        return entries;
+    const EntryListMapping& mapping = m_content->entryModel()->mapping();
+    for (int index : m_content->targetIndexesForTableView(m_content->entriesView())) {
+        if (DMEntryPtr entry = mapping.entryAtRow(mapping.rowForListIndex(index)))
+            entries << entry;
+    }
+    return entries;
+}
+
+void EditWindowController::toggleFavoriteStatus() {
+    // Each entry flips on its own; the change notifications update Favorites and save.
+    for (const DMEntryPtr& entry : targetEntries())
+        entry->updateAttribute(QStringLiteral("is_favorite"), !entry->isFavorite(), true);
+    validateMenuItems();
+}
+
+void EditWindowController::toggleAllMaskedFields() {
+    OLEntryViewController* editor = entryEditorOf(m_content.get());
+    if (!editor || !editor->entry() || editor->entry()->type() != DMEntry::EntryTypeEntry)
+        return;
+    editor->setShowProtectedFields(!editor->showProtectedFields());
+    updateMaskingToolbarItem();
+    validateMenuItems();
+}
+
+void EditWindowController::updateMaskingToolbarItem() {
+    QAction* masking = m_toolbar ? m_toolbar->actionForIdentifier(MaskingItem) : nullptr;
+    const OLEntryViewController* editor = entryEditorOf(m_content.get());
+    if (!masking)
+        return;
+    masking->setCheckable(true);
+    masking->setChecked(editor && editor->showProtectedFields());
+}
+
+void EditWindowController::addFieldOrAttachment() {
+    OLEntryViewController* editor = entryEditorOf(m_content.get());
+    if (!editor)
+        return;
+    if (!editor->isEditing())
+        m_content->editEntry();
+    editor->addFieldOrAttachment();
+}
+
+void EditWindowController::removeFieldOrAttachments() {
+    OLEntryViewController* editor = entryEditorOf(m_content.get());
+    if (!editor)
+        return;
+    if (!editor->isEditing())
+        m_content->editEntry();
+    editor->removeFieldOrAttachments();
+}
