@@ -214,28 +214,34 @@ bool BackupSheetController::backupDatabaseWithName(const QString& name, Error* e
     return true;
 }
 
-void BackupSheetController::revertToSelected() {
+void BackupSheetController::confirmForSelection(const QString& message, const QString& informative,
+                                                const QString& action, int style, std::function<void()> confirmed) {
     m_selectedBackupNodesBeforeAlertPresentation.clear();
     for (OLBackupNode* node : selectedBackups())
         m_selectedBackupNodesBeforeAlertPresentation.append(node);
-    MVMacAlertController alert(tr("Revert database to backup?"),
-                               tr("Are you sure you want to revert the current database to the selected database "
-                                  "backup file? Your current database file will be backed up, first."),
-                               MVMacAlertController::Critical);
-    QPointer<BackupSheetController> self(this);
-    alert.addAction(MVAlertAction::actionWithTitle(tr("Revert"), MVAlertAction::Default, [self] {
-        // A running session ends before the file changes under it.
-        if (self)
-            MVSessionWaiter::waitWithWindow(
-                self->window(), tr("Revert to Backup"),
-                [self] {
-                    if (self)
-                        self->revertAfterSessionEnded();
-                },
-                self->m_session);
-    }));
+    MVMacAlertController alert(message, informative, MVMacAlertController::Critical);
+    // The action comes first on this sheet.
+    alert.addAction(MVAlertAction::actionWithTitle(action, style, std::move(confirmed)));
     alert.addAction(MVAlertAction::actionWithTitle(tr("Cancel"), MVAlertAction::Cancel));
     alert.presentAlert(window());
+}
+
+void BackupSheetController::revertToSelected() {
+    QPointer<BackupSheetController> self(this);
+    confirmForSelection(tr("Revert database to backup?"),
+                        tr("Are you sure you want to revert the current database to the selected database backup "
+                           "file? Your current database file will be backed up, first."),
+                        tr("Revert"), MVAlertAction::Default, [self] {
+                            // A running session ends before the file changes under it.
+                            if (self)
+                                MVSessionWaiter::waitWithWindow(
+                                    self->window(), tr("Revert to Backup"),
+                                    [self] {
+                                        if (self)
+                                            self->revertAfterSessionEnded();
+                                    },
+                                    self->m_session);
+                        });
 }
 
 void BackupSheetController::revertAfterSessionEnded() {
@@ -284,20 +290,14 @@ void BackupSheetController::restoreFrom(const QString& path) {
 }
 
 void BackupSheetController::deleteSelected() {
-    m_selectedBackupNodesBeforeAlertPresentation.clear();
-    for (OLBackupNode* node : selectedBackups())
-        m_selectedBackupNodesBeforeAlertPresentation.append(node);
-    MVMacAlertController alert(tr("Permanently delete the selected file?"),
-                               tr("Are you sure you want to delete the selected database backup file? This operation "
-                                  "cannot be undone."),
-                               MVMacAlertController::Critical);
     QPointer<BackupSheetController> self(this);
-    alert.addAction(MVAlertAction::actionWithTitle(tr("Delete"), MVAlertAction::Destructive, [self] {
-        if (self)
-            self->removeNodes(livingNodes(self->m_selectedBackupNodesBeforeAlertPresentation));
-    }));
-    alert.addAction(MVAlertAction::actionWithTitle(tr("Cancel"), MVAlertAction::Cancel));
-    alert.presentAlert(window());
+    confirmForSelection(tr("Permanently delete the selected file?"),
+                        tr("Are you sure you want to delete the selected database backup file? This operation cannot "
+                           "be undone."),
+                        tr("Delete"), MVAlertAction::Destructive, [self] {
+                            if (self)
+                                self->removeNodes(livingNodes(self->m_selectedBackupNodesBeforeAlertPresentation));
+                        });
 }
 
 void BackupSheetController::removeNodes(const QList<OLBackupNode*>& nodes) {

@@ -7,6 +7,8 @@
 #include <QPointer>
 #include <QString>
 
+#include <functional>
+
 #include <memory>
 #include <vector>
 
@@ -72,6 +74,9 @@ protected:
 
 private:
     void configureButtons();
+    // Remembers the selection and asks; only `action` (the first button) goes on.
+    void confirmForSelection(const QString& message, const QString& informative, const QString& action, int style,
+                             std::function<void()> confirmed);
     void addNode(std::unique_ptr<OLBackupNode> node);
     void sortBackups();
     void refreshList();
