@@ -208,10 +208,12 @@ void OLPasswordResetController::rekeyDidFinish(bool success, QString newPassword
     Error error;
     std::shared_ptr<MVKeychainItem> item = MVKeychainItem::create(
         OLTouchIDKeychainAccountName, tr("Change Keyloft password stored in the Secure Enclave"), &error);
-    const auto showError = [this](const Error& failure) {
+    // Over the main window: the sheet ends while the alert is up.
+    QPointer<QWidget> owner(window()->parentWidget() ? window()->parentWidget() : window());
+    const auto showError = [owner](const Error& failure) {
         MVMacAlertController alert(failure.localizedDescription(), failure.failureReason(),
                                    MVMacAlertController::Warning);
-        alert.presentAlert(window());
+        alert.presentAlert(owner);
     };
     if (!item) {
         showError(error);

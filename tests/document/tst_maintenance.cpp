@@ -3,6 +3,7 @@
 #include "BackupSheetController.h"
 #include "GetInfoWindowController.h"
 #include "MVDMIntegrityChecker.h"
+#include "MVKeychainItem.h"
 #include "MVSession.h"
 #include "OLBackupFolder.h"
 #include "OLBackupNode.h"
@@ -103,14 +104,25 @@ private slots:
 
     void changeRekeysTheDatabase_data() {
         QTest::addColumn<bool>("biometricUnlock");
-        QTest::newRow("fingerprint unlock on: the keyring item follows") << true;
-        QTest::newRow("fingerprint unlock off: the keyring item is left alone") << false;
+        QTest::addColumn<int>("keyringStatus");
+        QTest::addColumn<bool>("keyringFollows");
+        QTest::addColumn<bool>("alert");
+        QTest::newRow("fingerprint unlock on: the keyring item follows") << true << 0 << true << false;
+        QTest::newRow("fingerprint unlock off: the keyring item is left alone") << false << 0 << false << false;
+        QTest::newRow("keyring prompt cancelled: no alert")
+            << true << int(MVBioAuthStatusUserCancelled) << false << false;
+        QTest::newRow("keyring refuses: an alert, the change completes")
+            << true << int(MVBioAuthStatusInteractionNotAllowed) << false << true;
     }
     void changeRekeysTheDatabase() {
         QFETCH(bool, biometricUnlock);
+        QFETCH(int, keyringStatus);
+        QFETCH(bool, keyringFollows);
+        QFETCH(bool, alert);
         UserDefaults::standard().setBool(OLTouchIDEnabledKey, biometricUnlock);
         f->store->writeSecret(OLTouchIDKeychainAccountName, SecureBytes::fromString(LoginFixture::Password),
                               [](int) {});
+        f->store->failWithStatus = keyringStatus;
         OLPasswordResetController* sheet = typeIntoPasswordSheet(LoginFixture::Password, NewPassword, NewPassword);
         QSignalSpy finished(sheet, &OLPasswordResetController::passwordChangeFinished);
         sheet->changePassword();
@@ -125,8 +137,11 @@ private slots:
         QVERIFY(!f->opensWith(LoginFixture::Password));
         QVERIFY(f->opensWith(NewPassword));
         QVERIFY(MVSession::sharedSession().isSessionRunning());
-        QCOMPARE(keyringPassword(*f->store).toString(), biometricUnlock ? NewPassword : LoginFixture::Password);
-        QVERIFY(f->alerts.answeredTitles().isEmpty());
+        f->store->failWithStatus = 0;
+        QCOMPARE(keyringPassword(*f->store).toString(), keyringFollows ? NewPassword : LoginFixture::Password);
+        QCOMPARE(f->alerts.answeredTitles(),
+                 alert ? QStringList{MVKeychainItem::errorMessageForStatus(keyringStatus).localizedDescription()}
+                       : QStringList());
     }
 
     void failedRekeyKeepsTheOldPassword() {
