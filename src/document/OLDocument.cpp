@@ -7,9 +7,11 @@
 #include "Logging.h"
 #include "MVOGettingStartedWindowController.h"
 #include "MVPasswordGeneratorPanelController.h"
+#include "MVSessionWaiter.h"
 #include "MVSyncController.h"
 #include "MainWindowToolbar.h"
 #include "OLBackupSyncKeyWindowController.h"
+#include "OLCompactDatabaseWindowController.h"
 #include "OLDatabaseRecovery.h"
 #include "OLDocumentController.h"
 #include "OLDocumentPackage.h"
@@ -241,6 +243,13 @@ void OLDocument::closeOpenWindows() {
     closeAndForget(m_backupSyncKeyWC);
     if (m_hotKeyPanelController)
         m_hotKeyPanelController->close();
+    if (m_compactDatabaseWindowController) {
+        m_compactDatabaseWindowController->endSheet(1);
+        m_compactDatabaseWindowController.reset();
+    }
+    // A command still waiting for a session to end (a password change, a revert, the
+    // integrity check) must not run on the locked database.
+    MVSessionWaiter::closeWaitingSheetAndClearFinishEndingSessionBlock();
 }
 
 void OLDocument::resetSyncKeyWindows() {

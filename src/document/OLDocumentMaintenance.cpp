@@ -127,8 +127,10 @@ void OLDocument::passwordResetControllerDidResetPassword(OLPasswordResetControll
 }
 
 void OLDocument::passwordGeneratorPanelDidChoose(MVPasswordGeneratorPanelController* panel, const QString& password) {
-    if (m_passwordResetController && m_passwordResetController->isSheetVisible())
-        m_passwordResetController->acceptSuggestion(password);
+    // The main window's editors take their suggestions themselves.
+    if (!m_passwordResetController || !m_passwordResetController->isSheetVisible())
+        return;
+    m_passwordResetController->acceptSuggestion(password);
     if (panel)
         panel->close();
 }

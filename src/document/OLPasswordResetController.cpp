@@ -100,6 +100,13 @@ void OLPasswordResetController::resetFields() {
     m_oldPasswordField->clear();
     m_changePasswordField->clear();
     m_verifyPasswordField->clear();
+    if (m_rekeyUnderway)
+        return;
+    // A showing starts afresh, also after a lock dropped a change that waited for a session.
+    for (QLabel* label : {m_authenticationErrorLabel, m_blankErrorLabel, m_confirmationErrorLabel, m_lengthErrorLabel})
+        label->hide();
+    m_progressIndicator->hide();
+    setButtonsEnabled(true);
 }
 
 void OLPasswordResetController::cancel() {
@@ -166,6 +173,11 @@ void OLPasswordResetController::changePassword() {
 }
 
 void OLPasswordResetController::startChange() {
+    // Locked meanwhile: there is nothing to rekey.
+    if (!m_sealbaseManager || !m_sealbaseManager->isOpen()) {
+        setButtonsEnabled(true);
+        return;
+    }
     m_progressIndicator->show();
     m_rekeyUnderway = true;
     QString newPassword = m_changePasswordField->text();

@@ -227,6 +227,19 @@ private slots:
         QVERIFY(!QFile::exists(QDir(backupFolder()).filePath(QStringLiteral("B.db"))));
     }
 
+    void anotherBackupFolderIsScannedWhileTheSheetIsUp() {
+        f->document->showBackups();
+        BackupSheetController* backups = f->document->backupSheetController();
+        QVERIFY(backups->backupDatabaseWithName(QStringLiteral("old place")));
+        const QString other = f->dir.filePath(QStringLiteral("Elsewhere"));
+        QVERIFY(QDir().mkpath(other));
+        QFile(QDir(other).filePath(QStringLiteral("there.db"))).open(QIODevice::WriteOnly);
+        UserDefaults::standard().setString(OLBackupFolder::PreferenceKey, other);
+        QTRY_COMPARE(backups->backups().size() == 1 ? backups->backups().first()->name() : QString(),
+                     QStringLiteral("there.db"));
+        QCOMPARE(backups->tableView()->count(), 1);
+    }
+
     void revertRestoresTheBackupAndLocks() {
         f->document->showBackups();
         BackupSheetController* backups = f->document->backupSheetController();
