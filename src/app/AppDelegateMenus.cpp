@@ -66,15 +66,35 @@ QMenuBar* AppDelegate::installMenuBar(QMainWindow* window) {
     addMenuAction(app, QStringLiteral("showAboutPanel:"), tr("About Keyloft"), [] {});
     addMenuAction(app, QStringLiteral("checkForUpdates:"), tr("Check for Updates…"), [] {});
     app->addSeparator();
-    addMenuAction(app, QStringLiteral("showPreferencePanel:"), tr("Preferences…"), [this] { showPreferencePanel(); })
-        ->setShortcut(QKeySequence::Preferences);
+    addMenuAction(app, QStringLiteral("showPreferencePanel:"), tr("Preferences…"), [this] {
+        showPreferencePanel();
+    })->setShortcut(QKeySequence::Preferences);
     app->addSeparator();
-    addMenuAction(app, QStringLiteral("toggleApplicationLock:"), tr("Lock Keyloft"), [this] { toggleApplicationLock(); })
-        ->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_L));
+    addMenuAction(app, QStringLiteral("toggleApplicationLock:"), tr("Lock Keyloft"), [this] {
+        toggleApplicationLock();
+    })->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_L));
     app->addSeparator();
-    addMenuAction(app, QStringLiteral("dismissLoginSheetAndQuit:"), tr("Quit Keyloft"),
-                  [this] { dismissLoginSheetAndQuit(); })
-        ->setShortcut(QKeySequence::Quit);
+    addMenuAction(app, QStringLiteral("dismissLoginSheetAndQuit:"), tr("Quit Keyloft"), [this] {
+        dismissLoginSheetAndQuit();
+    })->setShortcut(QKeySequence::Quit);
+
+    // The document's maintenance commands.
+    QMenu* database = bar->addMenu(tr("&Database"));
+    const auto toDocument = [this](void (OLDocument::*command)()) {
+        return [this, command] {
+            if (OLDocument* doc = document())
+                (doc->*command)();
+        };
+    };
+    addMenuAction(database, QStringLiteral("changePassword:"), tr("Change Master Password…"),
+                  toDocument(&OLDocument::changePassword));
+    database->addSeparator();
+    addMenuAction(database, QStringLiteral("showBackups:"), tr("Backups…"), toDocument(&OLDocument::showBackups));
+    addMenuAction(database, QStringLiteral("compactDatabase:"), tr("Compact Database…"),
+                  toDocument(&OLDocument::compactDatabase));
+    addMenuAction(database, QStringLiteral("integrityCheck:"), tr("Run Integrity Check…"),
+                  toDocument(&OLDocument::integrityCheck));
+    addMenuAction(database, QStringLiteral("getInfo:"), tr("Database Info…"), toDocument(&OLDocument::getInfo));
 
     QMenu* sync = bar->addMenu(tr("&Sync"));
     addMenuAction(sync, QStringLiteral("setupSyncKey:"), tr("Set Up Sync Key…"), [this] { setupSyncKey(); });
@@ -87,9 +107,9 @@ QMenuBar* AppDelegate::installMenuBar(QMainWindow* window) {
     addMenuAction(windowMenu, QStringLiteral("showMainWindow:"), tr("Keyloft"), [this] { showMainWindow(); });
 
     QMenu* help = bar->addMenu(tr("&Help"));
-    addMenuAction(help, QStringLiteral("showKeyloftDocumentation:"), tr("Keyloft Help"),
-                  [this] { showKeyloftDocumentation(); })
-        ->setShortcut(QKeySequence::HelpContents);
+    addMenuAction(help, QStringLiteral("showKeyloftDocumentation:"), tr("Keyloft Help"), [this] {
+        showKeyloftDocumentation();
+    })->setShortcut(QKeySequence::HelpContents);
     addMenuAction(help, QStringLiteral("showGettingStarted:"), tr("Getting Started"), [this] { showGettingStarted(); });
     addMenuAction(help, QStringLiteral("showHelpKeyboardShortcts:"), tr("Keyboard Shortcuts"),
                   [this] { showHelpKeyboardShortcts(); });
@@ -97,12 +117,13 @@ QMenuBar* AppDelegate::installMenuBar(QMainWindow* window) {
     addMenuAction(help, QStringLiteral("openCommunityForum:"), tr("Community Forum"), [this] { openCommunityForum(); });
     addMenuAction(help, QStringLiteral("joinMailingList:"), tr("Join Mailing List"), [this] { joinMailingList(); });
     addMenuAction(help, QStringLiteral("emailSupport:"), tr("Email Support"), [this] { emailSupport(); });
-    addMenuAction(help, QStringLiteral("openPrivacyPolicyURL:"), tr("Privacy Policy"), [this] { openPrivacyPolicyURL(); });
+    addMenuAction(help, QStringLiteral("openPrivacyPolicyURL:"), tr("Privacy Policy"),
+                  [this] { openPrivacyPolicyURL(); });
     help->addSeparator();
     addMenuAction(help, QStringLiteral("showReleaseNotesWindow:"), tr("Release Notes"),
                   [this] { showReleaseNotesWindow(); });
 
-    for (QMenu* menu : {app, sync, windowMenu, help})
+    for (QMenu* menu : {app, database, sync, windowMenu, help})
         connect(menu, &QMenu::aboutToShow, this, &AppDelegate::validateMenuItems);
     connect(this, &AppDelegate::lockStateChanged, bar, [this] { validateMenuItems(); });
     window->setMenuBar(bar);
@@ -122,7 +143,8 @@ OLAppMenuState AppDelegate::menuState() const {
 }
 
 bool AppDelegate::isValidActionDuringSync(const QString& selector) const {
-    return OLAppMenuValidation::isValidActionDuringSync(selector, m_services->session().shouldBlockDatabaseOperations());
+    return OLAppMenuValidation::isValidActionDuringSync(selector,
+                                                        m_services->session().shouldBlockDatabaseOperations());
 }
 
 void AppDelegate::validateMenuItems() {

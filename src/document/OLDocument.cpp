@@ -3,18 +3,25 @@
 #include "EditWindowContent.h"
 #include "EditWindowController.h"
 #include "EditWindowSelectionTarget.h"
+#include "GetInfoWindowController.h"
 #include "Logging.h"
 #include "MVOGettingStartedWindowController.h"
 #include "MVPasswordGeneratorPanelController.h"
+#include "MVSessionWaiter.h"
 #include "MVSyncController.h"
+#include "MainWindowToolbar.h"
 #include "OLBackupSyncKeyWindowController.h"
+#include "OLCompactDatabaseWindowController.h"
+#include "OLDatabaseRecovery.h"
 #include "OLDocumentController.h"
 #include "OLDocumentPackage.h"
 #include "OLEndSessionPoller.h"
 #include "OLHotKeyPanelController.h"
+#include "OLIntegrityCheckWindow.h"
 #include "OLLoginViewController.h"
 #include "OLOnBoardAnotherDeviceWindowController.h"
 #include "OLOnBoardThisDeviceWindowController.h"
+#include "OLPasswordResetController.h"
 #include "OLRearviewWindowController.h"
 #include "OLReleaseNotesWindowController.h"
 #include "OLSetupViewController.h"
@@ -145,6 +152,11 @@ void OLDocument::windowControllerDidLoadNib(WindowController* controller) {
     if (!m_sealbaseManager->databaseExists())
         m_editWindowController->setSetupNewDatabase(true);
     installLoginScreens();
+    if (MainWindowToolbar* toolbar = m_editWindowController->toolbar())
+        connect(toolbar, &MainWindowToolbar::commandTriggered, this, [this](const QString& action) {
+            if (action == QLatin1String("integrityCheck"))
+                integrityCheck();
+        });
     m_syncController->setSealbaseManager(m_sealbaseManager);
     UserDefaults& defaults = UserDefaults::standard();
     m_currentSyncType = defaults.stringForKey(QStringLiteral("OLSyncTypePreferenceKey"));
@@ -231,6 +243,13 @@ void OLDocument::closeOpenWindows() {
     closeAndForget(m_backupSyncKeyWC);
     if (m_hotKeyPanelController)
         m_hotKeyPanelController->close();
+    if (m_compactDatabaseWindowController) {
+        m_compactDatabaseWindowController->endSheet(1);
+        m_compactDatabaseWindowController.reset();
+    }
+    // A command still waiting for a session to end (a password change, a revert, the
+    // integrity check) must not run on the locked database.
+    MVSessionWaiter::closeWaitingSheetAndClearFinishEndingSessionBlock();
 }
 
 void OLDocument::resetSyncKeyWindows() {

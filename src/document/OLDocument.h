@@ -1,10 +1,14 @@
 #pragma once
 
+#include "BackupSheetController.h"
 #include "Error.h"
 #include "LoginDelegate.h"
+#include "MVDMIntegrityChecker.h"
 #include "MVPasswordGeneratorPanelDelegate.h"
 #include "MVSyncControllerDelegate.h"
+#include "OLCompactDatabaseWindowController.h"
 #include "OLHotKeyPanelControllerDelegate.h"
+#include "OLPasswordResetControllerDelegate.h"
 #include "OLSetupViewControllerDelegate.h"
 #include "WindowController.h"
 #include "sealbase/SealbaseManager.h"
@@ -24,6 +28,10 @@ class DMMode;
 class DMType;
 class EditWindowController;
 class EditWindowSelectionTarget;
+class GetInfoWindowController;
+class OLDatabaseRecovery;
+class OLIntegrityCheckWindow;
+class OLPasswordResetController;
 class OLEndSessionPoller;
 class OLEntrySelectionTarget;
 class OLLoginViewController;
@@ -51,7 +59,11 @@ class OLDocument : public QObject,
                    public MVSyncControllerDelegate,
                    public MVPasswordGeneratorPanelDelegate,
                    public OLHotKeyPanelControllerDelegate,
-                   public OLSetupViewControllerDelegate {
+                   public OLSetupViewControllerDelegate,
+                   public OLPasswordResetControllerDelegate,
+                   public BackupSheetControllerDelegate,
+                   public OLCompactDatabaseDelegate,
+                   public MVDMIntegrityCheckerDelegate {
     Q_OBJECT
     Q_PROPERTY(QString name READ name WRITE setName NOTIFY nameChanged)
 public:
@@ -187,6 +199,39 @@ public:
     qint64 lockGuardMs() const { return m_lockGuardMs; }
     void setLockGuardMs(qint64 ms) { m_lockGuardMs = ms; }
 
+    // Maintenance (OLDocumentMaintenance.cpp): the sheets over the main window that back up,
+    // compact, check and describe the database and change its master password.
+    QWidget* windowForSheet() const;
+    void showBackups();
+    void changePassword();
+    void compactDatabase();
+    void integrityCheck();
+    void dismissIntegrityCheck();
+    void showIntegrityCheckHelp();
+    void integrityCheckViewLog();
+    void getInfo();
+    void dismissGetInfo();
+    OLPasswordResetController* passwordResetController();
+    BackupSheetController* backupSheetController();
+    OLCompactDatabaseWindowController* compactDatabaseWindowController();
+    OLIntegrityCheckWindow* integrityCheckWindow();
+    MVDMIntegrityChecker* integrityChecker() const { return m_integrityChecker.get(); }
+    GetInfoWindowController* getInfoWindowController();
+    // The unlock screen's hidden rebuild of a damaged database.
+    OLDatabaseRecovery* databaseRecovery() const { return m_databaseRecovery.get(); }
+
+    void passwordResetControllerWillResetPassword(OLPasswordResetController* controller) override;
+    void passwordResetControllerDidResetPassword(OLPasswordResetController* controller) override;
+    void backupSheetControllerDidRevertToBackup(BackupSheetController* controller) override;
+    void didCompleteCompactingWithResult(OLCompactDatabaseWindowController* controller,
+                                         const QVariantMap& result) override;
+    void endSheetController(OLCompactDatabaseWindowController* controller) override;
+    void integrityCheckDidStart(MVDMIntegrityChecker* checker) override;
+    void integrityCheckerUpdatedStatus(MVDMIntegrityChecker* checker, const QString& status) override;
+    void integrityCheckerDidFinishFinding(MVDMIntegrityChecker* checker,
+                                          const QList<MVDMIntegrityCheckResult>& results) override;
+    void passwordGeneratorPanelDidChoose(MVPasswordGeneratorPanelController* panel, const QString& password) override;
+
 protected:
     // The main window's close (Close event): lockAndClose.
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -198,6 +243,7 @@ signals:
 
 private:
     void installLoginScreens();
+    void installRecoveryCommand();
     void postLogin();
     void cleanUpPreferencesIfNeeded(SealbaseManager* manager);
     void selectFirstCategoryWithEntries();
@@ -257,4 +303,14 @@ private:
     qint64 m_endSessionWaitMs = 10000;
     qint64 m_lockGuardMs = 20000;
     std::function<void(LockCompletion)> m_lockSequence;
+
+    // Maintenance; last, so that their sheets go while the main window still exists.
+    void startIntegrityCheck();
+    std::unique_ptr<OLPasswordResetController> m_passwordResetController;
+    std::unique_ptr<BackupSheetController> m_backupSheetController;
+    std::unique_ptr<OLCompactDatabaseWindowController> m_compactDatabaseWindowController;
+    std::unique_ptr<OLIntegrityCheckWindow> m_integrityCheckWindow;
+    std::unique_ptr<MVDMIntegrityChecker> m_integrityChecker;
+    std::unique_ptr<GetInfoWindowController> m_getInfoWindowController;
+    std::unique_ptr<OLDatabaseRecovery> m_databaseRecovery;
 };

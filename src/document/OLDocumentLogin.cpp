@@ -23,11 +23,13 @@
 #include "MVSyncController.h"
 #include "MainThread.h"
 #include "NotificationCenter.h"
+#include "OLDatabaseRecovery.h"
 #include "OLEndSessionPoller.h"
 #include "OLEntrySelectionTarget.h"
 #include "OLLoginNotifications.h"
 #include "OLLoginView.h"
 #include "OLLoginViewController.h"
+#include "OLPasswordResetController.h"
 #include "OLSetupView.h"
 #include "OLSetupViewController.h"
 #include "OrlithSchemaManager.h"
@@ -38,7 +40,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
+#include <QMenu>
 #include <QPointer>
+#include <QToolButton>
 
 #include <algorithm>
 
@@ -82,6 +87,22 @@ void OLDocument::installLoginScreens() {
     m_setupViewController->setDelegate(this);
     m_editWindowController->setSetupView(m_setupViewController->view());
     m_editWindowController->window()->installEventFilter(m_loginViewController.get());
+    installRecoveryCommand();
+}
+
+void OLDocument::installRecoveryCommand() {
+    m_databaseRecovery = std::make_unique<OLDatabaseRecovery>(this, m_loginViewController.get());
+    // Offered in the unlock screen's options only while Ctrl and Alt are held.
+    QMenu* options = m_loginViewController->loginOptionsPopupButton()->menu();
+    QAction* recover = options->addAction(tr("Recover Damaged Database…"));
+    recover->setObjectName(QStringLiteral("recoverDb:"));
+    recover->setVisible(false);
+    OLLoginView* view = m_loginViewController->loginView();
+    connect(options, &QMenu::aboutToShow, recover, [recover, view] {
+        view->flagsChanged(QGuiApplication::queryKeyboardModifiers());
+        recover->setVisible(view->cmdAndOptionPressed());
+    });
+    connect(recover, &QAction::triggered, m_databaseRecovery.get(), &OLDatabaseRecovery::recoverDb);
 }
 
 void OLDocument::setupViewControllerDidFinish(OLSetupViewController* controller, const QVariantMap& configuration) {
@@ -489,6 +510,10 @@ OLEndSessionPoller* OLDocument::endSessionPoller() {
         m_endSessionPoller->setBusyReason([this]() -> QString {
             if (m_editWindowController && m_editWindowController->isEditing())
                 return QStringLiteral("EditWindowController isEditing");
+            if (m_passwordResetController && m_passwordResetController->isRekeyUnderway())
+                return QStringLiteral("OLPasswordResetController isRekeyUnderway");
+            if (m_integrityChecker && m_integrityChecker->isRunning())
+                return QStringLiteral("MVDMIntegrityChecker isRunning");
             return QString();
         });
     }

@@ -33,6 +33,7 @@ public:
     }
     void startAutolockTimer() override { calls << QStringLiteral("autolockTimer"); }
     void enableStatistics() override { calls << QStringLiteral("enableStatistics"); }
+    void lockApplication() override { calls << QStringLiteral("lockApplication"); }
     unsigned buildVariant() const override { return variant; }
     void terminate() override { ++terminations; }
 

@@ -1,0 +1,125 @@
+#include "GetInfoWindowController.h"
+
+#include "ApplicationDelegate.h"
+#include "DMNotifications.h"
+#include "MVSession.h"
+#include "MainThread.h"
+#include "NotificationCenter.h"
+#include "OrlithInfo.h"
+#include "SealbaseManager.h"
+
+#include <QFormLayout>
+#include <QLabel>
+#include <QLocale>
+#include <QPointer>
+#include <QPushButton>
+#include <QThreadPool>
+#include <QVBoxLayout>
+
+namespace {
+constexpr int SchemaVersion = 31;
+
+QLabel* valueLabel(const QString& name, QWidget* parent) {
+    auto* label = new QLabel(parent);
+    label->setObjectName(name);
+    label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    return label;
+}
+} // namespace
+
+GetInfoWindowController::GetInfoWindowController(SealbaseManager* manager, QObject* parent)
+    : OLSheetController(QStringLiteral("GetInfo"), parent), m_manager(manager) {
+    window();
+    startObserving();
+}
+
+GetInfoWindowController::~GetInfoWindowController() {
+    stopObserving();
+}
+
+void GetInfoWindowController::buildContent(QDialog* sheet) {
+    sheet->setWindowTitle(tr("Database Info"));
+    auto* layout = new QVBoxLayout(sheet);
+    auto* form = new QFormLayout;
+    m_schemaVersion = valueLabel(QStringLiteral("schemaVersion"), sheet);
+    m_databaseSize = valueLabel(QStringLiteral("databaseSize"), sheet);
+    m_categoriesCount = valueLabel(QStringLiteral("categoriesCount"), sheet);
+    m_entriesCount = valueLabel(QStringLiteral("entriesCount"), sheet);
+    m_fieldsCount = valueLabel(QStringLiteral("fieldsCount"), sheet);
+    m_imagesCount = valueLabel(QStringLiteral("imagesCount"), sheet);
+    m_sealbaseVersion = valueLabel(QStringLiteral("SealbaseVersion"), sheet);
+    m_sealbaseVersion->setText(tr("Unknown"));
+    form->addRow(tr("Schema version:"), m_schemaVersion);
+    form->addRow(tr("Database size:"), m_databaseSize);
+    form->addRow(tr("Categories:"), m_categoriesCount);
+    form->addRow(tr("Entries:"), m_entriesCount);
+    form->addRow(tr("Fields:"), m_fieldsCount);
+    form->addRow(tr("Images:"), m_imagesCount);
+    form->addRow(tr("Encryption:"), m_sealbaseVersion);
+    layout->addLayout(form);
+    auto* done = new QPushButton(tr("Done"), sheet);
+    done->setDefault(true);
+    layout->addWidget(done, 0, Qt::AlignRight);
+    connect(done, &QPushButton::clicked, this, &GetInfoWindowController::dismiss);
+}
+
+void GetInfoWindowController::startObserving() {
+    if (m_observing)
+        return;
+    m_observing = true;
+    NotificationCenter::defaultCenter().addObserver(
+        DataModelModifiedNotificationName, nullptr, this,
+        [this](const Notification&) { updateStatisticsWithCompletion({}); });
+}
+
+void GetInfoWindowController::stopObserving() {
+    if (!m_observing)
+        return;
+    m_observing = false;
+    NotificationCenter::defaultCenter().removeObserversFor(this);
+}
+
+void GetInfoWindowController::dismiss() {
+    stopObserving();
+    endSheet(1);
+}
+
+void GetInfoWindowController::updateStatisticsWithCompletion(std::function<void()> completion) {
+    QPointer<GetInfoWindowController> self(this);
+    SealbaseManager* manager = m_manager;
+    MVSession* session = m_session ? m_session : &MVSession::sharedSession();
+    session->endSessionAndRestart(false, [self, manager, session, completion](bool) {
+        // The figures are read from the file as the ended session left it.
+        manager->reopenDatabase();
+        session->startSession();
+        MainThread::post([self, manager, completion] {
+            const ApplicationDelegate* app = ApplicationDelegate::shared();
+            const bool locked = app && app->isLocked();
+            QThreadPool::globalInstance()->start(
+                [self, manager, completion, locked] {
+                    const QVariantMap info = locked ? QVariantMap() : OrlithInfo::dictionaryForManager(manager);
+                    const QString version = manager->cipherVersion();
+                    const QString provider = manager->cipherProvider();
+                    MainThread::post([self, info, version, provider, completion] {
+                        if (self && !info.isEmpty()) {
+                            const qint64 bytes = info.value(OrlithInfo::OrlithInfoKeyDatabaseSize).toLongLong();
+                            self->m_schemaVersion->setText(QString::number(SchemaVersion));
+                            self->m_databaseSize->setText(QLocale().formattedDataSize(bytes));
+                            const auto count = [&info](const QString& key) {
+                                return QString::number(info.value(key).toLongLong());
+                            };
+                            self->m_categoriesCount->setText(count(OrlithInfo::OrlithInfoKeyCategoryCount));
+                            self->m_entriesCount->setText(count(OrlithInfo::OrlithInfoKeyEntryCount));
+                            self->m_fieldsCount->setText(count(OrlithInfo::OrlithInfoKeyFieldCount));
+                            self->m_imagesCount->setText(count(OrlithInfo::OrlithInfoKeyImageCount));
+                            if (!version.isEmpty() && !provider.isEmpty())
+                                self->m_sealbaseVersion->setText(QStringLiteral("%1 %2").arg(version, provider));
+                        }
+                        if (completion)
+                            completion();
+                    });
+                },
+                QThread::HighPriority);
+        });
+    });
+}

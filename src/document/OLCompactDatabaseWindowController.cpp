@@ -1,0 +1,83 @@
+#include "OLCompactDatabaseWindowController.h"
+
+#include "SealbaseManager.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+OLCompactDatabaseWindowController::OLCompactDatabaseWindowController(QObject* parent)
+    : OLSheetController(QStringLiteral("OLCompactDatabaseWindowController"), parent) {
+    window();
+}
+
+void OLCompactDatabaseWindowController::buildContent(QDialog* sheet) {
+    sheet->setWindowTitle(tr("Compact Database"));
+    auto* layout = new QVBoxLayout(sheet);
+    m_infoTextField = new QLabel(sheet);
+    m_infoTextField->setObjectName(QStringLiteral("infoTextField"));
+    QFont bold = m_infoTextField->font();
+    bold.setBold(true);
+    m_infoTextField->setFont(bold);
+    m_moreInfoTextField = new QLabel(sheet);
+    m_moreInfoTextField->setObjectName(QStringLiteral("moreInfoTextField"));
+    m_moreInfoTextField->setWordWrap(true);
+    m_okButton = new QPushButton(tr("OK"), sheet);
+    m_okButton->setDefault(true);
+    layout->addWidget(m_infoTextField);
+    layout->addWidget(m_moreInfoTextField);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(m_okButton);
+    layout->addLayout(buttons);
+    connect(m_okButton, &QPushButton::clicked, this, &OLCompactDatabaseWindowController::ok);
+    resetInterface();
+}
+
+void OLCompactDatabaseWindowController::resetInterface() {
+    m_okButton->hide();
+    m_moreInfoTextField->setText(tr("Please do not quit Keyloft"));
+    m_infoTextField->setText(tr("Compact in progress"));
+}
+
+void OLCompactDatabaseWindowController::startCompacting() {
+    SealbaseManager* manager = m_manager ? m_manager : SealbaseManager::sharedManager();
+    QVariantMap result;
+    const qint64 before = manager->databaseSize();
+    Error error;
+    if (!manager->execute(QStringLiteral("VACUUM;"), &error)) {
+        result.insert(QStringLiteral("error"),
+                      error.failureReason().isEmpty() ? error.localizedDescription() : error.failureReason());
+    } else {
+        result.insert(QStringLiteral("beforeSize"), before);
+        result.insert(QStringLiteral("afterSize"), manager->databaseSize());
+    }
+    if (m_delegate)
+        m_delegate->didCompleteCompactingWithResult(this, result);
+}
+
+QString OLCompactDatabaseWindowController::reductionText(qint64 beforeSize, qint64 afterSize) {
+    // Single precision, as the figure is shown with two decimals; no bytes before means
+    // nothing was there to reduce.
+    const float reduction = beforeSize > 0 ? float(beforeSize - afterSize) / float(beforeSize) * 100.0f : 0.0f;
+    return tr("Database size has been reduced by %1%.").arg(double(reduction), 0, 'f', 2);
+}
+
+void OLCompactDatabaseWindowController::showResult(const QVariantMap& result) {
+    if (result.contains(QStringLiteral("error"))) {
+        m_infoTextField->setText(tr("An error occurred"));
+        m_moreInfoTextField->setText(tr("Details: %1").arg(result.value(QStringLiteral("error")).toString()));
+    } else {
+        m_infoTextField->setText(tr("Compact completed"));
+        m_moreInfoTextField->setText(reductionText(result.value(QStringLiteral("beforeSize")).toLongLong(),
+                                                   result.value(QStringLiteral("afterSize")).toLongLong()));
+    }
+    m_okButton->show();
+}
+
+void OLCompactDatabaseWindowController::ok() {
+    if (m_delegate)
+        m_delegate->endSheetController(this);
+    resetInterface();
+}

@@ -1,0 +1,108 @@
+// The Database menu: its commands follow the lock state and reach the document's sheets; a
+// revert to a backup runs the application's whole lock sequence.
+#include "AlertAnswerer.h"
+#include "AppDelegate.h"
+#include "BackupSheetController.h"
+#include "EditWindowController.h"
+#include "LockingFixture.h"
+#include "OLBackupFolder.h"
+#include "OLDocument.h"
+#include "OLDocumentController.h"
+#include "OLPasswordResetController.h"
+#include "UserDefaults.h"
+
+#include <QAction>
+#include <QDir>
+#include <QListWidget>
+#include <QtTest>
+
+namespace {
+const QString Password = QStringLiteral("database menu password");
+const QStringList DatabaseCommands{
+    "changePassword:", "showBackups:", "compactDatabase:", "integrityCheck:", "getInfo:"};
+} // namespace
+
+class TestDatabaseMenu : public QObject {
+    Q_OBJECT
+private:
+    QTemporaryDir m_dir;
+    std::unique_ptr<AppDelegate> m_app;
+    LockingServices* m_services = nullptr;
+    OLDocument* m_doc = nullptr;
+    ScriptedAlertAnswerer m_alerts;
+
+    void unlock(const QString& password = Password) {
+        QVERIFY(SealbaseManager::sharedManager()->openKeyloftDatabaseWithPassword(password));
+        m_app->applicationDidUnlock();
+        QVERIFY(!m_app->isLocked());
+    }
+
+private slots:
+    void initTestCase() {
+        AlertAnswerer::install(&m_alerts);
+        QVERIFY(!makeTestDatabase(m_dir, Password).isEmpty());
+        UserDefaults::standard().setString(OLBackupFolder::PreferenceKey, m_dir.filePath(QStringLiteral("Backups")));
+        auto services = std::make_unique<LockingServices>();
+        m_services = services.get();
+        m_app = std::make_unique<AppDelegate>(std::move(services));
+        m_doc = m_app->docController()->addDocument(std::make_unique<OLDocument>());
+        m_doc->setFileURL(QUrl::fromLocalFile(m_dir.path()));
+        m_doc->setLockSession(&m_services->testSession);
+        m_doc->makeWindowControllers();
+        m_app->installMenuBar(m_doc->editWindowController()->mainWindow());
+        m_doc->showWindows();
+    }
+
+    void cleanupTestCase() {
+        m_app.reset();
+        AlertAnswerer::install(nullptr);
+    }
+
+    void commandsNeedAnUnlockedDatabase() {
+        for (const QString& command : DatabaseCommands) {
+            QVERIFY2(m_app->menuAction(command), qPrintable(command));
+            QVERIFY2(!m_app->menuAction(command)->isEnabled(), qPrintable(command));
+        }
+        unlock();
+        m_app->validateMenuItems();
+        for (const QString& command : DatabaseCommands)
+            QVERIFY2(m_app->menuAction(command)->isEnabled(), qPrintable(command));
+        m_services->syncRunning = true;
+        m_app->validateMenuItems();
+        for (const QString& command : DatabaseCommands)
+            QVERIFY2(!m_app->menuAction(command)->isEnabled(), qPrintable(command));
+        m_services->syncRunning = false;
+        m_app->validateMenuItems();
+
+        m_app->menuAction(QStringLiteral("changePassword:"))->trigger();
+        OLPasswordResetController* change = m_doc->passwordResetController();
+        QVERIFY(change->isSheetVisible());
+        change->cancel();
+        QVERIFY(!change->isSheetVisible());
+    }
+
+    void revertLocksTheApplication() {
+        if (m_app->isLocked())
+            unlock();
+        m_app->menuAction(QStringLiteral("showBackups:"))->trigger();
+        BackupSheetController* backups = m_doc->backupSheetController();
+        QVERIFY(backups->isSheetVisible());
+        QVERIFY(backups->backupDatabaseWithName(QStringLiteral("Keyloft first")));
+        QVERIFY(SealbaseManager::sharedManager()->rekeyDatabaseWithPassword(QStringLiteral("later password")));
+        backups->tableView()->item(0)->setSelected(true);
+        m_alerts.addAnswer(0); // Revert
+        backups->revertToSelected();
+        // The lock's end: the cached password is wiped.
+        QVERIFY(QTest::qWaitFor(
+            [&] { return m_app->isLocked() && SealbaseManager::sharedManager()->cachedPassword().isEmpty(); }, 10000));
+        QVERIFY(!SealbaseManager::sharedManager()->isOpen());
+        QVERIFY(!backups->isSheetVisible());
+        QCOMPARE(m_doc->editWindowController()->currentScreen(), EditWindowController::Screen::Unlock);
+        // The next unlock takes the restored database's password.
+        QVERIFY(!SealbaseManager::sharedManager()->checkPassword(QStringLiteral("later password")));
+        unlock(Password);
+    }
+};
+
+QTEST_MAIN(TestDatabaseMenu)
+#include "tst_databasemenu.moc"
