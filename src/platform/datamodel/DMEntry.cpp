@@ -8,12 +8,12 @@
 
 #include <optional>
 
-const QString DMEntrySelect = QStringLiteral(
-    "e.id, e.type, e.name, e.category_id, e.is_favorite, e.image, e.created_at, e.updated_at, "
-    "et.touched_at AS touched_at, "
-    "EXISTS (SELECT 1 FROM attachments a WHERE a.entry_id = e.id) AS has_attachments "
-    "FROM entries e LEFT JOIN categories c ON c.id = e.category_id "
-    "LEFT JOIN entry_touches et ON et.entry_id = e.id");
+const QString DMEntrySelect =
+    QStringLiteral("e.id, e.type, e.name, e.category_id, e.is_favorite, e.image, e.created_at, e.updated_at, "
+                   "et.touched_at AS touched_at, "
+                   "EXISTS (SELECT 1 FROM attachments a WHERE a.entry_id = e.id) AS has_attachments "
+                   "FROM entries e LEFT JOIN categories c ON c.id = e.category_id "
+                   "LEFT JOIN entry_touches et ON et.entry_id = e.id");
 
 DMEntry::DMEntry(int type, QObject* parent) : DataModel(parent), m_type(type) {
     // A new entry has nothing stored to load.
@@ -30,7 +30,9 @@ DMEntryPtr DMEntry::entryWithNote(const QString& text) {
     return note;
 }
 
-void DMEntry::setType(int type) { assign(m_type, type, QStringLiteral("type")); }
+void DMEntry::setType(int type) {
+    assign(m_type, type, QStringLiteral("type"));
+}
 
 void DMEntry::setName(const QString& name) {
     if (!assign(m_name, name, QStringLiteral("name")))
@@ -48,7 +50,9 @@ void DMEntry::setIs_favorite(bool favorite) {
         emit DMChangeRelay::shared()->favoriteChanged(this, m_favorite);
 }
 
-void DMEntry::setImage(const QString& image) { assign(m_image, image, QStringLiteral("image")); }
+void DMEntry::setImage(const QString& image) {
+    assign(m_image, image, QStringLiteral("image"));
+}
 
 void DMEntry::setCategory_id(const QString& categoryKey) {
     if (m_category && m_category->key() != categoryKey)
@@ -67,7 +71,9 @@ void DMEntry::setCategory(const DMCategoryPtr& category) {
     m_category = category;
 }
 
-bool DMEntry::hasAttachments() const { return m_loadedAssociations ? !m_attachments.isEmpty() : m_hasAttachments; }
+bool DMEntry::hasAttachments() const {
+    return m_loadedAssociations ? !m_attachments.isEmpty() : m_hasAttachments;
+}
 
 void DMEntry::setHasAttachmentsFlag(bool has) {
     if (m_hasAttachments == has)
@@ -134,7 +140,9 @@ void DMEntry::setFields(const QList<DMFieldPtr>& fields) {
     emit fieldsChanged();
 }
 
-void DMEntry::addFieldObject(const DMFieldPtr& field) { insertFieldObject(field, int(m_fields.size())); }
+void DMEntry::addFieldObject(const DMFieldPtr& field) {
+    insertFieldObject(field, int(m_fields.size()));
+}
 
 void DMEntry::insertFieldObject(const DMFieldPtr& field, int index) {
     if (!field)
@@ -269,8 +277,8 @@ void DMEntry::loadAssociations() {
         disconnect(old.data(), nullptr, this, nullptr);
     m_fields.clear();
     m_removedFields.clear();
-    const SqlRows rows =
-        DMSql::rows(DMField::selectStatement() + QStringLiteral(" WHERE f.entry_id = ? ORDER BY f.idx, f.id;"), {key()});
+    const SqlRows rows = DMSql::rows(
+        DMField::selectStatement() + QStringLiteral(" WHERE f.entry_id = ? ORDER BY f.idx, f.id;"), {key()});
     for (const SqlRow& row : rows) {
         const DMFieldPtr field = DMField::fromRow(row);
         m_fields << field;
@@ -344,8 +352,8 @@ void DMEntry::writeRecord() {
     else
         DMSql::exec(QStringLiteral("UPDATE entries SET type = ?, name = ?, category_id = ?, is_favorite = ?, "
                                    "image = ?, updated_at = ? WHERE id = ?;"),
-                    {m_type, m_name, m_categoryId.isEmpty() ? QVariant() : QVariant(m_categoryId),
-                     m_favorite ? 1 : 0, m_image.isEmpty() ? QVariant() : QVariant(m_image), updated_at(), key()});
+                    {m_type, m_name, m_categoryId.isEmpty() ? QVariant() : QVariant(m_categoryId), m_favorite ? 1 : 0,
+                     m_image.isEmpty() ? QVariant() : QVariant(m_image), updated_at(), key()});
     for (const DMFieldPtr& field : std::as_const(m_removedFields))
         DMSql::exec(QStringLiteral("DELETE FROM fields WHERE id = ?;"), {field->key()});
     for (const DMFileAttachmentPtr& attachment : std::as_const(m_removedAttachments))
@@ -405,41 +413,100 @@ QList<DMEntryPtr> DMEntry::getRecentEntries() {
         {RecentEntriesLimit});
 }
 
-qint64 DMEntry::count() { return DMSql::count(QStringLiteral("SELECT COUNT(*) FROM entries;")); }
+qint64 DMEntry::count() {
+    return DMSql::count(QStringLiteral("SELECT COUNT(*) FROM entries;"));
+}
+
+namespace {
+// The predicates of a search for one text, each appending its parameters to `params` in
+// the order its placeholders come. The rule is LIKE's: the text anywhere in the value,
+// ASCII letters in either case, "%", "_" and "\" standing for themselves.
+class SearchTerms {
+public:
+    explicit SearchTerms(const QString& text)
+        : m_pattern(DMSql::containsPattern(text)),
+          // The trigram index finds texts of three characters or more. LIKE reads a text up
+          // to a NUL, the index past it: such a text takes the scan as well.
+          m_indexed(!text.contains(QChar(u'\0')) && text.toUcs4().size() >= 3) {
+        if (m_indexed)
+            m_phrase = u'"' + QString(text).replace(u'"', QStringLiteral("\"\"")) + u'"';
+    }
+
+    // The entry's name holds the text. The index only picks candidates (its case folding
+    // goes beyond ASCII); LIKE decides.
+    QString name(QVariantList& params) const {
+        if (!m_indexed) {
+            params << m_pattern;
+            return QStringLiteral("e.name LIKE ? ESCAPE '\\'");
+        }
+        params << m_phrase << m_pattern;
+        return QStringLiteral("(e.rowid IN (SELECT rowid FROM entries_search WHERE entries_search MATCH ?) "
+                              "AND e.name LIKE ? ESCAPE '\\')");
+    }
+
+    // A field of the entry holds the text.
+    QString fieldValue(QVariantList& params) const {
+        if (!m_indexed) {
+            params << m_pattern;
+            return QStringLiteral("e.id IN (SELECT f.entry_id FROM fields f WHERE f.value LIKE ? ESCAPE '\\')");
+        }
+        params << m_phrase << m_pattern;
+        return QStringLiteral("e.id IN (SELECT f.entry_id FROM fields f WHERE f.rowid IN "
+                              "(SELECT rowid FROM fields_search WHERE fields_search MATCH ?) "
+                              "AND f.value LIKE ? ESCAPE '\\')");
+    }
+
+    // A field of the entry has a label whose name holds the text (labels are few: a scan).
+    QString labelName(QVariantList& params) const {
+        params << m_pattern;
+        return QStringLiteral("e.id IN (SELECT f.entry_id FROM fields f WHERE f.type_id IN "
+                              "(SELECT t.id FROM types t WHERE t.name LIKE ? ESCAPE '\\'))");
+    }
+
+private:
+    QString m_pattern;
+    bool m_indexed;
+    QString m_phrase;
+};
+} // namespace
 
 QList<DMEntryPtr> DMEntry::searchEntriesForStringByFavorite(const QString& text, bool withinEntries, bool fields,
                                                             bool labels) {
     if (text.isEmpty() || (!withinEntries && !fields && !labels))
         return {};
-    const QString pattern = DMSql::containsPattern(text);
+    const SearchTerms terms(text);
     QStringList clauses;
     QVariantList params;
-    if (withinEntries) {
-        clauses << QStringLiteral("e.name LIKE ? ESCAPE '\\'");
-        params << pattern;
-    }
-    if (fields) {
-        clauses << QStringLiteral("e.id IN (SELECT f.entry_id FROM fields f WHERE f.value LIKE ? ESCAPE '\\')");
-        params << pattern;
-    }
-    if (labels) {
-        clauses << QStringLiteral("e.id IN (SELECT f.entry_id FROM fields f WHERE f.type_id IN "
-                                  "(SELECT t.id FROM types t WHERE t.name LIKE ? ESCAPE '\\'))");
-        params << pattern;
-    }
-    return getEntriesWithSQL(
-        QStringLiteral("SELECT %1 WHERE %2;").arg(DMEntrySelect, clauses.join(QStringLiteral(" OR "))), params);
+    if (withinEntries)
+        clauses << terms.name(params);
+    if (fields)
+        clauses << terms.fieldValue(params);
+    if (labels)
+        clauses << terms.labelName(params);
+    // The order of the results is that of the scans this search has always made, stated
+    // so that no plan changes it: with names, the order of the entries table; without,
+    // by key, field matches before entries that match by a label only.
+    QString order = QStringLiteral("e.id");
+    if (withinEntries)
+        order = QStringLiteral("e.rowid");
+    else if (fields && labels)
+        order = terms.fieldValue(params) + QStringLiteral(" DESC, e.id");
+    return getEntriesWithSQL(QStringLiteral("SELECT %1 WHERE %2 ORDER BY %3;")
+                                 .arg(DMEntrySelect, clauses.join(QStringLiteral(" OR ")), order),
+                             params);
 }
 
 QList<DMEntryPtr> DMEntry::searchEntriesForStringByFavoriteNoNotesExcludingEmptyEntries(const QString& text) {
     if (text.isEmpty())
         return {};
-    const QString pattern = DMSql::containsPattern(text);
+    const SearchTerms terms(text);
+    QVariantList params;
+    const QString name = terms.name(params);
+    const QString field = terms.fieldValue(params);
     return getEntriesWithSQL(
-        QStringLiteral("SELECT %1 WHERE e.type <> 1 "
-                       "AND e.id IN (SELECT f.entry_id FROM fields f WHERE f.value <> '') "
-                       "AND (e.name LIKE ? ESCAPE '\\' "
-                       "OR e.id IN (SELECT f.entry_id FROM fields f WHERE f.value LIKE ? ESCAPE '\\'));")
-            .arg(DMEntrySelect),
-        {pattern, pattern});
+        QStringLiteral("SELECT %1 WHERE e.type <> 1 AND (%2 OR %3) "
+                       "AND EXISTS (SELECT 1 FROM fields f WHERE f.entry_id = e.id AND f.value <> '') "
+                       "ORDER BY e.id;")
+            .arg(DMEntrySelect, name, field),
+        params);
 }
