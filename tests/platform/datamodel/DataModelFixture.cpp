@@ -39,3 +39,19 @@ DataModelFixture::~DataModelFixture() {
 QString DataModelFixture::path() const {
     return m_manager->databasePath();
 }
+
+DMEntryPtr makeEntry(const QString& name, const DMCategoryPtr& category, const QList<QPair<QString, QString>>& fields,
+                     bool favorite) {
+    auto entry = DMEntryPtr::create();
+    entry->setName(name);
+    entry->setCategory(category);
+    entry->setIs_favorite(favorite);
+    for (const auto& [label, value] : fields) {
+        auto field = DMFieldPtr::create(DMType::typeWithName(label));
+        field->setValue(value);
+        entry->addFieldObject(field);
+    }
+    entry->setEndSessionWhenSaving(false);
+    entry->save();
+    return entry;
+}

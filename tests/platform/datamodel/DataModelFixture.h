@@ -1,5 +1,7 @@
 #pragma once
 
+#include "DMCategory.h"
+#include "DMEntry.h"
 #include "DMSession.h"
 #include "SealbaseManager.h"
 
@@ -36,3 +38,7 @@ private:
     std::unique_ptr<SealbaseManager> m_manager;
     int m_recordChanges = 0;
 };
+
+// A saved entry with these labels (found or made by name) and values.
+DMEntryPtr makeEntry(const QString& name, const DMCategoryPtr& category, const QList<QPair<QString, QString>>& fields,
+                     bool favorite = false);
