@@ -6,7 +6,9 @@
 #include "DMSql.h"
 #include "DataModelException.h"
 
+#include <algorithm>
 #include <optional>
+#include <vector>
 
 const QString DMEntrySelect =
     QStringLiteral("e.id, e.type, e.name, e.category_id, e.is_favorite, e.image, e.created_at, e.updated_at, "
@@ -468,6 +470,52 @@ private:
     bool m_indexed;
     QString m_phrase;
 };
+
+// SQLite's BINARY order of text (UTF-8 bytes, that is code point order) on UTF-16 strings:
+// units of surrogate pairs go after the rest of the BMP.
+bool keyBefore(const QString& a, const QString& b) {
+    const auto lift = [](char16_t u) { return u >= 0xE000 ? int(u) - 0x800 : u >= 0xD800 ? int(u) + 0x2000 : int(u); };
+    const qsizetype n = std::min(a.size(), b.size());
+    for (qsizetype i = 0; i < n; ++i)
+        if (a.at(i) != b.at(i))
+            return lift(a.at(i).unicode()) < lift(b.at(i).unicode());
+    return a.size() < b.size();
+}
+
+// The order the scans of these searches have always given, for results that a plan over
+// the index returns in another. The rows are sorted here: SQLite's sorter, run on every
+// column of up to every entry, costs more than the search.
+enum class SearchOrder {
+    TableOrder, // the entries table's own (rowid) order
+    KeyOrder,   // by key
+};
+
+// Runs `sql`, whose rows begin with search_group (an integer, lower first) and
+// search_rowid, before the columns of DMEntrySelect.
+QList<DMEntryPtr> runSearch(const QString& sql, const QVariantList& params, SearchOrder order) {
+    struct Hit {
+        qint64 group;
+        qint64 rowid;
+        DMEntryPtr entry;
+    };
+    std::vector<Hit> hits;
+    std::optional<DMEntry::RowColumns> columns;
+    DMSql::forEachRow(sql, params, [&](const SqlCursor& row) {
+        if (!columns || columns->names != row.columnNames())
+            columns.emplace(row);
+        hits.push_back({row.integer(0), row.integer(1), DMEntry::fromCursor(row, *columns)});
+    });
+    std::sort(hits.begin(), hits.end(), [order](const Hit& a, const Hit& b) {
+        if (a.group != b.group)
+            return a.group < b.group;
+        return order == SearchOrder::TableOrder ? a.rowid < b.rowid : keyBefore(a.entry->key(), b.entry->key());
+    });
+    QList<DMEntryPtr> entries;
+    entries.reserve(qsizetype(hits.size()));
+    for (Hit& hit : hits)
+        entries << std::move(hit.entry);
+    return entries;
+}
 } // namespace
 
 QList<DMEntryPtr> DMEntry::searchEntriesForStringByFavorite(const QString& text, bool withinEntries, bool fields,
@@ -483,17 +531,15 @@ QList<DMEntryPtr> DMEntry::searchEntriesForStringByFavorite(const QString& text,
         clauses << terms.fieldValue(params);
     if (labels)
         clauses << terms.labelName(params);
-    // The order of the results is that of the scans this search has always made, stated
-    // so that no plan changes it: with names, the order of the entries table; without,
-    // by key, field matches before entries that match by a label only.
-    QString order = QStringLiteral("e.id");
-    if (withinEntries)
-        order = QStringLiteral("e.rowid");
-    else if (fields && labels)
-        order = terms.fieldValue(params) + QStringLiteral(" DESC, e.id");
-    return getEntriesWithSQL(QStringLiteral("SELECT %1 WHERE %2 ORDER BY %3;")
-                                 .arg(DMEntrySelect, clauses.join(QStringLiteral(" OR ")), order),
-                             params);
+    // The order of the scans this search has always made: with names, the entries table's;
+    // without, by key, the entries with a matching field before those found by a label only.
+    QString group = QStringLiteral("0");
+    QVariantList groupParams;
+    if (!withinEntries && fields && labels)
+        group = QStringLiteral("NOT ") + terms.fieldValue(groupParams);
+    return runSearch(QStringLiteral("SELECT %1 AS search_group, e.rowid AS search_rowid, %2 WHERE %3;")
+                         .arg(group, DMEntrySelect, clauses.join(QStringLiteral(" OR "))),
+                     groupParams + params, withinEntries ? SearchOrder::TableOrder : SearchOrder::KeyOrder);
 }
 
 QList<DMEntryPtr> DMEntry::searchEntriesForStringByFavoriteNoNotesExcludingEmptyEntries(const QString& text) {
@@ -501,12 +547,16 @@ QList<DMEntryPtr> DMEntry::searchEntriesForStringByFavoriteNoNotesExcludingEmpty
         return {};
     const SearchTerms terms(text);
     QVariantList params;
-    const QString name = terms.name(params);
+    // A field that holds the text is not empty, so only an entry found by its name needs
+    // the look for a field with a value. (LIKE reads a text only up to a NUL: such a text
+    // can match an empty value, and every entry gets the look.)
+    const QString nonEmpty =
+        QStringLiteral("EXISTS (SELECT 1 FROM fields f WHERE f.entry_id = e.id AND f.value <> '')");
     const QString field = terms.fieldValue(params);
-    return getEntriesWithSQL(
-        QStringLiteral("SELECT %1 WHERE e.type <> 1 AND (%2 OR %3) "
-                       "AND EXISTS (SELECT 1 FROM fields f WHERE f.entry_id = e.id AND f.value <> '') "
-                       "ORDER BY e.id;")
-            .arg(DMEntrySelect, name, field),
-        params);
+    const QString name = terms.name(params);
+    const QString always = text.contains(QChar(u'\0')) ? QStringLiteral(" AND ") + nonEmpty : QString();
+    return runSearch(QStringLiteral("SELECT 0 AS search_group, e.rowid AS search_rowid, %1 "
+                                    "WHERE e.type <> 1 AND (%2 OR (%3 AND %4))%5;")
+                         .arg(DMEntrySelect, field, name, nonEmpty, always),
+                     params, SearchOrder::KeyOrder);
 }

@@ -171,6 +171,13 @@ void TestSearch::agreesWithPlainScan_data() {
     QTest::newRow("second: empty entries left out") << "one" << int(NoNotes) << QStringList{"Half empty one"};
     QTest::newRow("second: notes left out") << "bread" << int(NoNotes) << none;
     QTest::newRow("second: names and fields") << "ORDER" << int(NoNotes) << orders;
+    // LIKE reads the text up to a NUL: the pattern loses its closing "%", and a NUL first
+    // leaves "%", which matches every value, the empty ones too.
+    QTest::newRow("NUL first") << QString(QChar(u'\0')) + QStringLiteral("zz") << int(NoNotes)
+                               << QStringList{"Half empty one", "Labelled", "Mail",  "O'Brien Bank", "Order A",
+                                              "Order B",        "Order C",  "Paths", "Straße Café",  "lower äbc"};
+    QTest::newRow("NUL later") << QStringLiteral("der C") + QChar(u'\0') + QStringLiteral("zz") << (Names | Fields)
+                               << QStringList{"Order C"};
     QTest::newRow("second: one letter") << "a" << int(NoNotes)
                                         << QStringList{"Half empty one", "Labelled", "Mail",       "O'Brien Bank",
                                                        "Order A",        "Paths",    "Straße Café"};
