@@ -473,7 +473,7 @@ private:
 
 // SQLite's BINARY order of text (UTF-8 bytes, that is code point order) on UTF-16 strings:
 // units of surrogate pairs go after the rest of the BMP.
-bool keyBefore(const QString& a, const QString& b) {
+bool keyBefore(QStringView a, QStringView b) {
     const auto lift = [](char16_t u) { return u >= 0xE000 ? int(u) - 0x800 : u >= 0xD800 ? int(u) + 0x2000 : int(u); };
     const qsizetype n = std::min(a.size(), b.size());
     for (qsizetype i = 0; i < n; ++i)
@@ -496,6 +496,7 @@ QList<DMEntryPtr> runSearch(const QString& sql, const QVariantList& params, Sear
     struct Hit {
         qint64 group;
         qint64 rowid;
+        QString key;
         DMEntryPtr entry;
     };
     std::vector<Hit> hits;
@@ -503,12 +504,14 @@ QList<DMEntryPtr> runSearch(const QString& sql, const QVariantList& params, Sear
     DMSql::forEachRow(sql, params, [&](const SqlCursor& row) {
         if (!columns || columns->names != row.columnNames())
             columns.emplace(row);
-        hits.push_back({row.integer(0), row.integer(1), DMEntry::fromCursor(row, *columns)});
+        DMEntryPtr entry = DMEntry::fromCursor(row, *columns);
+        QString key = order == SearchOrder::KeyOrder ? entry->key() : QString();
+        hits.push_back({row.integer(0), row.integer(1), std::move(key), std::move(entry)});
     });
     std::sort(hits.begin(), hits.end(), [order](const Hit& a, const Hit& b) {
         if (a.group != b.group)
             return a.group < b.group;
-        return order == SearchOrder::TableOrder ? a.rowid < b.rowid : keyBefore(a.entry->key(), b.entry->key());
+        return order == SearchOrder::TableOrder ? a.rowid < b.rowid : keyBefore(a.key, b.key);
     });
     QList<DMEntryPtr> entries;
     entries.reserve(qsizetype(hits.size()));
