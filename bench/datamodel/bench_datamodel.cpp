@@ -2,6 +2,7 @@
 // categories: the first holds 10,000 entries, the last none, the others 5,000 each.
 #include "DMCategory.h"
 #include "DMEntry.h"
+#include "DMSchema.h"
 #include "DMSql.h"
 #include "OrlithSchemaManager.h"
 #include "SealbaseManager.h"
@@ -31,23 +32,21 @@ struct BigDatabase {
             qFatal("cannot prepare the database");
         DMSql::setDatabase(db.get());
         db->beginTransaction();
-        run(QStringLiteral(
-            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
-            "INSERT INTO categories (id, name, image) SELECT lower(hex(randomblob(16))), 'Category ' || i, NULL FROM n;")
-                        .arg(kCategories));
-        run(QStringLiteral(
-            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
-            "INSERT INTO entries (id, type, name, category_id, is_favorite) "
-            "SELECT lower(hex(randomblob(16))), 0, 'Entry ' || lower(hex(randomblob(3))), "
-            "(SELECT id FROM categories WHERE name = 'Category ' || max(1, i % %2)), i % 50 = 0 FROM n;")
-                        .arg(kEntries)
-                        .arg(kCategories));
+        run(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
+                           "INSERT INTO categories (id, name, image) SELECT lower(hex(randomblob(16))), 'Category ' || "
+                           "i, NULL FROM n;")
+                .arg(kCategories));
+        run(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
+                           "INSERT INTO entries (id, type, name, category_id, is_favorite) "
+                           "SELECT lower(hex(randomblob(16))), 0, 'Entry ' || lower(hex(randomblob(3))), "
+                           "(SELECT id FROM categories WHERE name = 'Category ' || max(1, i % %2)), i % 50 = 0 FROM n;")
+                .arg(kEntries)
+                .arg(kCategories));
         // The first six labels, numbered 0 to 5, give each entry its six fields.
-        run(QStringLiteral(
-            "WITH t(id, j) AS (SELECT id, row_number() OVER (ORDER BY id) - 1 FROM types) "
-            "INSERT INTO fields (id, entry_id, type_id, value, idx) "
-            "SELECT lower(hex(randomblob(16))), e.id, t.id, lower(hex(randomblob(5))), t.j "
-            "FROM entries e JOIN t ON t.j < 6;"));
+        run(QStringLiteral("WITH t(id, j) AS (SELECT id, row_number() OVER (ORDER BY id) - 1 FROM types) "
+                           "INSERT INTO fields (id, entry_id, type_id, value, idx) "
+                           "SELECT lower(hex(randomblob(16))), e.id, t.id, lower(hex(randomblob(5))), t.j "
+                           "FROM entries e JOIN t ON t.j < 6;"));
         db->commitTransaction();
         if (DMEntry::count() != kEntries ||
             DMSql::count(QStringLiteral("SELECT count(*) FROM fields;")) != 6 * qint64(kEntries))
@@ -89,6 +88,20 @@ void search(benchmark::State& state, const char* text, bool fields) {
         found = DMEntry::searchEntriesForStringByFavorite(QString::fromLatin1(text), true, fields, false).size();
     state.counters["results"] = double(found);
 }
+void searchNoNotes(benchmark::State& state, const char* text) {
+    database();
+    size_t found = 0;
+    for (auto _ : state)
+        found = DMEntry::searchEntriesForStringByFavoriteNoNotesExcludingEmptyEntries(QString::fromLatin1(text)).size();
+    state.counters["results"] = double(found);
+}
+// What opening a file made before the search index costs once: the index built from the rows.
+void buildSearchIndex(benchmark::State& state) {
+    database();
+    for (auto _ : state)
+        for (const QString& sql : DMSchema::searchIndexRebuildStatements())
+            database().run(sql);
+}
 // The statement of a name search alone, its rows read but no records made.
 void nameSearchRows(benchmark::State& state) {
     database();
@@ -112,6 +125,10 @@ BENCHMARK_CAPTURE(search, names_abc, "abc", false)->Unit(benchmark::kMillisecond
 BENCHMARK_CAPTURE(search, a, "a", true)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(search, ab, "ab", true)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(search, abc, "abc", true)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(searchNoNotes, a, "a")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(searchNoNotes, ab, "ab")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(searchNoNotes, abc, "abc")->Unit(benchmark::kMillisecond);
+BENCHMARK(buildSearchIndex)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);

@@ -115,15 +115,16 @@ void OLDocument::setupViewControllerDidFinish(OLSetupViewController* controller,
 
 void OLDocument::didOpenDatabase(SealbaseManager* manager) {
     const int version = manager->schemaVersion();
-    if (version != OrlithSchemaManager::CurrentSchemaVersion) {
+    if (version != OrlithSchemaManager::CurrentSchemaVersion)
         qCInfo(lcDocument).noquote() << QStringLiteral("Upgrading databases, found old version %1").arg(version);
-        Error error;
-        // A database of a newer build is refused untouched; that leaves no usable database.
-        if (!OrlithSchemaManager(manager).migrate(OrlithSchemaManager::CurrentSchemaVersion, &error)) {
-            manager->closeDatabase();
-            didEncounterDatabaseError(manager, error);
-            return;
-        }
+    // Also for a current database: one made before the search index gets it here, before
+    // the first search.
+    Error error;
+    // A database of a newer build is refused untouched; that leaves no usable database.
+    if (!OrlithSchemaManager(manager).migrate(OrlithSchemaManager::CurrentSchemaVersion, &error)) {
+        manager->closeDatabase();
+        didEncounterDatabaseError(manager, error);
+        return;
     }
     MainThread::post([] {
         if (ApplicationDelegate* app = ApplicationDelegate::shared())

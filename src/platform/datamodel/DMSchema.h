@@ -24,4 +24,15 @@ public:
     static QString createStatement(const Table& table);
     static QString addColumnStatement(const Table& table, const Column& column);
     static QStringList indexStatements();
+
+    // The substring index of the entry search: trigram full-text tables over entry names
+    // and field values. They hold no copy of the text (they read it from their tables, by
+    // rowid) and are kept in step with the tables by triggers in the same database. A copy
+    // of the records into another file (a recovery) copies the record tables only: the
+    // triggers there index what arrives.
+    static QStringList searchIndexStatements();
+    // Fills the search index from the rows already in the tables.
+    static QStringList searchIndexRebuildStatements();
+    // The tables and triggers searchIndexStatements creates.
+    static QStringList searchIndexObjects();
 };

@@ -47,22 +47,20 @@ bool OrlithSchemaManager::migrate(int version, Error* error) {
     if (!m_manager || !m_manager->isOpen())
         return Error::set(error, schemaError(ErrorMigrationFailed, QStringLiteral("The database is not open.")));
     if (version != CurrentSchemaVersion)
-        return Error::set(error, schemaError(ErrorMigrationFailed,
-                                             QStringLiteral("Unknown schema version %1.").arg(version)));
+        return Error::set(error,
+                          schemaError(ErrorMigrationFailed, QStringLiteral("Unknown schema version %1.").arg(version)));
     const int found = m_manager->schemaVersion();
     if (found > CurrentSchemaVersion) {
         qCWarning(lcDataModel) << "Refusing database of newer schema version" << found;
-        return Error::set(error,
-                          schemaError(ErrorNewerSchema,
-                                      QCoreApplication::translate(
-                                          "OrlithSchemaManager",
-                                          "This database was made by a newer version of Keyloft."),
-                                      QStringLiteral("Schema version %1 is newer than %2.")
-                                          .arg(found)
-                                          .arg(CurrentSchemaVersion)));
+        return Error::set(
+            error,
+            schemaError(ErrorNewerSchema,
+                        QCoreApplication::translate("OrlithSchemaManager",
+                                                    "This database was made by a newer version of Keyloft."),
+                        QStringLiteral("Schema version %1 is newer than %2.").arg(found).arg(CurrentSchemaVersion)));
     }
     if (found == CurrentSchemaVersion)
-        return true;
+        return ensureSearchIndex(error);
     return found == 0 ? createSchema(error) : upgradeFrom(found, error);
 }
 
@@ -71,8 +69,30 @@ bool OrlithSchemaManager::createSchema(Error* error) {
     for (const DMSchema::Table& table : DMSchema::tables())
         statements << DMSchema::createStatement(table);
     statements << DMSchema::indexStatements();
+    statements << DMSchema::searchIndexStatements();
     statements << QStringLiteral("PRAGMA user_version = %1;").arg(CurrentSchemaVersion);
     return runInTransaction(statements, ErrorMigrationFailed, error);
+}
+
+bool OrlithSchemaManager::ensureSearchIndex(Error* error) {
+    const QStringList objects = DMSchema::searchIndexObjects();
+    QVariantList params;
+    for (const QString& name : objects)
+        params << name;
+    Error readError;
+    const QVariant present = m_manager->scalar(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE name IN (%1);")
+                                                   .arg(QStringList(objects.size(), QStringLiteral("?")).join(u',')),
+                                               params, &readError);
+    if (readError)
+        return Error::set(
+            error, schemaError(ErrorMigrationFailed, readError.localizedDescription(), readError.failureReason()));
+    if (present.toInt() == objects.size())
+        return true;
+    // Made by a build without the index, or left incomplete: whatever is there may have
+    // missed writes, so the whole index is built again from the rows.
+    qCInfo(lcDataModel) << "Building the search index";
+    return runInTransaction(DMSchema::searchIndexStatements() + DMSchema::searchIndexRebuildStatements(),
+                            ErrorMigrationFailed, error);
 }
 
 bool OrlithSchemaManager::upgradeFrom(int version, Error* error) {
@@ -81,11 +101,11 @@ bool OrlithSchemaManager::upgradeFrom(int version, Error* error) {
     QStringList statements;
     for (const DMSchema::Table& table : DMSchema::tables()) {
         Error readError;
-        const SqlRows info = m_manager->rowsFor(QStringLiteral("SELECT name FROM pragma_table_info(?);"),
-                                                {table.name}, &readError);
+        const SqlRows info =
+            m_manager->rowsFor(QStringLiteral("SELECT name FROM pragma_table_info(?);"), {table.name}, &readError);
         if (readError)
-            return Error::set(error, schemaError(ErrorMigrationFailed, readError.localizedDescription(),
-                                                 readError.failureReason()));
+            return Error::set(
+                error, schemaError(ErrorMigrationFailed, readError.localizedDescription(), readError.failureReason()));
         if (info.isEmpty()) {
             statements << DMSchema::createStatement(table);
             continue;
@@ -103,6 +123,7 @@ bool OrlithSchemaManager::upgradeFrom(int version, Error* error) {
         }
     }
     statements << DMSchema::indexStatements();
+    statements << DMSchema::searchIndexStatements() << DMSchema::searchIndexRebuildStatements();
     statements << QStringLiteral("PRAGMA user_version = %1;").arg(CurrentSchemaVersion);
     return runInTransaction(statements, ErrorMigrationFailed, error);
 }
@@ -173,7 +194,9 @@ bool OrlithSchemaManager::installSampleData(Error* error) {
     return runInTransaction(statements, ErrorSampleData, error);
 }
 
-static void initDataModelResources() { Q_INIT_RESOURCE(datamodel); }
+static void initDataModelResources() {
+    Q_INIT_RESOURCE(datamodel);
+}
 
 QString OrlithSchemaManager::bundledSampleDataSource() {
     initDataModelResources();

@@ -19,7 +19,8 @@ public:
 
     // Brings the database to `version` (only CurrentSchemaVersion is known). An empty
     // database gets the whole schema; older versions are upgraded in place; a database
-    // written by a newer build (above CurrentSchemaVersion) is refused untouched.
+    // written by a newer build (above CurrentSchemaVersion) is refused untouched. A current
+    // database that lacks the search index gets it, built from its rows.
     bool migrate(int version, Error* error = nullptr);
 
     // The standard modes and labels (idempotent).
@@ -42,6 +43,7 @@ public:
 private:
     bool createSchema(Error* error);
     bool upgradeFrom(int version, Error* error);
+    bool ensureSearchIndex(Error* error);
     bool runInTransaction(const QStringList& statements, int errorCode, Error* error);
 
     SealbaseManager* m_manager;

@@ -2,10 +2,7 @@
 
 #include <sqlite3.h>
 
-#include <cstring>
-
-SqlCursor::SqlCursor(sqlite3_stmt* statement)
-    : m_statement(statement), m_columns(sqlite3_column_count(statement)) {}
+SqlCursor::SqlCursor(sqlite3_stmt* statement) : m_statement(statement), m_columns(sqlite3_column_count(statement)) {}
 
 const QStringList& SqlCursor::columnNames() const {
     if (m_names.isEmpty() && m_columns > 0) {
@@ -53,22 +50,22 @@ QString SqlCursor::text(int column) const {
 QString SqlCursor::sharedText(int column) const {
     if (column < 0 || column >= m_columns)
         return QString();
+    const auto* bytes = reinterpret_cast<const char*>(sqlite3_column_text(m_statement, column));
+    if (!bytes)
+        return QString();
+    const int size = sqlite3_column_bytes(m_statement, column);
     if (m_memo.isEmpty())
         m_memo.resize(m_columns);
     Memo& memo = m_memo[column];
-    const auto* bytes = reinterpret_cast<const char*>(sqlite3_column_text(m_statement, column));
-    if (!bytes) {
-        memo.isNull = true;
-        memo.text = QString();
-        return QString();
-    }
-    const int size = sqlite3_column_bytes(m_statement, column);
-    if (!memo.isNull && memo.bytes.size() == size && std::memcmp(memo.bytes.constData(), bytes, size) == 0)
-        return memo.text;
-    memo.bytes = QByteArray(bytes, size);
-    memo.text = QString::fromUtf8(bytes, size);
-    memo.isNull = false;
-    return memo.text;
+    // The lookup key borrows SQLite's bytes; only a new value is copied.
+    const auto found = memo.constFind(QByteArray::fromRawData(bytes, size));
+    if (found != memo.constEnd())
+        return found.value();
+    if (memo.size() >= SharedTextLimit)
+        memo.clear();
+    const QString text = QString::fromUtf8(bytes, size);
+    memo.insert(QByteArray(bytes, size), text);
+    return text;
 }
 
 qint64 SqlCursor::integer(int column) const {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -31,19 +32,19 @@ public:
     QVariant value(int column) const;
     // Text of the column (numbers in SQLite's text form); a null QString for NULL.
     QString text(int column) const;
-    // Like text(), but a value equal to the previous row's in the same column shares that
-    // row's string instead of making a new one: for columns that repeat across rows.
+    // Like text(), but a value an earlier row of the statement gave in the same column
+    // shares that row's string instead of making a new one: for columns whose few values
+    // repeat across rows (keys of a category, time stamps).
     QString sharedText(int column) const;
     qint64 integer(int column) const; // 0 for NULL
     double real(int column) const;
     QByteArray blob(int column) const;
 
 private:
-    struct Memo {
-        QByteArray bytes;
-        QString text;
-        bool isNull = true;
-    };
+    // The strings a column gave so far, by their UTF-8 bytes; emptied when it grows past
+    // SharedTextLimit (a column of mostly distinct values).
+    using Memo = QHash<QByteArray, QString>;
+    static constexpr int SharedTextLimit = 256;
     sqlite3_stmt* m_statement;
     int m_columns;
     mutable QStringList m_names;

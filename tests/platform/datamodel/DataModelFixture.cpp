@@ -1,5 +1,6 @@
 #include "DataModelFixture.h"
 
+#include "DMSchema.h"
 #include "DMSql.h"
 #include "OrlithSchemaManager.h"
 
@@ -19,6 +20,14 @@ DataModelFixture::DataModelFixture(bool initialData) {
         qFatal("cannot prepare the test database: %s", qPrintable(error.toString()));
     DMSql::setDatabase(m_manager.get());
     DMSession::setCurrent(&session);
+    sqlite3_update_hook(
+        m_manager->handle(),
+        [](void* self, int, const char*, const char* table, sqlite3_int64) {
+            static const QStringList records = DMSchema::tableNames();
+            if (records.contains(QString::fromUtf8(table)))
+                ++static_cast<DataModelFixture*>(self)->m_recordChanges;
+        },
+        this);
 }
 
 DataModelFixture::~DataModelFixture() {
@@ -27,6 +36,22 @@ DataModelFixture::~DataModelFixture() {
     m_manager->reallyCloseDatabase();
 }
 
-QString DataModelFixture::path() const { return m_manager->databasePath(); }
+QString DataModelFixture::path() const {
+    return m_manager->databasePath();
+}
 
-int DataModelFixture::totalChanges() const { return sqlite3_total_changes(m_manager->handle()); }
+DMEntryPtr makeEntry(const QString& name, const DMCategoryPtr& category, const QList<QPair<QString, QString>>& fields,
+                     bool favorite) {
+    auto entry = DMEntryPtr::create();
+    entry->setName(name);
+    entry->setCategory(category);
+    entry->setIs_favorite(favorite);
+    for (const auto& [label, value] : fields) {
+        auto field = DMFieldPtr::create(DMType::typeWithName(label));
+        field->setValue(value);
+        entry->addFieldObject(field);
+    }
+    entry->setEndSessionWhenSaving(false);
+    entry->save();
+    return entry;
+}

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "DMCategory.h"
+#include "DMEntry.h"
 #include "DMSession.h"
 #include "SealbaseManager.h"
 
@@ -25,12 +27,18 @@ public:
 
     SealbaseManager* manager() { return m_manager.get(); }
     QString path() const;
-    // Rows changed on the connection since it opened.
-    int totalChanges() const;
+    // Rows of the record tables changed on the connection since the fixture opened it
+    // (the search index's own rows, written by triggers, are not counted).
+    int totalChanges() const { return m_recordChanges; }
 
     RecordingSession session;
 
 private:
     QTemporaryDir m_dir;
     std::unique_ptr<SealbaseManager> m_manager;
+    int m_recordChanges = 0;
 };
+
+// A saved entry with these labels (found or made by name) and values.
+DMEntryPtr makeEntry(const QString& name, const DMCategoryPtr& category, const QList<QPair<QString, QString>>& fields,
+                     bool favorite = false);

@@ -1,6 +1,7 @@
 #include "tst_onetimepassword.h"
 #include "tst_records.h"
 #include "tst_schema.h"
+#include "tst_search.h"
 
 #include <QCoreApplication>
 #include <QTest>
@@ -14,6 +15,10 @@ int main(int argc, char** argv) {
     }
     {
         TestRecords t;
+        failures += QTest::qExec(&t, argc, argv);
+    }
+    {
+        TestSearch t;
         failures += QTest::qExec(&t, argc, argv);
     }
     {

@@ -3,29 +3,13 @@
 #include "DMCategory.h"
 #include "DMPasteboard.h"
 #include "DMSql.h"
-#include "DataModelFixture.h"
 #include "DataModelException.h"
+#include "DataModelFixture.h"
 
 #include <QSignalSpy>
 #include <QTest>
 
 namespace {
-DMEntryPtr makeEntry(const QString& name, const DMCategoryPtr& category, const QList<QPair<QString, QString>>& fields,
-                     bool favorite = false) {
-    auto entry = DMEntryPtr::create();
-    entry->setName(name);
-    entry->setCategory(category);
-    entry->setIs_favorite(favorite);
-    for (const auto& [label, value] : fields) {
-        auto field = DMFieldPtr::create(DMType::typeWithName(label));
-        field->setValue(value);
-        entry->addFieldObject(field);
-    }
-    entry->setEndSessionWhenSaving(false);
-    entry->save();
-    return entry;
-}
-
 QStringList names(const QList<DMEntryPtr>& entries) {
     QStringList list;
     for (const DMEntryPtr& e : entries)
@@ -39,9 +23,12 @@ struct SmallFixture {
     DataModelFixture db;
     DMCategoryPtr work = DMCategory::categoryWithName(QStringLiteral("Work"));
     DMCategoryPtr home = DMCategory::categoryWithName(QStringLiteral("Home"));
-    DMEntryPtr mail = makeEntry(QStringLiteral("Mail"), work, {{QStringLiteral("Username"), QStringLiteral("ann@example.com")}}, true);
-    DMEntryPtr bank = makeEntry(QStringLiteral("Bank 100%"), home, {{QStringLiteral("Account Number"), QStringLiteral("12_34")}});
-    DMEntryPtr loose = makeEntry(QStringLiteral("Loose"), {}, {{QStringLiteral("Website"), QStringLiteral("https://x.test")}});
+    DMEntryPtr mail = makeEntry(QStringLiteral("Mail"), work,
+                                {{QStringLiteral("Username"), QStringLiteral("ann@example.com")}}, true);
+    DMEntryPtr bank =
+        makeEntry(QStringLiteral("Bank 100%"), home, {{QStringLiteral("Account Number"), QStringLiteral("12_34")}});
+    DMEntryPtr loose =
+        makeEntry(QStringLiteral("Loose"), {}, {{QStringLiteral("Website"), QStringLiteral("https://x.test")}});
     DMEntryPtr note = [] {
         auto n = DMEntry::entryWithNote(QStringLiteral("Groceries\nmilk and bread"));
         n->setEndSessionWhenSaving(false);
@@ -117,7 +104,8 @@ void TestRecords::fieldsAndAttachmentsRoundTrip() {
         field->setValue(v);
         entry->addFieldObject(field);
     }
-    entry->addAttachment(DMFileAttachmentPtr::create(QStringLiteral("a.pdf"), QByteArray("%PDF-1"), QStringLiteral("application/pdf")));
+    entry->addAttachment(
+        DMFileAttachmentPtr::create(QStringLiteral("a.pdf"), QByteArray("%PDF-1"), QStringLiteral("application/pdf")));
     entry->save();
     entry->removeFieldObjectAtIndex(1);
     entry->moveField(1, 0);
@@ -145,21 +133,25 @@ void TestRecords::fetches() {
     QCOMPARE(names(DMEntry::getFavorites()), QStringList{QStringLiteral("Mail")});
     QCOMPARE(DMEntry::getEntries().size(), 4); // the uncategorised one included
     QCOMPARE(DMEntry::count(), 4);
-    QCOMPARE(names(DMEntry::getEntriesWithSQL(QStringLiteral("SELECT %1 WHERE e.type = ? ORDER BY e.created_at DESC;")
-                                                 .arg(DMEntrySelect),
-                                             {1})),
+    QCOMPARE(names(DMEntry::getEntriesWithSQL(
+                 QStringLiteral("SELECT %1 WHERE e.type = ? ORDER BY e.created_at DESC;").arg(DMEntrySelect), {1})),
              QStringList{QStringLiteral("Groceries")});
     QCOMPARE(DMEntry::getEntriesWhere(QStringLiteral("e.type = 0 ORDER BY e.updated_at ASC;")).size(), 3);
     // History buckets compare the date-time text with SQLite's own.
-    QCOMPARE(DMEntry::getEntriesWhere(QStringLiteral("e.updated_at >= date('now', '-30 days') ORDER BY e.updated_at DESC"))
-                 .size(),
-             4);
+    QCOMPARE(
+        DMEntry::getEntriesWhere(QStringLiteral("e.updated_at >= date('now', '-30 days') ORDER BY e.updated_at DESC"))
+            .size(),
+        4);
     QVERIFY(DMEntry::getEntriesWhere(QStringLiteral("e.updated_at < date('now', '-365 days') "
                                                     "ORDER BY et.touched_at ASC, e.updated_at DESC"))
                 .isEmpty());
     QCOMPARE(names(DMEntry::getEntriesWithSQL(
-                 QStringLiteral("SELECT %1 ORDER BY UPPER(c.name), UPPER(e.name) LIMIT %2 OFFSET %3;").arg(DMEntrySelect).arg(10).arg(0))),
-             (QStringList{QStringLiteral("Bank 100%"), QStringLiteral("Groceries"), QStringLiteral("Loose"), QStringLiteral("Mail")}));
+                 QStringLiteral("SELECT %1 ORDER BY UPPER(c.name), UPPER(e.name) LIMIT %2 OFFSET %3;")
+                     .arg(DMEntrySelect)
+                     .arg(10)
+                     .arg(0))),
+             (QStringList{QStringLiteral("Bank 100%"), QStringLiteral("Groceries"), QStringLiteral("Loose"),
+                          QStringLiteral("Mail")}));
     f.work->loadAssociations();
     QCOMPARE(names(f.work->entries()), QStringList{QStringLiteral("Mail")});
     QCOMPARE(f.note->noteField()->value(), QStringLiteral("Groceries\nmilk and bread"));
@@ -169,8 +161,8 @@ void TestRecords::fetches() {
 void TestRecords::fetchedEntriesMatchTheirRows() {
     SmallFixture f;
     f.bank->setImage(QStringLiteral("bank.png"));
-    f.bank->addAttachment(DMFileAttachmentPtr::create(QStringLiteral("a.pdf"), QByteArray("%PDF-1"),
-                                                      QStringLiteral("application/pdf")));
+    f.bank->addAttachment(
+        DMFileAttachmentPtr::create(QStringLiteral("a.pdf"), QByteArray("%PDF-1"), QStringLiteral("application/pdf")));
     f.bank->save();
     f.mail->updateTouchedHistory();
     const auto same = [](const DMEntryPtr& got, const DMEntryPtr& want) {
@@ -268,7 +260,8 @@ void TestRecords::findOrCreateGivesSameKey() {
 void TestRecords::pasteboardRoundTrip() {
     SmallFixture f;
     f.mail->loadAssociations();
-    f.mail->addAttachment(DMFileAttachmentPtr::create(QStringLiteral("pic.png"), QByteArray("\x89PNG", 4), QStringLiteral("image/png")));
+    f.mail->addAttachment(
+        DMFileAttachmentPtr::create(QStringLiteral("pic.png"), QByteArray("\x89PNG", 4), QStringLiteral("image/png")));
     f.mail->save();
 
     // A copy travels as a new record; the original stays stored under its key.
@@ -321,7 +314,8 @@ void TestRecords::destroyRemovesOwnedRows() {
     const DMTypePtr website = DMType::typeWithName(QStringLiteral("Website"));
     QCOMPARE(DMType::getCountForType(*website), 1);
     website->destroy(); // a label goes with its fields
-    QCOMPARE(db->scalar(QStringLiteral("SELECT COUNT(*) FROM fields WHERE entry_id = ?;"), {f.loose->key()}).toInt(), 0);
+    QCOMPARE(db->scalar(QStringLiteral("SELECT COUNT(*) FROM fields WHERE entry_id = ?;"), {f.loose->key()}).toInt(),
+             0);
     try {
         f.mail->loadBase();
         QFAIL("loading a destroyed entry must raise");
