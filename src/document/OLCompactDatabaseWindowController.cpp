@@ -1,5 +1,6 @@
 #include "OLCompactDatabaseWindowController.h"
 
+#include "DMSchema.h"
 #include "SealbaseManager.h"
 
 #include <QHBoxLayout>
@@ -46,7 +47,15 @@ void OLCompactDatabaseWindowController::startCompacting() {
     QVariantMap result;
     const qint64 before = manager->databaseSize();
     Error error;
-    if (!manager->execute(QStringLiteral("VACUUM;"), &error)) {
+    // VACUUM may renumber the rows of tables without an integer key, and the search index
+    // finds rows by number: it is rebuilt from the tables afterwards.
+    bool compacted = manager->execute(QStringLiteral("VACUUM;"), &error);
+    for (const QString& statement : DMSchema::searchIndexRebuildStatements()) {
+        if (!compacted)
+            break;
+        compacted = manager->execute(statement, &error);
+    }
+    if (!compacted) {
         result.insert(QStringLiteral("error"),
                       error.failureReason().isEmpty() ? error.localizedDescription() : error.failureReason());
     } else {

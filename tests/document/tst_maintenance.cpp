@@ -317,8 +317,13 @@ private slots:
         QCOMPARE(compact->infoTextField()->text(), info);
         QVERIFY2(compact->moreInfoTextField()->text().startsWith(moreInfoStart),
                  qPrintable(compact->moreInfoTextField()->text()));
-        if (open)
+        if (open) {
             QVERIFY(manager()->databaseSize() < before);
+            // The search index still matches the rows.
+            for (const QString& index : {QStringLiteral("entries_search"), QStringLiteral("fields_search")})
+                QVERIFY(manager()->execute(
+                    QStringLiteral("INSERT INTO %1 (%1, rank) VALUES ('integrity-check', 1);").arg(index)));
+        }
         compact->ok();
         QVERIFY(!compact->isSheetVisible());
         QCOMPARE(compact->infoTextField()->text(), QStringLiteral("Compact in progress"));
