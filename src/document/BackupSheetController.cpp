@@ -7,7 +7,6 @@
 #include "MainThread.h"
 #include "OLBackupFolder.h"
 #include "OLBackupNode.h"
-#include "SealbaseFiles.h"
 #include "SealbaseManager.h"
 #include "UserDefaults.h"
 
@@ -208,7 +207,8 @@ bool BackupSheetController::backupDatabaseWithName(const QString& name, Error* e
     const QString destination = QDir(folder).filePath(name + QStringLiteral(".db"));
     if (QFileInfo::exists(destination))
         return fail(tr("A backup named \u201c%1\u201d exists already.").arg(name), Error());
-    if (Error copyError = SealbaseFiles::copyFile(sealbaseManager()->pathToDatabase(), destination))
+    // A page-by-page copy through the open connection: never a file caught in mid-write.
+    if (Error copyError; !sealbaseManager()->backupDatabaseToPath(destination, &copyError))
         return fail(copyError.failureReason(), copyError);
     addNode(std::make_unique<OLBackupNode>(QUrl::fromLocalFile(destination)));
     return true;

@@ -193,7 +193,14 @@ private slots:
         Error error;
         QVERIFY(backups->backupDatabaseWithName(QStringLiteral("copy"), &error));
         const QString copy = QDir(backupFolder()).filePath(QStringLiteral("copy.db"));
-        QCOMPARE(MaintenanceFixture::contents(copy), MaintenanceFixture::contents(f->databasePath()));
+        {
+            // A sealed copy of the same records under the same password.
+            SealbaseManager probe(copy);
+            QVERIFY(probe.openKeyloftDatabaseWithPassword(LoginFixture::Password));
+            const QString countEntries = QStringLiteral("SELECT COUNT(*) FROM entries;");
+            QCOMPARE(probe.scalar(countEntries), f->document->sealbaseManager()->scalar(countEntries));
+            probe.reallyCloseDatabase();
+        }
         QVERIFY(!backups->backupDatabaseWithName(QStringLiteral("copy"), &error));
         QCOMPARE(error.localizedDescription(), QStringLiteral("Unable to create backup"));
         QCOMPARE(names(), (QStringList{"copy.db", "B.db", "a.db"}));

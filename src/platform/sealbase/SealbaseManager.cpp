@@ -67,6 +67,42 @@ struct SealbaseManager::Private {
         *out = std::move(derived);
         return {};
     }
+
+    // Copies the open database page by page (a consistent snapshot) into a new sealed file
+    // at `file` under `password`; the file is synced to disk. On failure nothing is left.
+    Error copyInto(const QString& file, const SecureBytes& password, SecureBytes* keyOut, bool reportProgress) {
+        SealbaseFiles::removeIfPresent(journalPathFor(file));
+        SealbaseFiles::removeIfPresent(file);
+        SecureBytes key;
+        Error failure = createHeader(file, password, &key);
+        std::unique_ptr<SealbaseConnection> copy;
+        if (!failure)
+            copy = SealbaseConnection::open(file, key, true, &failure);
+        if (copy) {
+            sqlite3_backup* backup = sqlite3_backup_init(copy->handle(), "main", connection->handle(), "main");
+            int rc = backup ? SQLITE_OK : sqlite3_extended_errcode(copy->handle());
+            while (backup && (rc = sqlite3_backup_step(backup, RekeyBatchPages)) == SQLITE_OK) {
+                const int total = sqlite3_backup_pagecount(backup);
+                if (reportProgress && rekeyProgress)
+                    rekeyProgress(total - sqlite3_backup_remaining(backup), total);
+            }
+            if (backup)
+                rc = sqlite3_backup_finish(backup);
+            if (rc != SQLITE_OK && rc != SQLITE_DONE)
+                failure = SealbaseErrors::fromSqlite(rc, copy->handle(), false);
+            copy.reset();
+        }
+        if (!failure)
+            failure = SealbaseFiles::syncFile(file);
+        if (failure) {
+            SealbaseFiles::removeIfPresent(file);
+            SealbaseFiles::removeIfPresent(journalPathFor(file));
+            return failure;
+        }
+        if (keyOut)
+            *keyOut = std::move(key);
+        return {};
+    }
 };
 
 SealbaseManager::SealbaseManager(const QString& path, QObject* parent)
@@ -264,32 +300,14 @@ bool SealbaseManager::rekeyDatabaseWithPassword(const QString& newPassword, Erro
         const QString temp = rekeyPathFor(d->path);
         SecureBytes secret = SecureBytes::fromString(newPassword);
         SecureBytes key;
-        std::unique_ptr<SealbaseConnection> copy;
         if (!d->connection) {
             failure = SealbaseErrors::make(SealbaseErrorNotOpen);
         } else if (!passwordIsValid(newPassword)) {
             failure = SealbaseErrors::make(SealbaseErrorInvalidPassword);
         } else if (inTransaction()) {
             failure = SealbaseErrors::make(SealbaseErrorSql, QStringLiteral("a transaction is open"));
-        } else if (SealbaseFiles::removeIfPresent(journalPathFor(temp)), SealbaseFiles::removeIfPresent(temp),
-                   failure = d->createHeader(temp, secret, &key);
-                   !failure && (copy = SealbaseConnection::open(temp, key, true, &failure))) {
-            sqlite3_backup* backup = sqlite3_backup_init(copy->handle(), "main", d->connection->handle(), "main");
-            int rc = backup ? SQLITE_OK : sqlite3_extended_errcode(copy->handle());
-            while (backup && (rc = sqlite3_backup_step(backup, RekeyBatchPages)) == SQLITE_OK) {
-                const int total = sqlite3_backup_pagecount(backup);
-                if (d->rekeyProgress)
-                    d->rekeyProgress(total - sqlite3_backup_remaining(backup), total);
-            }
-            if (backup)
-                rc = sqlite3_backup_finish(backup);
-            if (rc != SQLITE_OK && rc != SQLITE_DONE)
-                failure = SealbaseErrors::fromSqlite(rc, copy->handle(), false);
-            copy.reset();
-            if (!failure)
-                failure = SealbaseFiles::syncFile(temp);
-            if (!failure)
-                failure = SealbaseFiles::replaceFile(temp, d->path);
+        } else if (!(failure = d->copyInto(temp, secret, &key, true))) {
+            failure = SealbaseFiles::replaceFile(temp, d->path);
             if (!failure) {
                 d->connection.reset();
                 d->connection = SealbaseConnection::open(d->path, key, false, &failure);
@@ -308,6 +326,24 @@ bool SealbaseManager::rekeyDatabaseWithPassword(const QString& newPassword, Erro
     if (SealbaseManagerDelegate* target = delegate())
         target->didEncounterRekeyError(this);
     return Error::set(error, failure);
+}
+
+bool SealbaseManager::backupDatabaseToPath(const QString& path, Error* error) {
+    std::lock_guard lock(d->mutex);
+    if (!d->connection)
+        return Error::set(error, SealbaseErrors::make(SealbaseErrorNotOpen));
+    if (inTransaction())
+        return Error::set(error, SealbaseErrors::make(SealbaseErrorSql, QStringLiteral("a transaction is open")));
+    if (QFileInfo::exists(path))
+        return Error::set(error, SealbaseErrors::make(SealbaseErrorIo, QStringLiteral("the file exists already")));
+    const QString temp = path + QStringLiteral(".partial");
+    if (Error e = d->copyInto(temp, d->cachedPassword, nullptr, false))
+        return Error::set(error, e);
+    if (Error e = SealbaseFiles::replaceFile(temp, path)) {
+        SealbaseFiles::removeIfPresent(temp);
+        return Error::set(error, e);
+    }
+    return true;
 }
 
 bool SealbaseManager::restoreDatabaseFromFileAtPath(const QString& path, Error* error) {

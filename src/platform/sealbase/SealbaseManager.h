@@ -153,6 +153,9 @@ public:
     QString cipherVersion() const;  // our file format version
     QString cipherProvider() const; // "OpenSSL" and its version
 
+    // Writes a consistent copy of the open database to a new file at `path` (which must not
+    // exist), sealed under the same master password; refused while a transaction is open.
+    bool backupDatabaseToPath(const QString& path, Error* error = nullptr);
     // Replaces this database by a copy of the encrypted file at `path` (a backup; it keeps
     // its own password and settings). A file that is not a database is refused and changes
     // nothing; otherwise the database is closed, replaced, and stays closed.

@@ -318,6 +318,29 @@ private slots:
         QCOMPARE(integrity(other), QStringLiteral("ok"));
     }
 
+    void backupIsAConsistentSealedCopy() {
+        const QString path = newPath();
+        auto db = makeDatabase(path, 40);
+        const QString copy = newPath();
+        QVERIFY(db->beginTransaction());
+        QVERIFY(db->execute(QStringLiteral("INSERT INTO entries (name) VALUES ('uncommitted')")));
+        Error e;
+        QVERIFY(!db->backupDatabaseToPath(copy, &e)); // never a copy of a write in progress
+        QVERIFY(!QFile::exists(copy));
+        QVERIFY(db->rollbackTransaction());
+        QVERIFY(db->backupDatabaseToPath(copy, &e));
+        QVERIFY(!db->backupDatabaseToPath(copy, &e)); // an existing file is never replaced
+        QVERIFY(!QFile::exists(copy + QStringLiteral(".partial")));
+        QVERIFY(QFileInfo(copy).permissions() & QFileDevice::ReadOwner);
+        QVERIFY(!(QFileInfo(copy).permissions() & QFileDevice::ReadOther));
+
+        SealbaseManager other(copy);
+        QVERIFY(other.openKeyloftDatabaseWithPassword(Password));
+        QCOMPARE(count(other), 40);
+        QCOMPARE(integrity(other), QStringLiteral("ok"));
+        QVERIFY(!QFile(copy).readAll().contains("SQLite format 3"));
+    }
+
     void rekeyFailuresReachTheDelegate() {
         SealbaseManager db(newPath());
         Recorder recorder;
