@@ -1,7 +1,5 @@
 #include "KeyloftCSVFormat.h"
 
-#include "CSVReader.h"
-
 #include <QCollator>
 
 #include <algorithm>
@@ -10,6 +8,27 @@ namespace KeyloftCSVFormat {
 
 namespace {
 const QString EscapedSeparator = QStringLiteral("\\|");
+
+// The line breaks and white space that make a cell need quotes: the same sets the CSV
+// reader treats as record ends and as white space around a field.
+bool isLineBreak(QChar c) {
+    switch (c.unicode()) {
+    case 0x000A: // line feed
+    case 0x000B: // vertical tab
+    case 0x000C: // form feed
+    case 0x000D: // carriage return
+    case 0x0085: // next line
+    case 0x2028: // line separator
+    case 0x2029: // paragraph separator
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool isWhiteSpace(QChar c) {
+    return c == u' ' || c == u'\t' || c.category() == QChar::Separator_Space;
+}
 
 // One segment from `pos` up to the next unescaped separator, escapes resolved; none when
 // the segment is empty.
@@ -47,7 +66,7 @@ QString escapeForCSV(const QString& text) {
     if (text.contains(u'"'))
         return u'"' + QString(text).replace(QStringLiteral("\""), QStringLiteral("\"\"")) + u'"';
     for (QChar c : text)
-        if (c == u',' || CSVReader::isLineBreak(c) || CSVReader::isWhiteSpace(c))
+        if (c == u',' || isLineBreak(c) || isWhiteSpace(c))
             return u'"' + text + u'"';
     return text;
 }

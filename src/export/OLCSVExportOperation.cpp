@@ -1,0 +1,90 @@
+#include "OLCSVExportOperation.h"
+
+#include "DMCategory.h"
+#include "DataModelException.h"
+#include "ExportFile.h"
+#include "KeyloftCSVFormat.h"
+#include "Logging.h"
+
+#include <QMap>
+
+namespace {
+
+// The error of a file that cannot be made or written; never holds a value.
+struct FileFailure {
+    QString reason;
+};
+
+// The label cells of one entry, by column, before joining.
+using RowValues = QMap<QString, QStringList>;
+
+QStringList labelNames() {
+    QStringList names;
+    for (const DMTypePtr& type : DMType::getTypesAlphabeticalSort())
+        names << type->name();
+    return names;
+}
+
+} // namespace
+
+void OLCSVExportOperation::main() {
+    tellStarted(Delivery::Posted);
+    try {
+        writeFile();
+    } catch (const FileFailure& failure) {
+        tellFailed(ExportException(ExportException::ExportFailed, failure.reason), Delivery::Posted);
+        return;
+    } catch (const DataModelException& exception) {
+        qCWarning(lcExport) << "An unexpected error occurred:" << exception.reason();
+        tellFailed(ExportException(ExportException::ExportFailed, exception.reason()), Delivery::Posted);
+        return;
+    } catch (const std::exception& exception) {
+        qCWarning(lcExport) << "An unexpected error occurred:" << exception.what();
+        tellFailed(ExportException(ExportException::ExportFailed, QString::fromUtf8(exception.what())),
+                   Delivery::Posted);
+        return;
+    }
+    reportStatistics(m_orlithCSV ? KeyloftCSVStatisticsAction : PlainCSVStatisticsAction);
+    tellCompleted(Delivery::Posted);
+}
+
+void OLCSVExportOperation::writeFile() {
+    using namespace KeyloftCSVFormat;
+    const QString where = exportURL().toDisplayString(QUrl::PreferLocalFile);
+    ExportFile file(exportPath());
+    if (!file.open())
+        throw FileFailure{tr("The export file cannot be created or opened at %1: %2").arg(where, file.errorString())};
+    auto writeLine = [&](const QStringList& cells) {
+        if (!file.write(cells.join(u',') + u'\n'))
+            throw FileFailure{tr("The export file at %1 cannot be written: %2").arg(where, file.errorString())};
+    };
+
+    const QStringList header = headerCells(labelNames());
+    const QStringList columns = header.mid(5); // the label columns, then "Note Entry"
+    const QString untitled = escapeForCSV(UntitledLabel);
+    writeLine(header);
+
+    forEachEntry([&](const DMEntryPtr& entry) {
+        RowValues values;
+        for (const DMFieldPtr& field : entry->fields()) {
+            QString column = NoteEntryColumn;
+            if (!entry->isNote()) {
+                const QString label = field->type() ? field->type()->name() : QString();
+                column = label.isEmpty() ? untitled : escapeForCSV(label);
+            }
+            values[column] << field->value();
+        }
+        const DMCategoryPtr category = entry->category();
+        QStringList cells{escapeForCSV(entry->name()), escapeForCSV(entry->image()),
+                          escapeForCSV(category ? category->name() : QString()),
+                          escapeForCSV(category ? category->image() : QString()),
+                          entry->isFavorite() ? QStringLiteral("1") : QStringLiteral("0")};
+        // Values of a label without a column (made after the header was written) are left out.
+        for (const QString& column : columns)
+            cells << escapeForCSV(joinValues(values.value(column), m_orlithCSV));
+        writeLine(cells);
+    });
+    if (!file.commit())
+        throw FileFailure{tr("The export file at %1 cannot be written: %2").arg(where, file.errorString())};
+    setEntries(std::nullopt); // the caller's list is released with the run
+}

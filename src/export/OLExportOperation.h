@@ -1,0 +1,68 @@
+#pragma once
+
+#include "DMEntry.h"
+#include "ExportOperationDelegate.h"
+#include "MVNamedOperation.h"
+#include "OperationQueue.h"
+
+#include <QCoreApplication>
+#include <QUrl>
+
+#include <atomic>
+#include <functional>
+#include <mutex>
+#include <optional>
+
+// The common base of the export operations. The creator sets everything on the main thread
+// before the run: the destination, the entries (none: the whole database; a list, even an
+// empty one: exactly that list, in its order), the scope that names the run, the delegate.
+// Running the base itself exports nothing and reports a failure.
+class OLExportOperation : public Operation, public MVNamedOperation {
+    Q_DECLARE_TR_FUNCTIONS(OLExportOperation)
+public:
+    enum Scope : quint64 { WholeDatabase = 0, Favorites = 1, SelectedEntries = 2 };
+
+    explicit OLExportOperation(QUrl exportURL);
+    OLExportOperation(QUrl exportURL, QList<DMEntryPtr> entries);
+
+    quint64 type() const { return m_type; }
+    void setType(quint64 type) { m_type = type; }
+    ExportOperationDelegate* delegate() const { return m_delegate; }
+    void setDelegate(ExportOperationDelegate* delegate);
+    const std::optional<QList<DMEntryPtr>>& entries() const { return m_entries; }
+    void setEntries(std::optional<QList<DMEntryPtr>> entries) { m_entries = std::move(entries); }
+    QUrl exportURL() const;
+    void setExportURL(const QUrl& url);
+
+    QString operationName() const override;
+
+    // The run, on the calling thread.
+    void main() override;
+
+protected:
+    // How a delegate message travels: posted to the main thread, or called at once on the
+    // running thread.
+    enum class Delivery { Posted, Direct };
+
+    void tellStarted(Delivery delivery);
+    void tellCompleted(Delivery delivery);
+    void tellFailed(const ExportException& exception, Delivery delivery);
+
+    // Every exported entry in turn, loaded with its fields and category: the list when there
+    // is one, else the whole database ordered by category name, then entry name (both upper
+    // cased), read page by page so that memory stays bounded by one page.
+    void forEachEntry(const std::function<void(const DMEntryPtr&)>& write) const;
+
+    static void reportStatistics(int action);
+    QString exportPath() const { return exportURL().toLocalFile(); }
+
+private:
+    void tell(std::function<void(ExportOperationDelegate&)> call, Delivery delivery);
+
+    std::atomic<quint64> m_type{WholeDatabase};
+    ExportOperationDelegate* m_delegate = nullptr;
+    std::weak_ptr<const void> m_delegateLifetime;
+    std::optional<QList<DMEntryPtr>> m_entries;
+    mutable std::mutex m_urlMutex;
+    QUrl m_exportURL;
+};

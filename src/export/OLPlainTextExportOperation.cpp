@@ -1,0 +1,60 @@
+#include "OLPlainTextExportOperation.h"
+
+#include "DMCategory.h"
+#include "DataModelException.h"
+#include "ExportFile.h"
+#include "Logging.h"
+
+namespace {
+QString orElse(const QString& text, const QString& replacement) {
+    return text.isEmpty() ? replacement : text;
+}
+} // namespace
+
+void OLPlainTextExportOperation::main() {
+    tellStarted(Delivery::Posted);
+    const QUrl url = exportURL();
+    const QString where = url.toDisplayString(QUrl::PreferLocalFile);
+    ExportFile file(exportPath());
+    if (!file.open()) {
+        qCWarning(lcExport).noquote() << QStringLiteral("ERROR: unable to create file at URL %1 for export").arg(where);
+        exportFailedWithMessage(tr("Unable to create file at URL %1 for export").arg(where));
+        return;
+    }
+    bool written = true;
+    try {
+        forEachEntry([&](const DMEntryPtr& entry) {
+            if (written)
+                written = file.write(block(*entry));
+        });
+    } catch (const DataModelException& exception) {
+        exportFailedWithMessage(exception.reason());
+        return;
+    }
+    if (!written || !file.commit()) {
+        qCWarning(lcExport).noquote() << QStringLiteral("ERROR: unable to write the export file at URL %1").arg(where);
+        exportFailedWithMessage(tr("Unable to write the export file at URL %1: %2").arg(where, file.errorString()));
+        return;
+    }
+    tellCompleted(Delivery::Posted);
+    reportStatistics(StatisticsAction);
+}
+
+QString OLPlainTextExportOperation::block(const DMEntry& entry) {
+    const DMCategoryPtr category = entry.category();
+    QString text = SeparatorLine;
+    text += tr("Entry: %1\nCategory: %2\n")
+                .arg(orElse(entry.name(), tr("Unnamed Entry")),
+                     orElse(category ? category->name() : QString(), tr("Unnamed Category")));
+    const QString unnamedLabel = entry.isNote() ? tr("Note") : tr("Unnamed Field");
+    for (const DMFieldPtr& field : entry.fields())
+        text += QStringLiteral("%1: %2\n")
+                    .arg(orElse(field->type() ? field->type()->name() : QString(), unnamedLabel),
+                         orElse(field->value(), tr("Blank Field")));
+    text += u'\n';
+    return text;
+}
+
+void OLPlainTextExportOperation::exportFailedWithMessage(const QString& message) {
+    tellFailed(ExportException(ExportException::PlainTextExportFailed, message), Delivery::Posted);
+}

@@ -1,0 +1,193 @@
+#include "DMCategory.h"
+#include "ExportTestSupport.h"
+#include "ExportTests.h"
+#include "OLImageExportOperation.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QTest>
+
+namespace {
+
+std::unique_ptr<ExportFixture> g_fixture;
+
+// What a folder holds, every item as its path below the folder (folders end with "/").
+QStringList tree(const QString& folder) {
+    QStringList items;
+    QDirIterator it(folder, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        items << QDir(folder).relativeFilePath(path) + (it.fileInfo().isDir() ? "/" : "");
+    }
+    items.sort();
+    return items;
+}
+
+DMEntryPtr addAttached(const QString& name, const QString& category, const QStringList& files) {
+    const DMEntryPtr entry = addEntry(name, category, {});
+    for (const QString& file : files)
+        entry->addAttachment(DMFileAttachmentPtr::create(file, "content of " + file.toUtf8(),
+                                                         DMFileAttachment::mimeTypeForFileName(file)));
+    entry->save();
+    return entry;
+}
+
+// Runs the export on the main thread, as the main window does, into out/export.zip.
+QString runExport(RecordingDelegate& delegate, std::optional<QList<DMEntryPtr>> entries = std::nullopt) {
+    const QString path = g_fixture->path(QStringLiteral("out/export.zip"));
+    const QUrl url = QUrl::fromLocalFile(path);
+    auto operation = entries ? std::make_shared<OLImageExportOperation>(url, *entries)
+                             : std::make_shared<OLImageExportOperation>(url);
+    operation->setDelegate(&delegate);
+    operation->main();
+    return path;
+}
+
+QStringList files(const QMap<QString, QByteArray>& archive) {
+    QStringList names;
+    for (auto it = archive.begin(); it != archive.end(); ++it)
+        if (!it.key().endsWith(u'/'))
+            names << it.key();
+    return names;
+}
+
+} // namespace
+
+void TestImageExport::init() {
+    g_fixture = std::make_unique<ExportFixture>();
+    QVERIFY(QDir(g_fixture->files.path()).mkdir(QStringLiteral("tmp")));
+    QVERIFY(QDir(g_fixture->files.path()).mkdir(QStringLiteral("out")));
+    qputenv("TMPDIR", QFile::encodeName(g_fixture->path(QStringLiteral("tmp"))));
+}
+
+void TestImageExport::cleanup() {
+    qunsetenv("TMPDIR");
+    g_fixture.reset();
+}
+
+void TestImageExport::archiveTree() {
+    addAttached("Card", "Bank", {"a.pdf"});
+    addAttached("Nothing attached", "Bank", {});
+    addAttached("Card", "Bank", {"scan.pdf", "scan.pdf", "README", "README", "notes.txt"});
+    addAttached("", "", {"photo.png"});
+
+    RecordingDelegate delegate;
+    const QString path = runExport(delegate);
+    QCOMPARE(delegate.events, QStringList{"completed"}); // no "started" for this export
+    const QMap<QString, QByteArray> archive = readArchive(path);
+    QCOMPARE(archive.keys(),
+             (QStringList{"Keyloft Images/", "Keyloft Images/Bank/", "Keyloft Images/Bank/Card 1/",
+                          "Keyloft Images/Bank/Card 1/README", "Keyloft Images/Bank/Card 1/README 1",
+                          "Keyloft Images/Bank/Card 1/notes.txt", "Keyloft Images/Bank/Card 1/scan 1.pdf",
+                          "Keyloft Images/Bank/Card 1/scan.pdf", "Keyloft Images/Bank/Card/",
+                          "Keyloft Images/Bank/Card/a.pdf", "Keyloft Images/Untitled Category/",
+                          "Keyloft Images/Untitled Category/Untitled Entry/",
+                          "Keyloft Images/Untitled Category/Untitled Entry/photo.png"}));
+    QCOMPARE(archive.value("Keyloft Images/Bank/Card/a.pdf"), QByteArray("content of a.pdf"));
+    QCOMPARE(archive.value("Keyloft Images/Bank/Card 1/scan 1.pdf"), QByteArray("content of scan.pdf"));
+    QCOMPARE(archive.value("Keyloft Images/Untitled Category/Untitled Entry/photo.png"),
+             QByteArray("content of photo.png"));
+    QCOMPARE(QFileInfo(path).permissions() & ~(QFile::ReadUser | QFile::WriteUser),
+             QFile::ReadOwner | QFile::WriteOwner);
+    QCOMPARE(tree(g_fixture->path(QStringLiteral("tmp"))), QStringList{}); // the temporary items are gone
+}
+
+void TestImageExport::hostileNamesStayInside_data() {
+    QTest::addColumn<QString>("category");
+    QTest::addColumn<QString>("entry");
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("archived"); // below "Keyloft Images/"
+
+    QTest::newRow("dots") << ".."
+                          << "."
+                          << ".."
+                          << "__/_/__";
+    QTest::newRow("separators") << "a/b"
+                                << "c\\d"
+                                << "x/y.pdf"
+                                << "a_b/c_d/x_y.pdf";
+    QTest::newRow("absolute path") << "/"
+                                   << "/tmp"
+                                   << "/etc/passwd"
+                                   << "_/_tmp/_etc_passwd";
+    QTest::newRow("climbing") << "../../.."
+                              << "..\\.."
+                              << "../../../../out/export.zip"
+                              << ".._.._../.._../.._.._.._.._out_export.zip";
+    QTest::newRow("control characters") << "tab\there"
+                                        << "line\nbreak" << QString("nul") + QChar(0) + ".txt"
+                                        << "tab_here/line_break/nul_.txt";
+    QTest::newRow("empty file name") << "Bank"
+                                     << "Card"
+                                     << ""
+                                     << "Bank/Card/Untitled Attachment";
+}
+
+void TestImageExport::hostileNamesStayInside() {
+    QFETCH(QString, category);
+    QFETCH(QString, entry);
+    QFETCH(QString, file);
+    addAttached(entry, category, {file});
+
+    RecordingDelegate delegate;
+    const QString path = runExport(delegate);
+    QCOMPARE(delegate.events, QStringList{"completed"});
+    QFETCH(QString, archived);
+    QCOMPARE(files(readArchive(path)), QStringList{"Keyloft Images/" + archived});
+    // Nothing was written anywhere but the destination.
+    QCOMPARE(tree(g_fixture->files.path()), (QStringList{"out/", "out/export.zip", "tmp/"}));
+}
+
+void TestImageExport::leftoverTreeIsNotFollowed() {
+    // An earlier run's tree is not archived again; a link in its place is removed, never followed.
+    QVERIFY(QDir(g_fixture->files.path()).mkpath(QStringLiteral("elsewhere/kept")));
+    writeAll(g_fixture->path(QStringLiteral("elsewhere/kept/file.txt")), "not ours");
+    QVERIFY(QFile::link(g_fixture->path(QStringLiteral("elsewhere")),
+                        g_fixture->path(QStringLiteral("tmp/Keyloft Images"))));
+    addAttached("Card", "Bank", {"a.pdf"});
+
+    RecordingDelegate delegate;
+    const QString path = runExport(delegate);
+    QCOMPARE(delegate.events, QStringList{"completed"});
+    QCOMPARE(files(readArchive(path)), QStringList{"Keyloft Images/Bank/Card/a.pdf"});
+    QCOMPARE(readAll(g_fixture->path(QStringLiteral("elsewhere/kept/file.txt"))), QByteArray("not ours"));
+    QCOMPARE(tree(g_fixture->path(QStringLiteral("tmp"))), QStringList{});
+
+    // A real folder left behind is removed before the tree is built.
+    QVERIFY(QDir(g_fixture->files.path()).mkpath(QStringLiteral("tmp/Keyloft Images/Stale")));
+    writeAll(g_fixture->path(QStringLiteral("tmp/Keyloft Images/Stale/old.txt")), "stale");
+    RecordingDelegate again;
+    runExport(again);
+    QCOMPARE(files(readArchive(path)), QStringList{"Keyloft Images/Bank/Card/a.pdf"});
+}
+
+void TestImageExport::noAttachments_data() {
+    QTest::addColumn<QString>("scope");
+    QTest::newRow("whole database") << "whole";
+    QTest::newRow("entries without attachments") << "list";
+    QTest::newRow("an empty list, while others have attachments") << "empty";
+}
+
+void TestImageExport::noAttachments() {
+    QFETCH(QString, scope);
+    const DMEntryPtr plain = addEntry("Plain", "Bank", {{"Password", "x"}});
+    const DMEntryPtr note = DMEntry::entryWithNote(QStringLiteral("text"));
+    note->save();
+    if (scope == u"empty")
+        addAttached("Card", "Bank", {"a.pdf"});
+    std::optional<QList<DMEntryPtr>> entries;
+    if (scope == u"list")
+        entries = QList<DMEntryPtr>{plain, note};
+    else if (scope == u"empty")
+        entries = QList<DMEntryPtr>{};
+
+    RecordingDelegate delegate;
+    const QString path = runExport(delegate, entries);
+    QCOMPARE(delegate.events, QStringList{"failed ImageExportFailed"});
+    QCOMPARE(delegate.reason, QStringLiteral("Keyloft found no images associated with the entries"));
+    QVERIFY(!QFileInfo::exists(path));
+    QCOMPARE(tree(g_fixture->path(QStringLiteral("tmp"))), QStringList{});
+}
