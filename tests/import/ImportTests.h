@@ -44,3 +44,37 @@ private slots:
     void delegateEventOrder_data();
     void delegateEventOrder();
 };
+
+class TestImportTextRules : public QObject {
+    Q_OBJECT
+private slots:
+    void integerValue_data();
+    void integerValue();
+    void typedNotes_data();
+    void typedNotes();
+    void colonLines();
+    void pairs_data();
+    void pairs();
+};
+
+class TestVendorImports : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void lastPass();
+    void lastPassHeaderOnlyKeepsTheFixedLabels();
+    void onePassword();
+    void onePasswordWithoutTypeColumn();
+    void bitwarden();
+    void mSecure();
+    void keepass();
+    void enpass();
+    void keeper();
+    void roboform();
+    void existingLabelsAreReused();
+    void progress_data();
+    void progress();
+    void malformedFilesLeaveNothing_data();
+    void malformedFilesLeaveNothing();
+};

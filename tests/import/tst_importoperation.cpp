@@ -4,6 +4,7 @@
 #include "DataModelFixture.h"
 #include "ImportOperation.h"
 #include "ImportServiceErrorDomain.h"
+#include "ImportTestSupport.h"
 #include "ImportTests.h"
 #include "KeyloftCSVFormat.h"
 #include "MVStatisticsMessenger.h"
@@ -14,109 +15,14 @@
 #include <QTest>
 #include <QThread>
 
+using namespace ImportTestSupport;
+
 namespace {
-
-std::unique_ptr<DataModelFixture> g_fixture;
-std::unique_ptr<QTemporaryDir> g_files;
-
-class RecordingDelegate : public ImportOperationDelegate {
-public:
-    static constexpr int AllMethods = ImportStarted | ImportIncrementedBy | ImportProgressShouldUseMaximumValue;
-    explicit RecordingDelegate(int methods = AllMethods) : m_methods(methods) {}
-
-    void importEncounteredError(const Error& e) override {
-        error = e;
-        add(QStringLiteral("error"));
-    }
-    void importCompleted() override { add(QStringLiteral("completed")); }
-    void importStarted() override { add(QStringLiteral("started")); }
-    void importIncrementedBy(int steps) override { add(QStringLiteral("step %1").arg(steps)); }
-    void importProgressShouldUseMaximumValue(float maximum) override {
-        add(QStringLiteral("maximum %1").arg(double(maximum)));
-    }
-    int implementedOptionalMethods() const override { return m_methods; }
-
-    bool finished() const { return events.contains(QStringLiteral("completed")) || error; }
-    QStringList events;
-    Error error;
-    bool offMainThread = false;
-
-private:
-    void add(const QString& event) {
-        events << event;
-        offMainThread |= QThread::currentThread() != QCoreApplication::instance()->thread();
-    }
-    int m_methods;
-};
-
-QString writeFile(const QString& name, const QByteArray& bytes) {
-    const QString path = g_files->filePath(name);
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size())
-        qFatal("cannot write the test input");
-    return path;
-}
 
 std::shared_ptr<ImportOperation> makeImport(const QString& path, bool keyloftCSV) {
     auto operation = std::make_shared<ImportOperation>(QUrl::fromLocalFile(path), nullptr);
     operation->setUseKeyloftCSV(keyloftCSV);
     return operation;
-}
-
-// Runs the operation on a queue's thread, as the main window does, and waits for its last report.
-void run(const std::shared_ptr<ImportOperation>& operation, RecordingDelegate& delegate) {
-    OperationQueue queue(QStringLiteral("import"));
-    operation->setDelegate(&delegate);
-    queue.addOperation(operation);
-    queue.waitUntilAllOperationsAreFinished();
-    QTRY_VERIFY_WITH_TIMEOUT(delegate.finished(), 20000);
-    QCoreApplication::processEvents();
-    QVERIFY(!delegate.offMainThread);
-}
-
-// Every imported record, one line each: kind, name, category and its icon, favourite, icon,
-// then the fields in order as label=value.
-QStringList importedEntries() {
-    QStringList lines;
-    const SqlRows entries = g_fixture->manager()->rowsFor(
-        QStringLiteral("SELECT e.id, e.type, e.name, c.name AS category, c.image AS category_image, e.is_favorite, "
-                       "e.image FROM entries e LEFT JOIN categories c ON c.id = e.category_id ORDER BY e.rowid;"));
-    for (const SqlRow& entry : entries) {
-        QStringList fields;
-        const SqlRows rows = g_fixture->manager()->rowsFor(
-            QStringLiteral("SELECT t.name, f.value FROM fields f LEFT JOIN types t ON t.id = f.type_id "
-                           "WHERE f.entry_id = ? ORDER BY f.idx;"),
-            {entry.value(QStringLiteral("id"))});
-        for (const SqlRow& field : rows)
-            fields << field.value(QStringLiteral("name")).toString() + u'=' +
-                          field.value(QStringLiteral("value")).toString();
-        lines << QStringLiteral("%1 '%2' in '%3' (%4) fav %5 icon '%6': %7")
-                     .arg(entry.value(QStringLiteral("type")).toInt() == DMEntry::EntryTypeNote ? "note" : "entry")
-                     .arg(entry.value(QStringLiteral("name")).toString(),
-                          entry.value(QStringLiteral("category")).toString(),
-                          entry.value(QStringLiteral("category_image")).toString())
-                     .arg(entry.value(QStringLiteral("is_favorite")).toInt())
-                     .arg(entry.value(QStringLiteral("image")).toString(), fields.join(QStringLiteral("; ")));
-    }
-    return lines;
-}
-
-QStringList column(const QString& sql) {
-    QStringList values;
-    for (const SqlRow& row : g_fixture->manager()->rowsFor(sql))
-        values << row.first().toString();
-    return values;
-}
-
-// Every row of the tables an import writes.
-QStringList snapshot() {
-    QStringList rows;
-    for (const char* table : {"categories", "types", "entries", "fields"})
-        for (const SqlRow& row :
-             g_fixture->manager()->rowsFor(QStringLiteral("SELECT * FROM %1 ORDER BY id;").arg(table)))
-            rows << QString::fromLatin1(table) + u':' + QStringList(row.keys()).join(u',') + u'=' +
-                        QVariant(row.values()).toStringList().join(u'|');
-    return rows;
 }
 
 // One record of the round trip, written the way the exporter writes it.
@@ -146,14 +52,11 @@ QByteArray keyloftCSV(const QStringList& labels, const QList<SourceEntry>& entri
 } // namespace
 
 void TestImportOperation::init() {
-    g_fixture = std::make_unique<DataModelFixture>(false);
-    g_files = std::make_unique<QTemporaryDir>();
+    setUp();
 }
 
 void TestImportOperation::cleanup() {
-    MVStatisticsMessenger::sharedMessenger().setSink({});
-    g_files.reset();
-    g_fixture.reset();
+    cleanUp();
 }
 
 void TestImportOperation::keyloftCSVRoundTrip() {
@@ -185,7 +88,7 @@ void TestImportOperation::keyloftCSVRoundTrip() {
         [&](const QString& name, int type) { statistics << QStringLiteral("%1/%2").arg(name).arg(type); });
 
     RecordingDelegate delegate;
-    run(makeImport(path, true), delegate);
+    QVERIFY(run(makeImport(path, true), delegate));
     QCOMPARE(delegate.events.last(), QStringLiteral("completed"));
 
     const QStringList expected{
@@ -203,13 +106,13 @@ void TestImportOperation::keyloftCSVRoundTrip() {
     labelNames.sort();
     QCOMPARE(column("SELECT name FROM types ORDER BY name;"), labelNames);
     QCOMPARE(statistics, QStringList{"action-78/3"});
-    QCOMPARE(g_fixture->session.ends, 0); // the import's end ends the session, not its saves
+    QCOMPARE(fixture().session.ends, 0); // the import's end ends the session, not its saves
 
     // A second import adds the entries again and reuses the categories and labels.
     const QStringList categories = column("SELECT id FROM categories ORDER BY id;");
     const QStringList types = column("SELECT id FROM types ORDER BY id;");
     RecordingDelegate again;
-    run(makeImport(path, true), again);
+    QVERIFY(run(makeImport(path, true), again));
     QCOMPARE(importedEntries(), expected + expected);
     QCOMPARE(column("SELECT id FROM categories ORDER BY id;"), categories);
     QCOMPARE(column("SELECT id FROM types ORDER BY id;"), types);
@@ -223,7 +126,7 @@ void TestImportOperation::plainCSVKeepsCellsWhole() {
     QStringList statistics;
     MVStatisticsMessenger::sharedMessenger().setSink([&](const QString& name, int) { statistics << name; });
     RecordingDelegate delegate;
-    run(makeImport(path, false), delegate);
+    QVERIFY(run(makeImport(path, false), delegate));
     QCOMPARE(delegate.events.last(), QStringLiteral("completed"));
     QCOMPARE(importedEntries(),
              (QStringList{"entry 'Multi' in 'Work' (category_default) fav 0 icon '': Entry=first; Tags=a|b|c",
@@ -236,16 +139,16 @@ void TestImportOperation::iconsNeedTheManifest() {
         writeFile(QStringLiteral("icons.csv"), "Entry,Entry Icon,Category,Category Icon\na,entry_web,C,my_icon\n");
     RecordingDelegate withoutManifest;
     auto missing = makeImport(path, true);
-    missing->setIconManifestPath(g_files->filePath(QStringLiteral("absent.plist")));
-    run(missing, withoutManifest);
+    missing->setIconManifestPath(filePath(QStringLiteral("absent.plist")));
+    QVERIFY(run(missing, withoutManifest));
     QCOMPARE(importedEntries(), QStringList{"entry 'a' in 'C' (category_default) fav 0 icon '': "});
 
-    QVERIFY(PropertyList::writeFile(g_files->filePath(QStringLiteral("manifest.plist")),
+    QVERIFY(PropertyList::writeFile(filePath(QStringLiteral("manifest.plist")),
                                     QVariantMap{{"OLIconFilesKey", QStringList{"my_icon"}}}));
     RecordingDelegate withManifest;
     auto listed = makeImport(path, true);
-    listed->setIconManifestPath(g_files->filePath(QStringLiteral("manifest.plist")));
-    run(listed, withManifest);
+    listed->setIconManifestPath(filePath(QStringLiteral("manifest.plist")));
+    QVERIFY(run(listed, withManifest));
     QCOMPARE(importedEntries(),
              (QStringList{"entry 'a' in 'C' (my_icon) fav 0 icon '': ", "entry 'a' in 'C' (my_icon) fav 0 icon '': "}));
 }
@@ -279,7 +182,7 @@ void TestImportOperation::failingFilesLeaveNothing() {
     const QStringList before = snapshot();
 
     RecordingDelegate delegate;
-    run(makeImport(writeFile(QStringLiteral("bad.csv"), input), true), delegate);
+    QVERIFY(run(makeImport(writeFile(QStringLiteral("bad.csv"), input), true), delegate));
     QCOMPARE(delegate.events.last(), QStringLiteral("error"));
     QVERIFY(!delegate.events.contains(QStringLiteral("completed")));
     QCOMPARE(delegate.error.domain(), domain);
@@ -291,11 +194,11 @@ void TestImportOperation::failingFilesLeaveNothing() {
         QCOMPARE(delegate.error.localizedDescription(), reason);
     }
     QCOMPARE(snapshot(), before);
-    QVERIFY(!g_fixture->manager()->inTransaction());
+    QVERIFY(!fixture().manager()->inTransaction());
 }
 
 void TestImportOperation::dataModelFailureReportsItsReason() {
-    QVERIFY(g_fixture->manager()->execute(
+    QVERIFY(fixture().manager()->execute(
         QStringLiteral("CREATE TRIGGER refuse_seventh BEFORE INSERT ON entries WHEN NEW.name = 'r7' "
                        "BEGIN SELECT RAISE(ABORT, 'refused by the test'); END;")));
     QByteArray input("Entry,Category,Login\n");
@@ -304,7 +207,7 @@ void TestImportOperation::dataModelFailureReportsItsReason() {
     const QStringList before = snapshot();
 
     RecordingDelegate delegate;
-    run(makeImport(writeFile(QStringLiteral("seven.csv"), input), true), delegate);
+    QVERIFY(run(makeImport(writeFile(QStringLiteral("seven.csv"), input), true), delegate));
     QStringList expected{"started", "maximum 9"};
     for (int step = 0; step < 1 + 6; ++step) // the header and the six rows before the failure
         expected << QStringLiteral("step 1");
@@ -340,6 +243,6 @@ void TestImportOperation::delegateEventOrder() {
     QFETCH(int, methods);
     QFETCH(QStringList, events);
     RecordingDelegate delegate(methods);
-    run(makeImport(writeFile(QStringLiteral("order.csv"), input), true), delegate);
+    QVERIFY(run(makeImport(writeFile(QStringLiteral("order.csv"), input), true), delegate));
     QCOMPARE(delegate.events, events);
 }

@@ -18,5 +18,13 @@ int main(int argc, char** argv) {
         TestImportOperation t;
         failures += QTest::qExec(&t, argc, argv);
     }
+    {
+        TestImportTextRules t;
+        failures += QTest::qExec(&t, argc, argv);
+    }
+    {
+        TestVendorImports t;
+        failures += QTest::qExec(&t, argc, argv);
+    }
     return failures;
 }

@@ -1,0 +1,67 @@
+#include "MVBitwardenImportOperation.h"
+
+#include "ISDataFormatException.h"
+#include "ImportTextRules.h"
+
+#include <QCoreApplication>
+
+namespace {
+enum Column { Folder, Favorite, ItemType, Name, Notes, CustomFields, Website, Login, Password, OneTimeCode };
+
+QString trBitwarden(const char* text) {
+    return QCoreApplication::translate("MVBitwardenImportOperation", text);
+}
+} // namespace
+
+MVBitwardenImportOperation::MVBitwardenImportOperation(const QUrl& fileURL)
+    : VendorCSVImportOperation(fileURL, {.statisticsAction = StatisticsAction,
+                                         .readerFailureDescription = QStringLiteral("Unable to process Bitwarden CSV"),
+                                         .hasHeader = true,
+                                         .validateColumnCount = false,
+                                         .headerStep = true}),
+      m_unfiled(QStringLiteral("Bitwarden Unfiled")) {
+    setName(operationName());
+}
+
+QString MVBitwardenImportOperation::operationName() const {
+    return trBitwarden("Import Bitwarden CSV");
+}
+
+void MVBitwardenImportOperation::readHeader(const CSVRow& header) {
+    if (header.size() != ColumnCount)
+        throw ISDataFormatException(trBitwarden("Header row should have 10 columns not %1").arg(header.size()));
+    m_labels = loginLabels("Username", false);
+    m_totpLabel = label("2-Step Code");
+    m_hiddenLabel = label("Hidden Field");
+}
+
+void MVBitwardenImportOperation::readRow(const CSVRow& row) {
+    if (row.size() != ColumnCount)
+        throw ISDataFormatException(
+            trBitwarden("Row %1 should have 10 columns not %2").arg(currentRowCount()).arg(row.size()));
+
+    auto entry = DMEntryPtr::create(DMEntry::EntryTypeEntry);
+    DMCategoryPtr category;
+    if (hasValue(row.at(Folder)))
+        category = DMCategory::categoryWithName(*row.at(Folder));
+    if (hasValue(row.at(Favorite)))
+        entry->setIs_favorite(ImportTextRules::integerValueIsNonZero(*row.at(Favorite)));
+    const bool noteRow =
+        hasValue(row.at(ItemType)) && row.at(ItemType)->compare(QLatin1String("note"), Qt::CaseInsensitive) == 0;
+    if (hasValue(row.at(Name))) {
+        entry->setName(*row.at(Name));
+        if (noteRow) // a note row stays an ordinary entry that also holds its name as a note
+            addField(*entry, m_labels.note, *row.at(Name));
+    }
+    if (hasValue(row.at(Notes)))
+        addField(*entry, m_labels.note, *row.at(Notes));
+    if (hasValue(row.at(CustomFields)))
+        for (const ImportTextRules::LabelledValue& custom : ImportTextRules::colonSeparatedLines(*row.at(CustomFields)))
+            addField(*entry, custom.label.isEmpty() ? m_hiddenLabel : DMType::typeWithName(custom.label), custom.value);
+    addColumnFields(*entry, row,
+                    {{Website, m_labels.website},
+                     {Login, m_labels.login},
+                     {Password, m_labels.password},
+                     {OneTimeCode, m_totpLabel}});
+    saveEntry(*entry, category ? category : m_unfiled.get());
+}
