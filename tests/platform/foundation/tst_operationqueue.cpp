@@ -141,8 +141,12 @@ private slots:
         QList<QThread*> completionThreads;
         std::atomic<int> mainsDone{0};
         std::atomic<bool> mainOnMainThread{false};
+        // The operations wait until all four are queued, so the count is seen to rise and fall.
+        Gate gate;
+        const auto wait = gate.blocker();
         for (int i = 0; i < 4; ++i) {
-            auto operation = std::make_shared<BlockOperation>([&](Operation&) {
+            auto operation = std::make_shared<BlockOperation>([&, wait](Operation& self) {
+                wait(self);
                 if (QThread::currentThread() == mainThread)
                     mainOnMainThread = true;
                 ++mainsDone;
@@ -153,6 +157,7 @@ private slots:
             });
             queue.addOperation(operation);
         }
+        gate.open();
         queue.waitUntilAllOperationsAreFinished();
         QCOMPARE(mainsDone.load(), 4);
         QVERIFY(!mainOnMainThread.load());
