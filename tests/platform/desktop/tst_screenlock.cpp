@@ -4,6 +4,7 @@
 #include "FakeBus.h"
 #include "FakeLogind.h"
 
+#include <QDBusConnectionInterface>
 #include <QtTest>
 
 #include <optional>
@@ -30,7 +31,11 @@ struct Rig {
     bool start() {
         const qsizetype before = resolved.count();
         observer.start();
-        return resolved.count() > before || resolved.wait();
+        const bool done = resolved.count() > before || resolved.wait();
+        // The observer's match rules go to the bus without a reply; a call on the same
+        // connection returns only after the bus has taken them, so no signal sent later is missed.
+        QDBusConnection::sessionBus().interface()->isServiceRegistered(QStringLiteral("org.freedesktop.DBus"));
+        return done;
     }
     void activeChanged(const QString& path, const QString& interface, bool active) {
         bus.emitSignal(path, interface, QStringLiteral("ActiveChanged"), {active});
