@@ -2,6 +2,7 @@
 
 #include "EditWindowContent.h"
 #include "EditWindowController.h"
+#include "EditWindowDocumentLink.h"
 #include "EditWindowSelectionTarget.h"
 #include "GetInfoWindowController.h"
 #include "Logging.h"
@@ -113,6 +114,8 @@ void OLDocument::makeWindowControllers() {
     // The lists show the categories this document loaded; a target set before stays.
     m_editWindowController->content()->setCategorySource([this] { return m_categories; });
     m_editWindowSelection = std::make_unique<EditWindowSelectionTarget>(m_editWindowController.get());
+    m_editWindowLink = std::make_unique<EditWindowDocumentLink>(this);
+    m_editWindowController->setDocument(m_editWindowLink.get());
     if (!m_selectionTarget)
         m_selectionTarget = m_editWindowSelection.get();
 }

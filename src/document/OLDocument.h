@@ -27,6 +27,7 @@ class DMCategory;
 class DMMode;
 class DMType;
 class EditWindowController;
+class EditWindowDocumentLink;
 class EditWindowSelectionTarget;
 class GetInfoWindowController;
 class OLDatabaseRecovery;
@@ -268,6 +269,8 @@ private:
     bool m_hasUndoManager = true;
 
     QList<WindowController*> m_windowControllers;
+    // What the main window's import and export commands ask of the document; outlives the window.
+    std::unique_ptr<EditWindowDocumentLink> m_editWindowLink;
     std::unique_ptr<EditWindowController> m_editWindowController;
     // The selection target of the main window's lists, installed with the window.
     std::unique_ptr<EditWindowSelectionTarget> m_editWindowSelection;

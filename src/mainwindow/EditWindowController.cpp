@@ -2,11 +2,11 @@
 
 #include "ApplicationDelegate.h"
 #include "BlockingOperation.h"
-#include "DetailPane.h"
-#include "OLEntryViewController.h"
 #include "CategoryListRows.h"
 #include "DMPasteboard.h"
+#include "DetailPane.h"
 #include "EditWindowContent.h"
+#include "EditWindowImportExport.h"
 #include "EntryCommands.h"
 #include "KeyloftPaths.h"
 #include "Logging.h"
@@ -16,6 +16,7 @@
 #include "MainWindowToolbar.h"
 #include "MainWindowValidation.h"
 #include "NamedPasteboard.h"
+#include "OLEntryViewController.h"
 #include "OLTableView.h"
 #include "ToolbarItems.h"
 #include "UserDefaults.h"
@@ -47,6 +48,8 @@ void EditWindowController::loadContent() {
     m_commands->setWindow(window());
     m_pasteboard = new MainWindowPasteboard(m_content.get(), m_commands, this);
     m_pasteboard->setWindow(window());
+    m_importExport = new EditWindowImportExport(m_content.get(), window(), this);
+    m_importExport->setDocument(m_document);
     connect(m_pasteboard, &MainWindowPasteboard::pasteboardChanged, this, &EditWindowController::validateToolbar);
     m_toolbar = new MainWindowToolbar(
         ToolbarItems::defaultItemIdentifiers(UserDefaults::standard().stringForKey(OLSetupVersionKey)),
@@ -86,6 +89,21 @@ MainWindowPasteboard* EditWindowController::pasteboard() {
 
 void EditWindowController::activateSearchField() {
     content()->search()->activateSearchField();
+}
+
+EditWindowImportExport* EditWindowController::importExport() {
+    window();
+    return m_importExport;
+}
+
+OperationQueue* EditWindowController::queue() {
+    return importExport()->queue();
+}
+
+void EditWindowController::setDocument(EditWindowDocument* document) {
+    m_document = document;
+    if (m_importExport)
+        m_importExport->setDocument(document);
 }
 
 MainWindowToolbar* EditWindowController::toolbar() {

@@ -11,9 +11,12 @@
 class DMCategory;
 class DMEntry;
 class EditWindowContent;
+class EditWindowDocument;
+class EditWindowImportExport;
 class EntryCommands;
 class MainWindowPasteboard;
 class MainWindowToolbar;
+class OperationQueue;
 class QAction;
 class QMainWindow;
 class QMenu;
@@ -71,6 +74,12 @@ public:
     // Copy, cut, paste, delete and drag of the two lists (their responder).
     MainWindowPasteboard* pasteboard();
     MainWindowToolbar* toolbar();
+    // The import and export commands with their sheets.
+    EditWindowImportExport* importExport();
+    // The queue imports and exports run on.
+    OperationQueue* queue();
+    // The document's side of the import and export commands; not owned.
+    void setDocument(EditWindowDocument* document);
     // Puts the focus in the toolbar's search field.
     void activateSearchField();
     void reloadData();
@@ -89,9 +98,10 @@ public:
     // Runs a command of the toolbar or a menu ("addEntry", "delete", "lockApplication", ...).
     void performCommand(const QString& action);
 
-    // The Entry menu: the window's own commands, validated by the window's menu rules. It goes
-    // into `bar` after the bar's first menu.
+    // The File menu (its Import and Export submenus) and the Entry menu: the window's own
+    // commands, validated by the window's menu rules. They go into `bar` after its first menu.
     void installMenus(QMenuBar* bar);
+    QMenu* fileMenu() const { return m_fileMenu; }
     QMenu* entryMenu() const { return m_entryMenu; }
     QAction* menuAction(const QString& action) const;
     void validateMenuItems();
@@ -129,6 +139,9 @@ private:
     MainWindowPasteboard* m_pasteboard = nullptr;
     MainWindowToolbar* m_toolbar = nullptr;
     WindowFrameAutosave* m_frameAutosave = nullptr;
+    EditWindowImportExport* m_importExport = nullptr;
+    EditWindowDocument* m_document = nullptr;
+    QMenu* m_fileMenu = nullptr;
     QMenu* m_entryMenu = nullptr;
     QList<QPair<QString, QAction*>> m_menuActions;
 };

@@ -1,9 +1,10 @@
-// The main window's Entry menu and the commands it forwards to the entry editor.
+// The main window's File and Entry menus and the commands it forwards to the entry editor.
 
 #include "EditWindowController.h"
 
 #include "DetailPane.h"
 #include "EditWindowContent.h"
+#include "EditWindowImportExport.h"
 #include "EntryCommands.h"
 #include "Logging.h"
 #include "MainWindowToolbar.h"
@@ -27,32 +28,52 @@ const QString MaskingItem = QStringLiteral("OLToolbarMaskingItemIdentifier");
 void EditWindowController::installMenus(QMenuBar* bar) {
     if (m_entryMenu || !bar)
         return;
-    m_entryMenu = new QMenu(tr("&Entry"), bar);
-    auto add = [this](const QString& action, const QString& title, const QKeySequence& shortcut = {}) {
-        QAction* item = m_entryMenu->addAction(title);
+    window();
+    auto add = [this](QMenu* menu, const QString& action, const QString& title, const QKeySequence& shortcut = {}) {
+        QAction* item = menu->addAction(title);
         item->setObjectName(action);
         item->setShortcut(shortcut);
         connect(item, &QAction::triggered, this, [this, action] { performMenuCommand(action); });
         m_menuActions.append({action, item});
         return item;
     };
-    add(QStringLiteral("addEntry"), tr("New Entry"), QKeySequence::New);
-    add(QStringLiteral("addNote"), tr("New Note"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_N));
-    add(QStringLiteral("addCategory"), tr("New Category"));
+    m_fileMenu = new QMenu(tr("&File"), bar);
+    const auto addCommands = [&](QMenu* menu, const QList<EditWindowImportExport::Command>& commands) {
+        for (const EditWindowImportExport::Command& command : commands) {
+            if (command.action.isEmpty())
+                menu->addSeparator();
+            else
+                add(menu, command.action, command.title);
+        }
+    };
+    QMenu* importMenu = m_fileMenu->addMenu(tr("Import"));
+    importMenu->setObjectName(QStringLiteral("importMenu"));
+    addCommands(importMenu, EditWindowImportExport::importCommands());
+    QMenu* exportMenu = m_fileMenu->addMenu(tr("Export"));
+    exportMenu->setObjectName(QStringLiteral("exportMenu"));
+    addCommands(exportMenu, EditWindowImportExport::exportCommands());
+
+    m_entryMenu = new QMenu(tr("&Entry"), bar);
+    add(m_entryMenu, QStringLiteral("addEntry"), tr("New Entry"), QKeySequence::New);
+    add(m_entryMenu, QStringLiteral("addNote"), tr("New Note"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_N));
+    add(m_entryMenu, QStringLiteral("addCategory"), tr("New Category"));
     m_entryMenu->addSeparator();
-    add(QStringLiteral("editEntry"), tr("Edit Entry"), QKeySequence(Qt::CTRL | Qt::Key_E));
-    add(QStringLiteral("toggleFavoriteStatus"), tr("Favorite"))->setCheckable(true);
-    add(QStringLiteral("moveEntries"), tr("Move to Category…"));
-    add(QStringLiteral("removeCategory"), tr("Delete Category"));
+    add(m_entryMenu, QStringLiteral("editEntry"), tr("Edit Entry"), QKeySequence(Qt::CTRL | Qt::Key_E));
+    add(m_entryMenu, QStringLiteral("toggleFavoriteStatus"), tr("Favorite"))->setCheckable(true);
+    add(m_entryMenu, QStringLiteral("moveEntries"), tr("Move to Category…"));
+    add(m_entryMenu, QStringLiteral("removeCategory"), tr("Delete Category"));
     m_entryMenu->addSeparator();
-    add(QStringLiteral("addFieldOrAttachment"), tr("Add Field"));
-    add(QStringLiteral("removeFieldOrAttachments"), tr("Remove Field"));
-    add(QStringLiteral("toggleAllMaskedFields"), tr("Show All Masked Fields"),
+    add(m_entryMenu, QStringLiteral("addFieldOrAttachment"), tr("Add Field"));
+    add(m_entryMenu, QStringLiteral("removeFieldOrAttachments"), tr("Remove Field"));
+    add(m_entryMenu, QStringLiteral("toggleAllMaskedFields"), tr("Show All Masked Fields"),
         QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_M));
 
     const QList<QAction*> menus = bar->actions();
-    bar->insertMenu(menus.size() > 1 ? menus.at(1) : nullptr, m_entryMenu);
-    connect(m_entryMenu, &QMenu::aboutToShow, this, &EditWindowController::validateMenuItems);
+    QAction* before = menus.size() > 1 ? menus.at(1) : nullptr;
+    bar->insertMenu(before, m_fileMenu);
+    bar->insertMenu(before, m_entryMenu);
+    for (QMenu* menu : {importMenu, exportMenu, m_entryMenu})
+        connect(menu, &QMenu::aboutToShow, this, &EditWindowController::validateMenuItems);
     validateMenuItems();
 }
 
@@ -113,6 +134,8 @@ void EditWindowController::performMenuCommand(const QString& action) {
         removeFieldOrAttachments();
     else if (action == QLatin1String("toggleAllMaskedFields"))
         toggleAllMaskedFields();
+    else
+        m_importExport->performCommand(action);
 }
 
 QList<DMEntryPtr> EditWindowController::targetEntries() const {

@@ -10,3 +10,4 @@ QObject* createWindowTests();
 QObject* createObserverTests();
 QObject* createSearchTests();
 QObject* createPasteboardTests();
+QObject* createImportExportTests();

@@ -1,7 +1,7 @@
 #include "CategoryListRows.h"
+#include "DetailPane.h"
 #include "EditWindowContent.h"
 #include "EditWindowController.h"
-#include "DetailPane.h"
 #include "EntryCommands.h"
 #include "MainWindowFixture.h"
 #include "MainWindowTests.h"
@@ -87,8 +87,7 @@ private slots:
     }
 
     void unknownToolbarItem() {
-        QTest::ignoreMessage(QtWarningMsg,
-                             "Unrecognized toolbar item identifier 'Bogus' requested, this may be a bug");
+        QTest::ignoreMessage(QtWarningMsg, "Unrecognized toolbar item identifier 'Bogus' requested, this may be a bug");
         QVERIFY(!ToolbarItems::itemForIdentifier(QStringLiteral("Bogus")));
         QCOMPARE(ToolbarItems::allowedItemIdentifiers().size(), 13);
     }
@@ -120,7 +119,8 @@ private slots:
         controller.reloadData();
         controller.selectCategory(work);
         QAction* lock = controller.toolbar()->actionForIdentifier(QStringLiteral("OLToolbarLockItemIdentifier"));
-        QAction* remove = controller.toolbar()->actionForIdentifier(QStringLiteral("OLToolbarRemoveDocumentItemIdentifier"));
+        QAction* remove =
+            controller.toolbar()->actionForIdentifier(QStringLiteral("OLToolbarRemoveDocumentItemIdentifier"));
         QVERIFY(lock->isEnabled());
         QVERIFY(remove->isEnabled());
         controller.lockWindow();
@@ -136,16 +136,17 @@ private slots:
         MainWindowFixture db;
         RecordingAutolock app;
         const auto work = MainWindowFixture::makeCategory(QStringLiteral("Work"));
-        MainWindowFixture::addField(MainWindowFixture::makeEntry(QStringLiteral("Bank"), work), QStringLiteral("Password"),
-                                    QStringLiteral("s3cret"));
+        MainWindowFixture::addField(MainWindowFixture::makeEntry(QStringLiteral("Bank"), work),
+                                    QStringLiteral("Password"), QStringLiteral("s3cret"));
         MainWindowFixture::makeEntry(QStringLiteral("Mail"), work, DMEntry::EntryTypeEntry, true);
         EditWindowController controller;
         auto* bar = new QMenuBar(controller.mainWindow());
         bar->addMenu(QStringLiteral("Keyloft"));
         QMenu* help = bar->addMenu(QStringLiteral("Help"));
         controller.installMenus(bar);
-        QCOMPARE(bar->actions().at(1)->menu(), controller.entryMenu());
-        QCOMPARE(bar->actions().at(2)->menu(), help);
+        QCOMPARE(bar->actions().at(1)->menu(), controller.fileMenu());
+        QCOMPARE(bar->actions().at(2)->menu(), controller.entryMenu());
+        QCOMPARE(bar->actions().at(3)->menu(), help);
         controller.showContentView();
         controller.reloadData();
         controller.selectCategory(work);
@@ -175,7 +176,8 @@ private slots:
 
         auto* editor = qobject_cast<OLEntryViewController*>(controller.content()->detailPane()->entryEditor());
         QVERIFY(editor);
-        QAction* maskingItem = controller.toolbar()->actionForIdentifier(QStringLiteral("OLToolbarMaskingItemIdentifier"));
+        QAction* maskingItem =
+            controller.toolbar()->actionForIdentifier(QStringLiteral("OLToolbarMaskingItemIdentifier"));
         controller.performMenuCommand(QStringLiteral("toggleAllMaskedFields"));
         QVERIFY(editor->showProtectedFields());
         QVERIFY(maskingItem->isChecked());
@@ -201,6 +203,8 @@ private slots:
     }
 };
 
-QObject* createWindowTests() { return new WindowTests; }
+QObject* createWindowTests() {
+    return new WindowTests;
+}
 
 #include "tst_window.moc"

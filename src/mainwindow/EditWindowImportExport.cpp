@@ -1,0 +1,616 @@
+// The main window's import and export commands, their sheets and the operations' reports.
+
+#include "EditWindowImportExport.h"
+
+#include "ApplicationDelegate.h"
+#include "CategoryListRows.h"
+#include "DMCategory.h"
+#include "DataModelException.h"
+#include "EditWindowContent.h"
+#include "EditWindowDocument.h"
+#include "EntrySortOrder.h"
+#include "ImportOperation.h"
+#include "Logging.h"
+#include "MV1PasswordImportOperation.h"
+#include "MVBitwardenImportOperation.h"
+#include "MVEnpassImportOperation.h"
+#include "MVKeepassImportOperation.h"
+#include "MVKeeperImportOperation.h"
+#include "MVLastPassImportOperation.h"
+#include "MVMacAlertController.h"
+#include "MVRoboformImportOperation.h"
+#include "MVSessionWaiter.h"
+#include "MVmSecureImportOperation.h"
+#include "MainThread.h"
+#include "OLCSVExportOperation.h"
+#include "OLImageExportOperation.h"
+#include "OLPlainTextExportOperation.h"
+#include "OLTableView.h"
+#include "OperationQueue.h"
+#include "ProgressSheet.h"
+#include "URLOpener.h"
+
+#include <QCoreApplication>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTimer>
+#include <QUrl>
+
+#include <cmath>
+
+namespace {
+QString tr(const char* text) {
+    return QCoreApplication::translate("EditWindowController", text);
+}
+
+const QStringList CSVOrText = {QStringLiteral("csv"), QStringLiteral("txt")};
+const QStringList CSVOnly = {QStringLiteral("csv")};
+
+// The warning's message and informative text by kind and type.
+struct ExportWarning {
+    const char* message;
+    const char* informative;
+};
+
+ExportWarning exportWarning(bool images, int type) {
+    static const ExportWarning entries[] = {
+        {QT_TRANSLATE_NOOP("EditWindowController", "Are you sure you want to export this database?"),
+         QT_TRANSLATE_NOOP("EditWindowController",
+                           "This feature dumps your database to an unencrypted, plain-text file that anyone could "
+                           "read should they gain access to your computer.")},
+        {QT_TRANSLATE_NOOP("EditWindowController", "Are you sure you want to export your Favorites?"),
+         QT_TRANSLATE_NOOP("EditWindowController",
+                           "This feature exports the entries in Favorites to an unencrypted, plain-text file that "
+                           "anyone could read should they gain access to your computer.")},
+        {QT_TRANSLATE_NOOP("EditWindowController", "Are you sure you want to export the selected entries?"),
+         QT_TRANSLATE_NOOP("EditWindowController",
+                           "This feature exports the selected entries to an unencrypted, plain-text file that anyone "
+                           "could read should they gain access to your computer.")},
+    };
+    static const ExportWarning attachments[] = {
+        {QT_TRANSLATE_NOOP("EditWindowController", "Are you sure you want to export all images from this database?"),
+         QT_TRANSLATE_NOOP("EditWindowController",
+                           "This feature dumps your images from this database to an unencrypted, zip file that "
+                           "anyone could read should they gain access to your computer.")},
+        {QT_TRANSLATE_NOOP("EditWindowController", "Are you sure you want to export your Favorites images?"),
+         QT_TRANSLATE_NOOP("EditWindowController",
+                           "This feature exports the images within Favorites entries to an unencrypted, zip file "
+                           "that anyone could read should they gain access to your computer.")},
+        {QT_TRANSLATE_NOOP("EditWindowController", "Are you sure you want to export your selected entries images?"),
+         QT_TRANSLATE_NOOP("EditWindowController",
+                           "This feature exports the selected entries images to an unencrypted, zip file that "
+                           "anyone could read should they gain access to your computer.")},
+    };
+    if (type < 0 || type > 2)
+        return {QT_TRANSLATE_NOOP("EditWindowController", "Unknown Export Operation selected"),
+                QT_TRANSLATE_NOOP("EditWindowController", "Please cancel and retry the operation")};
+    return images ? attachments[type] : entries[type];
+}
+
+SavePanelRequest entryPanel(int type) {
+    SavePanelRequest request;
+    request.proposedName = QStringLiteral("Keyloft Export");
+    request.formatChoice = true;
+    switch (type) {
+    case EditWindowImportExport::ExportFavorites:
+        request.title = tr("Export Favorites");
+        request.message = tr("Your Favorites list will be exported to an unencrypted, plain-text file.");
+        break;
+    case EditWindowImportExport::ExportSelectedEntries:
+        request.title = tr("Export Selected Entries");
+        request.message = tr("Your selected entries will be exported to an unencrypted, plain-text file.");
+        break;
+    default:
+        request.title = tr("Export");
+        request.message = tr("Your database will be exported to an unencrypted, plain-text file.");
+        break;
+    }
+    return request;
+}
+
+SavePanelRequest imagesPanel(int type) {
+    SavePanelRequest request;
+    request.proposedName = QStringLiteral("Keyloft Images");
+    request.fileTypes = {QStringLiteral("zip")};
+    switch (type) {
+    case EditWindowImportExport::ExportFavorites:
+        request.title = tr("Export Favorties Images");
+        request.message = tr("Your favorites images will be exported to plain-text zip file");
+        break;
+    case EditWindowImportExport::ExportSelectedEntries:
+        request.title = tr("Export Selected Entries Images");
+        request.message = tr("Your selected Entries images will be exported to plain-text zip file");
+        break;
+    default:
+        request.title = tr("Export Images");
+        request.message = tr("All images of your database will be exported to an unencrypted zip file");
+        break;
+    }
+    return request;
+}
+
+QString exportProgressMessage(int type, bool images) {
+    switch (type) {
+    case EditWindowImportExport::ExportFavorites:
+        return images ? tr("Exporting Favorites Images...") : tr("Exporting your Favorites...");
+    case EditWindowImportExport::ExportSelectedEntries:
+        return images ? tr("Exporting Selected Entries Images...") : tr("Exporting your selected entries...");
+    default:
+        return images ? tr("Exporting Images...") : tr("Exporting your records...");
+    }
+}
+} // namespace
+
+EditWindowImportExport::EditWindowImportExport(EditWindowContent* content, QWidget* window, QObject* parent)
+    : QObject(parent), m_content(content), m_window(window),
+      m_queue(std::make_unique<OperationQueue>(QStringLiteral("EditWindowController"), 0)) {
+    m_importSheet = new ProgressSheet(QStringLiteral("importSheet"), true, window);
+    m_importSheet->progressIndicator()->setRange(0, 100);
+    connect(m_importSheet, &ProgressSheet::dismissRequested, this, &EditWindowImportExport::dismissImportSheet);
+}
+
+// The queue goes first: it waits for a running operation, whose reports then find no one.
+EditWindowImportExport::~EditWindowImportExport() {
+    m_queue.reset();
+}
+
+QList<EditWindowImportExport::Command> EditWindowImportExport::importCommands() {
+    return {
+        {QStringLiteral("showKeyloftImportChooser"), tr("Keyloft CSV…")},
+        {QStringLiteral("showCSVImportChooser"), tr("CSV…")},
+        {QString(), QString()},
+        {QStringLiteral("show1PasswordCSVChooser"), tr("1Password CSV…")},
+        {QStringLiteral("showBitwardenChooser"), tr("Bitwarden CSV…")},
+        {QStringLiteral("showEnpassChooser"), tr("Enpass CSV…")},
+        {QStringLiteral("showKeepassChooser"), tr("KeePass CSV…")},
+        {QStringLiteral("showKeeperChooser"), tr("Keeper CSV…")},
+        {QStringLiteral("showLastPassChooser"), tr("LastPass CSV…")},
+        {QStringLiteral("showMsecureChooser"), tr("mSecure CSV…")},
+        {QStringLiteral("showRoboformChooser"), tr("RoboForm CSV…")},
+        {QString(), QString()},
+        {QStringLiteral("showImportHelp"), tr("Import Help")},
+    };
+}
+
+QList<EditWindowImportExport::Command> EditWindowImportExport::exportCommands() {
+    return {
+        {QStringLiteral("showExport"), tr("Database…")},
+        {QStringLiteral("showExportFavorites"), tr("Favorites…")},
+        {QStringLiteral("showExportSelectedEntries"), tr("Selected Entries…")},
+        {QString(), QString()},
+        {QStringLiteral("showExportImages"), tr("All Images…")},
+        {QStringLiteral("showExportFavoritesImages"), tr("Favorites Images…")},
+        {QStringLiteral("showExportSelectedEntriesImages"), tr("Selected Entries Images…")},
+        {QString(), QString()},
+        {QStringLiteral("showExportHelp"), tr("Export Help")},
+    };
+}
+
+namespace {
+template <class Operation> std::shared_ptr<ImportOperationBase> makeImport(const QUrl& url) {
+    return std::make_shared<Operation>(url);
+}
+
+// The choosers of the other managers' CSV exports.
+struct VendorChooser {
+    const char* action;
+    const char* title;
+    const char* message;
+    bool textFilesToo; // csv and txt, else csv only
+    std::shared_ptr<ImportOperationBase> (*make)(const QUrl&);
+};
+
+const VendorChooser VendorChoosers[] = {
+    {"showLastPassChooser", QT_TRANSLATE_NOOP("EditWindowController", "Choose LastPass CSV"),
+     QT_TRANSLATE_NOOP("EditWindowController", "Choose the CSV file exported from LastPass"), true,
+     makeImport<MVLastPassImportOperation>},
+    {"showMsecureChooser", QT_TRANSLATE_NOOP("EditWindowController", "Choose mSecure CSV"),
+     QT_TRANSLATE_NOOP("EditWindowController", "Choose the CSV file exported from mSecure"), false,
+     makeImport<MVmSecureImportOperation>},
+    {"showKeepassChooser", QT_TRANSLATE_NOOP("EditWindowController", "Choose KeePass CSV"),
+     QT_TRANSLATE_NOOP("EditWindowController", "Choose the CSV file exported from KeePass"), false,
+     makeImport<MVKeepassImportOperation>},
+    {"show1PasswordCSVChooser", QT_TRANSLATE_NOOP("EditWindowController", "Choose 1Password CSV"),
+     QT_TRANSLATE_NOOP("EditWindowController", "Choose the CSV file exported from 1Password"), false,
+     makeImport<MV1PasswordImportOperation>},
+    {"showEnpassChooser", QT_TRANSLATE_NOOP("EditWindowController", "Choose Enpass CSV"),
+     QT_TRANSLATE_NOOP("EditWindowController", "Choose the CSV file exported from Enpass"), false,
+     makeImport<MVEnpassImportOperation>},
+    {"showBitwardenChooser", QT_TRANSLATE_NOOP("EditWindowController", "Choose Bitwarden CSV"),
+     QT_TRANSLATE_NOOP("EditWindowController", "Choose the CSV file exported from Bitwarden"), true,
+     makeImport<MVBitwardenImportOperation>},
+    {"showRoboformChooser", QT_TRANSLATE_NOOP("EditWindowController", "Choose Roboform CSV"),
+     QT_TRANSLATE_NOOP("EditWindowController", "Choose the CSV file exported from Roboform"), true,
+     makeImport<MVRoboformImportOperation>},
+    {"showKeeperChooser", QT_TRANSLATE_NOOP("EditWindowController", "Choose Keeper CSV"),
+     QT_TRANSLATE_NOOP("EditWindowController", "Choose the CSV file exported from Keeper"), false,
+     makeImport<MVKeeperImportOperation>},
+};
+} // namespace
+
+bool EditWindowImportExport::performCommand(const QString& action) {
+    for (const VendorChooser& chooser : VendorChoosers)
+        if (action == QLatin1String(chooser.action)) {
+            chooseImportFile({tr(chooser.title), tr(chooser.message), chooser.textFilesToo ? CSVOrText : CSVOnly},
+                             chooser.make);
+            return true;
+        }
+    const std::pair<const char*, std::function<void()>> commands[] = {
+        {"showKeyloftImportChooser", [this] { promptForCSV(true); }},
+        {"showCSVImportChooser", [this] { promptForCSV(false); }},
+        {"showImportHelp", [this] { showImportHelp(); }},
+        {"showExport", [this] { showExportOfType(ExportDatabase); }},
+        {"showExportFavorites", [this] { showExportOfType(ExportFavorites); }},
+        {"showExportSelectedEntries", [this] { showExportOfType(ExportSelectedEntries); }},
+        {"showExportImages", [this] { showExportImagesOfType(ExportDatabase); }},
+        {"showExportFavoritesImages", [this] { showExportImagesOfType(ExportFavorites); }},
+        {"showExportSelectedEntriesImages", [this] { showExportImagesOfType(ExportSelectedEntries); }},
+        {"showExportHelp", [this] { showExportHelp(); }},
+    };
+    for (const auto& [name, run] : commands)
+        if (action == QLatin1String(name)) {
+            run();
+            return true;
+        }
+    return false;
+}
+
+// Imports --------------------------------------------------------------------------------
+
+void EditWindowImportExport::chooseImportFile(const OpenPanelRequest& request,
+                                              std::function<std::shared_ptr<ImportOperationBase>(const QUrl&)> make) {
+    QPointer<EditWindowImportExport> self(this);
+    m_panels->chooseFile(m_window, request, [self, make](const QString& path) {
+        if (!self || path.isEmpty())
+            return;
+        const std::shared_ptr<ImportOperationBase> operation = make(QUrl::fromLocalFile(path));
+        operation->setDelegate(self.data());
+        self->waitForEndSessionAndSetupImportOperation(operation);
+    });
+}
+
+void EditWindowImportExport::promptForCSV(bool keyloftCSV) {
+    const OpenPanelRequest request =
+        keyloftCSV
+            ? OpenPanelRequest{tr("Choose Keyloft CSV"), tr("Choose Keyloft CSV file (.csv) to import"), CSVOrText}
+            : OpenPanelRequest{tr("Choose CSV"), tr("Choose comma separated values file (.csv) to import"), CSVOrText};
+    QPointer<QObject> document = m_document ? m_document->documentObject() : nullptr;
+    chooseImportFile(request, [document, keyloftCSV](const QUrl& url) {
+        auto operation = std::make_shared<ImportOperation>(url, document.data());
+        operation->setUseKeyloftCSV(keyloftCSV);
+        return operation;
+    });
+}
+
+void EditWindowImportExport::waitForEndSessionAndSetupImportOperation(
+    const std::shared_ptr<ImportOperationBase>& operation) {
+    QPointer<EditWindowImportExport> self(this);
+    MVSessionWaiter::waitWithWindow(m_window, operation->operationName(), [self, operation] {
+        MainThread::post([self, operation] {
+            if (!self)
+                return;
+            if (ApplicationDelegate* app = ApplicationDelegate::shared())
+                app->stopAutolockTimer();
+            self->showImportSheet();
+            self->m_queue->addOperation(operation);
+        });
+    });
+}
+
+QProgressBar* EditWindowImportExport::importProgressIndicator() const {
+    return m_importSheet->progressIndicator();
+}
+
+QLabel* EditWindowImportExport::importStatusLabel() const {
+    return m_importSheet->messageLabel();
+}
+
+QPushButton* EditWindowImportExport::importButtonOK() const {
+    return m_importSheet->buttonOK();
+}
+
+void EditWindowImportExport::showImportSheet() {
+    m_importValue = 0;
+    importProgressIndicator()->setRange(0, int(std::ceil(m_importMaximum)));
+    importProgressIndicator()->setValue(0);
+    importStatusLabel()->setText(tr("Importing..."));
+    m_importSheet->begin();
+}
+
+void EditWindowImportExport::dismissImportSheet() {
+    m_importSheet->dismiss();
+}
+
+void EditWindowImportExport::showImportHelp() {
+    URLOpener::desktop().openURL(QUrl(ImportHelpAddress));
+}
+
+int EditWindowImportExport::implementedOptionalMethods() const {
+    return ImportStarted | ImportIncrementedBy | ImportProgressShouldUseMaximumValue;
+}
+
+void EditWindowImportExport::importStarted() {
+    if (m_document)
+        m_document->stopEndSessionPolling();
+}
+
+void EditWindowImportExport::importProgressShouldUseMaximumValue(float maximum) {
+    m_importMaximum = double(maximum);
+    importProgressIndicator()->setMaximum(int(std::ceil(m_importMaximum)));
+}
+
+// A bar holds no more than its maximum: steps beyond it leave it full.
+void EditWindowImportExport::importIncrementedBy(int steps) {
+    m_importValue = std::min(m_importValue + double(steps), m_importMaximum);
+    importProgressIndicator()->setValue(int(m_importValue));
+    importStatusLabel()->setText(m_importValue == m_importMaximum ? tr("Cleaning up...") : tr("Importing..."));
+}
+
+void EditWindowImportExport::importCompleted() {
+    m_importValue = m_importMaximum;
+    importProgressIndicator()->setValue(importProgressIndicator()->maximum());
+    m_importSheet->showOK();
+    importStatusLabel()->setText(tr("Import completed"));
+    reloadLists();
+    if (!m_content->categories().isEmpty())
+        m_content->selectCategoryRow(CategoryListRows::FirstCategory);
+    importFinished();
+}
+
+void EditWindowImportExport::importEncounteredError(const Error& error) {
+    dismissImportSheet();
+    importFinished();
+    // Outside the import's transaction, which has been rolled back.
+    saveErrorNote(error);
+    MVMacAlertController alert(error.localizedDescription(), error.failureReason(), MVMacAlertController::Warning);
+    alert.presentAlert(m_window);
+}
+
+void EditWindowImportExport::importFinished() {
+    // The timer's own check stops it again when auto-lock is switched off.
+    if (ApplicationDelegate* app = ApplicationDelegate::shared())
+        app->startAutolockTimer();
+    startEndSessionPolling();
+    // The next import starts from 100; the finished bar stays full while its sheet is up.
+    m_importMaximum = 100;
+}
+
+QString EditWindowImportExport::standardDescription(const Error& error) {
+    QStringList details;
+    details << QStringLiteral("description=%1").arg(error.localizedDescription());
+    if (!error.failureReason().isEmpty())
+        details << QStringLiteral("failure reason=%1").arg(error.failureReason());
+    const QVariantMap info = error.userInfo();
+    for (auto it = info.cbegin(); it != info.cend(); ++it)
+        details << QStringLiteral("%1=%2").arg(it.key(), it.value().toString());
+    return QStringLiteral("Error Domain=%1 Code=%2 \"%3\" UserInfo={%4}")
+        .arg(error.domain())
+        .arg(error.code())
+        .arg(error.localizedDescription(), details.join(QStringLiteral(", ")));
+}
+
+void EditWindowImportExport::saveErrorNote(const Error& error) {
+    DMCategoryPtr notes;
+    try {
+        notes = DMCategory::categoryWithName(tr("Notes"));
+        DMEntryPtr note = DMEntry::entryWithNote(standardDescription(error));
+        note->setCategory(notes);
+        note->save();
+    } catch (const DataModelException& failure) {
+        qCWarning(lcMainWindow).noquote() << "Could not record the import error as a note:" << failure.what();
+    }
+    reloadLists();
+    if (notes)
+        m_content->selectCategory(notes);
+}
+
+void EditWindowImportExport::reloadLists() {
+    if (m_document)
+        m_document->reloadDocumentData();
+    else
+        m_content->reloadData();
+}
+
+void EditWindowImportExport::startEndSessionPolling() {
+    if (m_document)
+        m_document->startEndSessionPolling();
+}
+
+// Exports --------------------------------------------------------------------------------
+
+void EditWindowImportExport::showExportOfType(int type) {
+    showExportWarning(false, type);
+}
+
+void EditWindowImportExport::showExportImagesOfType(int type) {
+    showExportWarning(true, type);
+}
+
+void EditWindowImportExport::showExportWarning(bool images, int type) {
+    const ExportWarning texts = exportWarning(images, type);
+    QString informative = tr(texts.informative);
+    QString proceed = tr("Export");
+    const ApplicationDelegate* app = ApplicationDelegate::shared();
+    if (!images && app && app->buildVariant() == 2) {
+        proceed = tr("Choose File");
+        informative += QCoreApplication::translate(
+            "EditWindowController", " The file is written only where you choose in the panel that follows.",
+            "AppReviewExportInfo");
+    }
+    MVMacAlertController alert(tr(texts.message), informative, MVMacAlertController::Critical);
+    alert.addAction(MVAlertAction::actionWithTitle(tr("Cancel"), MVAlertAction::Cancel));
+    QPointer<EditWindowImportExport> self(this);
+    alert.addAction(MVAlertAction::actionWithTitle(proceed, MVAlertAction::Default, [self, images, type] {
+        if (!self || type < 0 || type > 2)
+            return;
+        self->authorizeThen([self, images, type] {
+            if (!self)
+                return;
+            if (images)
+                self->performExportImages(type);
+            else
+                self->performExport(type);
+        });
+    }));
+    alert.presentAlert(m_window);
+}
+
+// Data leaves the database only after the master password was proven again; without a
+// document to ask, nothing is exported.
+void EditWindowImportExport::authorizeThen(std::function<void()> perform) {
+    if (!m_document) {
+        qCWarning(lcMainWindow) << "No authorization challenge is available; the export does not go ahead";
+        return;
+    }
+    m_document->challengeAuthorization(m_window, [perform](const MVAuthorizationResult& result) {
+        MainThread::post([perform, status = result.status()] {
+            if (status == MVAuthorizationResult::Success)
+                perform();
+        });
+    });
+}
+
+QList<DMEntryPtr> EditWindowImportExport::sortedFavorites() const {
+    QList<DMEntryPtr> favorites = DMEntry::getFavorites();
+    sortEntries(favorites, m_content->sortOrder());
+    return favorites;
+}
+
+QList<DMEntryPtr> EditWindowImportExport::sortedSelectedEntries() const {
+    QList<DMEntryPtr> selected;
+    const EntryListMapping& mapping = m_content->entryModel()->mapping();
+    for (int row : m_content->selectedEntryRows()) {
+        const DMEntryPtr shown = mapping.entryAtRow(row);
+        if (!shown)
+            continue; // a heading of the History list
+        if (DMEntryPtr fresh = DMEntry::entryWithKey(shown->key()))
+            selected << fresh;
+    }
+    sortEntries(selected, m_content->sortOrder());
+    return selected;
+}
+
+void EditWindowImportExport::performExport(int type) {
+    SavePanelRequest request = entryPanel(type);
+    request.format = m_exportFormat;
+    QPointer<EditWindowImportExport> self(this);
+    m_panels->chooseDestination(m_window, request, [self, type](const QString& path, int format) {
+        if (!self || path.isEmpty())
+            return;
+        self->m_exportFormat = format;
+        if (format < ExportFormats::PlainCSV || format > ExportFormats::PlainText)
+            return;
+        // Collected once the panel has closed.
+        std::optional<QList<DMEntryPtr>> entries;
+        try {
+            if (type == ExportFavorites)
+                entries = self->sortedFavorites();
+            else if (type == ExportSelectedEntries)
+                entries = self->sortedSelectedEntries();
+        } catch (const DataModelException& failure) {
+            self->exportFailed(ExportException(ExportException::ExportFailed, failure.reason()));
+            return;
+        }
+        const QUrl url = QUrl::fromLocalFile(path);
+        std::shared_ptr<OLExportOperation> operation;
+        if (format == ExportFormats::PlainText) {
+            operation = std::make_shared<OLPlainTextExportOperation>(url);
+        } else {
+            auto csv = std::make_shared<OLCSVExportOperation>(url);
+            csv->setOrlithCSV(format == ExportFormats::KeyloftCSV);
+            operation = csv;
+        }
+        operation->setEntries(entries);
+        operation->setDelegate(self.data());
+        if (type != ExportDatabase)
+            operation->setType(quint64(type));
+        MVSessionWaiter::waitWithWindow(self->m_window, operation->operationName(), [self, operation, type] {
+            MainThread::post([self, operation, type] {
+                if (!self)
+                    return;
+                self->showProgressSheetWithMessage(exportProgressMessage(type, false));
+                self->m_queue->addOperation(operation);
+            });
+        });
+    });
+}
+
+void EditWindowImportExport::performExportImages(int type) {
+    QPointer<EditWindowImportExport> self(this);
+    m_panels->chooseDestination(m_window, imagesPanel(type), [self, type](const QString& path, int) {
+        if (!self || path.isEmpty())
+            return;
+        auto operation = std::make_shared<OLImageExportOperation>(QUrl::fromLocalFile(path));
+        try {
+            if (type == ExportFavorites)
+                operation->setEntries(self->sortedFavorites());
+            else if (type == ExportSelectedEntries)
+                operation->setEntries(self->sortedSelectedEntries());
+        } catch (const DataModelException& failure) {
+            self->exportFailed(ExportException(ExportException::ImageExportFailed, failure.reason()));
+            return;
+        }
+        self->showProgressSheetWithMessage(exportProgressMessage(type, true));
+        operation->setDelegate(self.data());
+        // Runs here, on the main thread, to its end.
+        operation->main();
+    });
+}
+
+void EditWindowImportExport::showExportHelp() {
+    URLOpener::desktop().openURL(QUrl(ExportHelpAddress));
+}
+
+ProgressSheet* EditWindowImportExport::progressSheet() {
+    if (!m_progressSheet) {
+        m_progressSheet = new ProgressSheet(QStringLiteral("progressSheet"), false, m_window);
+        connect(m_progressSheet, &ProgressSheet::dismissRequested, this, &EditWindowImportExport::dismissProgressSheet);
+    }
+    return m_progressSheet;
+}
+
+void EditWindowImportExport::showProgressSheetWithMessage(const QString& message) {
+    ProgressSheet* sheet = progressSheet();
+    sheet->progressIndicator()->setRange(0, 0); // turning
+    sheet->begin();
+    sheet->messageLabel()->setText(message);
+}
+
+void EditWindowImportExport::updateProgressSheetWithMessage(const QString& message) {
+    progressSheet()->messageLabel()->setText(message);
+}
+
+void EditWindowImportExport::finishProgressSheetWithMessage(const QString& message) {
+    ProgressSheet* sheet = progressSheet();
+    sheet->progressIndicator()->setRange(0, 100);
+    sheet->progressIndicator()->setValue(100);
+    sheet->messageLabel()->setText(message);
+    sheet->showOK();
+}
+
+void EditWindowImportExport::dismissProgressSheet() {
+    progressSheet()->dismiss();
+}
+
+void EditWindowImportExport::exportStarted() {
+    if (m_document)
+        m_document->stopEndSessionPolling();
+}
+
+void EditWindowImportExport::exportCompleted() {
+    finishProgressSheetWithMessage(tr("Export completed. Your file is ready."));
+    startEndSessionPolling();
+}
+
+void EditWindowImportExport::exportFailed(const ExportException& exception) {
+    qCWarning(lcMainWindow).noquote()
+        << QStringLiteral("Export failed with exception: %1: %2").arg(exception.name(), exception.reason());
+    // The alert comes once the current work has returned; nothing waits for it.
+    QTimer::singleShot(0, this, [window = m_window, reason = exception.reason()] {
+        MVMacAlertController alert(tr("An error occurred during export"), reason, MVMacAlertController::Warning);
+        alert.presentAlert(window);
+    });
+    dismissProgressSheet();
+    startEndSessionPolling();
+}
