@@ -1,6 +1,7 @@
 #include "OLPasswordBossImportOperation.h"
 
 #include "ImportException.h"
+#include "KeyloftCSVFormat.h"
 #include "Logging.h"
 #include "PasswordBossExport.h"
 
@@ -19,20 +20,6 @@ OLPasswordBossImportOperation::OLPasswordBossImportOperation(const QUrl& importU
 
 QString OLPasswordBossImportOperation::operationName() const {
     return QCoreApplication::translate("OLPasswordBossImportOperation", "Import PasswordBoss JSON");
-}
-
-bool OLPasswordBossImportOperation::favoriteValue(const QString& text) {
-    qsizetype i = 0;
-    while (i < text.size() && text.at(i).isSpace())
-        ++i;
-    if (i < text.size() && (text.at(i) == u'+' || text.at(i) == u'-'))
-        ++i;
-    while (i < text.size() && text.at(i) == u'0')
-        ++i;
-    if (i >= text.size())
-        return false;
-    const QChar first = text.at(i);
-    return first == u'Y' || first == u'y' || first == u'T' || first == u't' || (first >= u'1' && first <= u'9');
 }
 
 std::optional<QString> OLPasswordBossImportOperation::labelNameForKey(const QString& key) {
@@ -115,7 +102,7 @@ void OLPasswordBossImportOperation::importItem(const PasswordBossItem& item,
             : item.type();
     // The category is looked up only; the save of the entry does not save it.
     const DMCategoryPtr category = categoryName ? DMCategory::categoryWithName(*categoryName) : DMCategoryPtr();
-    entry->setIs_favorite(favoriteValue(identifier(QStringLiteral("favorite")).value_or(QString())));
+    entry->setIs_favorite(KeyloftCSVFormat::favoriteValue(identifier(QStringLiteral("favorite")).value_or(QString())));
 
     QList<DMFieldPtr> fields;
     QStringList keys = identifiers ? identifiers->allKeys() : QStringList();

@@ -21,9 +21,6 @@ public:
     QString operationName() const override;
     QUrl importURL() const { return fileURL(); }
 
-    // True when, after white space, a sign and leading zeros, the text begins with Y, y, T, t
-    // or a digit from 1 to 9.
-    static bool favoriteValue(const QString& text);
     // The label name of an identifiers key; none for the keys that give no field.
     static std::optional<QString> labelNameForKey(const QString& key);
 

@@ -136,20 +136,6 @@ private slots:
                  }));
     }
 
-    void passwordBossFavorite_data() {
-        QTest::addColumn<QString>("text");
-        QTest::addColumn<bool>("favorite");
-        for (const char* yes : {"true", "1", "yes", "Y", "T", " +0009", "7x"})
-            QTest::newRow(yes) << yes << true;
-        for (const char* no : {"false", "0", "", "no", "000", "-", " x1"})
-            QTest::newRow(qPrintable(QStringLiteral("'%1'").arg(QString::fromLatin1(no)))) << no << false;
-    }
-    void passwordBossFavorite() {
-        QFETCH(QString, text);
-        QFETCH(bool, favorite);
-        QCOMPARE(OLPasswordBossImportOperation::favoriteValue(text), favorite);
-    }
-
     void failuresLeaveNothing_data() {
         QTest::addColumn<QString>("kind");
         QTest::addColumn<QByteArray>("input");
