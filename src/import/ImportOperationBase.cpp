@@ -7,6 +7,8 @@
 #include "MVStatisticsMessenger.h"
 #include "MainThread.h"
 
+#include <QCoreApplication>
+
 namespace {
 const int StatisticsStringType = 3;
 
@@ -110,4 +112,30 @@ void ImportOperationBase::rollbackTransaction() {
 void ImportOperationBase::reportStatistics(int action) {
     MVStatisticsMessenger::sharedMessenger().postString(MVStatisticsMessenger::nameForStatisticsAction(action),
                                                         StatisticsStringType);
+}
+
+QString ImportOperationBase::tr(const char* text) {
+    return QCoreApplication::translate("Import", text);
+}
+
+DMTypePtr ImportOperationBase::label(const char* name) {
+    return DMType::typeWithName(tr(name));
+}
+
+DMTypePtr ImportOperationBase::label(const char* name, int mode, bool masked) {
+    return DMType::findOrCreateTypeWithName(tr(name), mode, masked);
+}
+
+void ImportOperationBase::addField(DMEntry& entry, const DMTypePtr& label, const QString& value) {
+    auto field = DMFieldPtr::create(label);
+    field->setValue(value);
+    entry.addFieldObject(field);
+}
+
+void ImportOperationBase::saveEntry(DMEntry& entry, const DMCategoryPtr& category) {
+    entry.setCategory(category);
+    entry.setEndSessionWhenSaving(false); // the import's end restarts the polling that ends it
+    entry.setDirty(true);
+    entry.save();
+    postIncrement();
 }

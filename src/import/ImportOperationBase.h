@@ -1,5 +1,9 @@
 #pragma once
 
+#include "DMCategory.h"
+#include "DMEntry.h"
+#include "DMField.h"
+#include "DMType.h"
 #include "ImportOperationDelegate.h"
 #include "MVNamedOperation.h"
 #include "OperationQueue.h"
@@ -27,6 +31,16 @@ public:
     // The whole run, on the calling thread (an operation queue's thread).
     void main() override;
 
+    // Texts of the importers (labels, default names), looked up in the string table.
+    static QString tr(const char* text);
+
+    // The steps every importer takes to build an entry.
+    // A label found or created by its localised name with the default mode.
+    static DMTypePtr label(const char* name);
+    // A label found or created by its localised name with that mode and masking.
+    static DMTypePtr label(const char* name, int mode, bool masked);
+    static void addField(DMEntry& entry, const DMTypePtr& label, const QString& value);
+
 protected:
     // Reads the file and writes its content; called inside the exception handler.
     virtual void importFile() = 0;
@@ -46,6 +60,10 @@ protected:
 
     // Posts the statistics name of `action` with type 3.
     static void reportStatistics(int action);
+
+    // Saves the entry in `category` into the import's transaction (the session stays open)
+    // and posts one progress step.
+    void saveEntry(DMEntry& entry, const DMCategoryPtr& category);
 
 private:
     void post(std::function<void(ImportOperationDelegate&)> call);

@@ -2,14 +2,8 @@
 
 #include "ImportServiceErrorDomain.h"
 
-#include <QCoreApplication>
-
 VendorCSVImportOperation::VendorCSVImportOperation(const QUrl& fileURL, Settings settings)
     : CSVImportOperation(fileURL), m_settings(std::move(settings)) {}
-
-QString VendorCSVImportOperation::tr(const char* text) {
-    return QCoreApplication::translate("Import", text);
-}
 
 CSVCell VendorCSVImportOperation::cellAt(const CSVRow& row, qsizetype index) {
     if (index < 0 || index >= row.size())
@@ -49,23 +43,9 @@ Error VendorCSVImportOperation::errorForReaderFailure(const Error& readerError) 
     return ImportServiceError::reader(m_settings.readerFailureDescription, readerError);
 }
 
-DMTypePtr VendorCSVImportOperation::label(const char* name) {
-    return DMType::typeWithName(tr(name));
-}
-
-DMTypePtr VendorCSVImportOperation::label(const char* name, int mode, bool masked) {
-    return DMType::findOrCreateTypeWithName(tr(name), mode, masked);
-}
-
 VendorCSVImportOperation::LoginLabels VendorCSVImportOperation::loginLabels(const char* loginName, bool emailMode) {
     return {emailMode ? label(loginName, DMModeEmailMode, false) : label(loginName), label("Password"),
             label("Website"), label("Note")};
-}
-
-void VendorCSVImportOperation::addField(DMEntry& entry, const DMTypePtr& label, const QString& value) {
-    auto field = DMFieldPtr::create(label);
-    field->setValue(value);
-    entry.addFieldObject(field);
 }
 
 int VendorCSVImportOperation::addColumnFields(DMEntry& entry, const CSVRow& row,
@@ -87,18 +67,4 @@ void VendorCSVImportOperation::makeNote(DMEntry& entry, const QString& text) {
     field->setValue(text);
     entry.addFieldObject(field);
     entry.setName(field->title());
-}
-
-void VendorCSVImportOperation::saveEntry(DMEntry& entry, const DMCategoryPtr& category) {
-    entry.setCategory(category);
-    entry.setEndSessionWhenSaving(false); // the import's end restarts the polling that ends it
-    entry.setDirty(true);
-    entry.save();
-    postIncrement();
-}
-
-DMCategoryPtr ImportCategory::get() {
-    if (!m_category)
-        m_category = DMCategory::categoryWithName(m_name);
-    return m_category;
 }

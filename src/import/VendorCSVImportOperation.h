@@ -5,6 +5,7 @@
 #include "DMEntry.h"
 #include "DMField.h"
 #include "DMType.h"
+#include "ImportCategory.h"
 
 #include <initializer_list>
 
@@ -26,9 +27,6 @@ public:
 
     VendorCSVImportOperation(const QUrl& fileURL, Settings settings);
 
-    // Texts of the importers (labels, default names), looked up in the string table.
-    static QString tr(const char* text);
-
     // The cell is text, and the text is not empty.
     static bool hasValue(const CSVCell& cell) { return cell && !cell->isEmpty(); }
     // The cell at `index`; the null marker where the row is shorter.
@@ -48,11 +46,6 @@ protected:
     int statisticsAction() const override { return m_settings.statisticsAction; }
     Error errorForReaderFailure(const Error& readerError) const override;
 
-    // A label found or created by its localised name with the default mode.
-    static DMTypePtr label(const char* name);
-    // A label found or created by its localised name with that mode and masking.
-    static DMTypePtr label(const char* name, int mode, bool masked);
-
     // The labels of a login: the login label by `loginName`, in the e-mail mode and unmasked
     // when `emailMode`, else found or made by name alone like "Password", "Website" and "Note".
     struct LoginLabels {
@@ -60,7 +53,6 @@ protected:
     };
     static LoginLabels loginLabels(const char* loginName, bool emailMode);
 
-    static void addField(DMEntry& entry, const DMTypePtr& label, const QString& value);
     struct ColumnLabel {
         qsizetype column;
         DMTypePtr label;
@@ -72,9 +64,6 @@ protected:
     // Turns `entry` into a note of `text`: one field without a label, and the name the
     // data model derives from the text.
     static void makeNote(DMEntry& entry, const QString& text);
-    // Saves the entry in `category` into the import's transaction (the session stays open)
-    // and posts one progress step.
-    void saveEntry(DMEntry& entry, const DMCategoryPtr& category);
 
 private:
     void processorStarted(MVCSVProcessor* processor) final;
@@ -83,15 +72,4 @@ private:
 
     Settings m_settings;
     qint64 m_currentRowCount = 0;
-};
-
-// A category found or created the first time the run needs it, then kept.
-class ImportCategory {
-public:
-    explicit ImportCategory(QString name) : m_name(std::move(name)) {}
-    DMCategoryPtr get();
-
-private:
-    QString m_name;
-    DMCategoryPtr m_category;
 };

@@ -79,3 +79,69 @@ const QByteArray passwordBossDocument = R"({
 const QByteArray onePuxOneItemDocument = R"({"accounts": [{"attrs": {}, "vaults": [{"attrs": {}, "items": [
     {"uuid": "I1", "createdAt": 5, "updatedAt": 6, "state": "active", "categoryUuid": "001",
      "overview": {"subtitle": "", "title": "Mail"}, "details": {}}]}]}]})";
+
+const QByteArray onePuxAttributesV3 = R"({"version": 3, "description": "1PUX export", "timestamp": 1700000000})";
+
+// Two items of two categories, one with every kind of overview and login field and an
+// attached document, the other bare.
+const QByteArray onePuxTwoItemsData = R"({"accounts": [{"attrs": {}, "vaults": [{"attrs": {}, "items": [
+  {"uuid": "I1", "favIndex": 1, "createdAt": 1, "updatedAt": 2, "state": "active", "categoryUuid": "001",
+   "overview": {"subtitle": "ada", "title": "Mail", "urls": [{"label": "", "url": "https://a.example.org"},
+                {"label": "sign-in", "url": "https://b.example.org"}, {"url": "https://c.example.org"}],
+                "tags": ["work", "two words"]},
+   "details": {"loginFields": [
+      {"value": "ada@example.org", "fieldType": "E", "designation": "username"},
+      {"value": "ada", "fieldType": "T", "designation": "username"},
+      {"value": "pw-1", "fieldType": "P", "designation": "password"},
+      {"value": "k-1", "name": "account-key", "fieldType": "T"},
+      {"value": "t-1", "name": "my password here", "fieldType": "T"},
+      {"value": "t-2", "name": "Password hint", "fieldType": "T"},
+      {"value": "t-3", "fieldType": "TEL"},
+      {"value": "t-4", "fieldType": "X"}],
+    "notesPlain": "Two-factor on",
+    "passwordHistory": [{"value": "pw-0", "time": 1600000000}],
+    "documentAttributes": {"fileName": "scan.pdf", "documentId": "D1", "decryptedSize": 9}}},
+  {"uuid": "I2", "createdAt": 1, "updatedAt": 2, "state": "archived", "categoryUuid": "101",
+   "overview": {"subtitle": "", "title": "", "tags": []}, "details": {"notesPlain": ""}}]}]}]})";
+
+const QByteArray onePuxEdgeCasesData = R"({"accounts": [{"attrs": {}, "vaults": [{"attrs": {}, "items": [
+  {"uuid": "I1", "createdAt": 1, "updatedAt": 2, "state": "active", "categoryUuid": " +2x",
+   "overview": {"subtitle": "", "title": "Card"},
+   "details": {"sections": [{"title": "S", "fields": [
+     {"title": "", "id": "u", "value": {"url": "https://x.example.org"}, "guarded": false, "multiline": false,
+      "dontGenerate": false},
+     {"title": "", "id": "s", "value": {"string": "plain"}, "guarded": false, "multiline": false,
+      "dontGenerate": false},
+     {"title": "Reminder", "id": "remindera", "value": {"string": "r"}, "guarded": false,
+      "multiline": false, "dontGenerate": false},
+     {"title": "Secret", "id": "other", "value": {"concealed": "c"}, "guarded": false, "multiline": false,
+      "dontGenerate": false},
+     {"title": "Nothing", "id": "n", "value": {}, "guarded": false, "multiline": false, "dontGenerate": false},
+     {"title": "Where", "id": "a", "value": {"address": {"street": "Elm 1", "city": "", "state": "",
+      "zip": "", "country": ""}}, "guarded": false, "multiline": false, "dontGenerate": false},
+     {"title": "Abroad", "id": "b", "value": {"address": {"street": "", "city": "Oslo", "state": "",
+      "zip": "0150", "country": "zz"}}, "guarded": false, "multiline": false, "dontGenerate": false}]}],
+    "documentAttributes": {"fileName": "scan.pdf", "documentId": "../D1"}}}]}]}]})";
+
+const QByteArray dashlaneNamesDocument = R"({
+  "AUTHENTIFIANT": [{"domain": "d.example.org", "email": "", "login": "", "password": "", "title": ""},
+                    {"domain": "", "email": "", "login": "", "password": "", "title": ""}],
+  "DRIVERLICENCE": [{"DateOfBirth": "", "DeliveryDate": "", "ExpireDate": "", "Number": "", "State": "CA"},
+                    {"DateOfBirth": "", "DeliveryDate": "", "ExpireDate": "", "Number": "", "State": ""}],
+  "EMAIL": [{"email": "a@example.org"}, {"email": "b@example.org"}, {"email": "c@example.org"}],
+  "PHONE": [{"name 1": "Ada", "name 2": "", "number": "1", "type": "t"}],
+  "PAYMENTMEANS_CREDITCARD": [{"n": "1"}, {"n": ""}, {}]
+})";
+
+const QByteArray passwordBossFoldersDocument = R"({
+  "folders": [{"id": "A", "name": "Top"}, {"id": "B", "name": "Mid", "parent": "A"},
+              {"id": "C", "name": "Low", "parent": "B"}, {"id": "D", "name": "Mid"},
+              {"id": "E", "name": "Low", "parent": "B"}],
+  "items": [
+    {"name": "Deep", "folder": "C", "type": "Ignored", "login_url": "https://deep.example.org",
+     "identifiers": {"notes": "n", "bank_phone": "1", "Phone": "2", "favorite": "yes",
+                     "username": "ada", "type": "x"}},
+    {"type": "Logins", "identifiers": {"name": "Bank", "favorite": " -007"}},
+    {"folder": "nowhere", "type": "Logins", "identifiers": {"favorite": "false"}},
+    {"folder": "E", "name": "", "identifiers": {"phoneNumber": "3", "password": "", "Notes": "N"}}]
+})";

@@ -10,3 +10,9 @@ extern const QByteArray onePuxFieldsDocument;
 extern const QByteArray onePuxExportDocument;
 extern const QByteArray dashlaneDocument;
 extern const QByteArray passwordBossDocument;
+// Inputs of the import runs.
+extern const QByteArray onePuxAttributesV3;
+extern const QByteArray onePuxTwoItemsData;
+extern const QByteArray onePuxEdgeCasesData;
+extern const QByteArray dashlaneNamesDocument;
+extern const QByteArray passwordBossFoldersDocument;

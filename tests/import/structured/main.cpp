@@ -5,8 +5,8 @@
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     int status = 0;
-    for (auto run :
-         {runJsonReadingTests, runOnePuxFieldTests, runOnePuxExportTests, runDashlaneTests, runPasswordBossTests})
+    for (auto run : {runJsonReadingTests, runOnePuxFieldTests, runOnePuxExportTests, runDashlaneTests,
+                     runPasswordBossTests, runOnePuxImportTests, runJsonImportTests})
         status |= run(argc, argv);
     return status;
 }

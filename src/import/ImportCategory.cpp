@@ -1,0 +1,7 @@
+#include "ImportCategory.h"
+
+DMCategoryPtr ImportCategory::get() {
+    if (!m_category)
+        m_category = DMCategory::categoryWithName(m_name);
+    return m_category;
+}

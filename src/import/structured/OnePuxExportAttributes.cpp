@@ -1,0 +1,16 @@
+#include "OnePuxExportAttributes.h"
+
+#include "JsonObjectReader.h"
+#include "StructuredExportFile.h"
+
+std::optional<OnePuxExportAttributes> OnePuxExportAttributes::loadWithFileURL(const QString& path, Error* error) {
+    return StructuredExportFile::load<OnePuxExportAttributes>(path, error);
+}
+
+OnePuxExportAttributes OnePuxExportAttributes::fromJson(const JsonObjectReader& in) {
+    OnePuxExportAttributes record;
+    record.m_version = in.required(u"version").integer();
+    record.m_title = in.optional(u"description", &JsonValueReader::string);
+    record.m_createdAt = in.optional(u"timestamp", &JsonValueReader::integer);
+    return record;
+}
