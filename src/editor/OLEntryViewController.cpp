@@ -7,6 +7,7 @@
 #include "Logging.h"
 #include "MVTOTPProgressView.h"
 #include "NotificationCenter.h"
+#include "OLAttachmentsTabView.h"
 #include "OLCreateNewLabelPanel.h"
 #include "OLEditingViewControllerDelegate.h"
 #include "OLFieldCellRules.h"
@@ -106,14 +107,13 @@ void OLEntryViewController::buildView() {
     m_removeFieldButton->hide();
     connect(m_addFieldButton, &QToolButton::clicked, this, &OLEntryViewController::addField);
     connect(m_removeFieldButton, &QToolButton::clicked, this, [this]() { removeField(); });
-    auto* attachmentsTab = new QWidget(m_tabView);
-    attachmentsTab->setObjectName(AttachmentsTabItemIdentifier);
-    attachmentsTab->setFocusPolicy(Qt::StrongFocus);
+    QWidget* attachmentsTab = buildAttachmentsTab();
     m_tabView->addWidget(fieldsTab);
     m_tabView->addWidget(attachmentsTab);
 
     auto* header = new QHBoxLayout;
     header->addWidget(m_nameField, 1);
+    header->addWidget(m_paperClip);
     header->addWidget(m_toggleFavoriteButton);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(header);
@@ -175,6 +175,7 @@ void OLEntryViewController::setEntry(const DMEntryPtr& entry) {
     showEntryHeader();
     m_fieldsModel->setEntry(m_entry);
     makeCells();
+    showEntryAttachments();
     selectTabViewItem(0);
 }
 
@@ -189,6 +190,7 @@ void OLEntryViewController::showEntryHeader() {
 void OLEntryViewController::updateView() {
     recalculateAllRowHeights();
     resizeFieldLabelColumnWidth();
+    updatePaperClip();
 }
 
 void OLEntryViewController::reloadData() {
@@ -198,6 +200,7 @@ void OLEntryViewController::reloadData() {
     startObservingEntryAttributeChanges();
     showEntryHeader();
     reloadFieldsKeepingSelection();
+    showEntryAttachments();
 }
 
 void OLEntryViewController::typesDidChange() {
@@ -317,8 +320,7 @@ double OLEntryViewController::heightOfRow(int row) {
         return OtherTableRowHeight;
     if (const std::optional<double> cached = m_fieldsView->getCachedHeightForField(field.data()))
         return *cached;
-    const QString text =
-        OLFieldCellRules::displayedTextForHeight(*field, m_editing, MVTOTPProgressView::currentTime());
+    const QString text = OLFieldCellRules::displayedTextForHeight(*field, m_editing, MVTOTPProgressView::currentTime());
     return m_fieldsView->setCachedHeightOfText(text, preferredFont(), field.data());
 }
 
@@ -439,6 +441,7 @@ void OLEntryViewController::setIsEditing(bool editing) {
             setTabOrder(m_nameField, m_fieldsView);
         }
     }
+    attachmentsEditingDidChange();
     m_updatedPasswordsDuringEditing = false;
     m_updatedPINSDuringEditing = false;
 }
@@ -492,8 +495,8 @@ void OLEntryViewController::tableViewSelectionDidChange() {
 void OLEntryViewController::startObservingEntryAttributeChanges() {
     if (m_isObservingEntryAttributes || !m_entry)
         return;
-    m_attributeConnection = connect(m_entry.data(), &DataModel::attributeChanged, this,
-                                    &OLEntryViewController::entryAttributeChanged);
+    m_attributeConnection =
+        connect(m_entry.data(), &DataModel::attributeChanged, this, &OLEntryViewController::entryAttributeChanged);
     m_isObservingEntryAttributes = true;
 }
 
@@ -544,12 +547,15 @@ void OLEntryViewController::setFieldValue(const QString& text, const DMFieldPtr&
         field->setValue(text);
 }
 
-void OLEntryViewController::clearUndoHistory() { m_undoStack->clear(); }
+void OLEntryViewController::clearUndoHistory() {
+    m_undoStack->clear();
+}
 
 // Focus and tabs.
 
 void OLEntryViewController::makeDefaultFirstResponderBasedOnSelectedTab() {
-    QWidget* target = m_tabView->currentIndex() == 0 ? static_cast<QWidget*>(m_fieldsView) : m_tabView->currentWidget();
+    QWidget* target = m_tabView->currentIndex() == 0 ? static_cast<QWidget*>(m_fieldsView)
+                                                     : static_cast<QWidget*>(m_attachmentsTab->shownView());
     if (target && target->window() && target->window()->isVisible())
         target->setFocus();
 }
@@ -563,7 +569,9 @@ void OLEntryViewController::selectTabViewItem(int index) {
         m_tabView->setCurrentIndex(index);
 }
 
-int OLEntryViewController::selectedTabIndex() const { return m_tabView->currentIndex(); }
+int OLEntryViewController::selectedTabIndex() const {
+    return m_tabView->currentIndex();
+}
 
 void OLEntryViewController::hideEvent(QHideEvent* event) {
     OLEditingViewController::hideEvent(event);

@@ -2,9 +2,14 @@
 
 #include "DMEntry.h"
 #include "DMEntryFieldValueDelegate.h"
+#include "MVAttachmentImport.h"
 #include "MVStringDisplayFormatter.h"
+#include "OLAttachmentDelegate.h"
+#include "OLAttachmentViewDelegate.h"
 #include "OLEditingViewController.h"
+#include "OLEntryViewAttachmentDragging.h"
 
+class OLAttachmentsTabView;
 class OLCreateNewLabelPanel;
 class OLFieldCellView;
 class OLFieldLabelCellView;
@@ -31,7 +36,11 @@ inline const QString AttachmentsTabItemIdentifier = QStringLiteral("AttachmentsT
 // flag, and its fields as a two-column table. In editing mode the entry, its fields and its
 // attachments keep the sync session open while they save; ending editing saves the entry once,
 // which ends the session. Changes are counted and undoable on undoStack().
-class OLEntryViewController : public OLEditingViewController, public DMEntryFieldValueDelegate {
+class OLEntryViewController : public OLEditingViewController,
+                              public DMEntryFieldValueDelegate,
+                              public OLAttachmentViewDelegate,
+                              public OLAttachmentDelegate,
+                              public OLEntryViewAttachmentDragging {
     Q_OBJECT
     Q_PROPERTY(bool isEditing READ isEditing NOTIFY isEditingChanged)
     Q_PROPERTY(bool showProtectedFields READ showProtectedFields WRITE setShowProtectedFields NOTIFY
@@ -125,7 +134,42 @@ public:
     // Made on first use.
     OLCreateNewLabelPanel* createNewLabelPanel();
 
+    // Attachments (the attachments tab). Adding and removing count changes, are undoable and
+    // write the attachments at once, keeping the sync session open until editing ends.
+    enum class CompressChoice { Cancel, Compress, Exclude };
+    using AttachmentOpenPanel = std::function<QList<QUrl>(QWidget* parent)>;
+    using CompressPrompt = std::function<CompressChoice(const QString& message, const QString& informativeText)>;
+    // Tests answer the open panel and the size prompt instead of the user.
+    void setAttachmentOpenPanel(AttachmentOpenPanel panel) { m_attachmentOpenPanel = std::move(panel); }
+    void setCompressPrompt(CompressPrompt prompt) { m_compressPrompt = std::move(prompt); }
+    OLAttachmentsTabView* attachmentsTab() const { return m_attachmentsTab; }
+    QLabel* paperClip() const { return m_paperClip; }
+    void showOpenPanelForAttachmentSelection();
+    void receivedDraggedFileURLs(const QList<QUrl>& urls) override;
+    void attemptedToPasteOnAttachmentsTab() override;
+    bool shouldAllowPasteOntoAttachmentsTab() const override;
+    bool shouldAllowCopyOnAttachmentsTab() const override;
+    bool isEntryViewController() const override { return true; }
+    void finishedCompressingAttachmentImports(const QList<MVAttachmentImportPtr>& imports);
+    void addAttachments(const QList<DMFileAttachmentPtr>& attachments, const QList<int>& indexes);
+    void removeAttachments();
+    void removeAttachmentsAtArrangedObjectIndexes(const QList<int>& indexes);
+    void didDeleteAttachment(const DMFileAttachmentPtr& attachment) override;
+    void copyAttachments() override;
+    void showAttachment(const DMFileAttachmentPtr& attachment) override;
+    void showAttachments() override;
+    void doubleClickedAttachment(int row);
+    void attachmentNameDidEndEditing(const DMFileAttachmentPtr& attachment, const QString& oldName,
+                                     const QString& newName) override;
+    void updatePaperClip();
+    // The Add and Remove commands' titles for the selected tab, and whether Remove can run.
+    QString addFieldOrAttachmentTitle() const;
+    QString removeFieldOrAttachmentsTitle() const;
+    bool canRemoveFieldOrAttachments() const;
+
 signals:
+    // Viewer windows for these attachments are wanted.
+    void attachmentWindowsRequested(const QList<DMFileAttachmentPtr>& attachments);
     void entryChanged(const DMEntryPtr& entry);
     void isEditingChanged(bool editing);
     void showProtectedFieldsChanged(bool show);
@@ -136,6 +180,16 @@ protected:
 
 private:
     void buildView();
+    QWidget* buildAttachmentsTab();
+    void showEntryAttachments();
+    void attachmentsEditingDidChange();
+    void selectAttachmentsTab();
+    void attemptToAddAttachmentsFromURLs(const QList<QUrl>& urls);
+    void attemptToAddAttachmentImports(const QList<MVAttachmentImportPtr>& imports);
+    void addAttachmentsFromAttachmentImports(const QList<MVAttachmentImportPtr>& imports);
+    void setAttachmentName(const DMFileAttachmentPtr& attachment, const QString& name);
+    void writeAttachment(const DMFileAttachmentPtr& attachment, bool deleting);
+    void showAttachmentsContextMenu(const QPoint& globalPosition);
     void setIsEditing(bool editing);
     // Answers whether the entry was written.
     bool saveEntry();
@@ -192,6 +246,10 @@ private:
     QToolButton* m_addFieldButton;
     QToolButton* m_removeFieldButton;
     OLCreateNewLabelPanel* m_createNewLabelPanel = nullptr;
+    OLAttachmentsTabView* m_attachmentsTab = nullptr;
+    QLabel* m_paperClip = nullptr;
+    AttachmentOpenPanel m_attachmentOpenPanel;
+    CompressPrompt m_compressPrompt;
     QVariantAnimation* m_labelColumnAnimation;
 
     // Typing counts one change per selection of a row, across all editors.

@@ -89,9 +89,10 @@ DMTypePtr OLEntryViewController::passwordType() {
 // Adding.
 
 void OLEntryViewController::addFieldOrAttachment() {
-    // The attachments tab adds attachments; it has no commands of its own yet.
     if (selectedTabIndex() == 0)
         addField();
+    else
+        showOpenPanelForAttachmentSelection();
 }
 
 void OLEntryViewController::addField() {
@@ -240,9 +241,10 @@ DMFieldPtr OLEntryViewController::commandField(int clickedRow, int* index) const
 }
 
 void OLEntryViewController::removeFieldOrAttachments() {
-    // The attachments tab removes attachments; it has no commands of its own yet.
     if (selectedTabIndex() == 0)
         removeField();
+    else
+        removeAttachments();
 }
 
 void OLEntryViewController::removeField(int clickedRow) {

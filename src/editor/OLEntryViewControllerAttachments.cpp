@@ -1,0 +1,515 @@
+// The attachments tab of the entry editor: adding from the open panel, by drop and by paste
+// (with the size check), removing, renaming and copying attachments, with their undo steps.
+
+#include "OLEntryViewController.h"
+
+#include "DMSession.h"
+#include "DataModelException.h"
+#include "Logging.h"
+#include "MVEraseboard.h"
+#include "OLAttachmentCollectionView.h"
+#include "OLAttachmentDropDestinationView.h"
+#include "OLAttachmentListModel.h"
+#include "OLAttachmentRules.h"
+#include "OLAttachmentTableView.h"
+#include "OLAttachmentsTabView.h"
+
+#include <QApplication>
+#include <QBuffer>
+#include <QClipboard>
+#include <QFileDialog>
+#include <QFutureWatcher>
+#include <QImage>
+#include <QImageReader>
+#include <QLabel>
+#include <QMenu>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTabBar>
+#include <QUndoStack>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <algorithm>
+#include <numeric>
+
+namespace {
+constexpr int AttachmentsTabIndex = 1;
+constexpr int PaperClipWidth = 24;
+const QString PdfMimeType = QStringLiteral("application/pdf");
+
+// A file on the clipboard counts when it is a local file whose type an attachment can hold.
+QList<QUrl> pastableFileUrls(const QMimeData* data) {
+    QList<QUrl> urls;
+    if (data && data->hasUrls())
+        for (const QUrl& url : data->urls())
+            if (url.isLocalFile() && DMFileAttachment::isFileURLSupportedType(url))
+                urls << url;
+    return urls;
+}
+
+QByteArray jpegFrom(const QImage& image) {
+    QByteArray jpeg;
+    QBuffer buffer(&jpeg);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "JPEG");
+    return jpeg;
+}
+
+QImage clipboardImage(const QMimeData* data) {
+    if (!data)
+        return {};
+    if (data->hasImage())
+        return qvariant_cast<QImage>(data->imageData());
+    if (data->hasFormat(QStringLiteral("image/tiff")))
+        return QImage::fromData(data->data(QStringLiteral("image/tiff")), "TIFF");
+    return {};
+}
+
+bool clipboardHoldsImageOrPdf(const QMimeData* data) {
+    return data && (data->hasImage() || data->hasFormat(QStringLiteral("image/tiff")) || data->hasFormat(PdfMimeType));
+}
+} // namespace
+
+QWidget* OLEntryViewController::buildAttachmentsTab() {
+    m_attachmentsTab = new OLAttachmentsTabView(m_tabView);
+    m_attachmentsTab->setObjectName(AttachmentsTabItemIdentifier);
+    m_attachmentsTab->model()->setViewDelegate(this);
+    m_attachmentsTab->collectionView()->setViewDelegate(this);
+    m_attachmentsTab->collectionView()->setAttachmentDelegate(this);
+    m_attachmentsTab->tableView()->setViewDelegate(this);
+    m_attachmentsTab->dropDestinationView()->setDraggingDelegate(this);
+    connect(m_attachmentsTab->tableView(), &OLAttachmentTableView::doubleClickedRow, this,
+            &OLEntryViewController::doubleClickedAttachment);
+    connect(m_attachmentsTab->collectionView(), &OLAttachmentCollectionView::contextMenuRequested, this,
+            &OLEntryViewController::showAttachmentsContextMenu);
+    connect(m_attachmentsTab->tableView(), &OLAttachmentTableView::contextMenuRequested, this,
+            &OLEntryViewController::showAttachmentsContextMenu);
+    m_paperClip = new QLabel(QString(QChar(0xD83D)) + QChar(0xDCCE), this);
+    m_paperClip->setObjectName(QStringLiteral("paperClip"));
+    m_paperClip->setAlignment(Qt::AlignCenter);
+    m_paperClip->setToolTip(tr("Has attachments"));
+    updatePaperClip();
+    return m_attachmentsTab;
+}
+
+void OLEntryViewController::showEntryAttachments() {
+    m_attachmentsTab->clearClickedRow();
+    m_attachmentsTab->model()->setAttachments(m_entry ? m_entry->attachments() : QList<DMFileAttachmentPtr>());
+    m_attachmentsTab->model()->setEditable(m_editing);
+    updatePaperClip();
+}
+
+void OLEntryViewController::attachmentsEditingDidChange() {
+    m_attachmentsTab->model()->setEditable(m_editing);
+}
+
+void OLEntryViewController::updatePaperClip() {
+    const bool has = m_entry && m_entry->hasAttachments();
+    m_paperClip->setVisible(has);
+    m_paperClip->setFixedWidth(has ? PaperClipWidth : 0);
+}
+
+void OLEntryViewController::selectAttachmentsTab() {
+    if (m_tabViewSegmentedControl->currentIndex() != AttachmentsTabIndex)
+        selectTabViewItem(AttachmentsTabIndex);
+}
+
+QString OLEntryViewController::addFieldOrAttachmentTitle() const {
+    return selectedTabIndex() == AttachmentsTabIndex ? tr("Add Attachment") : tr("Add Field");
+}
+
+QString OLEntryViewController::removeFieldOrAttachmentsTitle() const {
+    return selectedTabIndex() == AttachmentsTabIndex ? tr("Remove Attachment") : tr("Remove Field");
+}
+
+bool OLEntryViewController::canRemoveFieldOrAttachments() const {
+    if (!m_editing)
+        return false;
+    if (selectedTabIndex() == AttachmentsTabIndex)
+        return !m_attachmentsTab->attachmentSet().isEmpty();
+    return bool(m_selectedField);
+}
+
+// Adding.
+
+void OLEntryViewController::showOpenPanelForAttachmentSelection() {
+    QList<QUrl> urls;
+    if (m_attachmentOpenPanel) {
+        urls = m_attachmentOpenPanel(this);
+    } else {
+        QFileDialog panel(this);
+        panel.setFileMode(QFileDialog::ExistingFiles);
+        QStringList types;
+        for (const QByteArray& type : QImageReader::supportedMimeTypes())
+            types << QString::fromLatin1(type);
+        types << PdfMimeType;
+        panel.setMimeTypeFilters(types);
+        panel.setNameFilters({tr("Images and PDF documents (%1)")
+                                  .arg(QStringLiteral("*.png *.jpg *.jpeg *.gif *.bmp *.tif *.tiff *.webp *.pdf"))});
+        if (panel.exec() == QDialog::Accepted)
+            urls = panel.selectedUrls();
+    }
+    if (!urls.isEmpty())
+        attemptToAddAttachmentsFromURLs(urls);
+}
+
+void OLEntryViewController::receivedDraggedFileURLs(const QList<QUrl>& urls) {
+    attemptToAddAttachmentsFromURLs(urls);
+}
+
+void OLEntryViewController::attemptToAddAttachmentsFromURLs(const QList<QUrl>& urls) {
+    QList<MVAttachmentImportPtr> imports;
+    for (const QUrl& url : urls)
+        if (MVAttachmentImportPtr import = MVAttachmentImport::fromURL(url))
+            imports << import;
+    if (imports.isEmpty()) {
+        qCWarning(lcEditor, "Couldn't construct any attachments to import");
+        return;
+    }
+    attemptToAddAttachmentImports(imports);
+}
+
+void OLEntryViewController::attemptedToPasteOnAttachmentsTab() {
+    const QMimeData* data = MVEraseboard::sharedEraseboard().pasteboard()->mimeData();
+    QList<MVAttachmentImportPtr> imports;
+    const QList<QUrl> urls = pastableFileUrls(data);
+    for (const QUrl& url : urls)
+        if (MVAttachmentImportPtr import = MVAttachmentImport::fromURL(url))
+            imports << import;
+    if (urls.isEmpty()) {
+        // The clipboard holds one image and one PDF at most; each kind is named on its own.
+        const QImage image = clipboardImage(data);
+        if (!image.isNull())
+            imports << MVAttachmentImportPtr::create(
+                OLAttachmentRules::pastedItemName(tr("Pasted Image"), 0, QStringLiteral("jpg")), jpegFrom(image),
+                DMFileAttachment::mimeTypeForFileName(QStringLiteral("a.jpg")));
+        if (data && data->hasFormat(PdfMimeType))
+            imports << MVAttachmentImportPtr::create(
+                OLAttachmentRules::pastedItemName(tr("Pasted PDF"), 0, QStringLiteral("pdf")), data->data(PdfMimeType),
+                DMFileAttachment::mimeTypeForFileName(QStringLiteral("a.pdf")));
+    }
+    if (imports.isEmpty()) {
+        QApplication::beep();
+        return;
+    }
+    attemptToAddAttachmentImports(imports);
+}
+
+bool OLEntryViewController::shouldAllowPasteOntoAttachmentsTab() const {
+    const QMimeData* data = MVEraseboard::sharedEraseboard().pasteboard()->mimeData();
+    return !pastableFileUrls(data).isEmpty() || clipboardHoldsImageOrPdf(data);
+}
+
+bool OLEntryViewController::shouldAllowCopyOnAttachmentsTab() const {
+    return !m_attachmentsTab->selectedRows().isEmpty();
+}
+
+void OLEntryViewController::attemptToAddAttachmentImports(const QList<MVAttachmentImportPtr>& imports) {
+    QList<MVAttachmentImportPtr> standard;
+    QList<MVAttachmentImportPtr> tooLarge;
+    for (const MVAttachmentImportPtr& import : imports)
+        (import->isTooLarge() ? tooLarge : standard) << import;
+    if (tooLarge.isEmpty()) {
+        addAttachmentsFromAttachmentImports(standard);
+        return;
+    }
+    const QString message = tr("Compress Images?");
+    const QString informative =
+        tr("Some files being imported are larger than the maximum file size of %1. Please choose whether Keyloft "
+           "should compress these files, exclude them from import, or cancel import.")
+            .arg(MVAttachmentImport::maxAttachmentSizeFormatted());
+    CompressChoice choice = CompressChoice::Cancel;
+    if (m_compressPrompt) {
+        choice = m_compressPrompt(message, informative);
+    } else {
+        QMessageBox box(QMessageBox::Warning, message, message, QMessageBox::NoButton, this);
+        box.setInformativeText(informative);
+        QPushButton* cancel = box.addButton(tr("Cancel"), QMessageBox::RejectRole);
+        QPushButton* compress = box.addButton(tr("Compress"), QMessageBox::AcceptRole);
+        QPushButton* exclude = box.addButton(tr("Exclude"), QMessageBox::DestructiveRole);
+        box.setDefaultButton(cancel);
+        box.exec();
+        if (box.clickedButton() == compress)
+            choice = CompressChoice::Compress;
+        else if (box.clickedButton() == exclude)
+            choice = CompressChoice::Exclude;
+    }
+    switch (choice) {
+    case CompressChoice::Exclude:
+        addAttachmentsFromAttachmentImports(standard);
+        break;
+    case CompressChoice::Compress: {
+        // Compressed away from the interface, one after the other; those that still do not
+        // fit are left out, as is everything when the editor goes away first.
+        auto* watcher = new QFutureWatcher<void>(this);
+        connect(watcher, &QFutureWatcher<void>::finished, this, [this, watcher, standard, tooLarge]() {
+            watcher->deleteLater();
+            QList<MVAttachmentImportPtr> done = standard;
+            for (const MVAttachmentImportPtr& import : tooLarge)
+                if (import->completedCompression() && import->importErrorMessage().isEmpty())
+                    done << import;
+                else
+                    qCInfo(lcEditor) << "A file could not be compressed and was left out.";
+            finishedCompressingAttachmentImports(done);
+        });
+        watcher->setFuture(QtConcurrent::run([tooLarge]() {
+            for (const MVAttachmentImportPtr& import : tooLarge)
+                import->compressAttachment();
+        }));
+        break;
+    }
+    case CompressChoice::Cancel:
+        break;
+    }
+}
+
+void OLEntryViewController::finishedCompressingAttachmentImports(const QList<MVAttachmentImportPtr>& imports) {
+    addAttachmentsFromAttachmentImports(imports);
+}
+
+void OLEntryViewController::addAttachmentsFromAttachmentImports(const QList<MVAttachmentImportPtr>& imports) {
+    if (imports.isEmpty() || !m_entry)
+        return;
+    QList<DMFileAttachmentPtr> attachments;
+    QList<int> indexes;
+    const int count = int(m_entry->attachments().size());
+    for (const MVAttachmentImportPtr& import : imports) {
+        indexes << count + int(attachments.size());
+        attachments << import->makeAttachment();
+    }
+    addAttachments(attachments, indexes);
+}
+
+void OLEntryViewController::writeAttachment(const DMFileAttachmentPtr& attachment, bool deleting) {
+    // Written at once, keeping the session open; the end of editing ends it.
+    attachment->setEndSessionWhenSaving(false);
+    try {
+        if (deleting)
+            attachment->destroy();
+        else
+            attachment->save();
+        m_wroteDuringEditing = m_wroteDuringEditing || m_editing;
+    } catch (const DataModelException& error) {
+        // A failed save is written by the entry's own save later.
+        qCWarning(lcEditor) << (deleting ? "Deleting" : "Saving") << "an attachment failed:" << error.what();
+    }
+}
+
+void OLEntryViewController::addAttachments(const QList<DMFileAttachmentPtr>& attachments, const QList<int>& indexes) {
+    if (!m_entry || attachments.isEmpty() || attachments.size() != indexes.size())
+        return;
+    if (!m_editing)
+        startEditing(); // so that the end of this edit ends the session, as for added fields
+    selectAttachmentsTab();
+    makeDefaultFirstResponderBasedOnSelectedTab();
+    // In order of position, so that each index is the attachment's place in the end.
+    QList<int> order(attachments.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::sort(order.begin(), order.end(), [&indexes](int a, int b) { return indexes.at(a) < indexes.at(b); });
+    QList<int> placed;
+    for (int i : order) {
+        const DMFileAttachmentPtr& attachment = attachments.at(i);
+        const int index = std::clamp(indexes.at(i), 0, int(m_entry->attachments().size()));
+        // A removed attachment comes back as a new row; the ones after it move up one place.
+        if (attachment->isNewRecord())
+            attachment->setDirty(true);
+        const QList<DMFileAttachmentPtr> after = m_entry->attachments().mid(index);
+        for (const DMFileAttachmentPtr& later : after)
+            m_entry->removeAttachment(later);
+        m_entry->addAttachment(attachment);
+        for (const DMFileAttachmentPtr& later : after)
+            m_entry->addAttachment(later);
+        m_attachmentsTab->model()->insertAttachment(index, attachment);
+        placed << index;
+        countChange();
+    }
+    for (const DMFileAttachmentPtr& attachment : m_entry->attachments())
+        if (attachment->isDirty() || attachment->isNewRecord())
+            writeAttachment(attachment, false);
+    m_attachmentsTab->scrollToRow(placed.last());
+    pushCommand(
+        OLAttachmentRules::addActionName(int(attachments.size())),
+        [this, placed]() { removeAttachmentsAtArrangedObjectIndexes(placed); },
+        [this, attachments, indexes]() { addAttachments(attachments, indexes); });
+    m_attachmentsTab->selectRows(placed);
+    updatePaperClip();
+}
+
+// Removing.
+
+void OLEntryViewController::removeAttachments() {
+    const QList<int> rows = m_attachmentsTab->attachmentSet();
+    m_attachmentsTab->clearClickedRow();
+    if (!m_editing || rows.isEmpty())
+        return;
+    removeAttachmentsAtArrangedObjectIndexes(rows);
+    countChange();
+}
+
+void OLEntryViewController::removeAttachmentsAtArrangedObjectIndexes(const QList<int>& indexes) {
+    if (!m_entry)
+        return;
+    QList<int> rows = indexes;
+    std::sort(rows.begin(), rows.end());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    QList<DMFileAttachmentPtr> removed;
+    QList<int> removedRows;
+    for (int row : std::as_const(rows)) {
+        const DMFileAttachmentPtr attachment = m_attachmentsTab->model()->attachmentAt(row);
+        if (!attachment)
+            continue;
+        try {
+            attachment->loadBinaryData(); // so that an undo can store it again
+        } catch (const DataModelException& error) {
+            qCWarning(lcEditor) << "Loading an attachment before its removal failed:" << error.what();
+            continue; // without its bytes it could not come back: it stays
+        }
+        removed << attachment;
+        removedRows << row;
+    }
+    if (removed.isEmpty())
+        return;
+    const QList<DMFileAttachmentPtr> selected = m_attachmentsTab->attachmentsAtRows(m_attachmentsTab->selectedRows());
+    for (qsizetype i = removedRows.size() - 1; i >= 0; --i) {
+        m_attachmentsTab->model()->removeAttachmentAt(removedRows.at(i));
+        m_entry->removeAttachment(removed.at(i));
+    }
+    QList<int> reselect;
+    for (const DMFileAttachmentPtr& attachment : selected) {
+        const int row = m_attachmentsTab->model()->rowOf(attachment.data());
+        if (row >= 0)
+            reselect << row;
+    }
+    m_attachmentsTab->selectRows(reselect);
+    for (const DMFileAttachmentPtr& attachment : std::as_const(removed))
+        writeAttachment(attachment, true);
+    // Those after a removed one moved up.
+    for (const DMFileAttachmentPtr& attachment : m_entry->attachments())
+        if (attachment->isDirty())
+            writeAttachment(attachment, false);
+    pushCommand(
+        OLAttachmentRules::removeActionName(int(removed.size())),
+        [this, removed, removedRows]() { addAttachments(removed, removedRows); },
+        [this, removedRows]() { removeAttachmentsAtArrangedObjectIndexes(removedRows); });
+    updatePaperClip();
+}
+
+void OLEntryViewController::didDeleteAttachment(const DMFileAttachmentPtr& attachment) {
+    if (!m_entry || !attachment)
+        return;
+    const int row = m_attachmentsTab->model()->rowOf(attachment.data());
+    if (row < 0)
+        return;
+    m_attachmentsTab->model()->removeAttachmentAt(row);
+    m_entry->removeAttachment(attachment);
+    writeAttachment(attachment, true);
+    updatePaperClip();
+}
+
+// Renaming.
+
+void OLEntryViewController::attachmentNameDidEndEditing(const DMFileAttachmentPtr& attachment, const QString& oldName,
+                                                        const QString& newName) {
+    if (!attachment || oldName == newName || newName.isEmpty())
+        return;
+    setAttachmentName(attachment, newName);
+    countChange();
+    pushCommand(
+        tr("Change Image Name"), [this, attachment, oldName]() { setAttachmentName(attachment, oldName); },
+        [this, attachment, newName]() { setAttachmentName(attachment, newName); });
+}
+
+void OLEntryViewController::setAttachmentName(const DMFileAttachmentPtr& attachment, const QString& name) {
+    try {
+        // Written now (with a new modification time), so a rename needs no later save.
+        attachment->updateAttribute(QStringLiteral("name"), name);
+        m_wroteDuringEditing = m_wroteDuringEditing || (m_editing && !attachment->isNewRecord());
+    } catch (const DataModelException& error) {
+        qCWarning(lcEditor) << "Renaming an attachment failed:" << error.what();
+    }
+}
+
+// Copying and showing.
+
+void OLEntryViewController::copyAttachments() {
+    const QList<DMFileAttachmentPtr> attachments =
+        m_attachmentsTab->attachmentsAtRows(m_attachmentsTab->attachmentSet());
+    m_attachmentsTab->clearClickedRow();
+    // The clipboard holds one item: one PDF and one image at most, the first of each.
+    auto* data = new QMimeData;
+    bool made = false;
+    for (const DMFileAttachmentPtr& attachment : attachments) {
+        try {
+            attachment->loadBinaryData();
+        } catch (const DataModelException& error) {
+            qCWarning(lcEditor) << "Loading an attachment to copy failed:" << error.what();
+            continue;
+        }
+        if (attachment->fileType() == DMFileAttachment::PDFFile && !data->hasFormat(PdfMimeType)) {
+            data->setData(PdfMimeType, attachment->data());
+            made = true;
+        } else if (attachment->fileType() == DMFileAttachment::ImageFile && !data->hasImage()) {
+            const QImage image = QImage::fromData(attachment->data());
+            if (!image.isNull()) {
+                data->setImageData(image);
+                made = true;
+            }
+        }
+    }
+    if (!made) {
+        delete data;
+        QApplication::beep();
+        return;
+    }
+    MVEraseboard::sharedEraseboard().writePasteboardItems(data);
+}
+
+void OLEntryViewController::doubleClickedAttachment(int row) {
+    if (m_attachmentsTab->tableView()->selectionModel()->isRowSelected(row, {}))
+        showAttachments();
+    else if (DMFileAttachmentPtr attachment = m_attachmentsTab->model()->attachmentAt(row))
+        showAttachment(attachment);
+    m_attachmentsTab->tableView()->setClickedRow(-1);
+}
+
+void OLEntryViewController::showAttachment(const DMFileAttachmentPtr& attachment) {
+    const int row = m_attachmentsTab->model()->rowOf(attachment.data());
+    if (m_attachmentsTab->isGridShown() && m_attachmentsTab->selectedRows().contains(row))
+        showAttachments();
+    else if (row >= 0)
+        emit attachmentWindowsRequested({attachment});
+}
+
+void OLEntryViewController::showAttachments() {
+    const QList<DMFileAttachmentPtr> attachments =
+        m_attachmentsTab->attachmentsAtRows(m_attachmentsTab->attachmentSet());
+    m_attachmentsTab->clearClickedRow();
+    if (attachments.isEmpty()) {
+        QApplication::beep();
+        return;
+    }
+    emit attachmentWindowsRequested(attachments);
+}
+
+void OLEntryViewController::showAttachmentsContextMenu(const QPoint& globalPosition) {
+    const int clicked = m_attachmentsTab->clickedRow();
+    OLAttachmentCollectionView* grid = m_attachmentsTab->collectionView();
+    const bool outside = clicked >= 0 && !m_attachmentsTab->selectedRows().contains(clicked);
+    QMenu menu(this);
+    menu.setObjectName(QStringLiteral("kAttachmentsContextMenu"));
+    const bool any = !m_attachmentsTab->attachmentSet().isEmpty();
+    menu.addAction(tr("Open"), this, &OLEntryViewController::showAttachments)->setEnabled(any);
+    menu.addAction(tr("Copy"), this, &OLEntryViewController::copyAttachments)->setEnabled(any);
+    if (m_editing) {
+        menu.addSeparator();
+        menu.addAction(tr("Remove Attachment"), this, &OLEntryViewController::removeAttachments)->setEnabled(any);
+    }
+    if (outside && m_attachmentsTab->isGridShown())
+        grid->toggleBorderForClickedItem(true);
+    menu.exec(globalPosition);
+    grid->toggleBorderForClickedItem(false);
+    // A command chosen above has run by now; a dismissed menu leaves no clicked item behind.
+    m_attachmentsTab->clearClickedRow();
+}
