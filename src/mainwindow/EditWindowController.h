@@ -88,6 +88,9 @@ public:
     void validateToolbar();
     // Runs a command of the toolbar or a menu ("addEntry", "delete", "lockApplication", ...).
     void performCommand(const QString& action);
+    // A password chosen in the generator panel: to the note editor when the selected entry is
+    // a note or image, else to the entry editor; nothing without a selected entry.
+    void acceptPasswordSuggestion(const QString& password);
 
     // The Entry menu: the window's own commands, validated by the window's menu rules. It goes
     // into `bar` after the bar's first menu.
@@ -105,6 +108,10 @@ public:
     void addFieldOrAttachment();
     void removeFieldOrAttachments();
     static inline const QString FrameAutosaveName = QStringLiteral("EditWindowAutosaveFrame");
+
+signals:
+    // The Generator command: the document opens its password generator panel.
+    void passwordGeneratorRequested();
 
 protected:
     std::unique_ptr<QWidget> loadWindow() override;
