@@ -1,12 +1,13 @@
 #include "CategoryListRows.h"
+#include "DetailPane.h"
 #include "EditWindowContent.h"
 #include "EditWindowController.h"
-#include "DetailPane.h"
 #include "EntryCommands.h"
 #include "MainWindowFixture.h"
 #include "MainWindowTests.h"
 #include "MainWindowToolbar.h"
 #include "OLEntryViewController.h"
+#include "OLFieldsTableView.h"
 #include "OLTableView.h"
 #include "SplitViewLimits.h"
 #include "ToolbarItems.h"
@@ -87,8 +88,7 @@ private slots:
     }
 
     void unknownToolbarItem() {
-        QTest::ignoreMessage(QtWarningMsg,
-                             "Unrecognized toolbar item identifier 'Bogus' requested, this may be a bug");
+        QTest::ignoreMessage(QtWarningMsg, "Unrecognized toolbar item identifier 'Bogus' requested, this may be a bug");
         QVERIFY(!ToolbarItems::itemForIdentifier(QStringLiteral("Bogus")));
         QCOMPARE(ToolbarItems::allowedItemIdentifiers().size(), 13);
     }
@@ -120,7 +120,8 @@ private slots:
         controller.reloadData();
         controller.selectCategory(work);
         QAction* lock = controller.toolbar()->actionForIdentifier(QStringLiteral("OLToolbarLockItemIdentifier"));
-        QAction* remove = controller.toolbar()->actionForIdentifier(QStringLiteral("OLToolbarRemoveDocumentItemIdentifier"));
+        QAction* remove =
+            controller.toolbar()->actionForIdentifier(QStringLiteral("OLToolbarRemoveDocumentItemIdentifier"));
         QVERIFY(lock->isEnabled());
         QVERIFY(remove->isEnabled());
         controller.lockWindow();
@@ -136,8 +137,8 @@ private slots:
         MainWindowFixture db;
         RecordingAutolock app;
         const auto work = MainWindowFixture::makeCategory(QStringLiteral("Work"));
-        MainWindowFixture::addField(MainWindowFixture::makeEntry(QStringLiteral("Bank"), work), QStringLiteral("Password"),
-                                    QStringLiteral("s3cret"));
+        MainWindowFixture::addField(MainWindowFixture::makeEntry(QStringLiteral("Bank"), work),
+                                    QStringLiteral("Password"), QStringLiteral("s3cret"));
         MainWindowFixture::makeEntry(QStringLiteral("Mail"), work, DMEntry::EntryTypeEntry, true);
         EditWindowController controller;
         auto* bar = new QMenuBar(controller.mainWindow());
@@ -175,7 +176,8 @@ private slots:
 
         auto* editor = qobject_cast<OLEntryViewController*>(controller.content()->detailPane()->entryEditor());
         QVERIFY(editor);
-        QAction* maskingItem = controller.toolbar()->actionForIdentifier(QStringLiteral("OLToolbarMaskingItemIdentifier"));
+        QAction* maskingItem =
+            controller.toolbar()->actionForIdentifier(QStringLiteral("OLToolbarMaskingItemIdentifier"));
         controller.performMenuCommand(QStringLiteral("toggleAllMaskedFields"));
         QVERIFY(editor->showProtectedFields());
         QVERIFY(maskingItem->isChecked());
@@ -193,6 +195,15 @@ private slots:
         controller.performMenuCommand(QStringLiteral("addFieldOrAttachment"));
         QCOMPARE(int(bank->fields().size()), before + 1);
 
+        // The Generator item asks for the panel; a password chosen there replaces the
+        // selected field's value.
+        QSignalSpy generatorRequests(&controller, &EditWindowController::passwordGeneratorRequested);
+        controller.performCommand(QStringLiteral("showGenerator"));
+        QCOMPARE(generatorRequests.size(), 1);
+        editor->fieldsView()->selectRow(0);
+        controller.acceptPasswordSuggestion(QStringLiteral("chosen in the panel"));
+        QCOMPARE(bank->fields().at(0)->value(), QStringLiteral("chosen in the panel"));
+
         controller.lockWindow();
         app.locked = true;
         controller.validateMenuItems();
@@ -201,6 +212,8 @@ private slots:
     }
 };
 
-QObject* createWindowTests() { return new WindowTests; }
+QObject* createWindowTests() {
+    return new WindowTests;
+}
 
 #include "tst_window.moc"
