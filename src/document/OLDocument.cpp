@@ -1,5 +1,6 @@
 #include "OLDocument.h"
 
+#include "DetailPane.h"
 #include "EditWindowContent.h"
 #include "EditWindowController.h"
 #include "EditWindowDocumentLink.h"
@@ -17,6 +18,7 @@
 #include "OLDocumentController.h"
 #include "OLDocumentPackage.h"
 #include "OLEndSessionPoller.h"
+#include "OLEntryViewController.h"
 #include "OLHotKeyPanelController.h"
 #include "OLIntegrityCheckWindow.h"
 #include "OLLoginViewController.h"
@@ -113,6 +115,11 @@ void OLDocument::makeWindowControllers() {
     m_editWindowController->window()->installEventFilter(this);
     // The lists show the categories this document loaded; a target set before stays.
     m_editWindowController->content()->setCategorySource([this] { return m_categories; });
+    connect(m_editWindowController.get(), &EditWindowController::passwordGeneratorRequested, this,
+            &OLDocument::generatePassword);
+    if (auto* editor =
+            qobject_cast<OLEntryViewController*>(m_editWindowController->content()->detailPane()->entryEditor()))
+        editor->setPasswordSuggestionSource([this] { return passwordGeneratorController()->generateSuggestion(); });
     m_editWindowSelection = std::make_unique<EditWindowSelectionTarget>(m_editWindowController.get());
     m_editWindowLink = std::make_unique<EditWindowDocumentLink>(this);
     m_editWindowController->setDocument(m_editWindowLink.get());
@@ -185,6 +192,18 @@ template <class T> void OLDocument::closeAndForget(std::unique_ptr<T>& slot) {
 
 MVPasswordGeneratorPanelController* OLDocument::passwordGeneratorController() {
     return lazyController(m_passwordGeneratorController);
+}
+
+void OLDocument::generatePassword() {
+    MVPasswordGeneratorPanelController* generator = passwordGeneratorController();
+    generator->setDelegate(this);
+    const bool resetSheetShown = m_passwordResetController && m_passwordResetController->isSheetVisible();
+    generator->setEnableChooseSuggestion(resetSheetShown ||
+                                         (m_editWindowController && m_editWindowController->isEditing()));
+    generator->window()->setWindowFilePath(QString());
+    generator->window()->setWindowTitle(tr("Password Generator"));
+    generator->showWindow();
+    generator->updateInterface();
 }
 
 OLRearviewWindowController* OLDocument::rearviewWindowController() {

@@ -116,6 +116,9 @@ public:
 
     // Made on first use and kept until closed.
     MVPasswordGeneratorPanelController* passwordGeneratorController();
+    // The Generator command: the panel, in choose mode when a chosen password has somewhere
+    // to go (an entry being edited, the password-change sheet).
+    void generatePassword();
     OLRearviewWindowController* rearviewWindowController();
     MVOGettingStartedWindowController* gettingStartedWindowController();
     OLReleaseNotesWindowController* releaseNotesWindowController();

@@ -127,10 +127,10 @@ void OLDocument::passwordResetControllerDidResetPassword(OLPasswordResetControll
 }
 
 void OLDocument::passwordGeneratorPanelDidChoose(MVPasswordGeneratorPanelController* panel, const QString& password) {
-    // The main window's editors take their suggestions themselves.
-    if (!m_passwordResetController || !m_passwordResetController->isSheetVisible())
-        return;
-    m_passwordResetController->acceptSuggestion(password);
+    if (m_passwordResetController && m_passwordResetController->isSheetVisible())
+        m_passwordResetController->acceptSuggestion(password);
+    else if (m_editWindowController && m_editWindowController->isEditing())
+        m_editWindowController->acceptPasswordSuggestion(password);
     if (panel)
         panel->close();
 }

@@ -114,6 +114,9 @@ public:
     // Moves the field at `from` above row `to` (to = the number of fields: to the end).
     void dragFieldAt(int from, int to);
     void insertRandomValue(int clickedRow = -1);
+    // A password chosen in the generator panel replaces the selected field's value (only
+    // while editing with a field selected).
+    void acceptPasswordSuggestion(const QString& password);
     void replaceValueForField(const DMFieldPtr& field, int index, const QString& text);
     // Rebuilds the Add menu from the labels; addFieldType() becomes the first label.
     void addMenuToAddControl();

@@ -360,6 +360,16 @@ void OLEntryViewController::insertRandomValue(int clickedRow) {
     replaceValueForField(field, index, m_passwordSuggestion());
 }
 
+void OLEntryViewController::acceptPasswordSuggestion(const QString& password) {
+    int index = -1;
+    const DMFieldPtr field = commandField(-1, &index);
+    if (!m_entry || !m_editing || !field || index < 0)
+        return;
+    countChange();
+    m_fieldsView->setFocus();
+    replaceValueForField(field, index, password);
+}
+
 void OLEntryViewController::replaceValueForField(const DMFieldPtr& field, int index, const QString& text) {
     if (!field)
         return;

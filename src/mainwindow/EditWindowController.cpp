@@ -17,6 +17,7 @@
 #include "MainWindowValidation.h"
 #include "NamedPasteboard.h"
 #include "OLEntryViewController.h"
+#include "OLNoteViewController.h"
 #include "OLTableView.h"
 #include "ToolbarItems.h"
 #include "UserDefaults.h"
@@ -211,8 +212,20 @@ void EditWindowController::performCommand(const QString& action) {
         toggleAllMaskedFields();
     else if (action == QStringLiteral("searchEntries"))
         m_content->search()->searchEntries();
+    else if (action == QStringLiteral("showGenerator"))
+        emit passwordGeneratorRequested();
     else
         qCInfo(lcMainWindow).noquote() << "The main window does not carry out" << action << "yet";
+}
+
+void EditWindowController::acceptPasswordSuggestion(const QString& password) {
+    const DMEntryPtr entry = m_content ? m_content->selectedEntry() : DMEntryPtr();
+    if (!entry)
+        return;
+    if (entry->type() != 0)
+        m_content->detailPane()->noteEditor()->acceptPasswordSuggestion(password);
+    else if (auto* editor = qobject_cast<OLEntryViewController*>(m_content->detailPane()->entryEditor()))
+        editor->acceptPasswordSuggestion(password);
 }
 
 QMainWindow* EditWindowController::mainWindow() {

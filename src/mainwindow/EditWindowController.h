@@ -97,6 +97,9 @@ public:
     void validateToolbar();
     // Runs a command of the toolbar or a menu ("addEntry", "delete", "lockApplication", ...).
     void performCommand(const QString& action);
+    // A password chosen in the generator panel: to the note editor when the selected entry is
+    // a note or image, else to the entry editor; nothing without a selected entry.
+    void acceptPasswordSuggestion(const QString& password);
 
     // The File menu (its Import and Export submenus) and the Entry menu: the window's own
     // commands, validated by the window's menu rules. They go into `bar` after its first menu.
@@ -115,6 +118,10 @@ public:
     void addFieldOrAttachment();
     void removeFieldOrAttachments();
     static inline const QString FrameAutosaveName = QStringLiteral("EditWindowAutosaveFrame");
+
+signals:
+    // The Generator command: the document opens its password generator panel.
+    void passwordGeneratorRequested();
 
 protected:
     std::unique_ptr<QWidget> loadWindow() override;

@@ -1,9 +1,359 @@
 #include "MVPasswordGeneratorPanelController.h"
 
+#include "Logging.h"
+#include "MVEraseboard.h"
+#include "MVPasswordStrength.h"
+#include "MVPasswords.h"
+#include "MVStatisticsMessenger.h"
+#include "NotificationCenter.h"
+#include "PropertyList.h"
+#include "UserDefaults.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QEvent>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QSpinBox>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+static void initQuickAccessResources() {
+    Q_INIT_RESOURCE(quickaccess);
+}
+
+namespace {
+const QString OLAnonymousStatisticsPreference = QStringLiteral("OLAnonymousStatisticsPreference");
+const QString CharacterSetsKey = QStringLiteral("OLPasswordCharacterSets");
+const QString DescriptionKey = QStringLiteral("OLPasswordCharacterSetDescriptionKey");
+constexpr int StatisticsWindowLoaded = 46;
+constexpr int StatisticsPasswordGenerated = 47;
+constexpr int StatisticsType = 3;
+
+void selectByTag(QComboBox* popUp, int tag) {
+    const int index = popUp->findData(tag);
+    if (index >= 0)
+        popUp->setCurrentIndex(index);
+}
+
+QString strengthTitle(int score) {
+    static const char* const titles[] = {QT_TRANSLATE_NOOP("MVPasswordGeneratorPanelController", "Very Weak"),
+                                         QT_TRANSLATE_NOOP("MVPasswordGeneratorPanelController", "Weak"),
+                                         QT_TRANSLATE_NOOP("MVPasswordGeneratorPanelController", "Fair"),
+                                         QT_TRANSLATE_NOOP("MVPasswordGeneratorPanelController", "Strong"),
+                                         QT_TRANSLATE_NOOP("MVPasswordGeneratorPanelController", "Very Strong")};
+    return QCoreApplication::translate("MVPasswordGeneratorPanelController", titles[std::clamp(score, 0, 4)]);
+}
+} // namespace
+
 MVPasswordGeneratorPanelController::MVPasswordGeneratorPanelController(QObject* parent)
-    : WindowController(QStringLiteral("MVPasswordGeneratorPanel"), parent) {}
+    : WindowController(QStringLiteral("MVPasswordGeneratorPanel"), parent) {
+    loadPreferences();
+    m_characterSets = loadCharacterSets(characterSetsResourcePath());
+    m_statisticsOn = UserDefaults::standard().boolForKey(OLAnonymousStatisticsPreference);
+    if (m_statisticsOn)
+        NotificationCenter::defaultCenter().addObserver(
+            MVPasswordGeneratedNotification, nullptr, this,
+            [this](const Notification& notification) { passwordGenerated(notification.userInfo); });
+}
+
+MVPasswordGeneratorPanelController::~MVPasswordGeneratorPanelController() {
+    NotificationCenter::defaultCenter().removeObserversFor(this);
+}
+
+QString MVPasswordGeneratorPanelController::characterSetsResourcePath() {
+    initQuickAccessResources();
+    return QStringLiteral(":/quickaccess/OLPasswordCharacterSets.plist");
+}
+
+QVariantList MVPasswordGeneratorPanelController::loadCharacterSets(const QString& path) {
+    const QVariantList sets = PropertyList::readFile(path).toMap().value(CharacterSetsKey).toList();
+    if (sets.isEmpty())
+        qCWarning(lcQuickAccess) << "Warning: unable to load OLPasswordCharacterSets.plist";
+    return sets;
+}
+
+QString MVPasswordGeneratorPanelController::typeDescription() const {
+    const int index = m_settings.suggestionType - 1;
+    if (index < 0 || index >= m_characterSets.size())
+        return QString();
+    return m_characterSets.at(index).toMap().value(DescriptionKey).toString();
+}
+
+QString MVPasswordGeneratorPanelController::windowTitleForDocumentDisplayName(const QString& displayName) {
+    (void)displayName;
+    return tr("Password Generator");
+}
+
+void MVPasswordGeneratorPanelController::loadPreferences() {
+    m_settings.load(UserDefaults::standard());
+}
+
+void MVPasswordGeneratorPanelController::showPreferences() {
+    if (!m_typePopUp)
+        return;
+    m_showingPreferences = true;
+    m_typeDescriptionLabel->setText(typeDescription());
+    setStepperRange();
+    m_lengthStepper->setValue(m_settings.passwordLength);
+    selectByTag(m_typePopUp, m_settings.suggestionType);
+    m_excludeSimilarCheckbox->setChecked(m_settings.excludeSimilarCharacters);
+    selectByTag(m_languagePopUp, m_settings.dicewareLanguage);
+    if (!m_settings.additionalCharacters.isEmpty())
+        m_additionalCharactersToIgnore->setText(m_settings.additionalCharacters);
+    m_showingPreferences = false;
+}
+
+void MVPasswordGeneratorPanelController::setStepperRange() {
+    if (!m_lengthStepper)
+        return;
+    const QSignalBlocker blocker(m_lengthStepper);
+    m_lengthStepper->setRange(m_settings.stepperMinimum(), m_settings.stepperMaximum());
+}
+
+QString MVPasswordGeneratorPanelController::generateSuggestion() {
+    const QString additional =
+        m_additionalCharactersToIgnore ? m_additionalCharactersToIgnore->text() : m_settings.additionalCharacters;
+    MVPasswordGenerator generator(m_settings.suggestionType, m_settings.passwordLength,
+                                  m_settings.excludeSimilarCharacters, m_settings.dicewareLanguage, additional);
+    generator.setExcludeSimilarCharacters(m_settings.excludeSimilarCharacters);
+    if (m_statisticsOn)
+        generator.setDispatchGeneratedNotification(true);
+    return generator.generate();
+}
 
 void MVPasswordGeneratorPanelController::updateInterface() {
-    if (QWidget* w = window())
-        w->update();
+    window();
+    const QString suggestion = generateSuggestion();
+    const bool words = m_settings.isDiceware();
+    m_lengthTitle->setText(words ? tr("Words") : tr("Length"));
+    QWidget* shown = words ? m_dicewareGrid : m_standardGrid;
+    QWidget* other = words ? m_standardGrid : m_dicewareGrid;
+    if (!other->isHidden()) {
+        other->hide();
+        shown->show();
+    }
+    showSuggestion(suggestion);
+    m_chooseButton->setText(m_enableChooseSuggestion ? tr("Choose Suggestion") : tr("Copy to Clipboard"));
+}
+
+void MVPasswordGeneratorPanelController::showSuggestion(const QString& suggestion) {
+    m_passwordSuggestion->setText(suggestion);
+    if (suggestion.isEmpty()) {
+        m_strengthLabel->clear();
+        return;
+    }
+    const MVPasswordStrength::Result strength = MVPasswordStrength().evaluate(suggestion);
+    m_strengthLabel->setText(tr("Strength: %1").arg(strengthTitle(strength.score)));
+}
+
+void MVPasswordGeneratorPanelController::typeChanged() {
+    if (m_showingPreferences)
+        return;
+    m_settings.setType(m_typePopUp->currentData().toInt());
+    m_typeDescriptionLabel->setText(typeDescription());
+    setStepperRange();
+    {
+        const QSignalBlocker blocker(m_lengthStepper);
+        m_lengthStepper->setValue(m_settings.passwordLength);
+    }
+    updateInterface();
+    UserDefaults::standard().setInteger(OLPasswordGeneratorPreviousType, m_settings.suggestionType);
+}
+
+void MVPasswordGeneratorPanelController::lengthChanged(int length) {
+    if (m_showingPreferences)
+        return;
+    UserDefaults& defaults = UserDefaults::standard();
+    const int clamped = m_settings.clampedLength(length);
+    const bool unchanged = clamped == m_settings.passwordLength && defaults.hasStoredValue(m_settings.lengthKey()) &&
+                           defaults.integerForKey(m_settings.lengthKey()) == clamped;
+    m_settings.setLength(clamped);
+    if (m_lengthStepper && m_lengthStepper->value() != clamped) {
+        const QSignalBlocker blocker(m_lengthStepper);
+        m_lengthStepper->setValue(clamped);
+    }
+    if (unchanged)
+        return;
+    updateInterface();
+    defaults.setInteger(m_settings.lengthKey(), clamped);
+}
+
+void MVPasswordGeneratorPanelController::dicewareListChanged() {
+    if (m_showingPreferences)
+        return;
+    m_settings.dicewareLanguage = m_languagePopUp->currentData().toInt();
+    updateInterface();
+    UserDefaults::standard().setInteger(OLPasswordGeneratorPreviousDicewareLanguage, m_settings.dicewareLanguage);
+}
+
+void MVPasswordGeneratorPanelController::excludeChanged() {
+    if (m_showingPreferences)
+        return;
+    m_settings.excludeSimilarCharacters = m_excludeSimilarCheckbox->isChecked();
+    updateInterface();
+    UserDefaults::standard().setBool(OLPasswordGeneratorExcludeSimilarCharacters, m_settings.excludeSimilarCharacters);
+}
+
+void MVPasswordGeneratorPanelController::excludeAdditionalChanged() {
+    if (m_showingPreferences)
+        return;
+    const QString text = m_additionalCharactersToIgnore->text();
+    if (text == m_settings.additionalCharacters)
+        return;
+    const QString suggestion = m_passwordSuggestion->text();
+    if (std::any_of(text.begin(), text.end(), [&suggestion](QChar c) { return suggestion.contains(c); }))
+        updateInterface();
+    m_settings.additionalCharacters = text;
+    UserDefaults::standard().setString(OLPasswordGeneratorAdditionalCharactersToExclude, text);
+}
+
+void MVPasswordGeneratorPanelController::advancedOptions(bool show) {
+    window();
+    if (show) {
+        const bool words = m_settings.isDiceware();
+        (words ? m_standardGrid : m_dicewareGrid)->hide();
+        (words ? m_dicewareGrid : m_standardGrid)->show();
+        if (words)
+            m_languagePopUp->setFocus();
+        else
+            m_additionalCharactersToIgnore->setFocus();
+    } else {
+        m_standardGrid->hide();
+        m_dicewareGrid->hide();
+        m_typePopUp->setFocus();
+    }
+}
+
+void MVPasswordGeneratorPanelController::chooseSuggestion() {
+    if (!m_passwordSuggestion)
+        return;
+    const QString suggestion = m_passwordSuggestion->text();
+    if (suggestion.isEmpty())
+        return;
+    if (m_enableChooseSuggestion) {
+        if (m_delegate)
+            m_delegate->passwordGeneratorPanelDidChoose(this, suggestion);
+        return;
+    }
+    (m_eraseboard ? m_eraseboard : &MVEraseboard::sharedEraseboard())->setString(suggestion);
+}
+
+void MVPasswordGeneratorPanelController::windowWillClose() {
+    if (m_additionalCharactersToIgnore)
+        m_settings.additionalCharacters = m_additionalCharactersToIgnore->text();
+    m_settings.store(UserDefaults::standard());
+}
+
+void MVPasswordGeneratorPanelController::passwordGenerated(const QVariantMap& userInfo) {
+    // Sizes and the type only: nothing of the password itself.
+    const QString report =
+        QStringLiteral(R"({"action":"%1","password_length":%2,"set_size":%3,"omit_chars":%4,"character_set":%5})")
+            .arg(MVStatisticsMessenger::nameForStatisticsAction(StatisticsPasswordGenerated))
+            .arg(userInfo.value(MVPasswordGeneratedLengthKey).toInt())
+            .arg(userInfo.value(MVPasswordGeneratedSetSizeKey).toInt())
+            .arg(userInfo.value(MVPasswordGeneratedExcludeKey).toInt())
+            .arg(userInfo.value(MVPasswordGeneratedTypeKey).toInt());
+    MVStatisticsMessenger::sharedMessenger().postString(report, StatisticsType);
+}
+
+bool MVPasswordGeneratorPanelController::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Close && isWindowLoaded() && watched == window())
+        windowWillClose();
+    return WindowController::eventFilter(watched, event);
+}
+
+std::unique_ptr<QWidget> MVPasswordGeneratorPanelController::loadWindow() {
+    auto window = std::make_unique<QWidget>(nullptr, Qt::Window);
+    window->setWindowTitle(windowTitleForDocumentDisplayName(QString()));
+    auto* layout = new QVBoxLayout(window.get());
+
+    auto* suggestionRow = new QHBoxLayout;
+    m_passwordSuggestion = new QLineEdit(window.get());
+    m_passwordSuggestion->setObjectName(QStringLiteral("passwordSuggestion"));
+    m_passwordSuggestion->setReadOnly(true);
+    m_reloadButton = new QToolButton(window.get());
+    m_reloadButton->setObjectName(QStringLiteral("reloadButton"));
+    m_reloadButton->setText(tr("Reload"));
+    suggestionRow->addWidget(m_passwordSuggestion, 1);
+    suggestionRow->addWidget(m_reloadButton);
+    layout->addLayout(suggestionRow);
+    m_strengthLabel = new QLabel(window.get());
+    m_strengthLabel->setObjectName(QStringLiteral("strengthLabel"));
+    layout->addWidget(m_strengthLabel);
+
+    auto* form = new QFormLayout;
+    m_typePopUp = new QComboBox(window.get());
+    m_typePopUp->setObjectName(QStringLiteral("typePopUp"));
+    m_typePopUp->addItem(tr("Letters, Digits & Symbols"), int(MVPasswordGeneratorTypeRandom));
+    m_typePopUp->addItem(tr("Letters & Digits"), int(MVPasswordGeneratorTypeLettersAndDigits));
+    m_typePopUp->addItem(tr("Digits Only"), int(MVPasswordGeneratorTypeDigits));
+    m_typePopUp->addItem(tr("Words"), int(MVPasswordGeneratorTypeDiceware));
+    form->addRow(tr("Type"), m_typePopUp);
+    m_typeDescriptionLabel = new QLabel(window.get());
+    m_typeDescriptionLabel->setObjectName(QStringLiteral("typeDescriptionLabel"));
+    m_typeDescriptionLabel->setWordWrap(true);
+    form->addRow(QString(), m_typeDescriptionLabel);
+    m_lengthTitle = new QLabel(tr("Length"), window.get());
+    m_lengthTitle->setObjectName(QStringLiteral("lengthTitle"));
+    m_lengthStepper = new QSpinBox(window.get());
+    m_lengthStepper->setObjectName(QStringLiteral("lengthStepper"));
+    form->addRow(m_lengthTitle, m_lengthStepper);
+    layout->addLayout(form);
+
+    m_advancedOptionsCheckbox = new QCheckBox(tr("Advanced Options"), window.get());
+    m_advancedOptionsCheckbox->setObjectName(QStringLiteral("advancedOptionsCheckbox"));
+    layout->addWidget(m_advancedOptionsCheckbox);
+
+    m_standardGrid = new QWidget(window.get());
+    m_standardGrid->setObjectName(QStringLiteral("advancedOptionsStandardGridView"));
+    auto* standard = new QFormLayout(m_standardGrid);
+    m_excludeSimilarCheckbox = new QCheckBox(tr("Exclude similar characters"), m_standardGrid);
+    m_excludeSimilarCheckbox->setObjectName(QStringLiteral("excludeSimilarCheckbox"));
+    standard->addRow(m_excludeSimilarCheckbox);
+    m_additionalCharactersToIgnore = new QLineEdit(m_standardGrid);
+    m_additionalCharactersToIgnore->setObjectName(QStringLiteral("additionalCharactersToIgnore"));
+    standard->addRow(tr("Exclude characters"), m_additionalCharactersToIgnore);
+    layout->addWidget(m_standardGrid);
+
+    m_dicewareGrid = new QWidget(window.get());
+    m_dicewareGrid->setObjectName(QStringLiteral("advancedOptionsDicewareGridView"));
+    auto* diceware = new QFormLayout(m_dicewareGrid);
+    m_languagePopUp = new QComboBox(m_dicewareGrid);
+    m_languagePopUp->setObjectName(QStringLiteral("languagePopUp"));
+    m_languagePopUp->addItem(tr("English"), int(MVPasswordDicewareLanguageEnglish));
+    m_languagePopUp->addItem(tr("German"), int(MVPasswordDicewareLanguageGerman));
+    m_languagePopUp->addItem(tr("Portuguese (Brazil)"), int(MVPasswordDicewareLanguagePortuguese));
+    diceware->addRow(tr("Word list"), m_languagePopUp);
+    layout->addWidget(m_dicewareGrid);
+
+    m_chooseButton = new QPushButton(tr("Copy to Clipboard"), window.get());
+    m_chooseButton->setObjectName(QStringLiteral("chooseButton"));
+    m_chooseButton->setDefault(true);
+    layout->addWidget(m_chooseButton);
+
+    connect(m_typePopUp, &QComboBox::currentIndexChanged, this, [this] { typeChanged(); });
+    connect(m_lengthStepper, &QSpinBox::valueChanged, this, [this](int value) { lengthChanged(value); });
+    connect(m_languagePopUp, &QComboBox::currentIndexChanged, this, [this] { dicewareListChanged(); });
+    connect(m_excludeSimilarCheckbox, &QCheckBox::toggled, this, [this] { excludeChanged(); });
+    connect(m_additionalCharactersToIgnore, &QLineEdit::textChanged, this, [this] { excludeAdditionalChanged(); });
+    connect(m_reloadButton, &QToolButton::clicked, this, [this] { reload(); });
+    connect(m_advancedOptionsCheckbox, &QCheckBox::toggled, this, [this](bool on) { advancedOptions(on); });
+    connect(m_chooseButton, &QPushButton::clicked, this, [this] { chooseSuggestion(); });
+    window->installEventFilter(this);
+    return window;
+}
+
+void MVPasswordGeneratorPanelController::windowDidLoad() {
+    loadPreferences();
+    showPreferences();
+    m_standardGrid->hide();
+    m_dicewareGrid->hide();
+    if (m_statisticsOn)
+        MVStatisticsMessenger::sharedMessenger().postString(
+            MVStatisticsMessenger::nameForStatisticsAction(StatisticsWindowLoaded), StatisticsType);
 }

@@ -4,6 +4,7 @@
 #include "GetInfoWindowController.h"
 #include "MVDMIntegrityChecker.h"
 #include "MVKeychainItem.h"
+#include "MVPasswordGeneratorPanelController.h"
 #include "MVSession.h"
 #include "OLBackupFolder.h"
 #include "OLBackupNode.h"
@@ -168,6 +169,20 @@ private slots:
         f->document->passwordGeneratorPanelDidChoose(nullptr, NewPassword);
         QCOMPARE(sheet->changePasswordField()->text(), NewPassword);
         QVERIFY(sheet->verifyPasswordField()->text().isEmpty());
+    }
+
+    void generatorPanelChoosesIntoTheOpenSheetAndCloses() {
+        OLPasswordResetController* sheet = typeIntoPasswordSheet(LoginFixture::Password, QString(), QString());
+        f->document->generatePassword();
+        MVPasswordGeneratorPanelController* generator = f->document->passwordGeneratorController();
+        QVERIFY(generator->isWindowVisible());
+        QVERIFY(generator->enableChooseSuggestion());
+        QCOMPARE(generator->chooseButton()->text(), QStringLiteral("Choose Suggestion"));
+        const QString suggestion = generator->passwordSuggestion()->text();
+        QVERIFY(!suggestion.isEmpty());
+        generator->chooseSuggestion();
+        QCOMPARE(sheet->changePasswordField()->text(), suggestion);
+        QVERIFY(!generator->isWindowVisible());
     }
 
     // Backups.

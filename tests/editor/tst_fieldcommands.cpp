@@ -93,9 +93,12 @@ void TestFieldCommands::cleanup() {
 void TestFieldCommands::addField_data() {
     QTest::addColumn<QString>("how");
     QTest::addColumn<QString>("label");
-    QTest::newRow("Add button: the first label") << "button" << "";
-    QTest::newRow("Add menu: a chosen label") << "menu" << "Website";
-    QTest::newRow("no label to add: the password label") << "none" << "Password";
+    QTest::newRow("Add button: the first label") << "button"
+                                                 << "";
+    QTest::newRow("Add menu: a chosen label") << "menu"
+                                              << "Website";
+    QTest::newRow("no label to add: the password label") << "none"
+                                                         << "Password";
 }
 
 void TestFieldCommands::addField() {
@@ -496,6 +499,15 @@ void TestFieldCommands::randomPasswords() {
     QCOMPARE(bank.entry->fields().at(0)->value(), QStringLiteral("ann"));
     editor.undoStack()->redo();
     QCOMPARE(bank.entry->fields().at(0)->value(), QStringLiteral("gen-2"));
+
+    // A password chosen in the generator panel replaces the selected field's value.
+    editor.fieldsView()->selectRow(1);
+    const QString before = bank.entry->fields().at(1)->value();
+    editor.acceptPasswordSuggestion(QStringLiteral("chosen"));
+    QCOMPARE(bank.entry->fields().at(1)->value(), QStringLiteral("chosen"));
+    editor.undoStack()->undo();
+    QCOMPARE(bank.entry->fields().at(1)->value(), before);
+    editor.undoStack()->redo();
     bank.stop();
     QCOMPARE(storedFields(bank.entry).first(), QStringLiteral("Username=gen-2"));
     QCOMPARE(storedFields(bank.entry).last(), QStringLiteral("Password=gen-1"));

@@ -7,6 +7,7 @@
 #include "MainWindowTests.h"
 #include "MainWindowToolbar.h"
 #include "OLEntryViewController.h"
+#include "OLFieldsTableView.h"
 #include "OLTableView.h"
 #include "SplitViewLimits.h"
 #include "ToolbarItems.h"
@@ -194,6 +195,15 @@ private slots:
         const int before = int(bank->fields().size());
         controller.performMenuCommand(QStringLiteral("addFieldOrAttachment"));
         QCOMPARE(int(bank->fields().size()), before + 1);
+
+        // The Generator item asks for the panel; a password chosen there replaces the
+        // selected field's value.
+        QSignalSpy generatorRequests(&controller, &EditWindowController::passwordGeneratorRequested);
+        controller.performCommand(QStringLiteral("showGenerator"));
+        QCOMPARE(generatorRequests.size(), 1);
+        editor->fieldsView()->selectRow(0);
+        controller.acceptPasswordSuggestion(QStringLiteral("chosen in the panel"));
+        QCOMPARE(bank->fields().at(0)->value(), QStringLiteral("chosen in the panel"));
 
         controller.lockWindow();
         app.locked = true;
