@@ -11,6 +11,7 @@
 #include "Logging.h"
 #include "MVBundledURLHandler.h"
 #include "NotificationCenter.h"
+#include "OLAppPreferencesDelegate.h"
 #include "OLAutolockConfiguration.h"
 #include "OLDocument.h"
 #include "OLDocumentController.h"
@@ -84,6 +85,8 @@ AppDelegate::AppDelegate(std::unique_ptr<AppServices> services, QObject* parent)
     m_applicationLaunchedAgent = false;
     m_isLockingNotificationEnabled = false;
     m_autolockConfiguration = std::make_unique<OLAutolockConfiguration>();
+    m_preferencesDelegate = std::make_unique<OLAppPreferencesDelegate>(*m_autolockConfiguration);
+    OLPreferencesDelegate::setShared(m_preferencesDelegate.get());
     m_buildVariant = 1;
     m_lastActiveDate = QDateTime::currentDateTimeUtc();
     ApplicationDelegate::setShared(this);
@@ -98,6 +101,8 @@ AppDelegate::AppDelegate(std::unique_ptr<AppServices> services, QObject* parent)
 AppDelegate::~AppDelegate() {
     if (ApplicationDelegate::shared() == this)
         ApplicationDelegate::setShared(nullptr);
+    if (OLPreferencesDelegate::shared() == m_preferencesDelegate.get())
+        OLPreferencesDelegate::setShared(nullptr);
     NotificationCenter::defaultCenter().removeObserversFor(this);
     // The timers run on the services' clock, which goes with the services.
     m_lockNoticeTimer.reset();

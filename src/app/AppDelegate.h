@@ -23,6 +23,7 @@ class QMainWindow;
 class QMenuBar;
 class Timer;
 struct OLAppMenuState;
+class OLAppPreferencesDelegate;
 class OLAutolockConfiguration;
 class OLDocument;
 class OLDocumentController;
@@ -202,6 +203,7 @@ private:
     std::unique_ptr<AppServices> m_services;
     std::unique_ptr<OLDocumentController> m_docController;
     std::unique_ptr<OLAutolockConfiguration> m_autolockConfiguration;
+    std::unique_ptr<OLAppPreferencesDelegate> m_preferencesDelegate;
     std::atomic<bool> m_isLocked{true};
     std::atomic<bool> m_showCloudSignInAfterLogin{false};
     std::atomic<bool> m_waitingForApplicationToTerminate{false};

@@ -2,15 +2,45 @@
 
 #include "WindowController.h"
 
-// The preference window: one tab per pane, chosen by identifier.
+class OLGeneralPreferenceViewController;
+class OLLockingPreferenceViewController;
+class OLPasswordPreferenceViewController;
+class OLPreferenceTabViewController;
+class OLPreferenceViewController;
+class OLUpdatePreferenceViewController;
+
+// The preference window: one tab per pane, in a fixed order (General, Sync, Locking,
+// Passwords, Updates). Closing the window keeps the controller and its panes.
 class PreferenceController : public WindowController {
     Q_OBJECT
 public:
+    enum TabIndex { GeneralTab = 0, SyncTab = 1, LockingTab = 2, PasswordTab = 3, UpdateTab = 4 };
+    static QString syncTabIdentifier() { return QStringLiteral("SyncTabIdentifier"); }
+
     explicit PreferenceController(QObject* parent = nullptr);
 
+    // "Settings", the window's title.
+    static QString windowTitle();
+
+    OLPreferenceTabViewController* contentViewController();
+    OLGeneralPreferenceViewController* generalTabViewController();
+    // The Sync tab's pane; an empty one until the sync settings are built.
+    OLPreferenceViewController* syncTabViewController();
+    OLLockingPreferenceViewController* lockingTabViewController();
+    OLPasswordPreferenceViewController* passwordTabViewController();
+    OLUpdatePreferenceViewController* updateTabViewController();
+
+    // Selects the tab with that identifier (and shows the window).
     void showTabWithIdentifier(const QString& identifier);
-    QString selectedTabIdentifier() const { return m_selectedTab; }
+    QString selectedTabIdentifier();
+    // Closes the window.
+    void dismiss();
+
+protected:
+    std::unique_ptr<QWidget> loadWindow() override;
 
 private:
-    QString m_selectedTab;
+    template <class T> T* paneAt(int index);
+
+    OLPreferenceTabViewController* m_tabs = nullptr;
 };

@@ -1,0 +1,28 @@
+#include "OLAppPreferencesDelegate.h"
+
+#include "OLAutolockConfiguration.h"
+#include "OLHKRegistrationManager.h"
+
+bool OLAppPreferencesDelegate::isAutolockEnabled() const {
+    return m_configuration.isEnabled();
+}
+
+void OLAppPreferencesDelegate::setAutolockEnabled(bool enabled) {
+    m_configuration.setEnabled(enabled);
+}
+
+float OLAppPreferencesDelegate::autolockTimerInterval() const {
+    return m_configuration.timerInterval();
+}
+
+void OLAppPreferencesDelegate::setAutolockTimerInterval(float seconds) {
+    m_configuration.setTimerInterval(seconds);
+}
+
+bool OLAppPreferencesDelegate::saveAutolockConfiguration() {
+    return m_configuration.saveConfiguration();
+}
+
+bool OLAppPreferencesDelegate::isHelperAgentRunning() const {
+    return OLHKRegistrationManager::isHelperAgentRunning();
+}

@@ -1,0 +1,56 @@
+#pragma once
+
+#include "OLHotKeyCombination.h"
+#include "OLPreferenceViewController.h"
+
+class QCheckBox;
+class QComboBox;
+class QKeySequenceEdit;
+class UserDefaults;
+
+inline const QString OLPreferenceLaunchAtLoginKey = QStringLiteral("OLPreferenceLaunchAtLoginKey");
+inline const QString OLSidewickAgentHotKeyPreferenceKey = QStringLiteral("OLSidewickAgentHotKeyPreferenceKey");
+inline const QString OLPreferenceNoteDataDetectionKey = QStringLiteral("OLPreferenceNoteDataDetectionKey");
+inline const QString OLPreferenceUseFixedWidthFontPreferenceKey = QStringLiteral("OLPreferenceUseFixedWidthFontKey");
+inline const QString OLPreferenceJournalSortKey = QStringLiteral("OLJournalSortPreferenceKey");
+inline const QString OLPreferenceEnablePwnedDetection = QStringLiteral("OLPreferenceEnablePwnedDetection");
+
+// The General pane: the helper agent at login and its global hot key, note data detection,
+// the editors' fixed-width font, the Journal order and the password breach check.
+class OLGeneralPreferenceViewController : public OLPreferenceViewController {
+    Q_OBJECT
+public:
+    explicit OLGeneralPreferenceViewController(QWidget* parent = nullptr, UserDefaults* defaults = nullptr);
+
+    QKeySequenceEdit* recorderControl() const { return m_recorderControl; }
+    QComboBox* journalSortPopUpButton() const { return m_journalSortPopUpButton; }
+    QCheckBox* enablePwnedReviewCheckbox() const { return m_enablePwnedReviewCheckbox; }
+    QCheckBox* launchAtLoginCheckbox() const { return m_launchAtLoginCheckbox; }
+    QCheckBox* noteDataDetectionCheckbox() const { return m_noteDataDetectionCheckbox; }
+    QCheckBox* fixedWidthFontCheckbox() const { return m_fixedWidthFontCheckbox; }
+
+    // The modifiers a recorded hot key may carry.
+    static Qt::KeyboardModifiers allowedModifierFlags();
+
+    void toggleLaunchAtLogin();
+    // The recorder's report of a new combination (the keyboard's modifiers and a Qt key).
+    void shortcutRecorderDidChange(Qt::KeyboardModifiers modifiers, int keyCode);
+    void learnMoreSidewickAgent();
+    void learnMoreAnonymousStats();
+    void toggleNoteDataDetection();
+    void toggleFontPreference();
+
+protected:
+    void viewWillAppear() override;
+
+private:
+    void showHotKey(const OLHotKeyCombination& combination);
+
+    UserDefaults& m_defaults;
+    QKeySequenceEdit* m_recorderControl = nullptr;
+    QComboBox* m_journalSortPopUpButton = nullptr;
+    QCheckBox* m_enablePwnedReviewCheckbox = nullptr;
+    QCheckBox* m_launchAtLoginCheckbox = nullptr;
+    QCheckBox* m_noteDataDetectionCheckbox = nullptr;
+    QCheckBox* m_fixedWidthFontCheckbox = nullptr;
+};

@@ -1,0 +1,146 @@
+#include "OLUpdatePreferenceViewController.h"
+
+#include "MVBundledURLHandler.h"
+#include "MVMacAlertController.h"
+#include "OLPreferencesDelegate.h"
+#include "PreferenceBindings.h"
+#include "UserDefaults.h"
+
+#include <QComboBox>
+#include <QFormLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace {
+const QString BetaSignupURLKey = QStringLiteral("OLBetaSignupURLKey");
+}
+
+OLUpdatePreferenceViewController::OLUpdatePreferenceViewController(QWidget* parent, UserDefaults* defaults)
+    : OLPreferenceViewController(parent), m_defaults(defaults ? *defaults : UserDefaults::standard()) {
+    m_channelPopUpButton = new QComboBox(this);
+    m_channelPopUpButton->addItem(tr("Public"), qlonglong(PublicChannel));
+    m_channelPopUpButton->addItem(tr("Beta"), qlonglong(BetaChannel));
+    m_channelDescriptionLabel = new QLabel(this);
+    m_channelDescriptionLabel->setWordWrap(true);
+    m_channelDescriptionLabel->setTextFormat(Qt::RichText);
+    m_channelDescriptionLabel->setOpenExternalLinks(false);
+    m_checkForUpdatesButton = new QPushButton(tr("Check for Updates…"), this);
+
+    auto* form = new QFormLayout;
+    form->addRow(tr("Release channel:"), m_channelPopUpButton);
+    form->addRow(m_channelDescriptionLabel);
+    form->addRow(m_checkForUpdatesButton);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(form);
+    layout->addStretch();
+
+    // The channel pop-up stands for the boolean key: Beta is YES.
+    const auto showChannel = [this] {
+        m_channelPopUpButton->setCurrentIndex(m_defaults.boolForKey(OLPreferenceEnableBetaUpdatesKey) ? BetaChannel
+                                                                                                      : PublicChannel);
+    };
+    showChannel();
+    connect(&m_defaults, &UserDefaults::valueChanged, this, [showChannel](const QString& key) {
+        if (key == OLPreferenceEnableBetaUpdatesKey)
+            showChannel();
+    });
+    connect(m_channelPopUpButton, &QComboBox::activated, this, [this](int index) {
+        m_defaults.setBool(OLPreferenceEnableBetaUpdatesKey, index == BetaChannel);
+        releaseChannelChanged();
+    });
+    connect(m_channelDescriptionLabel, &QLabel::linkActivated, this, [this] { joinMailingList(); });
+    connect(m_checkForUpdatesButton, &QPushButton::clicked, this, [this] { checkForUpdates(); });
+
+    setupJoinMailingListLink();
+    updateChannelDescriptionLabel();
+    m_isIndependentBuild = true;
+}
+
+void OLUpdatePreferenceViewController::setupJoinMailingListLink() {
+    const QString sentence = tr("Please join the mailing list for important information about beta updates.");
+    const QString linked = tr("the mailing list");
+    const QString address = MVBundledURLHandler::sharedHandler().URLforKey(BetaSignupURLKey).toString();
+    const qsizetype at = sentence.indexOf(linked, 0, Qt::CaseInsensitive);
+    if (at < 0 || address.isEmpty()) {
+        m_joinMailingListAttributedString = sentence.toHtmlEscaped();
+        return;
+    }
+    m_joinMailingListAttributedString =
+        sentence.left(at).toHtmlEscaped() +
+        QStringLiteral("<a href=\"%1\" style=\"color: blue; text-decoration: underline;\">%2</a>")
+            .arg(address.toHtmlEscaped(), sentence.mid(at, linked.size()).toHtmlEscaped()) +
+        sentence.mid(at + linked.size()).toHtmlEscaped();
+}
+
+void OLUpdatePreferenceViewController::updateChannelDescriptionLabel() {
+    const bool beta = m_defaults.boolForKey(OLPreferenceEnableBetaUpdatesKey);
+    const QString text =
+        beta ? tr("The Beta release channel provides access to new, upcoming features of Keyloft.").toHtmlEscaped() +
+                   QLatin1Char(' ') + m_joinMailingListAttributedString
+             : tr("The Public release channel provides access to the current production release of Keyloft.")
+                   .toHtmlEscaped();
+    // After the current event, as the pop-up's own change settles first.
+    QPointer<QLabel> label(m_channelDescriptionLabel);
+    QTimer::singleShot(0, this, [label, beta, text] {
+        if (!label)
+            return;
+        label->setTextInteractionFlags(beta ? Qt::TextBrowserInteraction : Qt::NoTextInteraction);
+        label->setText(text);
+    });
+}
+
+void OLUpdatePreferenceViewController::releaseChannelChanged() {
+    if (m_channelPopUpButton->currentIndex() == BetaChannel)
+        confirmSwitchToBetaChannel();
+    else
+        updateChannelDescriptionLabel();
+}
+
+void OLUpdatePreferenceViewController::confirmSwitchToBetaChannel() {
+    const QString paragraphs =
+        tr("Beta updates provide early access to new features and bug fixes, but may require Beta enrollment to "
+           "other Keyloft clients to continue using Sync.") +
+        QStringLiteral("\n\n") +
+        tr("We recommend subscribing to the Beta mailing list for important information about upcoming Beta "
+           "updates.") +
+        QStringLiteral("\n\n") + tr("Are you sure you want to change Release Channel to Beta?");
+    MVMacAlertController alert(tr("Switch to Beta Updates?"), paragraphs, MVMacAlertController::Plain);
+    QPointer<OLUpdatePreferenceViewController> self(this);
+    alert.addAction(MVAlertAction::actionWithTitle(tr("Switch to Beta"), MVAlertAction::Default, [self] {
+        if (self)
+            self->confirmedSwitchToBeta();
+    }));
+    // The mailing list leaves the question open: it is asked again once the page is opened.
+    alert.addAction(MVAlertAction::actionWithTitle(tr("Join Beta Mailing List"), MVAlertAction::Default, [self] {
+        if (!self)
+            return;
+        self->joinMailingList();
+        self->confirmSwitchToBetaChannel();
+    }));
+    alert.addAction(MVAlertAction::actionWithTitle(tr("Cancel"), MVAlertAction::Cancel, [self] {
+        if (self)
+            self->cancelSwitchToBeta();
+    }));
+    alert.presentAlert(window());
+}
+
+void OLUpdatePreferenceViewController::confirmedSwitchToBeta() {
+    updateChannelDescriptionLabel();
+}
+
+void OLUpdatePreferenceViewController::cancelSwitchToBeta() {
+    m_defaults.setBool(OLPreferenceEnableBetaUpdatesKey, false);
+    updateChannelDescriptionLabel();
+}
+
+void OLUpdatePreferenceViewController::joinMailingList() {
+    MVBundledURLHandler::sharedHandler().openURLForKey(BetaSignupURLKey);
+}
+
+void OLUpdatePreferenceViewController::checkForUpdates() {
+    if (OLPreferencesDelegate* delegate = OLPreferencesDelegate::shared())
+        delegate->checkForUpdates();
+}

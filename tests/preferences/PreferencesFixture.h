@@ -1,0 +1,59 @@
+#pragma once
+
+#include "AlertAnswerer.h"
+#include "MVStatisticsMessenger.h"
+#include "OLPreferencesDelegate.h"
+
+#include <QList>
+#include <QStringList>
+#include <QVariantMap>
+
+// Records what the panes ask of the application, with auto-lock settings kept in memory.
+class RecordingPreferencesDelegate final : public OLPreferencesDelegate {
+public:
+    RecordingPreferencesDelegate() { OLPreferencesDelegate::setShared(this); }
+    ~RecordingPreferencesDelegate() override { OLPreferencesDelegate::setShared(nullptr); }
+
+    bool isAutolockEnabled() const override { return enabled; }
+    void setAutolockEnabled(bool on) override { enabled = on; }
+    float autolockTimerInterval() const override { return interval; }
+    void setAutolockTimerInterval(float seconds) override { interval = seconds; }
+    bool saveAutolockConfiguration() override {
+        ++saves;
+        return true;
+    }
+    void checkForUpdates() override { calls << QStringLiteral("checkForUpdates"); }
+    bool isHelperAgentRunning() const override { return agentRunning; }
+    void launchAtLogin(bool on) override {
+        calls << (on ? QStringLiteral("launchAtLogin:1") : QStringLiteral("launchAtLogin:0"));
+    }
+    void registerHotKey(const QVariantMap& combination) override { hotKeys << combination; }
+
+    bool enabled = true;
+    float interval = 300.0f;
+    int saves = 0;
+    bool agentRunning = false;
+    QStringList calls;
+    QList<QVariantMap> hotKeys;
+};
+
+// The statistics actions posted while it lives.
+struct StatisticsRecorder {
+    QStringList names;
+    StatisticsRecorder() {
+        MVStatisticsMessenger::sharedMessenger().setSink(
+            [this](const QString& name, int type) { names << QStringLiteral("%1/%2").arg(name).arg(type); });
+    }
+    ~StatisticsRecorder() { MVStatisticsMessenger::sharedMessenger().setSink({}); }
+    static QString action(int number) { return MVStatisticsMessenger::nameForStatisticsAction(number) + "/3"; }
+};
+
+// Alerts answered by script while it lives.
+struct ScriptedAlerts {
+    ScriptedAlertAnswerer answerer;
+    explicit ScriptedAlerts(QList<int> answers = {}) : answerer(std::move(answers)) {
+        AlertAnswerer::install(&answerer);
+    }
+    ~ScriptedAlerts() { AlertAnswerer::install(nullptr); }
+    QStringList titles() const { return answerer.answeredTitles(); }
+};
