@@ -39,6 +39,8 @@ void EditWindowController::installMenus(QMenuBar* bar) {
     add(QStringLiteral("addEntry"), tr("New Entry"), QKeySequence::New);
     add(QStringLiteral("addNote"), tr("New Note"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_N));
     add(QStringLiteral("addCategory"), tr("New Category"));
+    add(QStringLiteral("editCategory"), tr("Edit Category…"));
+    add(QStringLiteral("editTypes"), tr("Edit Labels…"));
     m_entryMenu->addSeparator();
     add(QStringLiteral("editEntry"), tr("Edit Entry"), QKeySequence(Qt::CTRL | Qt::Key_E));
     add(QStringLiteral("toggleFavoriteStatus"), tr("Favorite"))->setCheckable(true);
@@ -99,6 +101,10 @@ void EditWindowController::performMenuCommand(const QString& action) {
         m_commands->addNote();
     else if (action == QLatin1String("addCategory"))
         m_commands->addCategory();
+    else if (action == QLatin1String("editCategory"))
+        m_commands->editCategory();
+    else if (action == QLatin1String("editTypes"))
+        m_commands->editTypes();
     else if (action == QLatin1String("editEntry"))
         m_content->editEntry();
     else if (action == QLatin1String("toggleFavoriteStatus"))
