@@ -4,7 +4,9 @@
 #include <QInputDialog>
 
 namespace {
-QString tr(const char* text) { return QCoreApplication::translate("EditWindowController", text); }
+QString tr(const char* text) {
+    return QCoreApplication::translate("EditWindowController", text);
+}
 
 QInputDialog* sheet(QWidget* window) {
     auto* dialog = new QInputDialog(window);
@@ -13,16 +15,6 @@ QInputDialog* sheet(QWidget* window) {
     return dialog;
 }
 } // namespace
-
-void DialogPrompts::askCategoryName(QWidget* window, std::function<void(bool, const QString&)> done) {
-    QInputDialog* dialog = sheet(window);
-    dialog->setObjectName(QStringLiteral("EditCategorySheet"));
-    dialog->setLabelText(tr("Category Name:"));
-    QObject::connect(dialog, &QDialog::finished, dialog, [dialog, done](int result) {
-        done(result == QDialog::Accepted, dialog->textValue().trimmed());
-    });
-    dialog->open();
-}
 
 void DialogPrompts::chooseCategory(QWidget* window, const QList<DMCategoryPtr>& choices,
                                    std::function<void(const DMCategoryPtr&)> done) {

@@ -97,6 +97,8 @@ public:
     void removeEntries(const QList<DMEntryPtr>& gone);
     // Sets the category's loaded entries to the shown list.
     void syncCategoryEntries();
+    // A category changed its name while not observed: its row moves to its new place.
+    void categoryWasRenamed(const DMCategoryPtr& category) { categoryRenamed(category); }
 
     // Editing.
     bool isEditing() const { return m_isEditing; }

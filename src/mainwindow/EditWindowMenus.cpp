@@ -57,6 +57,8 @@ void EditWindowController::installMenus(QMenuBar* bar) {
     add(m_entryMenu, QStringLiteral("addEntry"), tr("New Entry"), QKeySequence::New);
     add(m_entryMenu, QStringLiteral("addNote"), tr("New Note"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_N));
     add(m_entryMenu, QStringLiteral("addCategory"), tr("New Category"));
+    add(m_entryMenu, QStringLiteral("editCategory"), tr("Edit Category…"));
+    add(m_entryMenu, QStringLiteral("editTypes"), tr("Edit Labels…"));
     m_entryMenu->addSeparator();
     add(m_entryMenu, QStringLiteral("editEntry"), tr("Edit Entry"), QKeySequence(Qt::CTRL | Qt::Key_E));
     add(m_entryMenu, QStringLiteral("toggleFavoriteStatus"), tr("Favorite"))->setCheckable(true);
@@ -120,6 +122,10 @@ void EditWindowController::performMenuCommand(const QString& action) {
         m_commands->addNote();
     else if (action == QLatin1String("addCategory"))
         m_commands->addCategory();
+    else if (action == QLatin1String("editCategory"))
+        m_commands->editCategory();
+    else if (action == QLatin1String("editTypes"))
+        m_commands->editTypes();
     else if (action == QLatin1String("editEntry"))
         m_content->editEntry();
     else if (action == QLatin1String("toggleFavoriteStatus"))

@@ -4,6 +4,7 @@
 #include "CategoryListRows.h"
 #include "DMSession.h"
 #include "DMSql.h"
+#include "DMType.h"
 #include "DataModelException.h"
 #include "DatabaseQueueGroup.h"
 #include "DialogPrompts.h"
@@ -11,9 +12,13 @@
 #include "Logging.h"
 #include "MVMacAlertController.h"
 #include "MVSessionWaiter.h"
+#include "MVStatisticsMessenger.h"
+#include "ModelObserver.h"
+#include "OLEditCategorySheetController.h"
 #include "OLEntryViewController.h"
 #include "OLNoteViewController.h"
 #include "OLTableView.h"
+#include "OLTypesSheetController.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -22,9 +27,27 @@
 #include <atomic>
 #include <memory>
 
+namespace {
+constexpr int EditCategoryAction = 27;
+constexpr int NewCategoryAction = 29;
+
+void reportAction(int action) {
+    MVStatisticsMessenger::sharedMessenger().postString(MVStatisticsMessenger::nameForStatisticsAction(action), 3);
+}
+} // namespace
+
 EntryCommands::EntryCommands(EditWindowContent* content, QObject* parent)
     : QObject(parent), m_content(content), m_defaultPrompts(std::make_unique<DialogPrompts>()),
-      m_prompts(m_defaultPrompts.get()) {}
+      m_prompts(m_defaultPrompts.get()), m_editCategorySheet(std::make_unique<OLEditCategorySheetController>()),
+      m_typesSheet(std::make_unique<OLTypesSheetController>()) {
+    // Labels merged or removed with their fields: records loaded before carry stale labels.
+    connect(m_typesSheet.get(), &OLTypesSheetController::fieldsRelabelled, m_content,
+            &EditWindowContent::reloadDataLater);
+    // The entry editor lists the labels in the labels sheet's order.
+    if (auto* editor = qobject_cast<OLEntryViewController*>(m_content->detailPane()->entryEditor()))
+        editor->setTypesSource(
+            [sheet = m_typesSheet.get()]() { return sheet->typesSortOrder().arranged(DMType::getTypes()); });
+}
 
 EntryCommands::~EntryCommands() = default;
 
@@ -35,32 +58,84 @@ void EntryCommands::endSession() {
 
 // New category -------------------------------------------------------------------------
 
-// Nothing is written while the sheet is up: the category is made on OK only, so a Cancel
-// leaves the database as it was and touches no other record.
+// Nothing is written while the sheet is up: the category is saved by the sheet's confirming
+// button only, so a Cancel leaves the database as it was and touches no other record.
 void EntryCommands::addCategory() {
     if (m_content->isEditing())
         m_content->endEditing();
     MVSessionWaiter::waitWithWindow(m_window, tr("Add Category"), [this, guard = QPointer<EntryCommands>(this)]() {
-        if (!guard)
-            return;
-        m_prompts->askCategoryName(m_window, [guard](bool ok, const QString& name) {
-            if (!guard || !ok)
-                return;
-            auto category = DMCategoryPtr::create();
-            category->setEndSessionWhenSaving(false);
-            category->setName(name);
-            category->setDirty(true); // the empty name is a name too
-            try {
-                category->save();
-            } catch (const DataModelException& failure) {
-                qCWarning(lcMainWindow).noquote() << "Could not add a category:" << failure.what();
-                return;
-            }
+        if (guard)
+            editCategoryAsNewObject(true);
+    });
+}
+
+void EntryCommands::showCategorySheet(const DMCategoryPtr& category, int mode, std::function<void(int)> ended) {
+    m_editCategorySheet->setCategory(category);
+    m_editCategorySheet->setEditingMode(mode);
+    m_editCategorySheet->beginSheet(m_window, std::move(ended));
+    reportAction(mode == OLEditCategorySheetController::CreateMode ? NewCategoryAction : EditCategoryAction);
+}
+
+void EntryCommands::editCategoryAsNewObject(bool asNewObject) {
+    auto guard = QPointer<EntryCommands>(this);
+    if (asNewObject) {
+        auto category = DMCategoryPtr::create();
+        category->setEndSessionWhenSaving(false);
+        showCategorySheet(category, OLEditCategorySheetController::CreateMode, [guard, category](int returnCode) {
             category->setEndSessionWhenSaving(true);
+            if (!guard || returnCode != 1)
+                return;
             guard->m_content->insertCategory(category);
             endSession();
         });
-    });
+        return;
+    }
+    const OLTableView* list = m_content->categoriesView();
+    int row = m_content->selectedCategoryRow();
+    const int clicked = list->clickedRow();
+    if (clicked >= 0 && !m_content->selectedCategoryRows().contains(clicked)) {
+        row = clicked;
+        if (const DMCategoryPtr category = m_content->categoryModel()->categoryAtRow(clicked))
+            m_content->selectCategory(category);
+    }
+    const long index = long(CategoryListRows::categoryIndexForRow(row));
+    if (row < CategoryListRows::FirstCategory || index >= m_content->categories().size()) {
+        qCWarning(lcMainWindow, "Out of bounds index in editCategory %li", index);
+        return;
+    }
+    const DMCategoryPtr category = m_content->categories().at(index);
+    // Unobserved while the sheet is up: a change is written only when the sheet confirms it.
+    m_content->modelObserver()->ignore(category.data());
+    category->setEndSessionWhenSaving(false);
+    const QString notedName = category->name();
+    const QString notedImage = category->image();
+    showCategorySheet(category, OLEditCategorySheetController::EditMode,
+                      [guard, category, notedName, notedImage](int returnCode) {
+                          category->setEndSessionWhenSaving(true);
+                          if (returnCode != 1) {
+                              category->setImage(notedImage);
+                              category->setName(notedName);
+                              category->setDirty(false);
+                          }
+                          if (!guard)
+                              return;
+                          guard->m_content->modelObserver()->observe(category);
+                          if (returnCode != 1)
+                              return;
+                          if (category->name() != notedName)
+                              guard->m_content->categoryWasRenamed(category);
+                          else
+                              guard->m_content->categoryModel()->refreshCategory(category);
+                          endSession();
+                      });
+}
+
+// Labels -------------------------------------------------------------------------------
+
+void EntryCommands::editTypes() {
+    if (m_content->isEditing())
+        m_content->endEditing();
+    m_typesSheet->editTypes(m_window);
 }
 
 // New entry and note --------------------------------------------------------------------

@@ -6,10 +6,13 @@
 #include <QList>
 #include <QObject>
 #include <QPointer>
+#include <functional>
 #include <memory>
 
 class EditWindowContent;
 class EditWindowPrompts;
+class OLEditCategorySheetController;
+class OLTypesSheetController;
 class OLTableView;
 class QWidget;
 
@@ -25,7 +28,13 @@ public:
     // Replaces the sheets (tests answer them); not owned.
     void setPrompts(EditWindowPrompts* prompts) { m_prompts = prompts; }
 
+    // The category sheet for a new category: nothing is written before it is confirmed.
     void addCategory();
+    // The category sheet for the selected (or clicked) category. A Cancel writes nothing.
+    void editCategory() { editCategoryAsNewObject(false); }
+    void editCategoryAsNewObject(bool asNewObject);
+    // The labels sheet.
+    void editTypes();
     void addEntry() { addRecord(DMEntry::EntryTypeEntry); }
     void addNote() { addRecord(DMEntry::EntryTypeNote); }
     void moveEntries();
@@ -44,6 +53,9 @@ public:
     // Ends the sync session once, after bulk work.
     static void endSession();
 
+    OLEditCategorySheetController* editCategorySheetController() const { return m_editCategorySheet.get(); }
+    OLTypesSheetController* typesSheetController() const { return m_typesSheet.get(); }
+
     const QList<DMEntryPtr>& entriesToMove() const { return m_entriesToMove; }
     void clearEntriesToMove() { m_entriesToMove.clear(); }
 
@@ -61,11 +73,14 @@ private:
     void destroyOnQueue(const QList<QSharedPointer<DataModel>>& records,
                         std::function<void(const QList<QSharedPointer<DataModel>>&)> done);
     void reportFailedDeletion(int failed);
+    void showCategorySheet(const DMCategoryPtr& category, int mode, std::function<void(int)> ended);
 
     EditWindowContent* m_content;
     QPointer<QWidget> m_window;
     std::unique_ptr<EditWindowPrompts> m_defaultPrompts;
     EditWindowPrompts* m_prompts;
+    std::unique_ptr<OLEditCategorySheetController> m_editCategorySheet;
+    std::unique_ptr<OLTypesSheetController> m_typesSheet;
     QList<DMEntryPtr> m_entriesToMove;
     int m_newRecordType = DMEntry::EntryTypeEntry;
 };

@@ -7,9 +7,14 @@
 #include "MainWindowFixture.h"
 #include "MainWindowTests.h"
 #include "MainWindowValidation.h"
+#include "OLEditCategorySheetController.h"
 #include "OLTableView.h"
+#include "OLTypesSheetController.h"
 #include "ScriptedPrompts.h"
 
+#include <QDialog>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QtTest>
 
 #include <memory>
@@ -55,8 +60,8 @@ private slots:
         QTest::addColumn<QString>("action");
         QTest::addColumn<QString>("situation");
         QTest::addColumn<bool>("enabled");
-        const QStringList toolbarActions = {"lockApplication", "delete", "addEntry", "addNote", "addCategory",
-                                            "showGenerator", "searchEntries"};
+        const QStringList toolbarActions = {"lockApplication", "delete",        "addEntry",     "addNote",
+                                            "addCategory",     "showGenerator", "searchEntries"};
         for (const QString& action : toolbarActions) {
             QTest::addRow("locked %s", qPrintable(action)) << "toolbar" << action << "locked" << false;
             QTest::addRow("blocking %s", qPrintable(action)) << "toolbar" << action << "blocking" << false;
@@ -69,30 +74,78 @@ private slots:
             QTest::addRow("menu blocking %s", action) << "menu" << action << "blocking" << false;
             QTest::addRow("interface blocking %s", action) << "interface" << action << "blocking" << false;
         }
-        QTest::newRow("unlocked lockApplication") << "toolbar" << "lockApplication" << "entry" << true;
-        QTest::newRow("delete with a category row only") << "toolbar" << "delete" << "category" << true;
-        QTest::newRow("delete with a fixed row only") << "toolbar" << "delete" << "fixed row" << false;
-        QTest::newRow("delete with an entry") << "toolbar" << "delete" << "entry" << true;
-        QTest::newRow("copy, fields table focused, no field") << "pasteboard" << "copy" << "fields focused" << false;
-        QTest::newRow("copy with selected fields") << "pasteboard" << "copy" << "fields selected" << true;
-        QTest::newRow("copy with an entry") << "pasteboard" << "copy" << "entry" << true;
-        QTest::newRow("copy with a category") << "pasteboard" << "copy" << "category" << true;
-        QTest::newRow("copy with a fixed row") << "pasteboard" << "copy" << "fixed row" << false;
-        QTest::newRow("paste, empty pasteboard") << "pasteboard" << "paste" << "entry" << false;
-        QTest::newRow("paste") << "pasteboard" << "paste" << "pasteboard" << true;
-        QTest::newRow("paste during sync") << "pasteboard" << "paste" << "sync pasteboard" << false;
-        QTest::newRow("menu, locked") << "menu" << "addEntry" << "locked" << false;
-        QTest::newRow("menu, other window in front") << "menu" << "addEntry" << "behind" << false;
-        QTest::newRow("menu export, other window in front") << "menu" << "showExport" << "behind" << true;
-        QTest::newRow("menu during sync, refused") << "menu" << "addEntry" << "sync" << false;
-        QTest::newRow("menu during sync, accepted") << "menu" << "addEntry" << "sync accepted" << true;
-        QTest::newRow("menu remove category, fixed row") << "menu" << "removeCategory" << "fixed row" << false;
-        QTest::newRow("menu remove category") << "menu" << "removeCategory" << "category" << true;
-        QTest::newRow("menu move, one category") << "menu" << "moveEntries" << "entry" << false;
-        QTest::newRow("menu move, two categories") << "menu" << "moveEntries" << "entry two categories" << true;
-        QTest::newRow("menu add image") << "menu" << "addImage" << "entry" << false;
-        QTest::newRow("interface edit entry without one") << "interface" << "editEntry" << "category" << false;
-        QTest::newRow("interface remove entry without one") << "interface" << "removeEntry" << "category" << true;
+        QTest::newRow("unlocked lockApplication") << "toolbar"
+                                                  << "lockApplication"
+                                                  << "entry" << true;
+        QTest::newRow("delete with a category row only") << "toolbar"
+                                                         << "delete"
+                                                         << "category" << true;
+        QTest::newRow("delete with a fixed row only") << "toolbar"
+                                                      << "delete"
+                                                      << "fixed row" << false;
+        QTest::newRow("delete with an entry") << "toolbar"
+                                              << "delete"
+                                              << "entry" << true;
+        QTest::newRow("copy, fields table focused, no field") << "pasteboard"
+                                                              << "copy"
+                                                              << "fields focused" << false;
+        QTest::newRow("copy with selected fields") << "pasteboard"
+                                                   << "copy"
+                                                   << "fields selected" << true;
+        QTest::newRow("copy with an entry") << "pasteboard"
+                                            << "copy"
+                                            << "entry" << true;
+        QTest::newRow("copy with a category") << "pasteboard"
+                                              << "copy"
+                                              << "category" << true;
+        QTest::newRow("copy with a fixed row") << "pasteboard"
+                                               << "copy"
+                                               << "fixed row" << false;
+        QTest::newRow("paste, empty pasteboard") << "pasteboard"
+                                                 << "paste"
+                                                 << "entry" << false;
+        QTest::newRow("paste") << "pasteboard"
+                               << "paste"
+                               << "pasteboard" << true;
+        QTest::newRow("paste during sync") << "pasteboard"
+                                           << "paste"
+                                           << "sync pasteboard" << false;
+        QTest::newRow("menu, locked") << "menu"
+                                      << "addEntry"
+                                      << "locked" << false;
+        QTest::newRow("menu, other window in front") << "menu"
+                                                     << "addEntry"
+                                                     << "behind" << false;
+        QTest::newRow("menu export, other window in front") << "menu"
+                                                            << "showExport"
+                                                            << "behind" << true;
+        QTest::newRow("menu during sync, refused") << "menu"
+                                                   << "addEntry"
+                                                   << "sync" << false;
+        QTest::newRow("menu during sync, accepted") << "menu"
+                                                    << "addEntry"
+                                                    << "sync accepted" << true;
+        QTest::newRow("menu remove category, fixed row") << "menu"
+                                                         << "removeCategory"
+                                                         << "fixed row" << false;
+        QTest::newRow("menu remove category") << "menu"
+                                              << "removeCategory"
+                                              << "category" << true;
+        QTest::newRow("menu move, one category") << "menu"
+                                                 << "moveEntries"
+                                                 << "entry" << false;
+        QTest::newRow("menu move, two categories") << "menu"
+                                                   << "moveEntries"
+                                                   << "entry two categories" << true;
+        QTest::newRow("menu add image") << "menu"
+                                        << "addImage"
+                                        << "entry" << false;
+        QTest::newRow("interface edit entry without one") << "interface"
+                                                          << "editEntry"
+                                                          << "category" << false;
+        QTest::newRow("interface remove entry without one") << "interface"
+                                                            << "removeEntry"
+                                                            << "category" << true;
     }
     void validation() {
         QFETCH(QString, kind);
@@ -132,7 +185,8 @@ private slots:
         MainWindowState s;
         s.entryRowSelected = true;
         s.targetEntryCount = 2;
-        QCOMPARE(MainWindowValidation::validateMenuItem(QStringLiteral("toggleFavoriteStatus"), s).state, Qt::Unchecked);
+        QCOMPARE(MainWindowValidation::validateMenuItem(QStringLiteral("toggleFavoriteStatus"), s).state,
+                 Qt::Unchecked);
         s.targetFavoriteCount = 1;
         QCOMPARE(MainWindowValidation::validateMenuItem(QStringLiteral("toggleFavoriteStatus"), s).state,
                  Qt::PartiallyChecked);
@@ -229,7 +283,8 @@ private slots:
         answerer->addAnswer(0); // Cancel
         commands->removeEntry();
         QTRY_COMPARE(answerer->answeredTitles().size(), 1);
-        QCOMPARE(answerer->answeredTitles().first(), QStringLiteral("Are you sure you want to delete the selected entries?"));
+        QCOMPARE(answerer->answeredTitles().first(),
+                 QStringLiteral("Are you sure you want to delete the selected entries?"));
         QTest::qWait(20);
         QCOMPARE(storedNames(QStringLiteral("entries")), (QStringList{"a", "b", "c"}));
 
@@ -291,26 +346,101 @@ private slots:
         content->reloadData();
         content->selectCategory(work);
         const int changes = db->totalChanges();
-        prompts.holdName = true;
-        prompts.nameOk = false;
+        OLEditCategorySheetController* sheet = commands->editCategorySheetController();
         commands->addCategory();
-        QTRY_COMPARE(prompts.nameAsked, 1);
+        QTRY_VERIFY(sheet->window()->isVisible());
+        QCOMPARE(sheet->editingMode(), int(OLEditCategorySheetController::CreateMode));
+        QCOMPARE(sheet->dismissButton()->text(), QStringLiteral("Create Category"));
+        sheet->nameField()->setText(QStringLiteral("Trips"));
+        sheet->selectedImageWithImageName(QStringLiteral("category_travel"));
         QCOMPARE(db->totalChanges(), changes);
         QVERIFY(!db->manager()->inTransaction());
         // A save made while the sheet is up stays.
         content->selectedEntry()->setName(QStringLiteral("webmail"));
         const int afterSave = db->totalChanges();
-        prompts.answerName();
+        sheet->cancel();
+        QVERIFY(!sheet->window()->isVisible());
         QCOMPARE(db->totalChanges(), afterSave);
         QCOMPARE(storedNames(QStringLiteral("categories")), QStringList{"Work"});
         QCOMPARE(storedNames(QStringLiteral("entries")), QStringList{"webmail"});
         QCOMPARE(content->categories().size(), 1);
 
-        prompts.holdName = false;
-        prompts.nameOk = true;
         commands->addCategory();
-        QTRY_COMPARE(storedNames(QStringLiteral("categories")), (QStringList{"Travel", "Work"}));
+        QTRY_VERIFY(sheet->window()->isVisible());
+        QCOMPARE(sheet->nameField()->text(), QString()); // a fresh category, not the cancelled one
+        sheet->nameField()->setText(QStringLiteral("Travel"));
+        sheet->selectedImageWithImageName(QStringLiteral("category_travel"));
+        sheet->dismiss();
+        QCOMPARE(storedNames(QStringLiteral("categories")), (QStringList{"Travel", "Work"}));
+        QCOMPARE(DMSql::scalar(QStringLiteral("SELECT image FROM categories WHERE name = 'Travel';")).toString(),
+                 QStringLiteral("category_travel"));
         QCOMPARE(content->selectedCategory()->name(), QStringLiteral("Travel"));
+    }
+
+    // The sheet edits the listed category itself, but nothing reaches the database before
+    // it is confirmed: a Cancel puts the icon back and writes nothing.
+    void editCategorySavesOnlyOnConfirm() {
+        const auto work = MainWindowFixture::makeCategory(QStringLiteral("Work"));
+        MainWindowFixture::makeCategory(QStringLiteral("Home"));
+        content->reloadData();
+        content->selectCategory(work);
+        const DMCategoryPtr listed = content->selectedCategory();
+        const int changes = db->totalChanges();
+        OLEditCategorySheetController* sheet = commands->editCategorySheetController();
+
+        commands->editCategory();
+        QVERIFY(sheet->window()->isVisible());
+        QCOMPARE(sheet->dismissButton()->text(), QStringLiteral("Save Category"));
+        QCOMPARE(sheet->nameField()->text(), QStringLiteral("Work"));
+        sheet->selectedImageWithImageName(QStringLiteral("category_bank"));
+        QCOMPARE(listed->image(), QStringLiteral("category_bank"));
+        QCOMPARE(db->totalChanges(), changes); // the main window does not save it meanwhile
+        sheet->cancel();
+        QCOMPARE(db->totalChanges(), changes);
+        QCOMPARE(listed->image(), DMCategory::DefaultImage);
+        QVERIFY(!listed->isDirty());
+
+        commands->editCategory();
+        sheet->nameField()->setText(QStringLiteral("Agency"));
+        sheet->selectedImageWithImageName(QStringLiteral("category_work"));
+        sheet->dismiss();
+        QCOMPARE(storedNames(QStringLiteral("categories")), (QStringList{"Agency", "Home"}));
+        QCOMPARE(DMSql::scalar(QStringLiteral("SELECT image FROM categories WHERE id = ?;"), {work->key()}).toString(),
+                 QStringLiteral("category_work"));
+        // The renamed row moved to its place in name order and stays selected.
+        QCOMPARE(content->selectedCategoryRow(), int(CategoryListRows::FirstCategory));
+        QCOMPARE(content->selectedCategory()->name(), QStringLiteral("Agency"));
+        // Observed again: a later change is saved as before.
+        listed->setName(QStringLiteral("Bureau"));
+        QCOMPARE(storedNames(QStringLiteral("categories")), (QStringList{"Bureau", "Home"}));
+
+        content->selectCategoryRow(CategoryListRows::Favorites);
+        const int before = db->totalChanges();
+        commands->editCategory(); // a fixed row: nothing to edit
+        QVERIFY(!sheet->window()->isVisible());
+        QCOMPARE(db->totalChanges(), before);
+    }
+
+    // Merging in the labels sheet relabels the fields of the entry on show.
+    void mergedLabelsReachTheShownEntry() {
+        const auto work = MainWindowFixture::makeCategory(QStringLiteral("Work"));
+        const DMEntryPtr entry = MainWindowFixture::makeEntry(QStringLiteral("mail"), work);
+        MainWindowFixture::addField(entry, QStringLiteral("E-mail"), QStringLiteral("ann@example.com"));
+        MainWindowFixture::addField(entry, QStringLiteral("Email"), QStringLiteral("bob@example.com"));
+        content->reloadData();
+        content->selectCategory(work);
+        QCOMPARE(content->selectedEntry()->fields().size(), 2);
+        commands->editTypes();
+        OLTypesSheetController* labels = commands->typesSheetController();
+        QVERIFY(labels->typesSheet()->isVisible());
+        DMTypePtr from;
+        DMTypePtr into;
+        for (const DMTypePtr& type : labels->types())
+            (type->name() == QLatin1String("E-mail") ? from : into) = type;
+        labels->mergeLabelIntoLabel(from, into);
+        labels->dismissTypesSheet();
+        for (const DMFieldPtr& field : content->selectedEntry()->fields())
+            QCOMPARE(field->type() ? field->type()->key() : QString(), into->key());
     }
 
     void blockingOperationBracket() {
@@ -331,6 +461,8 @@ private slots:
     }
 };
 
-QObject* createCommandTests() { return new CommandTests; }
+QObject* createCommandTests() {
+    return new CommandTests;
+}
 
 #include "tst_commands.moc"

@@ -1,7 +1,7 @@
 // A new user's first minutes in the main window, on a real X server: unlock, add a
 // category, add an entry in it, delete it. Screenshots go to the build's artifacts folder.
-#include "DMSql.h"
 #include "BlockingOperation.h"
+#include "DMSql.h"
 #include "EditWindowContent.h"
 #include "EditWindowController.h"
 #include "MainWindowFixture.h"
@@ -10,8 +10,9 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDialog>
 #include <QDir>
-#include <QInputDialog>
+#include <QLineEdit>
 #include <QMainWindow>
 #include <QMessageBox>
 #include <QPushButton>
@@ -21,8 +22,8 @@
 namespace {
 template <class T> T* findTopLevel(const QString& objectName = QString()) {
     for (QWidget* widget : QApplication::topLevelWidgets())
-        if (auto* found = qobject_cast<T*>(widget); found && found->isVisible() &&
-                                                    (objectName.isEmpty() || found->objectName() == objectName))
+        if (auto* found = qobject_cast<T*>(widget);
+            found && found->isVisible() && (objectName.isEmpty() || found->objectName() == objectName))
             return found;
     return nullptr;
 }
@@ -66,12 +67,11 @@ private slots:
             action->trigger();
         };
         trigger("OLToolbarAddCategoryItemIdentifier");
-        QInputDialog* sheet = nullptr;
-        QTRY_VERIFY((sheet = window->findChild<QInputDialog*>(QStringLiteral("EditCategorySheet"))) &&
-                    sheet->isVisible());
-        sheet->setTextValue(QStringLiteral("Travel"));
+        QDialog* sheet = nullptr;
+        QTRY_VERIFY((sheet = window->findChild<QDialog*>(QStringLiteral("EditCategorySheet"))) && sheet->isVisible());
+        sheet->findChild<QLineEdit*>(QStringLiteral("nameField"))->setText(QStringLiteral("Travel"));
         shoot(sheet, "mainwindow-3-new-category-sheet");
-        sheet->accept();
+        sheet->findChild<QPushButton*>(QStringLiteral("dismissButton"))->click();
         QTRY_COMPARE(controller.content()->categories().size(), 1);
         QCOMPARE(controller.content()->selectedCategory()->name(), QStringLiteral("Travel"));
 
