@@ -13,6 +13,9 @@
 #include "Logging.h"
 #include "MV1PasswordImportOperation.h"
 #include "MVBitwardenImportOperation.h"
+#include "OLDashlaneImportOperation.h"
+#include "OLOnePuxImportOperation.h"
+#include "OLPasswordBossImportOperation.h"
 #include "MVEnpassImportOperation.h"
 #include "MVKeepassImportOperation.h"
 #include "MVKeeperImportOperation.h"
@@ -46,6 +49,8 @@ QString tr(const char* text) {
 
 const QStringList CSVOrText = {QStringLiteral("csv"), QStringLiteral("txt")};
 const QStringList CSVOnly = {QStringLiteral("csv")};
+const QStringList OnePuxTypes = {QStringLiteral("1pux"), QStringLiteral("data"), QStringLiteral("json")};
+const QStringList JSONOnly = {QStringLiteral("json")};
 
 // The warning's message and informative text by kind and type.
 struct ExportWarning {
@@ -169,6 +174,10 @@ QList<EditWindowImportExport::Command> EditWindowImportExport::importCommands() 
         {QStringLiteral("showMsecureChooser"), tr("mSecure CSV…")},
         {QStringLiteral("showRoboformChooser"), tr("RoboForm CSV…")},
         {QString(), QString()},
+        {QStringLiteral("show1PasswordPUXChooser"), tr("1Password 1PUX…")},
+        {QStringLiteral("showDashlaneImportChooser"), tr("Dashlane JSON…")},
+        {QStringLiteral("showPasswordBossImportChooser"), tr("Password Boss JSON…")},
+        {QString(), QString()},
         {QStringLiteral("showImportHelp"), tr("Import Help")},
     };
 }
@@ -197,42 +206,51 @@ struct VendorChooser {
     const char* action;
     const char* title;
     const char* message;
-    bool textFilesToo; // csv and txt, else csv only
+    const QStringList* fileTypes;
     std::shared_ptr<ImportOperationBase> (*make)(const QUrl&);
 };
 
 const VendorChooser VendorChoosers[] = {
     {"showLastPassChooser", QT_TRANSLATE_NOOP("EditWindowController", "Choose LastPass CSV"),
-     QT_TRANSLATE_NOOP("EditWindowController", "Choose the CSV file exported from LastPass"), true,
+     QT_TRANSLATE_NOOP("EditWindowController", "Choose the CSV file exported from LastPass"), &CSVOrText,
      makeImport<MVLastPassImportOperation>},
     {"showMsecureChooser", QT_TRANSLATE_NOOP("EditWindowController", "Choose mSecure CSV"),
-     QT_TRANSLATE_NOOP("EditWindowController", "Choose the CSV file exported from mSecure"), false,
+     QT_TRANSLATE_NOOP("EditWindowController", "Choose the CSV file exported from mSecure"), &CSVOnly,
      makeImport<MVmSecureImportOperation>},
     {"showKeepassChooser", QT_TRANSLATE_NOOP("EditWindowController", "Choose KeePass CSV"),
-     QT_TRANSLATE_NOOP("EditWindowController", "Choose the CSV file exported from KeePass"), false,
+     QT_TRANSLATE_NOOP("EditWindowController", "Choose the CSV file exported from KeePass"), &CSVOnly,
      makeImport<MVKeepassImportOperation>},
     {"show1PasswordCSVChooser", QT_TRANSLATE_NOOP("EditWindowController", "Choose 1Password CSV"),
-     QT_TRANSLATE_NOOP("EditWindowController", "Choose the CSV file exported from 1Password"), false,
+     QT_TRANSLATE_NOOP("EditWindowController", "Choose the CSV file exported from 1Password"), &CSVOnly,
      makeImport<MV1PasswordImportOperation>},
     {"showEnpassChooser", QT_TRANSLATE_NOOP("EditWindowController", "Choose Enpass CSV"),
-     QT_TRANSLATE_NOOP("EditWindowController", "Choose the CSV file exported from Enpass"), false,
+     QT_TRANSLATE_NOOP("EditWindowController", "Choose the CSV file exported from Enpass"), &CSVOnly,
      makeImport<MVEnpassImportOperation>},
     {"showBitwardenChooser", QT_TRANSLATE_NOOP("EditWindowController", "Choose Bitwarden CSV"),
-     QT_TRANSLATE_NOOP("EditWindowController", "Choose the CSV file exported from Bitwarden"), true,
+     QT_TRANSLATE_NOOP("EditWindowController", "Choose the CSV file exported from Bitwarden"), &CSVOrText,
      makeImport<MVBitwardenImportOperation>},
     {"showRoboformChooser", QT_TRANSLATE_NOOP("EditWindowController", "Choose Roboform CSV"),
-     QT_TRANSLATE_NOOP("EditWindowController", "Choose the CSV file exported from Roboform"), true,
+     QT_TRANSLATE_NOOP("EditWindowController", "Choose the CSV file exported from Roboform"), &CSVOrText,
      makeImport<MVRoboformImportOperation>},
     {"showKeeperChooser", QT_TRANSLATE_NOOP("EditWindowController", "Choose Keeper CSV"),
-     QT_TRANSLATE_NOOP("EditWindowController", "Choose the CSV file exported from Keeper"), false,
+     QT_TRANSLATE_NOOP("EditWindowController", "Choose the CSV file exported from Keeper"), &CSVOnly,
      makeImport<MVKeeperImportOperation>},
+    {"show1PasswordPUXChooser", QT_TRANSLATE_NOOP("EditWindowController", "Choose 1Password 1PUX"),
+     QT_TRANSLATE_NOOP("EditWindowController", "Choose the 1PUX file exported from 1Password"), &OnePuxTypes,
+     makeImport<OLOnePuxImportOperation>},
+    {"showDashlaneImportChooser", QT_TRANSLATE_NOOP("EditWindowController", "Choose Dashlane JSON"),
+     QT_TRANSLATE_NOOP("EditWindowController", "Choose the JSON file exported from Dashlane"), &JSONOnly,
+     makeImport<OLDashlaneImportOperation>},
+    {"showPasswordBossImportChooser", QT_TRANSLATE_NOOP("EditWindowController", "Choose PasswordBoss JSON"),
+     QT_TRANSLATE_NOOP("EditWindowController", "Choose the JSON file exported from PasswordBoss"), &JSONOnly,
+     makeImport<OLPasswordBossImportOperation>},
 };
 } // namespace
 
 bool EditWindowImportExport::performCommand(const QString& action) {
     for (const VendorChooser& chooser : VendorChoosers)
         if (action == QLatin1String(chooser.action)) {
-            chooseImportFile({tr(chooser.title), tr(chooser.message), chooser.textFilesToo ? CSVOrText : CSVOnly},
+            chooseImportFile({tr(chooser.title), tr(chooser.message), *chooser.fileTypes},
                              chooser.make);
             return true;
         }
