@@ -13,9 +13,6 @@
 #include "Logging.h"
 #include "MV1PasswordImportOperation.h"
 #include "MVBitwardenImportOperation.h"
-#include "OLDashlaneImportOperation.h"
-#include "OLOnePuxImportOperation.h"
-#include "OLPasswordBossImportOperation.h"
 #include "MVEnpassImportOperation.h"
 #include "MVKeepassImportOperation.h"
 #include "MVKeeperImportOperation.h"
@@ -26,7 +23,10 @@
 #include "MVmSecureImportOperation.h"
 #include "MainThread.h"
 #include "OLCSVExportOperation.h"
+#include "OLDashlaneImportOperation.h"
 #include "OLImageExportOperation.h"
+#include "OLOnePuxImportOperation.h"
+#include "OLPasswordBossImportOperation.h"
 #include "OLPlainTextExportOperation.h"
 #include "OLTableView.h"
 #include "OperationQueue.h"
@@ -250,8 +250,7 @@ const VendorChooser VendorChoosers[] = {
 bool EditWindowImportExport::performCommand(const QString& action) {
     for (const VendorChooser& chooser : VendorChoosers)
         if (action == QLatin1String(chooser.action)) {
-            chooseImportFile({tr(chooser.title), tr(chooser.message), *chooser.fileTypes},
-                             chooser.make);
+            chooseImportFile({tr(chooser.title), tr(chooser.message), *chooser.fileTypes}, chooser.make);
             return true;
         }
     const std::pair<const char*, std::function<void()>> commands[] = {

@@ -97,7 +97,7 @@ void EditWindowController::validateMenuItems() {
         if (action == QLatin1String("addFieldOrAttachment"))
             state.entryEditorAllows = editing;
         else if (action == QLatin1String("removeFieldOrAttachments"))
-            state.entryEditorAllows = editing && editor->selectedField();
+            state.entryEditorAllows = editor && editor->canRemoveFieldOrAttachments();
         else if (action == QLatin1String("toggleAllMaskedFields"))
             state.entryEditorAllows = editor && editor->entry();
         const MenuValidation result = MainWindowValidation::validateMenuItem(action, state);
@@ -105,7 +105,11 @@ void EditWindowController::validateMenuItems() {
         item->setVisible(!result.hidden);
         if (item->isCheckable())
             item->setChecked(result.state == Qt::Checked);
-        if (action == QLatin1String("toggleAllMaskedFields"))
+        if (editor && action == QLatin1String("addFieldOrAttachment"))
+            item->setText(editor->addFieldOrAttachmentTitle());
+        else if (editor && action == QLatin1String("removeFieldOrAttachments"))
+            item->setText(editor->removeFieldOrAttachmentsTitle());
+        else if (action == QLatin1String("toggleAllMaskedFields"))
             item->setText(editor && editor->showProtectedFields() ? tr("Hide All Masked Fields")
                                                                   : tr("Show All Masked Fields"));
     }
