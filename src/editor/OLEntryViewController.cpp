@@ -122,6 +122,7 @@ void OLEntryViewController::buildView() {
     layout->addWidget(m_tabView, 1);
 
     m_fieldsView->setModel(m_fieldsModel);
+    installFieldsCopyResponder();
     m_fieldsModel->setRowMover([this]() { return m_editing; }, [this](int from, int to) { dragFieldAt(from, to); });
     m_fieldsView->setFont(preferredFont());
     m_fieldsView->setColumnWidth(OLFieldsTableView::LabelColumn, int(OLLabelColumnWidth::MinimumWidth));
@@ -168,6 +169,7 @@ void OLEntryViewController::setEntry(const DMEntryPtr& entry) {
     if (m_entry && !m_entry->loadedAssociations())
         m_entry->loadAssociations();
     m_selectedField.reset();
+    m_maskingOverrides.clear();
     emit entryChanged(m_entry);
     if (m_entry)
         m_entry->setFieldDelegate(this);
@@ -228,7 +230,7 @@ void OLEntryViewController::configureCells(int row) {
     if (m_editing)
         label->setLabels(m_types);
     connect(label, &OLFieldLabelCellView::labelChosen, this, &OLEntryViewController::labelChosen);
-    const bool masked = field->isMasked() && !m_showProtectedFields;
+    const bool masked = isShownMasked(field.data());
     const QString identifier = OLFieldCellRules::valueCellIdentifier(*field);
     OLFieldCellView* value = nullptr;
     if (identifier == kTOTPCellViewIdentifier) {
@@ -308,6 +310,7 @@ void OLEntryViewController::setShowProtectedFields(bool show) {
     if (show == m_showProtectedFields)
         return;
     m_showProtectedFields = show;
+    m_maskingOverrides.clear();
     emit showProtectedFieldsChanged(show);
     reloadFieldsKeepingSelection();
 }

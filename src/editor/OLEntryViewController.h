@@ -8,7 +8,12 @@
 #include "OLAttachmentViewDelegate.h"
 #include "OLEditingViewController.h"
 #include "OLEntryViewAttachmentDragging.h"
+#include "OLTableViewResponder.h"
 
+#include <memory>
+
+class MVBundledURLHandler;
+class MVEraseboard;
 class OLAttachmentsTabView;
 class OLCreateNewLabelPanel;
 class OLFieldCellView;
@@ -137,6 +142,32 @@ public:
     // Made on first use.
     OLCreateNewLabelPanel* createNewLabelPanel();
 
+    // Using a field without editing it. `clickedRow` -1: the selected field.
+    // Copies the value (a one-time-password field outside editing: its current code) to the
+    // eraseboard; an empty value is not copied.
+    void copyField(int clickedRow = -1);
+    // Opens a web address, composes an e-mail; phone numbers are not handed to the desktop.
+    void launchField(int clickedRow = -1);
+    // Shows or hides one field's value.
+    void toggleMasking(int clickedRow = -1);
+    void toggleAllMaskedFields();
+    bool allFieldsUnmasked() const { return m_allFieldsUnmasked; }
+    // Whether the field's value is shown masked now.
+    bool isShownMasked(const DMField* field) const;
+    struct MenuItemValidation {
+        bool enabled = false;
+        bool hidden = false;
+        // Empty: the item keeps its title.
+        QString title;
+        QString image;
+    };
+    // The state of the editor's menu items for `action` (toggleMasking, launchField,
+    // toggleAllMaskedFields); any other action is disabled.
+    MenuItemValidation validateMenuItem(const QString& action, int clickedRow = -1) const;
+    // Where copied values and opened addresses go (default: the shared services).
+    void setEraseboard(MVEraseboard* eraseboard) { m_eraseboard = eraseboard; }
+    void setURLHandler(MVBundledURLHandler* handler) { m_urlHandler = handler; }
+
     // Attachments (the attachments tab). Adding and removing count changes, are undoable and
     // write the attachments at once, keeping the sync session open until editing ends.
     enum class CompressChoice { Cancel, Compress, Exclude };
@@ -204,6 +235,9 @@ private:
     void beginEditingValue(int row, bool selectText);
     DMFieldPtr commandField(int clickedRow, int* index) const;
     void reloadFieldsSelecting(int row);
+    void updateMaskingSummary();
+    // The fields table's Copy copies the clicked or selected field.
+    void installFieldsCopyResponder();
     void reloadTypes();
     void countChange() { ++m_numberOfChangesMade; }
     void clearUndoHistory();
@@ -223,6 +257,12 @@ private:
     bool m_editing = false;
     quint64 m_numberOfChangesMade = 0;
     bool m_showProtectedFields = false;
+    bool m_allFieldsUnmasked = false;
+    // Fields whose masking the user flipped one by one, with their shown state.
+    QHash<const DMField*, bool> m_maskingOverrides;
+    MVEraseboard* m_eraseboard = nullptr;
+    MVBundledURLHandler* m_urlHandler = nullptr;
+    std::unique_ptr<OLTableViewResponder> m_fieldsResponder;
     DMFieldPtr m_selectedField;
     QString m_undoTextViewValue;
     bool m_updatedPasswordsDuringEditing = false;

@@ -108,6 +108,8 @@ public:
     QMenu* entryMenu() const { return m_entryMenu; }
     QAction* menuAction(const QString& action) const;
     void validateMenuItems();
+    // Masking or opening the entry editor's selected field.
+    void performFieldCommand(const QString& action);
     // Runs a menu command after validating it again (a shortcut reaches a disabled item too).
     void performMenuCommand(const QString& action);
 

@@ -23,7 +23,24 @@ OLEntryViewController* entryEditorOf(EditWindowContent* content) {
 }
 
 const QString MaskingItem = QStringLiteral("OLToolbarMaskingItemIdentifier");
+
+// The commands on the editor's selected field, which the editor validates and carries out.
+bool isFieldCommand(const QString& action) {
+    return action == QLatin1String("toggleMasking") || action == QLatin1String("launchField");
+}
 } // namespace
+
+void EditWindowController::performFieldCommand(const QString& action) {
+    OLEntryViewController* editor = entryEditorOf(m_content.get());
+    if (!editor || !editor->entry() || editor->entry()->type() != DMEntry::EntryTypeEntry)
+        return;
+    if (action == QLatin1String("toggleMasking"))
+        editor->toggleMasking();
+    else
+        editor->launchField();
+    updateMaskingToolbarItem();
+    validateMenuItems();
+}
 
 void EditWindowController::installMenus(QMenuBar* bar) {
     if (m_entryMenu || !bar)
@@ -69,6 +86,8 @@ void EditWindowController::installMenus(QMenuBar* bar) {
     add(m_entryMenu, QStringLiteral("removeFieldOrAttachments"), tr("Remove Field"));
     add(m_entryMenu, QStringLiteral("toggleAllMaskedFields"), tr("Show All Masked Fields"),
         QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_M));
+    add(m_entryMenu, QStringLiteral("toggleMasking"), tr("Show Field"));
+    add(m_entryMenu, QStringLiteral("launchField"), tr("Open"));
 
     const QList<QAction*> menus = bar->actions();
     QAction* before = menus.size() > 1 ? menus.at(1) : nullptr;
@@ -100,9 +119,16 @@ void EditWindowController::validateMenuItems() {
             state.entryEditorAllows = editor && editor->canRemoveFieldOrAttachments();
         else if (action == QLatin1String("toggleAllMaskedFields"))
             state.entryEditorAllows = editor && editor->entry();
+        const bool fieldCommand = isFieldCommand(action);
+        const OLEntryViewController::MenuItemValidation own =
+            editor && fieldCommand ? editor->validateMenuItem(action) : OLEntryViewController::MenuItemValidation{};
+        if (fieldCommand)
+            state.entryEditorAllows = own.enabled;
         const MenuValidation result = MainWindowValidation::validateMenuItem(action, state);
         item->setEnabled(result.enabled);
-        item->setVisible(!result.hidden);
+        item->setVisible(!result.hidden && !(fieldCommand && own.hidden));
+        if (!own.title.isEmpty())
+            item->setText(own.title);
         if (item->isCheckable())
             item->setChecked(result.state == Qt::Checked);
         if (editor && action == QLatin1String("addFieldOrAttachment"))
@@ -144,6 +170,8 @@ void EditWindowController::performMenuCommand(const QString& action) {
         removeFieldOrAttachments();
     else if (action == QLatin1String("toggleAllMaskedFields"))
         toggleAllMaskedFields();
+    else if (isFieldCommand(action))
+        performFieldCommand(action);
     else
         m_importExport->performCommand(action);
 }
@@ -171,7 +199,7 @@ void EditWindowController::toggleAllMaskedFields() {
     OLEntryViewController* editor = entryEditorOf(m_content.get());
     if (!editor || !editor->entry() || editor->entry()->type() != DMEntry::EntryTypeEntry)
         return;
-    editor->setShowProtectedFields(!editor->showProtectedFields());
+    editor->toggleAllMaskedFields();
     updateMaskingToolbarItem();
     validateMenuItems();
 }

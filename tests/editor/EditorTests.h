@@ -95,6 +95,11 @@ private slots:
     void relabel();
     void newLabelPanel();
     void randomPasswords();
+    void copyFieldMarksAndClears_data();
+    void copyFieldMarksAndClears();
+    void toggleMaskingOneField();
+    void launchField_data();
+    void launchField();
 };
 
 // The note editor over a real database, on a fake clock.

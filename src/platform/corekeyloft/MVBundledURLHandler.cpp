@@ -7,14 +7,11 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
-static void initCoreKeyloftResources()
-{
+static void initCoreKeyloftResources() {
     Q_INIT_RESOURCE(corekeyloft);
 }
 
-MVBundledURLHandler::MVBundledURLHandler(const QString& resourcePath, URLOpener* opener)
-    : m_opener(opener)
-{
+MVBundledURLHandler::MVBundledURLHandler(const QString& resourcePath, URLOpener* opener) : m_opener(opener) {
     initCoreKeyloftResources();
     QFile file(resourcePath);
     if (!file.open(QIODevice::ReadOnly)) {
@@ -33,19 +30,16 @@ MVBundledURLHandler::MVBundledURLHandler(const QString& resourcePath, URLOpener*
             m_strings.insert(it.key(), it.value().toString());
 }
 
-MVBundledURLHandler& MVBundledURLHandler::sharedHandler()
-{
+MVBundledURLHandler& MVBundledURLHandler::sharedHandler() {
     static MVBundledURLHandler handler;
     return handler;
 }
 
-QString MVBundledURLHandler::stringForKey(const QString& key) const
-{
+QString MVBundledURLHandler::stringForKey(const QString& key) const {
     return m_strings.value(key);
 }
 
-QUrl MVBundledURLHandler::URLforKey(const QString& key) const
-{
+QUrl MVBundledURLHandler::URLforKey(const QString& key) const {
     const QString text = stringForKey(key);
     if (text.isEmpty())
         return {};
@@ -53,8 +47,7 @@ QUrl MVBundledURLHandler::URLforKey(const QString& key) const
     return url.isValid() ? url : QUrl();
 }
 
-bool MVBundledURLHandler::isOpenableURL(const QUrl& url)
-{
+bool MVBundledURLHandler::isOpenableURL(const QUrl& url) {
     if (!url.isValid())
         return false;
     const QString scheme = url.scheme().toLower();
@@ -63,11 +56,18 @@ bool MVBundledURLHandler::isOpenableURL(const QUrl& url)
     return (scheme == QLatin1String("http") || scheme == QLatin1String("https")) && !url.host().isEmpty();
 }
 
-bool MVBundledURLHandler::openURLForKey(const QString& key) const
-{
+bool MVBundledURLHandler::openURLForKey(const QString& key) const {
     const QUrl url = URLforKey(key);
     if (!isOpenableURL(url)) {
         qCWarning(lcCore) << "Refusing to open the address for" << key;
+        return false;
+    }
+    return openURL(url);
+}
+
+bool MVBundledURLHandler::openURL(const QUrl& url) const {
+    if (!isOpenableURL(url)) {
+        qCWarning(lcCore) << "Refusing to open an address with the scheme" << url.scheme();
         return false;
     }
     return (m_opener ? *m_opener : URLOpener::desktop()).openURL(url);

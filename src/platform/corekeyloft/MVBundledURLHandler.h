@@ -23,6 +23,8 @@ public:
     // Opens the key's address; false for an unknown key, a refused scheme or a failure.
     bool openURLForKey(const QString& key) const;
 
+    // Opens an address; false for a refused scheme or a failure.
+    bool openURL(const QUrl& url) const;
     static bool isOpenableURL(const QUrl& url);
     void setOpener(URLOpener* opener) { m_opener = opener; }
 
