@@ -1,5 +1,6 @@
 #include "CSVReader.h"
 
+#include "KeyloftCSVFormat.h"
 #include "Logging.h"
 
 #include <QCoreApplication>
@@ -9,22 +10,11 @@ CSVReader::CSVReader(QString filePath, CSVReaderDelegate* delegate)
     : m_path(std::move(filePath)), m_delegate(delegate) {}
 
 bool CSVReader::isLineBreak(QChar c) {
-    switch (c.unicode()) {
-    case 0x000A: // line feed
-    case 0x000B: // vertical tab
-    case 0x000C: // form feed
-    case 0x000D: // carriage return
-    case 0x0085: // next line
-    case 0x2028: // line separator
-    case 0x2029: // paragraph separator
-        return true;
-    default:
-        return false;
-    }
+    return KeyloftCSVFormat::isLineBreak(c);
 }
 
 bool CSVReader::isWhiteSpace(QChar c) {
-    return c == u' ' || c == u'\t' || (c.category() == QChar::Separator_Space);
+    return KeyloftCSVFormat::isWhiteSpace(c);
 }
 
 void CSVReader::parse() {

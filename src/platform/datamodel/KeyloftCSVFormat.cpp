@@ -9,27 +9,6 @@ namespace KeyloftCSVFormat {
 namespace {
 const QString EscapedSeparator = QStringLiteral("\\|");
 
-// The line breaks and white space that make a cell need quotes: the same sets the CSV
-// reader treats as record ends and as white space around a field.
-bool isLineBreak(QChar c) {
-    switch (c.unicode()) {
-    case 0x000A: // line feed
-    case 0x000B: // vertical tab
-    case 0x000C: // form feed
-    case 0x000D: // carriage return
-    case 0x0085: // next line
-    case 0x2028: // line separator
-    case 0x2029: // paragraph separator
-        return true;
-    default:
-        return false;
-    }
-}
-
-bool isWhiteSpace(QChar c) {
-    return c == u' ' || c == u'\t' || c.category() == QChar::Separator_Space;
-}
-
 // One segment from `pos` up to the next unescaped separator, escapes resolved; none when
 // the segment is empty.
 std::optional<QString> parseTextData(const QString& cell, qsizetype& pos) {
@@ -61,6 +40,25 @@ bool parseInnerFieldSeparator(const QString& cell, qsizetype& pos) {
     return false;
 }
 } // namespace
+
+bool isLineBreak(QChar c) {
+    switch (c.unicode()) {
+    case 0x000A: // line feed
+    case 0x000B: // vertical tab
+    case 0x000C: // form feed
+    case 0x000D: // carriage return
+    case 0x0085: // next line
+    case 0x2028: // line separator
+    case 0x2029: // paragraph separator
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool isWhiteSpace(QChar c) {
+    return c == u' ' || c == u'\t' || c.category() == QChar::Separator_Space;
+}
 
 QString escapeForCSV(const QString& text) {
     if (text.contains(u'"'))

@@ -20,6 +20,11 @@ inline const QString NoteEntryColumn = QStringLiteral("Note Entry");
 inline const QString InnerFieldSeparator = QStringLiteral("|");
 inline const QString UntitledLabel = QStringLiteral("Untitled");
 
+// The line breaks that end a record and the white space around a field, as the CSV reader
+// knows them; the writer quotes a cell that holds either.
+bool isLineBreak(QChar c);
+bool isWhiteSpace(QChar c); // white space that is not a line break
+
 // Writer side.
 // A cell as written: quoted when it holds a double quote (doubled), a comma, a line break
 // or white space; otherwise unchanged.
