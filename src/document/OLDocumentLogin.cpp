@@ -363,14 +363,15 @@ void OLDocument::selectEntry(const QString& guid, bool thenEdit) {
     }
     category->load();
     OLEntrySelectionTarget* target = m_selectionTarget;
-    MainThread::post([target, category, entry, thenEdit, this] {
+    // Queued on the document itself, so the selection is dropped if the document goes first.
+    QMetaObject::invokeMethod(this, [target, category, entry, thenEdit, this] {
         if (m_selectionTarget != target)
             return;
         target->selectCategory(category);
         target->selectEntry(entry);
         if (thenEdit)
             target->editEntry();
-    });
+    }, Qt::QueuedConnection);
 }
 
 void OLDocument::selectFirstCategoryWithEntries() {
