@@ -57,3 +57,9 @@ QString freshFolder(const QString& name) {
 }
 
 } // namespace FuzzSupport
+
+// libFuzzer calls this once before the first input; every target shares it.
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    FuzzSupport::initialise();
+    return 0;
+}

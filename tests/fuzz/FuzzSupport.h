@@ -10,7 +10,8 @@
 // folder that lives as long as the process.
 namespace FuzzSupport {
 
-// Makes the QCoreApplication (test mode on, so nothing reaches the real home) once.
+// Makes the QCoreApplication (test mode on, so nothing reaches the real home) once; the
+// shared LLVMFuzzerInitialize calls it.
 void initialise();
 // Writes `data` to a file of that name in the scratch folder and returns its path.
 QString writeInput(const QString& name, const uint8_t* data, size_t size);

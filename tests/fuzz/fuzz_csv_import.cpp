@@ -38,11 +38,6 @@ std::shared_ptr<ImportOperationBase> makeOperation(uint8_t kind, const QUrl& url
 
 } // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    FuzzSupport::initialise();
-    return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size == 0)
         return 0;

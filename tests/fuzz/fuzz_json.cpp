@@ -7,11 +7,6 @@
 #include "OnePuxExportData.h"
 #include "PasswordBossExport.h"
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    FuzzSupport::initialise();
-    return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     JsonParser::Failure failure;
     const JsonValue root = JsonParser::parse(FuzzSupport::bytes(data, size), &failure);

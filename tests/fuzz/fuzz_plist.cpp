@@ -2,11 +2,6 @@
 #include "FuzzSupport.h"
 #include "PropertyList.h"
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    FuzzSupport::initialise();
-    return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Error error;
     const QVariant value = PropertyList::read(FuzzSupport::bytes(data, size), &error);

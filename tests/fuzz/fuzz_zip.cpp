@@ -7,11 +7,6 @@
 #include <QDirIterator>
 #include <QFileInfo>
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    FuzzSupport::initialise();
-    return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const QString archive = FuzzSupport::writeInput(QStringLiteral("input.1pux"), data, size);
     const QString outer = FuzzSupport::freshFolder(QStringLiteral("unpack"));
