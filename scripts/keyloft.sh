@@ -11,6 +11,7 @@ PACKAGES=(
     libx11-dev libxtst-dev libavahi-client-dev diceware
     libbenchmark-dev
     xvfb xauth dbus dbus-x11 gnome-keyring
+    xdg-utils shared-mime-info desktop-file-utils appstream
 )
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)

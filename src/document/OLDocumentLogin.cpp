@@ -251,6 +251,10 @@ void OLDocument::postLogin() {
     step("syncNotifications");
     checkForOldSyncSettings();
     step("legacySyncSettings");
+    if (app && !app->applicationLaunchedAgent() && app->hasOpenFileRequest()) {
+        app->respondToOpenFileRequest();
+        step("openFileRequest");
+    }
     if (!m_editEntryAfterLogin.isEmpty()) {
         const QString guid = m_editEntryAfterLogin;
         m_editEntryAfterLogin.clear();
