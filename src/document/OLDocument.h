@@ -163,6 +163,12 @@ public:
     void loadData();
     void loadTypes();
     void loadTypesForSortOrder(int order);
+    // Follows setting changes: the sync type and flag, and while unlocked the labels and
+    // Journal orders, which apply at once (OLDocumentObservers.cpp).
+    void observeSettings();
+    void settingsChanged(const QString& key);
+    // Once per installation, after an unlock: removes "orlith.db.rollback" of older versions.
+    void deleteRollbackDatabaseInOldLocationIfPresent();
     QList<QSharedPointer<DMMode>> modes() const { return m_modes; }
     QList<QSharedPointer<DMCategory>> categories() const { return m_categories; }
     QList<QSharedPointer<DMType>> types() const { return m_types; }
@@ -297,6 +303,8 @@ private:
     QList<QSharedPointer<DMCategory>> m_categories;
     QList<QSharedPointer<DMType>> m_types;
     int m_typesSortOrder = 0;
+    qint64 m_journalSortType = 0;
+    bool m_observingSettings = false;
     QString m_editEntryAfterLogin;
     QStringList m_postLoginLog;
     bool m_loggedInFromSWK = false;

@@ -201,6 +201,7 @@ void OLDocument::fatalAlert(const QString& message, const QString& informative) 
 void OLDocument::loginComplete(EditWindowController* controller) {
     (void)controller;
     postLogin();
+    deleteRollbackDatabaseInOldLocationIfPresent();
 }
 
 void OLDocument::loginFromHotKeyPanelController() {
