@@ -41,12 +41,11 @@ void showCentredOn(WindowController* controller, QWidget* mainWindow, const QStr
     QWidget* window = controller->window();
     if (!title.isEmpty())
         window->setWindowTitle(title);
-    if (mainWindow) {
-        window->adjustSize();
-        QRect frame = window->frameGeometry();
-        frame.moveCenter(mainWindow->frameGeometry().center());
-        window->move(frame.topLeft());
-    }
+    if (OLDocument* doc = OLDocumentController::sharedDocumentController()
+                              ? OLDocumentController::sharedDocumentController()->firstDocument()
+                              : nullptr;
+        doc && mainWindow)
+        doc->setWindowFrameCenteredOnMainWindow(window);
     controller->showWindow();
 }
 } // namespace

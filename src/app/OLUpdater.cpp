@@ -15,7 +15,9 @@ const QString SkippedVersionKey = QStringLiteral("SUSkippedVersion");
 } // namespace
 
 OLUpdater::OLUpdater(QObject* parent)
-    : QObject(parent), m_feed(new MVReleaseFeed(this)), m_currentVersion(QCoreApplication::applicationVersion()),
+    : QObject(parent), m_feed(new MVReleaseFeed(this)),
+      m_currentVersion(QCoreApplication::applicationVersion().isEmpty() ? QStringLiteral(KEYLOFT_VERSION)
+                                                                        : QCoreApplication::applicationVersion()),
       m_dpkgInfoFolder(QStringLiteral("/var/lib/dpkg/info")),
       m_executablePath(QCoreApplication::applicationFilePath()) {}
 

@@ -15,6 +15,7 @@
 
 #include <QList>
 #include <QObject>
+#include <QRect>
 #include <QSharedPointer>
 #include <QString>
 #include <QStringList>
@@ -37,6 +38,7 @@ class OLEndSessionPoller;
 class OLEntrySelectionTarget;
 class OLLoginViewController;
 class OLSetupViewController;
+class OLSheetController;
 class MVOGettingStartedWindowController;
 class MVPasswordGeneratorPanelController;
 class MVSession;
@@ -163,6 +165,14 @@ public:
     void loadData();
     void loadTypes();
     void loadTypesForSortOrder(int order);
+    // Centres `window` on the main window, its height at most 7/8 of the main window's when
+    // asked, and moves one edge back onto the screen when it sticks out (OLDocumentWindows.cpp).
+    void setWindowFrameCenteredOnMainWindow(QWidget* window, bool constrainHeightToMainWindow = false);
+    static QRect centredFrame(const QRect& main, const QSize& window, bool constrainHeightToMainWindow,
+                              const QRect& visibleFrame);
+    // Begins the controller's sheet on the main window, or on the sheet the main window shows.
+    void showSheetController(OLSheetController* controller);
+    void endSheetController(OLSheetController* controller);
     // Follows setting changes: the sync type and flag, and while unlocked the labels and
     // Journal orders, which apply at once (OLDocumentObservers.cpp).
     void observeSettings();

@@ -5,6 +5,8 @@
 #include "FakeDesktopNotifier.h"
 #include "KeyloftPaths.h"
 #include "LoopbackHttpServer.h"
+#include "CloudServerConfiguration.h"
+#include "KeyloftSyncState.h"
 #include "MVNetworkPolicy.h"
 #include "MVReleaseFeed.h"
 #include "MVStatisticsDelivery.h"
@@ -15,7 +17,10 @@
 #include "OLUpdaterDelegate.h"
 #include "UserDefaults.h"
 
+#include <QAbstractButton>
+#include <QAction>
 #include <QJsonDocument>
+#include <QMessageBox>
 #include <QJsonObject>
 #include <QtTest>
 
@@ -105,6 +110,7 @@ private slots:
         m_record = Record();
         g_log.clear();
         QDir(KeyloftPaths::applicationSupportDirectory()).removeRecursively();
+        KeyloftSyncState::sharedState().setServerConfiguration(CloudServerConfiguration());
         for (const QString& key : {StatisticsKey, GUIDKey, CollectionKey, QStringLiteral("OLPreferenceEnableBetaUpdatesKey"),
                                    QStringLiteral("OLUpdaterReleaseFeedKey"), QStringLiteral("OLUpdaterBetaFeedKey")})
             UserDefaults::standard().removeObject(key);
@@ -271,6 +277,53 @@ private slots:
         delegate.editEntryWithGUID(QStringLiteral("ENTRY-1"));
         QVERIFY(delegate.editWindow()->isVisible());
         QCOMPARE(delegate.document()->editEntryAfterLogin(), QStringLiteral("ENTRY-1"));
+    }
+
+    void cloudServerOverrideFileIsUsedOnlyWhenItReads_data() {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<QString>("host");
+        QTest::addColumn<bool>("customized");
+        QTest::newRow("none") << QByteArray() << "api.keyloft.example.org" << false;
+        QTest::newRow("override") << QByteArray("<plist><dict><key>KFServerHostnameKey</key><string>dev.example.org</string>"
+                                                "<key>KFServerUsesPort4000Key</key><true/></dict></plist>")
+                                  << "dev.example.org" << true;
+        QTest::newRow("unreadable") << QByteArray("<plist><dict><key>") << "api.keyloft.example.org" << false;
+    }
+
+    void cloudServerOverrideFileIsUsedOnlyWhenItReads() {
+        QFETCH(QByteArray, file);
+        QFETCH(QString, host);
+        QFETCH(bool, customized);
+        if (!file.isEmpty()) {
+            QDir().mkpath(KeyloftPaths::applicationSupportDirectory());
+            QFile override(KeyloftPaths::cloudServerOverridePath());
+            QVERIFY(override.open(QIODevice::WriteOnly));
+            override.write(file);
+        }
+        AppDelegate& delegate = launch();
+        QCOMPARE(delegate.cloudServerSettingsCustomized(), customized);
+        const CloudServerConfiguration configuration = KeyloftSyncState::sharedState().serverConfiguration();
+        QCOMPARE(configuration.hostname(), host);
+        QCOMPARE(configuration.usesPort4000(), customized);
+        const QString logLine = customized ? "Keyloft Cloud server settings have been overridden with a "
+                                             "CloudServerConfiguration.plist file: dev.example.org"
+                                           : "Error occurred while attempting to load CloudServerConfiguration override file: ";
+        if (!file.isEmpty())
+            QVERIFY2(std::any_of(g_log.cbegin(), g_log.cend(), [&](const QString& l) { return l.startsWith(logLine); }),
+                     qPrintable(g_log.join('\n')));
+    }
+
+    void menuItemsWithoutTheirWindowAreDisabledWithATip() {
+        AppDelegate& delegate = launch();
+        delegate.setLocked(false);
+        delegate.installMenuBar(delegate.editWindowController()->mainWindow());
+        for (const char* selector : {"setupSyncKey:", "addNewDevice:", "backupSyncKey:", "showSyncInfo:",
+                                     "showSyncDebugLog:", "showReleaseNotesWindow:"}) {
+            QAction* action = delegate.menuAction(QString::fromLatin1(selector));
+            QVERIFY2(action && !action->isEnabled(), selector);
+            QCOMPARE(action->toolTip(), QStringLiteral("This window comes in a later version of Keyloft."));
+        }
+        QVERIFY(delegate.menuAction(QStringLiteral("showAboutPanel:"))->isEnabled());
     }
 
     // Usage statistics.
@@ -456,6 +509,38 @@ private slots:
         QCOMPARE(shown.first().link, QUrl(link));
         QCOMPARE(server.requests().size(), 1);
         QCOMPARE(server.requests().first().path, QByteArray("/release.xml"));
+    }
+
+    void updateWindowLinksTheReleasePage() {
+        LoopbackHttpServer server;
+        server.answer(200, feed({{"9.0.1", "https://keyloft.example.org/releases/9.0.1"}}));
+        UserDefaults::standard().setString(QStringLiteral("OLUpdaterReleaseFeedKey"), server.url("/release.xml"));
+        AppDelegate& delegate = launch();
+        delegate.updater()->setPackageDatabase(QDir::temp().filePath("keyloft-no-dpkg"),
+                                               QCoreApplication::applicationFilePath());
+        delegate.installMenuBar(delegate.editWindowController()->mainWindow());
+        QAction* check = delegate.menuAction(QStringLiteral("checkForUpdates:"));
+        QVERIFY(check && check->isEnabled());
+        check->trigger();
+        QMessageBox* box = nullptr;
+        QTRY_VERIFY((box = delegate.editWindow()->findChild<QMessageBox*>()) && box->isVisible());
+        QCOMPARE(box->text(), QStringLiteral("A new version of Keyloft is available!"));
+        QCOMPARE(box->informativeText(), QStringLiteral("Keyloft 9.0.1 is now available—you have %1.")
+                                             .arg(delegate.updater()->currentVersion()));
+        QStringList buttons;
+        QAbstractButton* open = nullptr;
+        for (QAbstractButton* button : box->buttons()) {
+            buttons << button->text();
+            if (button->text() == QLatin1String("Open Release Page"))
+                open = button;
+        }
+        QCOMPARE(buttons.size(), 3);
+        QVERIFY(buttons.contains("Skip This Version") && buttons.contains("Remind Me Later"));
+        QDir().mkpath(QStringLiteral(KEYLOFT_ARTIFACTS_DIR));
+        box->grab().save(QStringLiteral(KEYLOFT_ARTIFACTS_DIR "/update-available.png"));
+        QVERIFY(open);
+        open->click();
+        QCOMPARE(m_record.opened, QList<QUrl>{QUrl("https://keyloft.example.org/releases/9.0.1")});
     }
 
     void feedAddressFollowsTheBetaSettingAtEachAsk() {
