@@ -21,6 +21,8 @@ namespace {
 constexpr int MaxQueued = 500;
 
 bool isPlainValue(const QVariant& value) {
+    if (!value.isValid())
+        return true; // sent as null
     switch (value.typeId()) {
     case QMetaType::QString:
     case QMetaType::Bool:
@@ -29,6 +31,7 @@ bool isPlainValue(const QVariant& value) {
     case QMetaType::LongLong:
     case QMetaType::ULongLong:
     case QMetaType::Double:
+    case QMetaType::Float:
         return true;
     default:
         return false;
