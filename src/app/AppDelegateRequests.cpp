@@ -58,11 +58,21 @@ void AppDelegate::handleLaunchArguments(const QStringList& arguments) {
 
 void AppDelegate::handleURLEvent(const QString& text) {
     const QUrl url(text);
-    if (url.scheme() == QLatin1String("keyloft")) {
-        m_receivedURLs.append(url);
-        MVSession::sharedSession().sessionClient().handleURL(url);
+    if (url.scheme() != QLatin1String("keyloft"))
+        return; // Dropbox's redirect comes back on its loopback listener; other schemes are ignored.
+    // The query may hold a sign-in token: only the address's place is logged.
+    qCInfo(lcApp).noquote() << "Received URL event:" << url.toString(QUrl::RemoveQuery | QUrl::RemoveFragment);
+    m_receivedURLs.append(url);
+    // The sign-in e-mail's link, in the application's own scheme.
+    if (url.host() + url.path() == QLatin1String("magic-link/email")) {
+        QUrl link(url);
+        link.setScheme(QStringLiteral("https"));
+        link.setHost(QStringLiteral("localhost"));
+        link.setPath(MagicLinkPath);
+        continueUserActivity(WebBrowsingActivity, link);
+        return;
     }
-    // Dropbox's redirect comes back on its loopback listener; other schemes are ignored.
+    MVSession::sharedSession().sessionClient().handleURL(url);
 }
 
 bool AppDelegate::continueUserActivity(const QString& activityType, const QUrl& webpageURL) {

@@ -193,6 +193,13 @@ private slots:
         QCOMPARE(delegate.openFileRequestURL(), QUrl::fromLocalFile(key));
         QCOMPARE(delegate.magicLinkToken(), QStringLiteral("abc"));
         QVERIFY(g_log.contains(QStringLiteral("Received magic-link login request!")));
+
+        // The e-mail's link in Keyloft's own scheme; its token never reaches the log.
+        g_log.clear();
+        delegate.handleLaunchArguments({QStringLiteral("keyloft://magic-link/email?token=secret-token")});
+        QCOMPARE(delegate.magicLinkToken(), QStringLiteral("secret-token"));
+        QVERIFY(g_log.contains(QStringLiteral("Received URL event: keyloft://magic-link/email")));
+        QVERIFY(!g_log.join('\n').contains(QStringLiteral("secret-token")));
     }
 
     // Cloud sign-in links.
