@@ -81,7 +81,7 @@ public:
     bool applicationOpenFile(const QString& path);
     void respondToOpenFileRequest() override;
     bool hasOpenFileRequest() const override { return !m_openFileRequestURL.isEmpty(); }
-    bool useMagicLinkTokenToSignInToKFIfAvailable();
+    bool useMagicLinkTokenToSignInToKFIfAvailable() override;
     QString magicLinkToken() const { return m_magicLinkToken; }
     OLOnBoardThisDeviceWindowController* fileImportWindowController() const { return m_fileImportWindowController.get(); }
     void presentAlertForError(const Error& error);

@@ -97,6 +97,27 @@ private slots:
         UserDefaults::standard().removeObject(QStringLiteral("OLPreferenceLockWithScreenKey"));
     }
 
+    void requestsThatWaitedAreTakenUpAfterTheUnlock_data() {
+        QTest::addColumn<bool>("launchedAgent");
+        QTest::addColumn<QStringList>("taken");
+        QTest::newRow("ordinary launch") << false << QStringList{"respondToOpenFileRequest", "signInWithLink"};
+        QTest::newRow("launched by the helper's hot key") << true << QStringList{"signInWithLink"};
+    }
+
+    void requestsThatWaitedAreTakenUpAfterTheUnlock() {
+        QFETCH(bool, launchedAgent);
+        QFETCH(QStringList, taken);
+        unlock();
+        f->app.launchedAgent = launchedAgent;
+        f->app.pendingFile = true;
+        f->app.pendingToken = true;
+        f->document->loginComplete(f->document->editWindowController());
+        QStringList calls = f->app.calls;
+        calls.removeIf([](const QString& c) { return c != "respondToOpenFileRequest" && c != "signInWithLink"; });
+        QCOMPARE(calls, taken);
+        QCOMPARE(f->app.pendingFile, launchedAgent); // kept for a later unlock
+    }
+
     void journalOrderChangeAppliesAtOnceWhileUnlocked() {
         UserDefaults& defaults = UserDefaults::standard();
         defaults.setInteger(OLJournalSortPreferenceKey, 0);
