@@ -39,8 +39,8 @@ QString AppDelegate::showKeyloftActionIdentifier() {
 void AppDelegate::startUpdater() {
     m_updater = std::make_unique<OLUpdater>();
     m_updater->setPresenter([this](const OLUpdater::Message& message) {
-        auto* box = new QMessageBox(QMessageBox::Information, message.title, message.title, QMessageBox::NoButton,
-                                    editWindow());
+        auto* box = new QMessageBox(message.failed ? QMessageBox::Warning : QMessageBox::Information, message.title,
+                                    message.title, QMessageBox::NoButton, editWindow());
         box->setInformativeText(message.text);
         box->setAttribute(Qt::WA_DeleteOnClose);
         QPushButton* open = nullptr;

@@ -102,6 +102,7 @@ void OLUpdater::check(bool userInitiated) {
             if (!userInitiated)
                 return;
             message.title = tr("Update Error!");
+            message.failed = true;
             message.text = tr("An error occurred while checking for updates: %1").arg(result.error);
             break;
         }

@@ -20,6 +20,7 @@ public:
         QString text;
         QUrl link;                     // the release page, when a newer release has one
         MVReleaseFeed::Release newer;  // the newer release, which the user may skip
+        bool failed = false;           // the check could not be made
     };
     using Presenter = std::function<void(const Message&)>;
 

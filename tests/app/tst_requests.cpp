@@ -514,6 +514,7 @@ private slots:
         QTRY_COMPARE(shown.size(), 1);
         QCOMPARE(shown.first().title, title);
         QCOMPARE(shown.first().link, QUrl(link));
+        QCOMPARE(shown.first().failed, status != 200);
         QCOMPARE(server.requests().size(), 1);
         QCOMPARE(server.requests().first().path, QByteArray("/release.xml"));
     }
