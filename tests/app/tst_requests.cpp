@@ -8,6 +8,9 @@
 #include "CloudServerConfiguration.h"
 #include "KeyloftSyncState.h"
 #include "MVNetworkPolicy.h"
+#include "MVSession.h"
+#include "MVSessionEngine.h"
+#include "NotificationCenter.h"
 #include "MVReleaseFeed.h"
 #include "MVStatisticsDelivery.h"
 #include "MVStatisticsMessenger.h"
@@ -318,6 +321,28 @@ private slots:
         if (!file.isEmpty())
             QVERIFY2(std::any_of(g_log.cbegin(), g_log.cend(), [&](const QString& l) { return l.startsWith(logLine); }),
                      qPrintable(g_log.join('\n')));
+    }
+
+    void sessionEndsWhenAsked() {
+        struct CountingEngine final : MVSessionEngine {
+            std::atomic<int> ends{0};
+            void endSession(bool, Done done) override {
+                ++ends;
+                done(true, {});
+            }
+            void detach(bool, Done done) override { done(true, {}); }
+        };
+        launch();
+        auto engine = std::make_shared<CountingEngine>();
+        MVSession& session = MVSession::sharedSession();
+        session.setEngine(engine);
+        session.startSession();
+        NotificationCenter::defaultCenter().post(QStringLiteral("MVSessionShouldEndNotification"));
+        QTRY_COMPARE(engine->ends.load(), 1);
+        std::atomic<bool> detached{false};
+        session.deleteAndQueueSessionAndDetach(false, [&detached](bool, const Error&) { detached = true; });
+        QTRY_VERIFY(detached.load());
+        session.setEngine(nullptr);
     }
 
     void menuItemsWithoutTheirWindowAreDisabledWithATip() {
