@@ -12,6 +12,7 @@ PACKAGES=(
     libbenchmark-dev
     clang libclang-rt-14-dev
     xvfb xauth dbus dbus-x11 gnome-keyring
+    xdg-utils shared-mime-info desktop-file-utils appstream
 )
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)

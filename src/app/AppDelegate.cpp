@@ -10,6 +10,9 @@
 #include "KeyloftPaths.h"
 #include "Logging.h"
 #include "MVBundledURLHandler.h"
+#include "MVEraseboard.h"
+#include "MVStatisticsDelivery.h"
+#include "MVStatisticsMessenger.h"
 #include "NotificationCenter.h"
 #include "OLAppPreferencesDelegate.h"
 #include "OLAutolockConfiguration.h"
@@ -17,6 +20,9 @@
 #include "OLDocumentController.h"
 #include "OLDocumentPackage.h"
 #include "OLHKRegistrationManager.h"
+#include "OLOnBoardThisDeviceWindowController.h"
+#include "OLUpdater.h"
+#include "OwnerOnlyFiles.h"
 #include "PreferenceController.h"
 #include "PropertyList.h"
 #include "Timer.h"
@@ -104,6 +110,8 @@ AppDelegate::~AppDelegate() {
     if (OLPreferencesDelegate::shared() == m_preferencesDelegate.get())
         OLPreferencesDelegate::setShared(nullptr);
     NotificationCenter::defaultCenter().removeObserversFor(this);
+    if (m_statistics)
+        MVStatisticsMessenger::sharedMessenger().setDelivery({});
     // The timers run on the services' clock, which goes with the services.
     m_lockNoticeTimer.reset();
     m_autolockTimer.reset();
@@ -112,6 +120,10 @@ AppDelegate::~AppDelegate() {
 
 void AppDelegate::applicationWillFinishLaunching() {
     step(QStringLiteral("willFinishLaunching"));
+    OwnerOnlyFiles::restrictNewFiles();
+    OwnerOnlyFiles::tightenExisting();
+    MVEraseboard::sharedEraseboard();
+    startUpdater();
 }
 
 void AppDelegate::applicationDidFinishLaunching() {
@@ -122,6 +134,7 @@ void AppDelegate::applicationDidFinishLaunching() {
     NotificationCenter::defaultCenter().addObserver(OpenURLNotification, nullptr, this, [this](const Notification& n) {
         requestedOpenURL(n.userInfo.value(QStringLiteral("url")).toUrl());
     });
+    observeStartupNotifications();
     step(QStringLiteral("observers"));
 
     if (!setupDocumentsDirectory())
@@ -137,6 +150,7 @@ void AppDelegate::applicationDidFinishLaunching() {
     bridge.observeAgentNotifications();
     step(QStringLiteral("observeAgentNotifications"));
 
+    loadCloudServerConfiguration();
     if (!defaults.hasStoredValue(FirstLaunchDateKey))
         defaults.setValue(FirstLaunchDateKey, QDateTime::currentDateTimeUtc());
 
@@ -144,9 +158,13 @@ void AppDelegate::applicationDidFinishLaunching() {
     if (m_terminating)
         return;
     adoptDocument(document());
+    if (defaults.boolForKey(StatisticsKey))
+        enableStatisticsCollection();
+    MVStatisticsMessenger::sharedMessenger().postString(MVStatisticsMessenger::nameForStatisticsAction(1), 3);
 
     if (!defaults.hasStoredValue(KeychainGroupKey))
         defaults.setString(KeychainGroupKey, KeyloftPaths::applicationIdentifier());
+    registerNotificationActions();
     step(QStringLiteral("launchComplete"));
 }
 
@@ -342,18 +360,6 @@ AppDelegate::TerminateReply AppDelegate::applicationShouldTerminate() {
 void AppDelegate::handleQuitEvent() {
     if (applicationShouldTerminate() == TerminateReply::Now)
         QCoreApplication::quit();
-}
-
-void AppDelegate::handleLaunchArguments(const QStringList& arguments) {
-    for (const QString& argument : arguments) {
-        const QUrl url(argument);
-        if (url.scheme() == QLatin1String("keyloft")) {
-            m_receivedURLs.append(url);
-        } else if (argument.endsWith(QLatin1String(".synckey"), Qt::CaseInsensitive)) {
-            const QUrl file = url.isLocalFile() ? url : QUrl::fromLocalFile(QFileInfo(argument).absoluteFilePath());
-            m_openFileRequestURL = file;
-        }
-    }
 }
 
 void AppDelegate::userIsStillActive() {

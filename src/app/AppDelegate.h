@@ -17,6 +17,10 @@
 #include <memory>
 
 class EditWindowController;
+class Error;
+class MVStatisticsDelivery;
+class OLOnBoardThisDeviceWindowController;
+class OLUpdater;
 class IdleClock;
 class QAction;
 class QMainWindow;
@@ -68,8 +72,36 @@ public:
     bool applicationShouldOpenUntitledFile() const { return false; }
     void applicationDidBecomeActive() { userIsStillActive(); }
     void handleQuitEvent();
-    // Arguments of a launch: keyloft: addresses and .synckey files.
+    // Arguments of a launch: keyloft: addresses, cloud sign-in links and .synckey files.
     void handleLaunchArguments(const QStringList& arguments);
+
+    // Requests from outside (AppDelegateRequests.cpp).
+    void handleURLEvent(const QString& url);
+    bool continueUserActivity(const QString& activityType, const QUrl& webpageURL);
+    bool applicationOpenFile(const QString& path);
+    void respondToOpenFileRequest() override;
+    bool hasOpenFileRequest() const override { return !m_openFileRequestURL.isEmpty(); }
+    bool useMagicLinkTokenToSignInToKFIfAvailable() override;
+    QString magicLinkToken() const { return m_magicLinkToken; }
+    OLOnBoardThisDeviceWindowController* fileImportWindowController() const { return m_fileImportWindowController.get(); }
+    void presentAlertForError(const Error& error);
+    void editEntryWithGUID(const QString& guid);
+
+    // Usage statistics (AppDelegateStatistics.cpp).
+    void enableStatisticsCollection();
+    bool shouldDeliverQueuedMessages() const;
+    static QString machineModel();
+    MVStatisticsDelivery* statisticsDelivery() const { return m_statistics.get(); }
+    // Answers the network reachability question of the statistics (tests set it).
+    void setNetworkReachable(std::function<bool()> reachable) { m_networkReachable = std::move(reachable); }
+
+    // The updater ("Check for Updates…").
+    OLUpdater* updater() const { return m_updater.get(); }
+    void checkForUpdates();
+    void showAboutPanel();
+    // The notice action that brings Keyloft to the front.
+    static QString showKeyloftActionIdentifier();
+    static QString showKeyloftActionLabel() { return tr("Open Keyloft"); }
 
     // The idle clock.
     void userIsStillActive();
@@ -175,6 +207,11 @@ signals:
 
 private:
     void step(const QString& name) { m_launchLog.append(name); }
+    // Start-up pieces of AppDelegateStartup.cpp.
+    void startUpdater();
+    void observeStartupNotifications();
+    void loadCloudServerConfiguration();
+    void registerNotificationActions();
     void userDefaultsDidChange(const QString& key);
     void requestedOpenURL(const QUrl& url);
     void createDefaultDocument(const QString& databaseURL);
@@ -217,6 +254,11 @@ private:
     unsigned m_buildVariant = 1;
     QDateTime m_lastActiveDate;
     QUrl m_openFileRequestURL;
+    QString m_magicLinkToken;
+    std::unique_ptr<OLOnBoardThisDeviceWindowController> m_fileImportWindowController;
+    std::unique_ptr<MVStatisticsDelivery> m_statistics;
+    std::function<bool()> m_networkReachable;
+    std::unique_ptr<OLUpdater> m_updater;
     QList<QUrl> m_receivedURLs;
     QString m_documentsURL;
     QStringList m_launchLog;

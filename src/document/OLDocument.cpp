@@ -171,6 +171,7 @@ void OLDocument::windowControllerDidLoadNib(WindowController* controller) {
     UserDefaults& defaults = UserDefaults::standard();
     m_currentSyncType = defaults.stringForKey(QStringLiteral("OLSyncTypePreferenceKey"));
     m_currentSyncFlag = defaults.boolForKey(QStringLiteral("MVBackgroundSyncShouldPushKey"));
+    observeSettings();
 }
 
 template <class T> T* OLDocument::lazyController(std::unique_ptr<T>& slot, bool addToDocument) {

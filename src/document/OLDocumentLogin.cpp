@@ -201,6 +201,7 @@ void OLDocument::fatalAlert(const QString& message, const QString& informative) 
 void OLDocument::loginComplete(EditWindowController* controller) {
     (void)controller;
     postLogin();
+    deleteRollbackDatabaseInOldLocationIfPresent();
 }
 
 void OLDocument::loginFromHotKeyPanelController() {
@@ -251,6 +252,12 @@ void OLDocument::postLogin() {
     step("syncNotifications");
     checkForOldSyncSettings();
     step("legacySyncSettings");
+    if (app && !app->applicationLaunchedAgent() && app->hasOpenFileRequest()) {
+        app->respondToOpenFileRequest();
+        step("openFileRequest");
+    }
+    if (app && app->useMagicLinkTokenToSignInToKFIfAvailable())
+        step("signInLink");
     if (!m_editEntryAfterLogin.isEmpty()) {
         const QString guid = m_editEntryAfterLogin;
         m_editEntryAfterLogin.clear();

@@ -143,8 +143,14 @@ void OLLockingPreferenceViewController::viewDidDisappear() {
 }
 
 void OLLockingPreferenceViewController::postSettingsAction(int action) const {
-    MVStatisticsMessenger::sharedMessenger().postString(MVStatisticsMessenger::nameForStatisticsAction(action),
-                                                        StatisticsType);
+    // The settings of the pane: the chosen interval (null when none is chosen) and the switch.
+    const QVariantMap interval = selectedTimerInterval();
+    const OLPreferencesDelegate* delegate = OLPreferencesDelegate::shared();
+    MVStatisticsMessenger::sharedMessenger().postObject(
+        {{QStringLiteral("action"), MVStatisticsMessenger::nameForStatisticsAction(action)},
+         {QStringLiteral("timer_interval"), interval.isEmpty() ? QVariant() : interval.value(NumberKey)},
+         {QStringLiteral("autolock_enabled"), delegate && delegate->isAutolockEnabled()}},
+        StatisticsType);
 }
 
 void OLLockingPreferenceViewController::toggleAutolock() {

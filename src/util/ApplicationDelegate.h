@@ -29,6 +29,12 @@ public:
     // The helper agent's hot key launched the application.
     virtual bool applicationLaunchedAgent() const { return false; }
 
+    // A .synckey file handed to the application waits for the unlock.
+    virtual bool hasOpenFileRequest() const { return false; }
+    virtual void respondToOpenFileRequest() {}
+    // A cloud sign-in link that arrived while locked is used after the unlock.
+    virtual bool useMagicLinkTokenToSignInToKFIfAvailable() { return false; }
+
     // The lock command of the main window's toolbar: the application's whole lock sequence.
     virtual void lockApplication() {}
 

@@ -40,11 +40,16 @@ public:
 // The statistics actions posted while it lives.
 struct StatisticsRecorder {
     QStringList names;
+    QList<QVariantMap> objects;
     StatisticsRecorder() {
         MVStatisticsMessenger::sharedMessenger().setSink(
             [this](const QString& name, int type) { names << QStringLiteral("%1/%2").arg(name).arg(type); });
+        MVStatisticsMessenger::sharedMessenger().setDelivery([this](const QVariantMap& m, int) { objects << m; });
     }
-    ~StatisticsRecorder() { MVStatisticsMessenger::sharedMessenger().setSink({}); }
+    ~StatisticsRecorder() {
+        MVStatisticsMessenger::sharedMessenger().setSink({});
+        MVStatisticsMessenger::sharedMessenger().setDelivery({});
+    }
     static QString action(int number) { return MVStatisticsMessenger::nameForStatisticsAction(number) + "/3"; }
 };
 

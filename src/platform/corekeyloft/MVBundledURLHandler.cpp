@@ -1,5 +1,7 @@
 #include "MVBundledURLHandler.h"
 
+#include "UserDefaults.h"
+
 #include "Logging.h"
 #include "URLOpener.h"
 
@@ -36,7 +38,19 @@ MVBundledURLHandler& MVBundledURLHandler::sharedHandler() {
 }
 
 QString MVBundledURLHandler::stringForKey(const QString& key) const {
+    // The service addresses (statistics collection, release feeds) are settings: a value
+    // stored under the same key in the user's configuration wins over the built-in one.
+    if (isServiceAddressKey(key)) {
+        const QString stored = UserDefaults::standard().stringForKey(key);
+        if (!stored.isEmpty())
+            return stored;
+    }
     return m_strings.value(key);
+}
+
+bool MVBundledURLHandler::isServiceAddressKey(const QString& key) {
+    return key == QLatin1String("MVAnonymousStatisticsCollectionURLKey")
+        || key == QLatin1String("OLUpdaterBetaFeedKey") || key == QLatin1String("OLUpdaterReleaseFeedKey");
 }
 
 QUrl MVBundledURLHandler::URLforKey(const QString& key) const {
