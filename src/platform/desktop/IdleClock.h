@@ -5,7 +5,7 @@
 
 class Clock;
 
-// Time since the user's last activity, on a Clock. The application notes every
+// Time since the user's last activity, on a Clock, counting time the computer was suspended. The application notes every
 // user event (and the sync side notes its own work); the auto-lock check reads idleTime().
 // noteActivity() may be called from any thread.
 class IdleClock {
