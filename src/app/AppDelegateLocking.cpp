@@ -7,6 +7,7 @@
 #include "EditWindowController.h"
 #include "IdleClock.h"
 #include "Logging.h"
+#include "MVEraseboard.h"
 #include "MVSession.h"
 #include "Clock.h"
 #include "NotificationCenter.h"
@@ -52,11 +53,18 @@ void AppDelegate::startAutolockTimer() {
     }
     m_autolockTimer->start(AutolockTick, true);
     m_autolockTimerIsRunning = true;
+    // While auto-lock is on, the computer going to sleep locks at once.
+    ScreenLockObserver& sleep = m_services->sleepObserver();
+    connect(&sleep, &ScreenLockObserver::screenLocked, this, &AppDelegate::lockWithNotification,
+            Qt::UniqueConnection);
+    sleep.start();
 }
 
 void AppDelegate::stopAutolockTimer() {
     if (m_autolockTimer)
         m_autolockTimer->stop();
+    if (m_autolockTimerIsRunning)
+        m_services->sleepObserver().stop();
     m_autolockTimerIsRunning = false;
 }
 
@@ -166,6 +174,8 @@ void AppDelegate::runLockSequence(std::function<void()> completion) {
     NotificationCenter::defaultCenter().post(OLApplicationWillLockNotification);
     emit lockStateChanged(true);
     recordSelectedEntryTouch();
+    // A copied value does not outlive the lock where it still stands.
+    MVEraseboard::sharedEraseboard().clearOwnValue();
 
     QPointer<AppDelegate> self(this);
     for (OLDocument* document : m_docController->documents()) {
@@ -177,7 +187,7 @@ void AppDelegate::runLockSequence(std::function<void()> completion) {
                 qApp,
                 [self] {
                     if (self && self->m_waitingForApplicationToTerminate.exchange(false))
-                        self->m_services->terminate();
+                        self->m_services->quit();
                 },
                 Qt::QueuedConnection);
             if (completion)

@@ -2,6 +2,7 @@
 
 #include "EditWindowController.h"
 #include "KeyloftSyncState.h"
+#include "MainWindowValidation.h"
 #include "Logging.h"
 #include "MVBundledURLHandler.h"
 #include "MVSession.h"
@@ -139,6 +140,12 @@ OLAppMenuState AppDelegate::menuState() const {
     MVSyncConfiguration& configuration = KeyloftSyncState::sharedState().syncConfiguration();
     state.hasSyncKey = configuration.hasSyncKey();
     state.cloudIsSyncService = configuration.syncServiceType() == MVSyncConfiguration::KeyloftCloud;
+    // A bulk paste or delete in the main window holds off every command of the menu.
+    if (EditWindowController* controller = editWindowController()) {
+        const MainWindowState window = controller->mainWindowState();
+        state.blockingOperationInProgress = window.blocking;
+        state.applyingLargeChangeset = window.applyingLargeChangeset;
+    }
     return state;
 }
 
@@ -173,7 +180,7 @@ void AppDelegate::showMainWindow() {
 }
 
 void AppDelegate::dismissLoginSheetAndQuit() {
-    // The touched history of the selected entry is recorded by the main window once it has one.
+    // The lock sequence of the quit records the look at the entry on show.
     handleQuitEvent();
 }
 

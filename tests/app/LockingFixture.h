@@ -24,6 +24,8 @@ public:
     FakeDesktopNotifier fakeNotifier;
     MVSession testSession;
     ScreenLockObserver* screenLock = &fakeScreenLock; // a test may put the D-Bus one here
+    FakeScreenLockObserver fakeSleep;
+    ScreenLockObserver* sleep = &fakeSleep;
     std::atomic<bool> syncRunning{false};
     std::atomic<int> terminations{0};
     QList<QUrl> openedUrls;
@@ -35,6 +37,7 @@ public:
     void openUrl(const QUrl& url) override { openedUrls << url; }
     Clock& clock() override { return fakeClock; }
     ScreenLockObserver& screenLockObserver() override { return *screenLock; }
+    ScreenLockObserver& sleepObserver() override { return *sleep; }
     DesktopNotifier& notifier() override { return fakeNotifier; }
     MVSession& session() override { return testSession; }
     bool isSyncInProgress() override { return syncRunning; }

@@ -3,6 +3,8 @@
 #include "AlertAnswerer.h"
 #include "AppDelegate.h"
 #include "BackupSheetController.h"
+#include "BlockingOperation.h"
+#include "EditWindowContent.h"
 #include "EditWindowController.h"
 #include "LockingFixture.h"
 #include "OLBackupFolder.h"
@@ -79,6 +81,30 @@ private slots:
         QVERIFY(change->isSheetVisible());
         change->cancel();
         QVERIFY(!change->isSheetVisible());
+    }
+
+    // A bulk paste or delete runs: none of the database's commands, nor the lock, may start.
+    void aBlockingOperationHoldsTheCommandsOff() {
+        if (m_app->isLocked())
+            unlock();
+        m_app->validateMenuItems();
+        QVERIFY(m_app->menuAction(QStringLiteral("toggleApplicationLock:"))->isEnabled());
+        BlockingOperation* blocking = m_doc->editWindowController()->content()->blockingOperation();
+        blocking->start();
+        m_app->validateMenuItems(); // as the menu's opening does
+        const QStringList held = DatabaseCommands + QStringList{"toggleApplicationLock:", "showPreferencePanel:"};
+        for (const QString& command : held) {
+            QVERIFY2(!m_app->menuAction(command)->isEnabled(), qPrintable(command));
+            m_app->menuAction(command)->trigger(); // a shortcut reaches a disabled item too
+        }
+        QCoreApplication::processEvents();
+        QVERIFY(!m_doc->passwordResetController()->isSheetVisible());
+        QVERIFY(!m_doc->backupSheetController()->isSheetVisible());
+        QVERIFY(!m_app->isLocked());
+        blocking->finish();
+        m_app->validateMenuItems();
+        for (const QString& command : held)
+            QVERIFY2(m_app->menuAction(command)->isEnabled(), qPrintable(command));
     }
 
     void revertLocksTheApplication() {

@@ -10,16 +10,19 @@
 #include "KFAccountTabViewController.h"
 #include "KFWelcomeViewController.h"
 #include "LockingFixture.h"
+#include "MVEraseboard.h"
 #include "MainWindowToolbar.h"
 #include "OLApplication.h"
 #include "OLAutolockConfiguration.h"
 #include "OLDocument.h"
 #include "OLEntryViewController.h"
 #include "OLLoginViewController.h"
+#include "OLPasswordResetController.h"
 #include "OLSetupViewController.h"
 #include "OLTableView.h"
 
 #include <QAction>
+#include <QClipboard>
 #include <QDir>
 #include <QLineEdit>
 #include <QMainWindow>
@@ -104,6 +107,27 @@ private:
                     ->toolbar()
                     ->actionForIdentifier(QStringLiteral("OLToolbarAddCategoryItemIdentifier"))
                     ->isEnabled());
+    }
+
+    void pressQuit() {
+        window()->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window()));
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : window(), Qt::Key_Q,
+                        Qt::ControlModifier);
+    }
+
+    // Starts editing the selected entry and types a new name, as the user does.
+    void startEditingName(const QString& name) {
+        auto* editor = qobject_cast<OLEntryViewController*>(content()->detailPane()->entryEditor());
+        QVERIFY(editor);
+        window()->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window()));
+        content()->editEntry();
+        QVERIFY(controller()->isEditing());
+        QTest::mouseDClick(editor->nameField(), Qt::LeftButton);
+        QTRY_VERIFY(editor->nameField()->hasFocus());
+        editor->nameField()->selectAll();
+        QTest::keyClicks(editor->nameField(), name);
     }
 
 private slots:
@@ -191,16 +215,7 @@ private slots:
     }
 
     void lockFromTheToolbarWhileEditing() {
-        auto* editor = qobject_cast<OLEntryViewController*>(content()->detailPane()->entryEditor());
-        QVERIFY(editor);
-        window()->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(window()));
-        content()->editEntry();
-        QVERIFY(controller()->isEditing());
-        QTest::mouseDClick(editor->nameField(), Qt::LeftButton);
-        QTRY_VERIFY(editor->nameField()->hasFocus());
-        editor->nameField()->selectAll();
-        QTest::keyClicks(editor->nameField(), QStringLiteral("Renamed while locking"));
+        startEditingName(QStringLiteral("Renamed while locking"));
         QWidget* item = controller()->toolbar()->toolBar()->widgetForAction(toolbarLock());
         QVERIFY(item && item->isEnabled());
         QTest::mouseClick(item, Qt::LeftButton);
@@ -239,6 +254,67 @@ private slots:
             return;
         expectUnlockScreen();
         shoot("06-auto-locked");
+    }
+
+    // Ctrl+Q on the unlock screen ends the application at once.
+    void quitFromTheUnlockScreen() {
+        QVERIFY(m_app->isLocked());
+        const int before = m_services->terminations;
+        pressQuit();
+        QTRY_COMPARE(m_services->terminations.load(), before + 1);
+    }
+
+    // Ctrl+Q while an entry is edited: the edit is saved as Done saves it, the look at the
+    // entry is recorded, a copied password leaves the clipboard, the database closes, and only
+    // then does the application end.
+    void quitWhileEditingKeepsTheEdit() {
+        unlockAsUser();
+        SealbaseManager::sharedManager()->execute(QStringLiteral("DELETE FROM entry_touches;"));
+        MVEraseboard::sharedEraseboard().setString(QStringLiteral("copied before quitting"));
+        startEditingName(QStringLiteral("Renamed while quitting"));
+        const int before = m_services->terminations;
+        pressQuit();
+        QTRY_COMPARE_WITH_TIMEOUT(m_services->terminations.load(), before + 1, 10000);
+        QVERIFY(m_app->isLocked());
+        QVERIFY(!controller()->isEditing());
+        QVERIFY(!SealbaseManager::sharedManager()->isOpen());
+        QVERIFY(QGuiApplication::clipboard()->text() != QStringLiteral("copied before quitting"));
+        if (QGuiApplication::clipboard()->supportsSelection())
+            QVERIFY(QGuiApplication::clipboard()->text(QClipboard::Selection) !=
+                    QStringLiteral("copied before quitting"));
+
+        SealbaseManager stored(SealbaseManager::sharedManager()->databasePath());
+        QVERIFY(stored.openKeyloftDatabaseWithPassword(MasterPassword));
+        QCOMPARE(stored.scalar(QStringLiteral("SELECT name FROM entries WHERE id = ?;"), {m_entryKey}).toString(),
+                 QStringLiteral("Renamed while quitting"));
+        QVERIFY(!stored.scalar(QStringLiteral("SELECT touched_at FROM entry_touches WHERE entry_id = ?;"), {m_entryKey})
+                     .isNull());
+        stored.closeDatabase();
+    }
+
+    // A quit with a sheet open does not wait on the sheet.
+    void quitWithASheetOpen() {
+        unlockAsUser();
+        m_app->menuAction(QStringLiteral("changePassword:"))->trigger();
+        QTRY_VERIFY(m_app->document()->passwordResetController()->isSheetVisible());
+        const int before = m_services->terminations;
+        m_app->menuAction(QStringLiteral("dismissLoginSheetAndQuit:"))->trigger();
+        QTRY_COMPARE_WITH_TIMEOUT(m_services->terminations.load(), before + 1, 10000);
+        QVERIFY(!SealbaseManager::sharedManager()->isOpen());
+        QVERIFY(!m_app->document()->passwordResetController()->isSheetVisible());
+    }
+
+    // Closing the last window while editing keeps the edit as well.
+    void closingTheWindowWhileEditingKeepsTheEdit() {
+        unlockAsUser();
+        startEditingName(QStringLiteral("Renamed while closing"));
+        QPointer<OLDocument> closed = m_app->document();
+        QVERIFY(window()->close());
+        QTRY_VERIFY_WITH_TIMEOUT(!closed, 10000);
+        m_app->applicationShouldHandleReopen(false);
+        QVERIFY(QTest::qWaitForWindowExposed(window()));
+        unlockAsUser();
+        QCOMPARE(content()->selectedEntry()->name(), QStringLiteral("Renamed while closing"));
     }
 };
 
