@@ -21,6 +21,7 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QLineEdit>
 #include <QPointer>
 #include <QWidget>
 
@@ -32,14 +33,18 @@ constexpr auto LockNoticeDelay = 1s;
 const QString LockWithScreenKey = QStringLiteral("OLPreferenceLockWithScreenKey");
 const QString LockNoticeIdentifier = QStringLiteral("KeyloftIsLockedNotification");
 
-// Takes the window-modal sheets off a window without ending them.
+// Takes the window-modal sheets off a window without ending them; what was typed into
+// them (passwords among it) goes, with the fields' undo history.
 void orderOutSheets(WindowController* controller) {
     if (!controller->isWindowLoaded())
         return;
     const QList<QDialog*> dialogs = controller->window()->findChildren<QDialog*>();
     for (QDialog* dialog : dialogs) {
-        if (dialog->isVisible() && dialog->isWindow() && dialog->windowModality() == Qt::WindowModal)
+        if (dialog->isVisible() && dialog->isWindow() && dialog->windowModality() == Qt::WindowModal) {
             dialog->hide();
+            for (QLineEdit* field : dialog->findChildren<QLineEdit*>())
+                field->setText(QString());
+        }
     }
 }
 } // namespace

@@ -5,6 +5,7 @@
 #include "AppDelegate.h"
 #include "CategoryListRows.h"
 #include "DMEntry.h"
+#include "DataModel.h"
 #include "EditWindowContent.h"
 #include "EditWindowController.h"
 #include "KFAccountTabViewController.h"
@@ -77,7 +78,8 @@ private:
         QCOMPARE(controller()->currentScreen(), EditWindowController::Screen::Unlock);
         QVERIFY(controller()->unlockView()->isVisible());
         QVERIFY(SealbaseManager::sharedManager()->cachedPassword().isEmpty());
-        // Nothing of the data is left behind the unlock screen.
+        // Nothing of the data is left behind the unlock screen: not one record object.
+        QTRY_COMPARE(DataModel::liveCount(), 0);
         QVERIFY(content()->categories().isEmpty());
         QVERIFY(content()->entries().isEmpty());
         QVERIFY(!content()->selectedEntry());
@@ -193,10 +195,13 @@ private slots:
     void lockFromTheMenu() {
         // A search for the shown entry, which the lock then ends: the entry stays chosen
         // among the results, so the lock still records the look at it.
-        const DMEntryPtr shown = content()->selectedEntry();
-        QTest::keyClicks(content()->searchField(), shown->name());
-        QVERIFY(content()->isSearching());
-        content()->selectEntry(shown);
+        {
+            const DMEntryPtr shown = content()->selectedEntry();
+            QTest::keyClicks(content()->searchField(), shown->name());
+            QVERIFY(content()->isSearching());
+            content()->selectEntry(shown);
+        }
+        controller()->toggleAllMaskedFields(); // the passwords on show
         QCOMPARE(content()->selectedEntry()->key(), m_entryKey);
         QMenuBar* bar = window()->menuBar();
         QAction* appMenu = bar->actions().first();
@@ -278,6 +283,7 @@ private slots:
         QVERIFY(m_app->isLocked());
         QVERIFY(!controller()->isEditing());
         QVERIFY(!SealbaseManager::sharedManager()->isOpen());
+        QTRY_COMPARE(DataModel::liveCount(), 0);
         QVERIFY(QGuiApplication::clipboard()->text() != QStringLiteral("copied before quitting"));
         if (QGuiApplication::clipboard()->supportsSelection())
             QVERIFY(QGuiApplication::clipboard()->text(QClipboard::Selection) !=

@@ -101,7 +101,7 @@ private slots:
         QVERIFY(sheet->verifyPasswordField()->text().isEmpty());
         QVERIFY(sheet->submitButton()->isEnabled());
         QVERIFY(sheet->isSheetVisible());
-        QCOMPARE(manager()->cachedPassword(), LoginFixture::Password);
+        QCOMPARE(manager()->cachedPassword().toString(), LoginFixture::Password);
         QVERIFY(f->opensWith(LoginFixture::Password));
     }
 
@@ -135,7 +135,7 @@ private slots:
         QVERIFY(!sheet->isRekeyUnderway());
         QVERIFY(!sheet->isSheetVisible());
         QVERIFY(sheet->oldPasswordField()->text().isEmpty());
-        QCOMPARE(manager()->cachedPassword(), NewPassword);
+        QCOMPARE(manager()->cachedPassword().toString(), NewPassword);
         QVERIFY(manager()->isOpen());
         QVERIFY(!f->opensWith(LoginFixture::Password));
         QVERIFY(f->opensWith(NewPassword));
@@ -160,7 +160,7 @@ private slots:
         QCOMPARE(finished.first().first().toBool(), false);
         QTRY_COMPARE(f->alerts.answeredTitles(), QStringList{"An error occured while re-keying the database."});
         QVERIFY(!sheet->isRekeyUnderway());
-        QCOMPARE(manager()->cachedPassword(), LoginFixture::Password);
+        QCOMPARE(manager()->cachedPassword().toString(), LoginFixture::Password);
         QVERIFY(f->opensWith(LoginFixture::Password));
         QVERIFY(!f->opensWith(NewPassword));
         QCOMPARE(keyringPassword(*f->store).toString(), LoginFixture::Password);

@@ -291,9 +291,9 @@ void SealbaseManager::reallyCloseDatabase() {
     d->cachedPassword.clear();
 }
 
-QString SealbaseManager::cachedPassword() const {
+SecureBytes SealbaseManager::cachedPassword() const {
     std::lock_guard lock(d->mutex);
-    return d->cachedPassword.toString();
+    return d->cachedPassword.clone();
 }
 
 void SealbaseManager::setCachedPassword(const QString& password) {

@@ -104,7 +104,8 @@ public:
     void closeDatabase();       // closes the connection; keeps the cached password
     void reallyCloseDatabase(); // closes and wipes keys and the cached password
 
-    QString cachedPassword() const;
+    // A copy of the master password in wiped memory; empty while locked.
+    SecureBytes cachedPassword() const;
     void setCachedPassword(const QString& password); // empty clears and wipes
 
     // Writes the database under the new password to a new file, syncs it and renames it over
