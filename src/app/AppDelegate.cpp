@@ -339,6 +339,10 @@ AppDelegate::TerminateReply AppDelegate::applicationShouldTerminate() {
     // saved, the sync session ends, the shown entry's look is recorded and the database is
     // closed; the lock's end then terminates. Locked (the unlock screen) nothing is open.
     EditWindowController* controller = editWindowController();
+    if (m_locksInProgress > 0) {
+        m_waitingForApplicationToTerminate = true; // a lock under way saves first; its end quits
+        return TerminateReply::Later;
+    }
     if (m_isLocked || !controller || !document())
         return TerminateReply::Now;
     if (m_waitingForApplicationToTerminate)

@@ -186,12 +186,14 @@ void AppDelegate::runLockSequence(std::function<void()> completion) {
     for (OLDocument* document : m_docController->documents()) {
         for (WindowController* controller : document->windowControllers())
             orderOutSheets(controller);
+        ++m_locksInProgress;
         document->lockInterfaceWithCompletion([self, completion] {
             // On the session's thread: the database is closed.
             QMetaObject::invokeMethod(
                 qApp,
                 [self] {
-                    if (self && self->m_waitingForApplicationToTerminate.exchange(false))
+                    if (self && --self->m_locksInProgress == 0 &&
+                        self->m_waitingForApplicationToTerminate.exchange(false))
                         self->m_services->quit();
                 },
                 Qt::QueuedConnection);

@@ -12,6 +12,7 @@
 #include "KFWelcomeViewController.h"
 #include "LockingFixture.h"
 #include "MVEraseboard.h"
+#include "MVSession.h"
 #include "MainWindowToolbar.h"
 #include "OLApplication.h"
 #include "OLAutolockConfiguration.h"
@@ -280,6 +281,7 @@ private slots:
         const int before = m_services->terminations;
         pressQuit();
         QTRY_COMPARE_WITH_TIMEOUT(m_services->terminations.load(), before + 1, 10000);
+        QVERIFY(!m_services->openAtTermination);
         QVERIFY(m_app->isLocked());
         QVERIFY(!controller()->isEditing());
         QVERIFY(!SealbaseManager::sharedManager()->isOpen());
@@ -296,6 +298,27 @@ private slots:
         QVERIFY(!stored.scalar(QStringLiteral("SELECT touched_at FROM entry_touches WHERE entry_id = ?;"), {m_entryKey})
                      .isNull());
         stored.closeDatabase();
+    }
+
+    // A quit while a lock is under way waits for the lock to save the edit and close.
+    void quitDuringALockWaitsForIt() {
+        unlockAsUser();
+        startEditingName(QStringLiteral("Renamed while locking and quitting"));
+        const int before = m_services->terminations;
+        // A sync that is ending holds the lock's close of the database for a moment.
+        SessionSemaphore& syncEnding = MVSession::sharedSession().endSessionSemaphore();
+        QVERIFY(syncEnding.tryAcquire(0));
+        m_app->lockApplication();
+        QTRY_VERIFY(m_app->isLocked()); // the lock has begun
+        QVERIFY(SealbaseManager::sharedManager()->isOpen());
+        m_app->dismissLoginSheetAndQuit();
+        QTest::qWait(100);
+        QCOMPARE(m_services->terminations.load(), before);
+        syncEnding.release();
+        QTRY_COMPARE_WITH_TIMEOUT(m_services->terminations.load(), before + 1, 10000);
+        QVERIFY(!m_services->openAtTermination);
+        unlockAsUser();
+        QCOMPARE(content()->selectedEntry()->name(), QStringLiteral("Renamed while locking and quitting"));
     }
 
     // A quit with a sheet open does not wait on the sheet.
