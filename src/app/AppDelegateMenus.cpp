@@ -2,11 +2,11 @@
 
 #include "EditWindowController.h"
 #include "KeyloftSyncState.h"
-#include "MainWindowValidation.h"
 #include "Logging.h"
 #include "MVBundledURLHandler.h"
 #include "MVSession.h"
 #include "MVSessionWaiter.h"
+#include "MainWindowValidation.h"
 #include "OLAppMenuValidation.h"
 #include "OLAuthorizationChallenge.h"
 #include "OLBackupSyncKeyWindowController.h"

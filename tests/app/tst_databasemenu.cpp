@@ -16,6 +16,7 @@
 #include <QAction>
 #include <QDir>
 #include <QListWidget>
+#include <QMenu>
 #include <QtTest>
 
 namespace {
@@ -98,6 +99,14 @@ private slots:
             m_app->menuAction(command)->trigger(); // a shortcut reaches a disabled item too
         }
         QCoreApplication::processEvents();
+        // How the Database menu looks meanwhile.
+        QAction* info = m_app->menuAction(QStringLiteral("getInfo:"));
+        if (auto* database = qobject_cast<QMenu*>(info->associatedObjects().value(0))) {
+            database->popup(m_doc->editWindowController()->window()->geometry().center());
+            QDir().mkpath(QStringLiteral(KEYLOFT_ARTIFACTS_DIR));
+            database->grab().save(QStringLiteral(KEYLOFT_ARTIFACTS_DIR "/databasemenu-during-bulk-delete.png"));
+            database->hide();
+        }
         QVERIFY(!m_doc->passwordResetController()->isSheetVisible());
         QVERIFY(!m_doc->backupSheetController()->isSheetVisible());
         QVERIFY(!m_app->isLocked());

@@ -17,10 +17,10 @@
 #include "OLLockingWindowDelegate.h"
 #include "UserDefaults.h"
 
+#include <QClipboard>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
-#include <QClipboard>
 #include <QDialog>
 #include <QGuiApplication>
 #include <QtTest>

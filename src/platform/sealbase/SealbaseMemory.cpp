@@ -50,8 +50,8 @@ int start(void*) {
 
 void stop(void*) {}
 
-const sqlite3_mem_methods WipingMethods{wipingMalloc, wipingFree, wipingRealloc, blockSize, roundUp,
-                                        start,        stop,       nullptr};
+const sqlite3_mem_methods WipingMethods{wipingMalloc, wipingFree, wipingRealloc, blockSize,
+                                        roundUp,      start,      stop,          nullptr};
 } // namespace
 
 bool SealbaseMemory::install() {

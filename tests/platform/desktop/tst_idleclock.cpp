@@ -36,7 +36,8 @@ private slots:
                               QStringLiteral(KEYLOFT_IDLECLOCK_PROBE)});
         QVERIFY(probe.waitForFinished(10000));
         if (probe.exitCode() != 0)
-            QSKIP(qPrintable(QStringLiteral("no time namespace here: %1").arg(QString::fromUtf8(probe.readAllStandardError()))));
+            QSKIP(qPrintable(
+                QStringLiteral("no time namespace here: %1").arg(QString::fromUtf8(probe.readAllStandardError()))));
         const QList<QByteArray> readings = probe.readAllStandardOutput().trimmed().split(' ');
         QCOMPARE(readings.size(), 2);
         const qint64 monotonic = readings.at(0).toLongLong();
