@@ -1,9 +1,12 @@
 #include "AppDelegate.h"
 
 #include "MVBundledURLHandler.h"
+#include "MVEraseboard.h"
 
 #include "AppServices.h"
+#include "BlockingOperation.h"
 #include "DesktopAppServices.h"
+#include "EditWindowContent.h"
 #include "EditWindowController.h"
 #include "Error.h"
 #include "IdleClock.h"
@@ -183,6 +186,8 @@ void AppDelegate::adoptDocument(OLDocument* doc) {
     controller->installMenus(installMenuBar(controller->mainWindow()));
     connect(this, &AppDelegate::lockStateChanged, controller, &EditWindowController::validateToolbar);
     connect(this, &AppDelegate::lockStateChanged, controller, &EditWindowController::validateMenuItems);
+    connect(controller->content()->blockingOperation(), &BlockingOperation::stateChanged, this,
+            &AppDelegate::validateMenuItems);
     controller->validateToolbar();
 }
 
@@ -348,18 +353,28 @@ bool AppDelegate::applicationShouldHandleReopen(bool hasVisibleWindows) {
 }
 
 AppDelegate::TerminateReply AppDelegate::applicationShouldTerminate() {
+    // Unlocked, the quit goes through the lock sequence: the edit in progress ends and is
+    // saved, the sync session ends, the shown entry's look is recorded and the database is
+    // closed; the lock's end then terminates. Locked (the unlock screen) nothing is open.
     EditWindowController* controller = editWindowController();
-    if (m_services->isSessionRunning() && controller && controller->isEditing()) {
-        m_waitingForApplicationToTerminate = true;
-        emit lockRequestedForTermination();
+    if (m_locksInProgress > 0) {
+        m_waitingForApplicationToTerminate = true; // a lock under way saves first; its end quits
         return TerminateReply::Later;
     }
-    return TerminateReply::Now;
+    if (m_isLocked || !controller || !document())
+        return TerminateReply::Now;
+    if (m_waitingForApplicationToTerminate)
+        return TerminateReply::Later; // a second quit while the first one waits
+    m_waitingForApplicationToTerminate = true;
+    emit lockRequestedForTermination();
+    lockApplication();
+    return TerminateReply::Later;
 }
 
 void AppDelegate::handleQuitEvent() {
+    MVEraseboard::sharedEraseboard().clearOwnValue();
     if (applicationShouldTerminate() == TerminateReply::Now)
-        QCoreApplication::quit();
+        m_services->quit();
 }
 
 void AppDelegate::userIsStillActive() {
@@ -426,5 +441,5 @@ void AppDelegate::requestedOpenURL(const QUrl& url) {
         qCWarning(lcApp) << "Refused to open an address with scheme" << url.scheme();
         return;
     }
-    m_services->openUrl(url);
+    m_services->openUrl(MVBundledURLHandler::handedOverURL(url));
 }

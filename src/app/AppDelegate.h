@@ -200,7 +200,7 @@ public:
     AppServices& services() const { return *m_services; }
 
 signals:
-    // The quit waits for the lock sequence.
+    // The quit began the lock sequence it waits for.
     void lockRequestedForTermination();
     // isLocked() changed (main thread).
     void lockStateChanged(bool locked);
@@ -251,6 +251,7 @@ private:
     bool m_cloudServerSettingsCustomized = false;
     bool m_isLockingNotificationEnabled = false;
     bool m_terminating = false;
+    int m_locksInProgress = 0; // documents whose lock has not closed the database yet (main thread)
     unsigned m_buildVariant = 1;
     QDateTime m_lastActiveDate;
     QUrl m_openFileRequestURL;

@@ -6,6 +6,7 @@
 #include "MVBundledURLHandler.h"
 #include "MVSession.h"
 #include "MVSessionWaiter.h"
+#include "MainWindowValidation.h"
 #include "OLAppMenuValidation.h"
 #include "OLAuthorizationChallenge.h"
 #include "OLBackupSyncKeyWindowController.h"
@@ -155,6 +156,12 @@ OLAppMenuState AppDelegate::menuState() const {
     MVSyncConfiguration& configuration = KeyloftSyncState::sharedState().syncConfiguration();
     state.hasSyncKey = configuration.hasSyncKey();
     state.cloudIsSyncService = configuration.syncServiceType() == MVSyncConfiguration::KeyloftCloud;
+    // A bulk paste or delete in the main window holds off every command of the menu.
+    if (EditWindowController* controller = editWindowController()) {
+        const MainWindowState window = controller->mainWindowState();
+        state.blockingOperationInProgress = window.blocking;
+        state.applyingLargeChangeset = window.applyingLargeChangeset;
+    }
     return state;
 }
 
@@ -193,7 +200,7 @@ void AppDelegate::showMainWindow() {
 }
 
 void AppDelegate::dismissLoginSheetAndQuit() {
-    // The touched history of the selected entry is recorded by the main window once it has one.
+    // The lock sequence of the quit records the look at the entry on show.
     handleQuitEvent();
 }
 

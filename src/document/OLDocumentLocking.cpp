@@ -107,6 +107,7 @@ void OLDocument::lockWindowAndCloseDatabase(LockCompletion completion) {
 void OLDocument::drainData() {
     m_categories.clear();
     m_types.clear();
+    m_modes.clear();
     m_hasSetupWindow = false;
 }
 

@@ -432,8 +432,11 @@ void OLDocument::insertStagedAutoFillWebsitesUsingDM(SealbaseManager* manager) {
         return;
     const QString schemaName = DMStagedAutoFillWebsitesDbName.section(QLatin1Char('.'), 0, 0);
     Error error;
-    if (!manager->execute(QStringLiteral("ATTACH DATABASE ? AS ? KEY ?"), {path, schemaName, manager->cachedPassword()},
-                          &error)) {
+    QString password = manager->cachedPassword().toString();
+    const bool attached =
+        manager->execute(QStringLiteral("ATTACH DATABASE ? AS ? KEY ?"), {path, schemaName, password}, &error);
+    wipeString(password);
+    if (!attached) {
         qCWarning(lcDocument).noquote() << "The staged autofill file could not be read:" << error.toString();
     } else {
         // The schema name is our own constant, never outside input.

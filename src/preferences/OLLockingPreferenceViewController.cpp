@@ -234,9 +234,7 @@ void OLLockingPreferenceViewController::addLoginPassword(std::shared_ptr<MVKeych
     // nothing to keep, and an empty item would only fail at the next unlock.
     auto password = std::make_shared<SecureBytes>();
     if (SealbaseManager* manager = SealbaseManager::sharedManager()) {
-        QString cached = manager->cachedPassword();
-        *password = SecureBytes::fromString(cached);
-        wipeString(cached);
+        *password = manager->cachedPassword();
     }
     if (password->isEmpty()) {
         qCWarning(lcPreferences) << "No open database: the keychain item for login preference is not added";

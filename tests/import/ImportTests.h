@@ -41,6 +41,7 @@ private slots:
     void failingFilesLeaveNothing_data();
     void failingFilesLeaveNothing();
     void dataModelFailureReportsItsReason();
+    void aSaveDuringAFailingImportStays();
     void delegateEventOrder_data();
     void delegateEventOrder();
 };

@@ -15,6 +15,12 @@
 #include <QTest>
 #include <QThread>
 
+#include <sqlite3.h>
+
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
 using namespace ImportTestSupport;
 
 namespace {
@@ -219,6 +225,69 @@ void TestImportOperation::dataModelFailureReportsItsReason() {
     QVERIFY2(delegate.error.failureReason().contains(QStringLiteral("refused by the test")),
              qPrintable(delegate.error.failureReason()));
     QCOMPARE(snapshot(), before);
+}
+
+namespace {
+// A pause inside the import's transaction: the import's first row calls it from a trigger. It
+// tells the test that the import is under way, then waits (a little while at most) for the
+// test's other save to finish.
+struct ImportPause {
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool importInside = false;
+    bool otherSaveDone = false;
+
+    static void call(sqlite3_context* context, int, sqlite3_value**) {
+        auto* pause = static_cast<ImportPause*>(sqlite3_user_data(context));
+        std::unique_lock lock(pause->mutex);
+        pause->importInside = true;
+        pause->changed.notify_all();
+        pause->changed.wait_for(lock, std::chrono::seconds(1), [pause] { return pause->otherSaveDone; });
+        sqlite3_result_null(context);
+    }
+};
+} // namespace
+
+// Another thread saves a record while an import runs whose last row fails: the import's own
+// rows are undone, the other record stays.
+void TestImportOperation::aSaveDuringAFailingImportStays() {
+    SealbaseManager* db = fixture().manager();
+    ImportPause pause;
+    QCOMPARE(sqlite3_create_function(db->handle(), "import_pause", 0, SQLITE_UTF8, &pause, &ImportPause::call,
+                                     nullptr, nullptr),
+             SQLITE_OK);
+    QVERIFY(db->execute(QStringLiteral(
+        "CREATE TRIGGER pause_first AFTER INSERT ON entries WHEN NEW.name = 'first' BEGIN SELECT import_pause(); END;"
+        "CREATE TRIGGER refuse_last BEFORE INSERT ON entries WHEN NEW.name = 'last' "
+        "BEGIN SELECT RAISE(ABORT, 'refused by the test'); END;")));
+    const DMCategoryPtr category = DMCategory::categoryWithName(QStringLiteral("Elsewhere"));
+
+    std::thread otherSave([&] {
+        {
+            std::unique_lock lock(pause.mutex);
+            if (!pause.changed.wait_for(lock, std::chrono::seconds(20), [&] { return pause.importInside; }))
+                return;
+        }
+        makeEntry(QStringLiteral("Saved meanwhile"), category, {{QStringLiteral("Login"), QStringLiteral("kept")}},
+                  false);
+        std::lock_guard lock(pause.mutex);
+        pause.otherSaveDone = true;
+        pause.changed.notify_all();
+    });
+    RecordingDelegate delegate;
+    const bool ran = run(makeImport(writeFile(QStringLiteral("last-bad.csv"),
+                                              "Entry,Category,Login\nfirst,Imported,a\nsecond,Imported,b\n"
+                                              "last,Imported,c\n"),
+                                    true),
+                         delegate);
+    otherSave.join();
+    QVERIFY(ran);
+    QVERIFY(pause.importInside);
+    QCOMPARE(delegate.events.last(), QStringLiteral("error"));
+    QCOMPARE(column(QStringLiteral("SELECT name FROM entries ORDER BY name;")), QStringList{"Saved meanwhile"});
+    QCOMPARE(column(QStringLiteral("SELECT value FROM fields;")), QStringList{"kept"});
+    QVERIFY(column(QStringLiteral("SELECT name FROM categories WHERE name = 'Imported';")).isEmpty());
+    QVERIFY(!db->inTransaction());
 }
 
 void TestImportOperation::delegateEventOrder_data() {

@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QUrlQuery>
 
 static void initCoreKeyloftResources() {
     Q_INIT_RESOURCE(corekeyloft);
@@ -70,6 +71,24 @@ bool MVBundledURLHandler::isOpenableURL(const QUrl& url) {
     return (scheme == QLatin1String("http") || scheme == QLatin1String("https")) && !url.host().isEmpty();
 }
 
+QUrl MVBundledURLHandler::handedOverURL(const QUrl& url) {
+    if (url.scheme().compare(QLatin1String("mailto"), Qt::CaseInsensitive) != 0)
+        return url;
+    const QUrlQuery given(url);
+    QUrlQuery kept;
+    for (const auto& [key, value] : given.queryItems(QUrl::FullyEncoded)) {
+        const QString name = key.toLower();
+        if (name == QLatin1String("subject") || name == QLatin1String("body"))
+            kept.addQueryItem(name, value);
+    }
+    QUrl mail;
+    mail.setScheme(QStringLiteral("mailto"));
+    mail.setPath(url.path(QUrl::FullyEncoded));
+    if (!kept.isEmpty())
+        mail.setQuery(kept.query(QUrl::FullyEncoded));
+    return mail;
+}
+
 bool MVBundledURLHandler::openURLForKey(const QString& key) const {
     const QUrl url = URLforKey(key);
     if (!isOpenableURL(url)) {
@@ -84,5 +103,5 @@ bool MVBundledURLHandler::openURL(const QUrl& url) const {
         qCWarning(lcCore) << "Refusing to open an address with the scheme" << url.scheme();
         return false;
     }
-    return (m_opener ? *m_opener : URLOpener::desktop()).openURL(url);
+    return (m_opener ? *m_opener : URLOpener::desktop()).openURL(handedOverURL(url));
 }

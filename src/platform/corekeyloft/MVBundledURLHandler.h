@@ -28,6 +28,10 @@ public:
     // Opens an address; false for a refused scheme or a failure.
     bool openURL(const QUrl& url) const;
     static bool isOpenableURL(const QUrl& url);
+    // The address as the desktop gets it: a mail address keeps only its recipients and its
+    // subject and body; other query keys (attach=, which a mail client may take for a local
+    // file to send) and a fragment are dropped. Other addresses are unchanged.
+    static QUrl handedOverURL(const QUrl& url);
     void setOpener(URLOpener* opener) { m_opener = opener; }
 
 private:
