@@ -160,6 +160,24 @@ void TestVendorImports::bitwarden() {
                           "entry 'Zero' in 'Work' (category_default) fav 0 icon '': "}));
 }
 
+void TestVendorImports::bitwardenWithReprompt() {
+    // Bitwarden's export today: `reprompt` after `fields`, CRLF line ends, a UTF-8 mark, and
+    // the addresses of one login one per line.
+    IMPORT_OK("Bitwarden",
+              "\xEF\xBB\xBF"
+              "folder,favorite,type,name,notes,fields,reprompt,login_uri,login_username,login_password,login_totp\r\n"
+              "Caf\xC3\xA9,1,login,\"Mail, \"\"home\"\"\",\"two\r\nlines\",,0,\"https://a.example\nhttps://b.example/x,y\","
+              "me,pw,otpauth://totp/x?secret=JBSWY3DP\r\n"
+              ",,login,Plain,,,1,https://c.example,,,\r\n",
+              MVBitwardenImportOperation::StatisticsAction);
+    QCOMPARE(importedEntries(),
+             (QStringList{"entry 'Mail, \"home\"' in 'Caf\u00E9' (category_default) fav 1 icon '': Note=two\r\nlines; "
+                          "Website=https://a.example; Website=https://b.example/x,y; Username=me; Password=pw; "
+                          "2-Step Code=otpauth://totp/x?secret=JBSWY3DP",
+                          "entry 'Plain' in 'Bitwarden Unfiled' (category_default) fav 0 icon '': "
+                          "Website=https://c.example"}));
+}
+
 void TestVendorImports::mSecure() {
     IMPORT_OK("mSecure",
               "Group,Type,Description,Notes,URL,Login,Password\n"
@@ -193,9 +211,6 @@ void TestVendorImports::keepass() {
 }
 
 void TestVendorImports::enpass() {
-    IMPORT_OK("Enpass", "", MVEnpassImportOperation::StatisticsAction);
-    QCOMPARE(categoryNames(), (QStringList{"Enpass Import", "Enpass Notes Import"}));
-
     IMPORT_OK("Enpass",
               "Club,Account,123,*Membership,A-17\n"
               "Shopping,\"eggs and milk\"\n"
@@ -211,6 +226,7 @@ void TestVendorImports::enpass() {
                           "entry 'Club2' in 'Enpass Import' (category_default) fav 0 icon '': Account=123",
                           "entry 'Stars' in 'Enpass Import' (category_default) fav 0 icon '': *=x; =y",
                           "entry 'Solo' in 'Enpass Import' (category_default) fav 0 icon '': "}));
+    QCOMPARE(categoryNames(), (QStringList{"Enpass Import", "Enpass Notes Import"}));
     QCOMPARE(labels(), (QStringList{" mode 0 masked 0", "* mode 0 masked 1", "Account mode 0 masked 0",
                                     "Membership mode 0 masked 1"}));
     QCOMPARE(categoryNames(), (QStringList{"Enpass Import", "Enpass Notes Import"}));
@@ -286,7 +302,7 @@ void TestVendorImports::progress_data() {
     QTest::newRow("Keeper, three rows") << "Keeper" << QByteArray("a,b,c\nd,e,f\ng\n")
                                         << QStringList{"started", "maximum 2", s, s, s, "completed"};
     QTest::newRow("Keeper, one row") << "Keeper" << QByteArray("a,b,c\n") << QStringList{"started", s, "completed"};
-    QTest::newRow("Enpass, empty file") << "Enpass" << QByteArray() << QStringList{"started", "completed"};
+    QTest::newRow("Enpass, empty file") << "Enpass" << QByteArray() << QStringList{"started", "error"};
     // mSecure makes no step for its header.
     QTest::newRow("mSecure, two rows") << "mSecure" << QByteArray("h\na,b,c\nd\n")
                                        << QStringList{"started", "maximum 2", s, s, "completed"};
@@ -335,8 +351,18 @@ void TestVendorImports::malformedFilesLeaveNothing_data() {
     // 1Password passes the reader's own error on.
     QTest::newRow("1Password, reader failure")
         << "1Password" << QByteArray("Title,Type\na,New\nb,\"New\"x\n") << CSVReaderErrorDomain << 1 << stray << "";
-    QTest::newRow("Bitwarden, header of 11") << "Bitwarden" << QByteArray("1,2,3,4,5,6,7,8,9,10,11\n") << I << 1
-                                             << format << "Header row should have 10 columns not 11";
+    QTest::newRow("Bitwarden, header of 12") << "Bitwarden" << QByteArray("1,2,3,4,5,6,7,8,9,10,11,12\n") << I << 1
+                                             << format << "Header row should have 10 or 11 columns not 12";
+    QTest::newRow("Bitwarden of 11, row of 10")
+        << "Bitwarden" << QByteArray("1,2,3,4,5,6,7,8,9,10,11\nNew,,,,,,,,,,\n,,,,,,,,,\n") << I << 1 << format
+        << "Row 3 should have 11 columns not 10";
+    QTest::newRow("LastPass, empty file") << "LastPass" << QByteArray() << I << 1 << format << "The file is empty.";
+    QTest::newRow("Keeper, a PNG renamed .csv")
+        << "Keeper" << QByteArray("\x89PNG\r\n\x1A\n\0\0\0\rIHDR", 16) << I << 1 << format
+        << "The file is not a text file. Choose the CSV file that was exported.";
+    QTest::newRow("Bitwarden, cut inside a quoted cell")
+        << "Bitwarden" << QByteArray("1,2,3,4,5,6,7,8,9,10\nNew,,,,\"notes\nmore") << I << 1 << format
+        << "The file ends inside a quoted cell that begins in row 2.";
     QTest::newRow("Bitwarden, row of 9") << "Bitwarden" << QByteArray("1,2,3,4,5,6,7,8,9,10\nNew,,,,,,,,,\n,,,,,,,,\n")
                                          << I << 1 << format << "Row 3 should have 10 columns not 9";
     QTest::newRow("Bitwarden, reader failure")
