@@ -17,6 +17,8 @@
 #include "OLDocumentController.h"
 #include "OLDocumentPackage.h"
 #include "OLHKRegistrationManager.h"
+#include "OLImageExportOperation.h"
+#include "OLOnePuxImportOperation.h"
 #include "PreferenceController.h"
 #include "PropertyList.h"
 #include "Timer.h"
@@ -126,6 +128,9 @@ void AppDelegate::applicationDidFinishLaunching() {
 
     if (!setupDocumentsDirectory())
         return;
+    // What a killed import or attachment export left unpacked or staged holds secrets.
+    OLOnePuxImportOperation::removeLeftovers();
+    OLImageExportOperation::removeLeftovers();
 
     const bool launchedByAgent = decideLaunchedByHelperAgent();
     m_launchSequenceIsRemote = launchedByAgent;
