@@ -127,12 +127,22 @@ void OLImageExportOperation::main() {
     } catch (const DataModelException& exception) {
         return cleanupURLsAndCompleteOperationWithError(
             {staging}, Error(QStringLiteral("DataModelErrorDomain"), 0, exception.reason()));
+    } catch (const std::exception& exception) {
+        // Runs on the main thread: whatever fails is the export's error, never the process's end.
+        qCWarning(lcExport) << "An unexpected error occurred:" << exception.what();
+        return cleanupURLsAndCompleteOperationWithError({staging},
+                                                        Error(FileErrorDomain, 0, QString::fromUtf8(exception.what())));
     }
     if (!found)
         return cleanupURLsAndCompleteOperationWithError(
             {staging}, Error(ErrorDomain, NoImagesErrorCode, tr("Keyloft found no images associated with the entries"),
                              tr("No images found to export")));
-    deliver(root);
+    try {
+        deliver(root);
+    } catch (const std::exception& exception) {
+        qCWarning(lcExport) << "An unexpected error occurred:" << exception.what();
+        cleanupURLsAndCompleteOperationWithError({staging}, Error(FileErrorDomain, 0, QString::fromUtf8(exception.what())));
+    }
 }
 
 bool OLImageExportOperation::writeTree(const QString& root, bool& found, Error* error) {

@@ -294,6 +294,21 @@ private slots:
         QCOMPARE(tree(m_dataHome.path()), QStringList());
     }
 
+    // An address's country is named in the user's language, like the other texts.
+    void addressCountryInTheUsersLanguage() {
+        const QLocale previous;
+        QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+        RecordingDelegate delegate;
+        const bool imported = import(operationFor(ZipFixture::archive({{"export.attributes", onePuxAttributesV3},
+                                                                       {"export.data", onePuxFieldsDocument}})),
+                                     delegate);
+        QLocale::setDefault(previous);
+        QVERIFY(imported);
+        QCOMPARE(column(QStringLiteral("SELECT f.value FROM fields f JOIN types t ON t.id = f.type_id "
+                                       "WHERE t.name = 'Home';")),
+                 QStringList{QStringLiteral("1 Main St\nSpringfield, IL 62701\nVereinigte Staaten")});
+    }
+
     // What a killed run left unpacked goes before the next import, and at the next start
     // (removeLeftovers()); a link there is removed, never followed.
     void leftoversAreRemoved() {
