@@ -56,13 +56,9 @@ void MVBitwardenImportOperation::readRow(const CSVRow& cells) {
         category = DMCategory::categoryWithName(*row.at(Folder));
     if (hasValue(row.at(Favorite)))
         entry->setIs_favorite(ImportTextRules::integerValueIsNonZero(*row.at(Favorite)));
-    const bool noteRow =
-        hasValue(row.at(ItemType)) && row.at(ItemType)->compare(QLatin1String("note"), Qt::CaseInsensitive) == 0;
-    if (hasValue(row.at(Name))) {
+    // A note row (type "note") is read like any other: its name is the entry's name, once.
+    if (hasValue(row.at(Name)))
         entry->setName(*row.at(Name));
-        if (noteRow) // a note row stays an ordinary entry that also holds its name as a note
-            addField(*entry, m_labels.note, *row.at(Name));
-    }
     if (hasValue(row.at(Notes)))
         addField(*entry, m_labels.note, *row.at(Notes));
     if (hasValue(row.at(CustomFields)))

@@ -80,14 +80,14 @@ void TestVendorImports::cleanup() {
 void TestVendorImports::lastPass() {
     IMPORT_OK("LastPass",
               "url,username,password,totp,extra,name,grouping,fav,Account Number,URL\n"
-              "http://sn,,,,\"NoteType:Credit Card\nLanguage:en-US\nNumber:42\nExpiration Date:01:25\nNotes:first\n"
-              "second\",Visa,Cards,1,,\n"
+              "http://sn,,,,\"NoteType:Credit Card\nLanguage:en-US\nNumber:42\nSecurity Code:123\n"
+              "Expiration Date:01:25\nNotes:first\nsecond\",Visa,Cards,1,,\n"
               "https://a.example,jo,pw,JBSWY3DP,\"Plain note\nline 2\",Mail,,0,A-1,https://b.example\n"
               ",,,,,Bare,Work\\Sub,x,,\n",
               MVLastPassImportOperation::StatisticsAction);
     QCOMPARE(
         importedEntries(),
-        (QStringList{"entry 'Visa' in 'Cards' (category_default) fav 1 icon '': Number=42; "
+        (QStringList{"entry 'Visa' in 'Cards' (category_default) fav 1 icon '': Number=42; Security Code=123; "
                      "Expiration Date=01:25; Notes=first\nsecond",
                      "entry 'Mail' in 'Untitled' (category_default) fav 0 icon '': Website=https://a.example; "
                      "Username=jo; Password=pw; 2-Step Code=JBSWY3DP; Note=Plain note\nline 2; Account Number=A-1; "
@@ -95,8 +95,8 @@ void TestVendorImports::lastPass() {
                      "entry 'Bare' in 'Work\\Sub' (category_default) fav 0 icon '': "}));
     QCOMPARE(labels(), (QStringList{"2-Step Code mode 0 masked 0", "Account Number mode 0 masked 0",
                                     "Expiration Date mode 0 masked 0", "Note mode 0 masked 0", "Notes mode 3 masked 0",
-                                    "Number mode 0 masked 0", "Password mode 0 masked 0", "URL mode 0 masked 0",
-                                    "Username mode 5 masked 0", "Website mode 0 masked 0"}));
+                                    "Number mode 0 masked 1", "Password mode 0 masked 0", "Security Code mode 0 masked 1",
+                                    "URL mode 0 masked 0", "Username mode 5 masked 0", "Website mode 0 masked 0"}));
     QCOMPARE(fixture().session.ends, 0); // the import's end ends the session, not its saves
 }
 
@@ -118,14 +118,14 @@ void TestVendorImports::onePassword() {
               "Short\n",
               MV1PasswordImportOperation::StatisticsAction);
     QCOMPARE(importedEntries(),
-             (QStringList{"entry 'GitHub' in 'Login' (category_default) fav 0 icon '': Website=https://github.com; "
+             (QStringList{"entry 'GitHub' in 'Login' (category_default) fav 1 icon '': Website=https://github.com; "
                           "username=octo; Note=line1\nline2; Password=s3cret; "
-                          "2-Step Code=otpauth://totp/x?secret=JBSWY3DP; Unknown=orphan; notes=lower",
+                          "2-Step Code=otpauth://totp/x?secret=JBSWY3DP; Unknown=orphan; notes=lower; Archived=Yes",
                           "entry 'Empty type' in '' (category_default) fav 0 icon '': 2-Step Code=123456",
                           "entry 'Short' in '1Password Import' (category_default) fav 0 icon '': "}));
     // The empty header found or made "Untitled", but its values go to "Unknown".
-    QCOMPARE(labels(), (QStringList{"2-Step Code mode 6 masked 0", "Note mode 3 masked 0", "Password mode 1 masked 1",
-                                    "Unknown mode 0 masked 0", "Untitled mode 0 masked 0", "Website mode 7 masked 0",
+    QCOMPARE(labels(), (QStringList{"2-Step Code mode 6 masked 0", "Archived mode 0 masked 0", "Note mode 3 masked 0",
+                                    "Password mode 1 masked 1", "Unknown mode 0 masked 0", "Untitled mode 0 masked 0", "Website mode 7 masked 0",
                                     "notes mode 0 masked 0", "username mode 0 masked 0"}));
 }
 
@@ -153,9 +153,8 @@ void TestVendorImports::bitwarden() {
              (QStringList{"entry 'Mail' in 'Work' (category_default) fav 1 icon '': Note=Remember; Color=blue; "
                           "Hidden Field=extra; Website=https://mail.example; Username=me; Password=pw; "
                           "2-Step Code=JBSWY3DP",
-                          // A note row stays an entry and also holds its name as a note.
-                          "entry 'Shopping' in 'Bitwarden Unfiled' (category_default) fav 1 icon '': Note=Shopping; "
-                          "Note=eggs",
+                          // A note row stays an entry; its name is not held a second time.
+                          "entry 'Shopping' in 'Bitwarden Unfiled' (category_default) fav 1 icon '': Note=eggs",
                           "entry '' in 'Bitwarden Unfiled' (category_default) fav 0 icon '': ",
                           "entry 'Zero' in 'Work' (category_default) fav 0 icon '': "}));
 }
@@ -242,7 +241,8 @@ void TestVendorImports::keeper() {
               "Personal,call the bank\n"
               ",quick note\n"
               "Solo\n"
-              ",Custom,,,,,,*Hidden,x,Empty,\n",
+              ",Custom,,,,,,*Hidden,x,Empty,\n"
+              "Work,\"Two, step\",me,pw,,,,TFC:Keeper,otpauth://totp/K?secret=JBSWY3DP\n",
               MVKeeperImportOperation::StatisticsAction);
     QCOMPARE(importedEntries(),
              (QStringList{"entry 'Bank' in 'Banking' (category_default) fav 0 icon '': Login=jo; Password=pw; "
@@ -254,8 +254,12 @@ void TestVendorImports::keeper() {
                           "note 'call the bank' in 'Personal' (category_default) fav 0 icon '': =call the bank",
                           "note 'quick note' in 'Keeper Import' (category_default) fav 0 icon '': =quick note",
                           "entry '' in 'Solo' (category_default) fav 0 icon '': ",
-                          "entry 'Custom' in 'Keeper Import' (category_default) fav 0 icon '': *Hidden=x"}));
-    QCOMPARE(labels(), (QStringList{"*Hidden mode 0 masked 0", "Login mode 5 masked 0", "Note mode 0 masked 0",
+                          "entry 'Custom' in 'Keeper Import' (category_default) fav 0 icon '': *Hidden=x",
+                          // Keeper's one-time-password address is a one-time code.
+                          "entry 'Two, step' in 'Work' (category_default) fav 0 icon '': Login=me; Password=pw; "
+                          "2-Step Code=otpauth://totp/K?secret=JBSWY3DP"}));
+    QCOMPARE(labels(), (QStringList{"*Hidden mode 0 masked 0", "2-Step Code mode 6 masked 1", "Login mode 5 masked 0",
+                                    "Note mode 0 masked 0",
                                     "Password mode 0 masked 0", "Pin mode 0 masked 0", "Website mode 0 masked 0"}));
 }
 
@@ -273,10 +277,10 @@ void TestVendorImports::roboform() {
              (QStringList{"entry 'Bank' in 'Banking' (category_default) fav 0 icon '': Website=https://bank; "
                           "Username=jo; Password=pw",
                           "entry 'Deep' in '/Banking' (category_default) fav 0 icon '': Website=https://deep",
-                          "note 'Buy milk' in 'Roboform Notes' (category_default) fav 0 icon '': "
-                          "Note=Buy milk\ntoday; =Buy milk\ntoday",
+                          // A Safenote keeps its name and holds its text once.
+                          "note 'Idea' in 'Roboform Notes' (category_default) fav 0 icon '': =Buy milk\ntoday",
                           "entry 'Folder note' in 'Ideas' (category_default) fav 0 icon '': Note=kept",
-                          "note '' in 'Roboform Notes' (category_default) fav 0 icon '': =",
+                          "note 'Just a name' in 'Roboform Notes' (category_default) fav 0 icon '': =",
                           "entry 'Web only' in 'Roboform Unfiled' (category_default) fav 0 icon '': "
                           "Website=https://web"}));
 }

@@ -31,9 +31,10 @@ const QByteArray lastPassCSV =
     "\xEF\xBB\xBFurl,username,password,totp,extra,name,grouping,fav\r\n"
     "https://lp.example,jo,\"p,w\"\"1\",JBSWY3DP,\"two\r\nlines\",LastPass login,Caf\xC3\xA9,1\r\n"
     "http://sn,,,,\"NoteType:Credit Card\nNumber:4111\nSecurity Code:123\",LastPass card,Cards,0\r\n";
-const QByteArray onePasswordCSV = "Title,Url,Username,Password,OTPAuth,Notes,Type\n"
+const QByteArray onePasswordCSV = "Title,Url,Username,Password,OTPAuth,Favorite,Archived,Tags,Notes,Type\n"
                                   "1P login,https://op.example,\"me, myself\",s3cret,otpauth://totp/a?secret=JBSWY3DP,"
-                                  "\"note \"\"quoted\"\"\",Login\n";
+                                  "true,false,web,\"note \"\"quoted\"\"\",Login\n"
+                                  "1P old,,,,,false,true,,,Login\n";
 const QByteArray bitwardenCSV =
     "folder,favorite,type,name,notes,fields,reprompt,login_uri,login_username,login_password,login_totp\r\n"
     "Work,1,login,BW login,,\"PIN: 12\",0,\"https://a.example\nhttps://b.example\",bw,pw,JBSWY3DP\r\n";
