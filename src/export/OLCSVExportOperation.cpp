@@ -81,8 +81,8 @@ void OLCSVExportOperation::writeFile() {
             QString column = NoteEntryColumn;
             if (!entry->isNote()) {
                 // A field without a label is written under "Untitled", as a label without a name.
-                const QString header = field->type() ? labels.value(field->type()->key())
-                                                     : labelHeaders({LabelColumn{}}).first();
+                const QString header =
+                    field->type() ? labels.value(field->type()->key()) : labelHeaders({LabelColumn{}}).first();
                 if (header.isEmpty())
                     continue; // a label made after the header was written has no column
                 column = escapeForCSV(header);

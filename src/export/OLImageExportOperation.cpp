@@ -105,7 +105,7 @@ QString OLImageExportOperation::stagingParentPath() {
 void OLImageExportOperation::removeLeftovers() {
     const QDir parent(stagingParentPath());
     for (const QFileInfo& item : parent.entryInfoList({StagingPrefix + u'*'}, QDir::AllEntries | QDir::System |
-                                                                                   QDir::Hidden | QDir::NoDotAndDotDot))
+                                                                                  QDir::Hidden | QDir::NoDotAndDotDot))
         if (!removeItem(item.filePath(), nullptr))
             qCWarning(lcExport) << "A folder left by an earlier attachment export could not be removed";
 }
@@ -141,7 +141,8 @@ void OLImageExportOperation::main() {
         deliver(root);
     } catch (const std::exception& exception) {
         qCWarning(lcExport) << "An unexpected error occurred:" << exception.what();
-        cleanupURLsAndCompleteOperationWithError({staging}, Error(FileErrorDomain, 0, QString::fromUtf8(exception.what())));
+        cleanupURLsAndCompleteOperationWithError({staging},
+                                                 Error(FileErrorDomain, 0, QString::fromUtf8(exception.what())));
     }
 }
 

@@ -27,9 +27,10 @@ void OLPlainTextExportOperation::main() {
                 << QStringLiteral("ERROR: unable to create file at URL %1 for export").arg(where);
             exportFailedWithMessage(tr("Unable to create file at URL %1 for export").arg(where));
         } else {
-            qCWarning(lcExport).noquote()
-                << QStringLiteral("ERROR, unable to open file handle for URL %1, error: %2").arg(where, file.errorString());
-            exportFailedWithMessage(tr("Unable to open file handle for url %1, error: %2").arg(where, file.errorString()));
+            qCWarning(lcExport).noquote() << QStringLiteral("ERROR, unable to open file handle for URL %1, error: %2")
+                                                 .arg(where, file.errorString());
+            exportFailedWithMessage(
+                tr("Unable to open file handle for url %1, error: %2").arg(where, file.errorString()));
         }
         return;
     }

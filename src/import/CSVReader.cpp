@@ -203,8 +203,7 @@ void CSVReader::finish() {
     case State::Quoted:
         // Never closed: the file was cut off, or a quote is missing; nothing of it is used.
         fail(Error(CSVReaderErrorDomain, CSVReaderErrorUnterminatedQuote,
-                   QCoreApplication::translate("CSVReader",
-                                               "The file ends inside a quoted cell that begins in row %1.")
+                   QCoreApplication::translate("CSVReader", "The file ends inside a quoted cell that begins in row %1.")
                        .arg(m_quoteRecord)));
         return;
     default:

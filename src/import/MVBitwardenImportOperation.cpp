@@ -32,8 +32,7 @@ QString MVBitwardenImportOperation::operationName() const {
 
 void MVBitwardenImportOperation::readHeader(const CSVRow& header) {
     if (header.size() != ColumnCount && header.size() != ColumnCountWithReprompt)
-        throw ISDataFormatException(
-            trBitwarden("Header row should have 10 or 11 columns not %1").arg(header.size()));
+        throw ISDataFormatException(trBitwarden("Header row should have 10 or 11 columns not %1").arg(header.size()));
     m_columnCount = header.size();
     m_labels = loginLabels("Username", false);
     m_totpLabel = label("2-Step Code");
@@ -74,9 +73,6 @@ void MVBitwardenImportOperation::readRow(const CSVRow& cells) {
                 addField(*entry, m_labels.website, std::exchange(address, QString()));
         }
     }
-    addColumnFields(*entry, row,
-                    {{Login, m_labels.login},
-                     {Password, m_labels.password},
-                     {OneTimeCode, m_totpLabel}});
+    addColumnFields(*entry, row, {{Login, m_labels.login}, {Password, m_labels.password}, {OneTimeCode, m_totpLabel}});
     saveEntry(*entry, category ? category : m_unfiled.get());
 }

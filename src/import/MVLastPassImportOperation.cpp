@@ -72,9 +72,9 @@ void MVLastPassImportOperation::addNoteFields(DMEntry& entry, const QString& tex
     for (const ImportTextRules::LabelledValue& item : *typed) {
         const bool secret = SecretNoteKeys.contains(item.label) || (card && item.label == CardNumberKey);
         addField(entry,
-                 item.note   ? DMType::findOrCreateTypeWithName(item.label, DMModeNoteMode, false)
-                 : secret    ? DMType::typeWithName(item.label, true)
-                             : DMType::typeWithName(item.label),
+                 item.note ? DMType::findOrCreateTypeWithName(item.label, DMModeNoteMode, false)
+                 : secret  ? DMType::typeWithName(item.label, true)
+                           : DMType::typeWithName(item.label),
                  item.value);
     }
 }

@@ -145,7 +145,8 @@ void TestExportOperation::failingWriteIsReported() {
     QVERIFY(
         QDir(fixture.path(QStringLiteral("folder"))).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden));
     QVERIFY(QDir(staging).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden));
-    for (const QString& item : QDir(fixture.path(QStringLiteral("tmp"))).entryList(QDir::AllEntries | QDir::NoDotAndDotDot))
+    for (const QString& item :
+         QDir(fixture.path(QStringLiteral("tmp"))).entryList(QDir::AllEntries | QDir::NoDotAndDotDot))
         QCOMPARE(fixture.path(QStringLiteral("tmp/")) + item, staging);
 }
 
@@ -170,7 +171,8 @@ void TestExportOperation::unforeseenExceptionIsTheExportsFailure() {
 void TestExportOperation::plainTextFailureNamesItsStep_data() {
     QTest::addColumn<QString>("destination");
     QTest::addColumn<QString>("reason"); // %1: the destination
-    QTest::newRow("missing folder") << "missing/out.txt" << "Unable to create file at URL %1 for export";
+    QTest::newRow("missing folder") << "missing/out.txt"
+                                    << "Unable to create file at URL %1 for export";
     QTest::newRow("a folder in its place") << "folder"
                                            << "Unable to open file handle for url %1, error: ";
 }

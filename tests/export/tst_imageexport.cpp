@@ -141,7 +141,7 @@ void TestImageExport::hostileNamesStayInside() {
     QCOMPARE(files(readArchive(path)), QStringList{"Keyloft Images/" + archived});
     // Nothing was written anywhere but the destination.
     QCOMPARE(tree(g_fixture->files.path()), (QStringList{"cache/", "cache/" + QCoreApplication::applicationName() + "/",
-                                                          "out/", "out/export.zip", "tmp/"}));
+                                                         "out/", "out/export.zip", "tmp/"}));
 }
 
 void TestImageExport::leftoverTreeIsNotFollowed() {
@@ -152,7 +152,8 @@ void TestImageExport::leftoverTreeIsNotFollowed() {
     writeAll(g_fixture->path(QStringLiteral("elsewhere/kept/file.txt")), "not ours");
     QVERIFY(QDir().mkpath(staging + QStringLiteral("/Keyloft Images-a1b2c3/Keyloft Images/Stale")));
     writeAll(staging + QStringLiteral("/Keyloft Images-a1b2c3/Keyloft Images/Stale/old.txt"), "stale");
-    QVERIFY(QFile::link(g_fixture->path(QStringLiteral("elsewhere")), staging + QStringLiteral("/Keyloft Images-d4e5f6")));
+    QVERIFY(
+        QFile::link(g_fixture->path(QStringLiteral("elsewhere")), staging + QStringLiteral("/Keyloft Images-d4e5f6")));
     QVERIFY(QFile::link(g_fixture->path(QStringLiteral("elsewhere")), staging + QStringLiteral("/Keyloft Images")));
     addAttached("Card", "Bank", {"a.pdf"});
 

@@ -81,16 +81,16 @@ void TestCSVReader::records_data() {
     };
     // Input that is no CSV text raises a format error; nothing of it reaches the client.
     const QString empty = QStringLiteral("raised:The file is empty.");
-    const QString notText = QStringLiteral("raised:The file is not a text file. Choose the CSV file that was exported.");
+    const QString notText =
+        QStringLiteral("raised:The file is not a text file. Choose the CSV file that was exported.");
     QTest::newRow("empty file") << QByteArray() << QString() << QStringList{started, empty};
     QTest::newRow("only a byte-order mark") << QByteArray("\xEF\xBB\xBF") << QString() << QStringList{started, empty};
     QTest::newRow("a PNG image") << QByteArray("\x89PNG\r\n\x1A\n\0\0\0\rIHDR\0\0\0\x10", 20) << QString()
                                  << QStringList{started, notText};
     QTest::newRow("NUL after the header")
         << QByteArray("a,b\n1,\0\n", 8) << QString() << QStringList{started, "header:[a][b]", notText};
-    QTest::newRow("invalid UTF-8 in a later chunk")
-        << QByteArray("h\n" + QByteArray(600, 'x') + "\xFF\xFE\x80\n") << QString()
-        << QStringList{started, "header:[h]", notText};
+    QTest::newRow("invalid UTF-8 in a later chunk") << QByteArray("h\n" + QByteArray(600, 'x') + "\xFF\xFE\x80\n")
+                                                    << QString() << QStringList{started, "header:[h]", notText};
     QTest::newRow("header only") << QByteArray("a,b\n") << QString()
                                  << events({QStringLiteral("header:[a][b]")}, finished);
     QTest::newRow("LF, CR and CR LF, last record unterminated")
@@ -157,8 +157,7 @@ void TestCSVReader::records_data() {
                                     << events({"header:[a]", "row:[b]"}, finished);
     QTest::newRow("UTF-32 BE mark") << encoded(QStringConverter::Utf32BE, QStringLiteral("a\nb")) << QString()
                                     << events({"header:[a]", "row:[b]"}, finished);
-    QTest::newRow("not UTF-8 is not text")
-        << QByteArray("h\n\x80\xA5\n") << QString() << QStringList{started, notText};
+    QTest::newRow("not UTF-8 is not text") << QByteArray("h\n\x80\xA5\n") << QString() << QStringList{started, notText};
     QTest::newRow("ISO-2022-KR signature")
         << QByteArray("\x1B$)Ch\n\x0E\x30\x21\x0F\n") << QString() << events({"header:[h]", "row:[\uAC00]"}, finished);
     // A two-byte character split by the 512-byte chunks, inside and after the first chunk.

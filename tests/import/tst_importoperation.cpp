@@ -175,11 +175,13 @@ void TestImportOperation::failingFilesLeaveNothing_data() {
         << "Unexpected delimiter. Expected ',' (0x2C), but got 'x' (0x78)";
     QTest::newRow("empty file") << QByteArray() << ImportServiceErrorDomain << 1 << "The file is empty.";
     QTest::newRow("a binary file") << QByteArray("Entry,Category\na,\0\x01\x02"
-                                                                "b\n", 22) << ImportServiceErrorDomain
-                                   << 1 << "The file is not a text file. Choose the CSV file that was exported.";
+                                                 "b\n",
+                                                 22)
+                                   << ImportServiceErrorDomain << 1
+                                   << "The file is not a text file. Choose the CSV file that was exported.";
     QTest::newRow("cut inside a quoted cell")
-        << QByteArray("Entry,Category,Notes\na,New Cat,v\nb,New Cat,\"line one\nline") << ImportServiceErrorDomain
-        << 1 << "The file ends inside a quoted cell that begins in row 3.";
+        << QByteArray("Entry,Category,Notes\na,New Cat,v\nb,New Cat,\"line one\nline") << ImportServiceErrorDomain << 1
+        << "The file ends inside a quoted cell that begins in row 3.";
 }
 
 void TestImportOperation::failingFilesLeaveNothing() {

@@ -59,8 +59,8 @@ void TestKeyloftCSVFormat::labelHeaders() {
         {{"2-Step Code", 6, true}, "2-Step Code [totp, masked]"},
         {{"2-Step Code", 0, false}, "2-Step Code [text]"},
         {{"Website", 7, false}, "Website [url]"},
-        {{"Category", 0, false}, "Category [text]"},     // a reserved column's name
-        {{"Odd [pin]", 0, false}, "Odd [pin] [text]"},   // ends like a qualifier
+        {{"Category", 0, false}, "Category [text]"},   // a reserved column's name
+        {{"Odd [pin]", 0, false}, "Odd [pin] [text]"}, // ends like a qualifier
         {{"", 0, false}, "Untitled"},
     };
     QList<LabelColumn> labels;
@@ -80,7 +80,8 @@ void TestKeyloftCSVFormat::labelHeaders() {
     // Bare names, and brackets that are no qualifier, name a label by name alone.
     for (const char* text : {"Home [work]", "A [text, hidden]", "B [url", "C[pin]", "D [pin, masked, x]"}) {
         const QString cell = QString::fromUtf8(text);
-        QVERIFY2(!KeyloftCSVFormat::parseLabelHeader(cell).mode && KeyloftCSVFormat::parseLabelHeader(cell).name == cell,
+        QVERIFY2(!KeyloftCSVFormat::parseLabelHeader(cell).mode &&
+                     KeyloftCSVFormat::parseLabelHeader(cell).name == cell,
                  qPrintable(cell));
     }
 }

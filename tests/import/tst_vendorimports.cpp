@@ -93,10 +93,11 @@ void TestVendorImports::lastPass() {
                      "Username=jo; Password=pw; 2-Step Code=JBSWY3DP; Note=Plain note\nline 2; Account Number=A-1; "
                      "URL=https://b.example",
                      "entry 'Bare' in 'Work\\Sub' (category_default) fav 0 icon '': "}));
-    QCOMPARE(labels(), (QStringList{"2-Step Code mode 0 masked 0", "Account Number mode 0 masked 0",
-                                    "Expiration Date mode 0 masked 0", "Note mode 0 masked 0", "Notes mode 3 masked 0",
-                                    "Number mode 0 masked 1", "Password mode 0 masked 0", "Security Code mode 0 masked 1",
-                                    "URL mode 0 masked 0", "Username mode 5 masked 0", "Website mode 0 masked 0"}));
+    QCOMPARE(labels(),
+             (QStringList{"2-Step Code mode 0 masked 0", "Account Number mode 0 masked 0",
+                          "Expiration Date mode 0 masked 0", "Note mode 0 masked 0", "Notes mode 3 masked 0",
+                          "Number mode 0 masked 1", "Password mode 0 masked 0", "Security Code mode 0 masked 1",
+                          "URL mode 0 masked 0", "Username mode 5 masked 0", "Website mode 0 masked 0"}));
     QCOMPARE(fixture().session.ends, 0); // the import's end ends the session, not its saves
 }
 
@@ -125,8 +126,8 @@ void TestVendorImports::onePassword() {
                           "entry 'Short' in '1Password Import' (category_default) fav 0 icon '': "}));
     // The empty header found or made "Untitled", but its values go to "Unknown".
     QCOMPARE(labels(), (QStringList{"2-Step Code mode 6 masked 0", "Archived mode 0 masked 0", "Note mode 3 masked 0",
-                                    "Password mode 1 masked 1", "Unknown mode 0 masked 0", "Untitled mode 0 masked 0", "Website mode 7 masked 0",
-                                    "notes mode 0 masked 0", "username mode 0 masked 0"}));
+                                    "Password mode 1 masked 1", "Unknown mode 0 masked 0", "Untitled mode 0 masked 0",
+                                    "Website mode 7 masked 0", "notes mode 0 masked 0", "username mode 0 masked 0"}));
 }
 
 void TestVendorImports::onePasswordWithoutTypeColumn() {
@@ -162,13 +163,14 @@ void TestVendorImports::bitwarden() {
 void TestVendorImports::bitwardenWithReprompt() {
     // Bitwarden's export today: `reprompt` after `fields`, CRLF line ends, a UTF-8 mark, and
     // the addresses of one login one per line.
-    IMPORT_OK("Bitwarden",
-              "\xEF\xBB\xBF"
-              "folder,favorite,type,name,notes,fields,reprompt,login_uri,login_username,login_password,login_totp\r\n"
-              "Caf\xC3\xA9,1,login,\"Mail, \"\"home\"\"\",\"two\r\nlines\",,0,\"https://a.example\nhttps://b.example/x,y\","
-              "me,pw,otpauth://totp/x?secret=JBSWY3DP\r\n"
-              ",,login,Plain,,,1,https://c.example,,,\r\n",
-              MVBitwardenImportOperation::StatisticsAction);
+    IMPORT_OK(
+        "Bitwarden",
+        "\xEF\xBB\xBF"
+        "folder,favorite,type,name,notes,fields,reprompt,login_uri,login_username,login_password,login_totp\r\n"
+        "Caf\xC3\xA9,1,login,\"Mail, \"\"home\"\"\",\"two\r\nlines\",,0,\"https://a.example\nhttps://b.example/x,y\","
+        "me,pw,otpauth://totp/x?secret=JBSWY3DP\r\n"
+        ",,login,Plain,,,1,https://c.example,,,\r\n",
+        MVBitwardenImportOperation::StatisticsAction);
     QCOMPARE(importedEntries(),
              (QStringList{"entry 'Mail, \"home\"' in 'Caf\u00E9' (category_default) fav 1 icon '': Note=two\r\nlines; "
                           "Website=https://a.example; Website=https://b.example/x,y; Username=me; Password=pw; "
@@ -259,8 +261,8 @@ void TestVendorImports::keeper() {
                           "entry 'Two, step' in 'Work' (category_default) fav 0 icon '': Login=me; Password=pw; "
                           "2-Step Code=otpauth://totp/K?secret=JBSWY3DP"}));
     QCOMPARE(labels(), (QStringList{"*Hidden mode 0 masked 0", "2-Step Code mode 6 masked 1", "Login mode 5 masked 0",
-                                    "Note mode 0 masked 0",
-                                    "Password mode 0 masked 0", "Pin mode 0 masked 0", "Website mode 0 masked 0"}));
+                                    "Note mode 0 masked 0", "Password mode 0 masked 0", "Pin mode 0 masked 0",
+                                    "Website mode 0 masked 0"}));
 }
 
 void TestVendorImports::roboform() {

@@ -4,8 +4,8 @@
 #include "ZipArchiveExtractor.h"
 
 // Imports one 1PUX archive: unpacks it into a new owner-only folder (named by a UUID) inside
-// the owner-only unpacking folder in Application Support, decodes "export.attributes" and "export.data", files every item as an entry in the
-// category of its category code, all in one transaction, and removes the folder at the end
+// the owner-only unpacking folder in Application Support, decodes "export.attributes" and "export.data", files every
+// item as an entry in the category of its category code, all in one transaction, and removes the folder at the end
 // whatever the outcome. A member that does not decode fails the import with the loader's own
 // error; the statistics action is reported at the start of every run.
 class OLOnePuxImportOperation : public ImportOperationBase {

@@ -145,7 +145,8 @@ LabelColumn parseLabelHeader(const QString& cell) {
     const qsizetype open = cell.lastIndexOf(QStringLiteral(" ["));
     if (open < 0 || !cell.endsWith(u']'))
         return {cell, std::nullopt, false};
-    const QStringList words = QStringView(cell).mid(open + 2, cell.size() - open - 3).toString().split(QStringLiteral(", "));
+    const QStringList words =
+        QStringView(cell).mid(open + 2, cell.size() - open - 3).toString().split(QStringLiteral(", "));
     const std::optional<int> mode = modeForWord(words.first());
     if (!mode || words.size() > 2 || (words.size() == 2 && words.at(1) != MaskedWord))
         return {cell, std::nullopt, false};
@@ -162,9 +163,10 @@ QStringList labelHeaders(const QList<LabelColumn>& labels) {
         const int mode = label.mode.value_or(DMModePlainText);
         const bool qualified = mode != DMModePlainText || label.masked || uses.value(name) > 1 ||
                                isReservedColumn(name) || parseLabelHeader(name).mode;
-        headers << (qualified ? QStringLiteral("%1 [%2%3]").arg(name, modeWord(mode),
-                                                                 label.masked ? QStringLiteral(", ") + MaskedWord : QString())
-                              : name);
+        headers << (qualified
+                        ? QStringLiteral("%1 [%2%3]")
+                              .arg(name, modeWord(mode), label.masked ? QStringLiteral(", ") + MaskedWord : QString())
+                        : name);
     }
     return headers;
 }

@@ -61,8 +61,8 @@ QList<Source> sources() {
         operation->setUseKeyloftCSV(false);
         return operation;
     };
-    const QByteArray onePux = ZipFixture::archive(
-        {{"export.attributes", onePuxAttributesV3}, {"export.data", onePuxTwoItemsData}});
+    const QByteArray onePux =
+        ZipFixture::archive({{"export.attributes", onePuxAttributesV3}, {"export.data", onePuxTwoItemsData}});
     return {
         {"lastpass.csv", lastPassCSV, [](const QUrl& u) { return std::make_shared<MVLastPassImportOperation>(u); }},
         {"1password.csv", onePasswordCSV,
@@ -128,7 +128,8 @@ QStringList contents(DataModelFixture& database) {
              "SELECT e.type, e.name, c.name AS category, t.name AS label, t.mode, t.is_masked, f.value "
              "FROM entries e LEFT JOIN categories c ON c.id = e.category_id LEFT JOIN fields f ON f.entry_id = e.id "
              "LEFT JOIN types t ON t.id = f.type_id;")))
-        lines << QStringList{row.value(QStringLiteral("type")).toString(), row.value(QStringLiteral("category")).toString(),
+        lines << QStringList{row.value(QStringLiteral("type")).toString(),
+                             row.value(QStringLiteral("category")).toString(),
                              row.value(QStringLiteral("name")).toString(),
                              row.value(QStringLiteral("type")).toInt() == DMEntry::EntryTypeNote
                                  ? QString()

@@ -12,9 +12,9 @@
 
 #include <QDirIterator>
 
-#include <sys/stat.h>
 #include <QStandardPaths>
 #include <QtTest>
+#include <sys/stat.h>
 
 using namespace ImportTestSupport;
 using ZipFixture::Member;

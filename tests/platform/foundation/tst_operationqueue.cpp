@@ -5,8 +5,8 @@
 #include <QtTest>
 
 #include <chrono>
-#include <stdexcept>
 #include <future>
+#include <stdexcept>
 #include <thread>
 
 using namespace std::chrono_literals;
