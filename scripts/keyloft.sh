@@ -8,7 +8,7 @@ PACKAGES=(
     g++ cmake ninja-build pkg-config
     qt6-base-dev qt6-base-dev-tools qt6-pdf-dev qt6-multimedia-dev qt6-svg-dev libgl-dev
     libsqlite3-dev libssl-dev libminizip-dev zlib1g-dev libzxing-dev qtkeychain-qt6-dev libzxcvbn-dev
-    libx11-dev libxtst-dev libavahi-client-dev diceware
+    libx11-dev libxtst-dev libavahi-client-dev diceware libicu-dev
     libbenchmark-dev
     clang libclang-rt-14-dev
     xvfb xauth dbus dbus-x11 gnome-keyring

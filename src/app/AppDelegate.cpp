@@ -23,7 +23,9 @@
 #include "OLDocumentController.h"
 #include "OLDocumentPackage.h"
 #include "OLHKRegistrationManager.h"
+#include "OLImageExportOperation.h"
 #include "OLOnBoardThisDeviceWindowController.h"
+#include "OLOnePuxImportOperation.h"
 #include "OLUpdater.h"
 #include "OwnerOnlyFiles.h"
 #include "PreferenceController.h"
@@ -142,6 +144,9 @@ void AppDelegate::applicationDidFinishLaunching() {
 
     if (!setupDocumentsDirectory())
         return;
+    // What a killed import or attachment export left unpacked or staged holds secrets.
+    OLOnePuxImportOperation::removeLeftovers();
+    OLImageExportOperation::removeLeftovers();
 
     const bool launchedByAgent = decideLaunchedByHelperAgent();
     m_launchSequenceIsRemote = launchedByAgent;

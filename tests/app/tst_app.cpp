@@ -4,6 +4,8 @@
 #include "OLDocument.h"
 #include "OLDocumentPackage.h"
 #include "OLHotKeyPanelController.h"
+#include "OLImageExportOperation.h"
+#include "OLOnePuxImportOperation.h"
 #include "PropertyList.h"
 #include "SingleInstance.h"
 #include "UserDefaults.h"
@@ -122,6 +124,16 @@ private slots:
         QVERIFY(second.editWindow()->isVisible());
         QVERIFY(m_record.errors.isEmpty());
         QCOMPARE(m_record.terminations, 0);
+    }
+
+    void launchRemovesWhatKilledImportsAndExportsLeft() {
+        const QString unpacked = OLOnePuxImportOperation::unpackingFolderPath() + QStringLiteral("/OLD/files");
+        const QString staged = OLImageExportOperation::stagingParentPath() + QStringLiteral("/Keyloft Images-x1y2z3");
+        QVERIFY(QDir().mkpath(unpacked));
+        QVERIFY(QDir().mkpath(staged + QStringLiteral("/Keyloft Images/Bank")));
+        launch();
+        QVERIFY(!QFileInfo::exists(OLOnePuxImportOperation::unpackingFolderPath()));
+        QVERIFY(!QFileInfo::exists(staged));
     }
 
     void newDocumentDoesNotCallTheCompletion() {

@@ -22,6 +22,7 @@ private slots:
     void escapeForCSV();
     void headerCells_data();
     void headerCells();
+    void labelHeaders();
     void joinValues_data();
     void joinValues();
     void innerFields_data();
@@ -68,6 +69,7 @@ private slots:
     void onePassword();
     void onePasswordWithoutTypeColumn();
     void bitwarden();
+    void bitwardenWithReprompt();
     void mSecure();
     void keepass();
     void enpass();

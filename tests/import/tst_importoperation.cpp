@@ -84,7 +84,7 @@ void TestImportOperation::keyloftCSVRoundTrip() {
          false,
          {{"Home Address", {"1 Main St\nSpringfield"}}, {"Password", {"  spaced  "}}},
          {}},
-        {"ignored name", "", "Notes", "", true, {{"Password", {"ignored"}}}, "Line one\nuses | bars, \"quoted\""},
+        {"Own name", "", "Notes", "", true, {{"Password", {"ignored"}}}, "Line one\nuses | bars, \"quoted\""},
         {"", "", "", "", false, {}, {}},
         {"Second login", "", "Web Logins", "category_bank", false, {{"Web Site", {"a\\", "b"}}}, {}},
     };
@@ -102,8 +102,10 @@ void TestImportOperation::keyloftCSVRoundTrip() {
         "Password=p\"w,d|x; Password=second; User Name=me@example.com; Web Site=https://mail.example.com",
         "entry 'Bank' in 'Finance' (category_default) fav 0 icon '': Home Address=1 Main St\nSpringfield; Password=  "
         "spaced  ",
-        "note 'Line one' in 'Notes' (category_default) fav 1 icon '': Note=Line one\nuses | bars, \"quoted\"",
-        "entry '' in '' (category_default) fav 0 icon '': ",
+        // A note keeps its own name; its label cells are not read.
+        "note 'Own name' in 'Notes' (category_default) fav 1 icon '': Note=Line one\nuses | bars, \"quoted\"",
+        // Empty Category and Category Icon cells: no category, as the export writes it.
+        "entry '' in '' () fav 0 icon '': ",
         // A value ending with a backslash merges with the next one: a limit of the inner escaping.
         "entry 'Second login' in 'Web Logins' (category_bank) fav 0 icon '': Web Site=a|b",
     };
@@ -177,6 +179,15 @@ void TestImportOperation::failingFilesLeaveNothing_data() {
     QTest::newRow("reader failure on the last row")
         << QByteArray("Entry,Category,Fresh Label\na,New Cat,v\nb,New Cat,\"v\"x\n") << CSVReaderErrorDomain << 1
         << "Unexpected delimiter. Expected ',' (0x2C), but got 'x' (0x78)";
+    QTest::newRow("empty file") << QByteArray() << ImportServiceErrorDomain << 1 << "The file is empty.";
+    QTest::newRow("a binary file") << QByteArray("Entry,Category\na,\0\x01\x02"
+                                                 "b\n",
+                                                 22)
+                                   << ImportServiceErrorDomain << 1
+                                   << "The file is not a text file. Choose the CSV file that was exported.";
+    QTest::newRow("cut inside a quoted cell")
+        << QByteArray("Entry,Category,Notes\na,New Cat,v\nb,New Cat,\"line one\nline") << ImportServiceErrorDomain << 1
+        << "The file ends inside a quoted cell that begins in row 3.";
 }
 
 void TestImportOperation::failingFilesLeaveNothing() {
@@ -302,7 +313,7 @@ void TestImportOperation::delegateEventOrder_data() {
     QTest::newRow("steps without a maximum")
         << QByteArray("Entry,Category\na,C\n") << int(ImportOperationDelegate::ImportIncrementedBy)
         << QStringList{"step 1", "step 1", "completed"};
-    QTest::newRow("empty file") << QByteArray() << all << QStringList{"started", "completed"};
+    QTest::newRow("empty file") << QByteArray() << all << QStringList{"started", "error"};
     QTest::newRow("header only") << QByteArray("Entry,Category\n") << all
                                  << QStringList{"started", "step 1", "completed"};
 }

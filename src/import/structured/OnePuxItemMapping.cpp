@@ -11,6 +11,10 @@
 #include <QLocale>
 #include <QTimeZone>
 
+#include <unicode/uloc.h>
+
+#include <iterator>
+
 namespace {
 void add(DMEntry& entry, const DMTypePtr& label, const QString& value) {
     ImportOperationBase::addField(entry, label, value);
@@ -35,12 +39,23 @@ QString trimmed(const QString& text, QStringView characters) {
     return text.mid(begin, end - begin);
 }
 
-// The country's name for a two-letter code; empty for a code the locale data does not know.
+// The country's name for a two-letter code, in the user's language (ICU's locale data names
+// every country in every language; Qt's only in English); empty for a code Qt does not know.
 QString countryName(const QString& code) {
     if (code.isEmpty())
         return {};
     const QLocale::Territory territory = QLocale::codeToTerritory(code.toUpper());
-    return territory == QLocale::AnyTerritory ? QString() : QLocale::territoryToString(territory);
+    if (territory == QLocale::AnyTerritory)
+        return {};
+    const QByteArray region = "und_" + code.toUpper().toLatin1();
+    const QByteArray language = QLocale().name().toLatin1();
+    UChar name[128];
+    UErrorCode status = U_ZERO_ERROR;
+    const int32_t length =
+        uloc_getDisplayCountry(region.constData(), language.constData(), name, int32_t(std::size(name)), &status);
+    if (U_SUCCESS(status) && length > 0 && length < int32_t(std::size(name)))
+        return QString::fromUtf16(reinterpret_cast<const char16_t*>(name), length);
+    return QLocale::territoryToString(territory);
 }
 } // namespace
 

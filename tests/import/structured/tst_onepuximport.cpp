@@ -11,8 +11,10 @@
 #include "ZipFixture.h"
 
 #include <QDirIterator>
+
 #include <QStandardPaths>
 #include <QtTest>
+#include <sys/stat.h>
 
 using namespace ImportTestSupport;
 using ZipFixture::Member;
@@ -290,6 +292,65 @@ private slots:
         QCOMPARE(delegate.events, (QStringList{"started", "error"}));
         QCOMPARE(snapshot(), before);
         QCOMPARE(tree(m_dataHome.path()), QStringList());
+    }
+
+    // An address's country is named in the user's language, like the other texts.
+    void addressCountryInTheUsersLanguage() {
+        const QLocale previous;
+        QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+        RecordingDelegate delegate;
+        const bool imported = import(operationFor(ZipFixture::archive({{"export.attributes", onePuxAttributesV3},
+                                                                       {"export.data", onePuxFieldsDocument}})),
+                                     delegate);
+        QLocale::setDefault(previous);
+        QVERIFY(imported);
+        QCOMPARE(column(QStringLiteral("SELECT f.value FROM fields f JOIN types t ON t.id = f.type_id "
+                                       "WHERE t.name = 'Home';")),
+                 QStringList{QStringLiteral("1 Main St\nSpringfield, IL 62701\nVereinigte Staaten")});
+    }
+
+    // What a killed run left unpacked goes before the next import, and at the next start
+    // (removeLeftovers()); a link there is removed, never followed.
+    void leftoversAreRemoved() {
+        QTemporaryDir elsewhere;
+        const QString kept = elsewhere.filePath(QStringLiteral("kept.txt"));
+        QVERIFY(QFile(kept).open(QIODevice::WriteOnly));
+        for (int run = 0; run < 2; ++run) {
+            const QString old = OLOnePuxImportOperation::unpackingFolderPath() + QStringLiteral("/OLD-RUN/files");
+            QVERIFY(QDir().mkpath(old));
+            QVERIFY(QFile(old + QStringLiteral("/D1__scan.pdf")).open(QIODevice::WriteOnly));
+            QVERIFY(QFile::link(elsewhere.path(), old + QStringLiteral("/link")));
+            if (run == 0) {
+                RecordingDelegate delegate;
+                QVERIFY(import(operationFor(ZipFixture::archive(validMembers())), delegate));
+                QCOMPARE(delegate.events.last(), QStringLiteral("completed"));
+            } else {
+                OLOnePuxImportOperation::removeLeftovers();
+            }
+            verifyNothingLeftOnDisk();
+            QVERIFY(QFileInfo::exists(kept));
+        }
+    }
+
+    // Every folder of the unpacked archive is the owner's alone, whatever the umask.
+    void unpackedFoldersAreOwnerOnly() {
+        QTemporaryDir destination;
+        const mode_t previous = umask(0);
+        const bool unpacked = ZipArchiveExtractor().extractAll(
+            writeFile(QStringLiteral("folders.1pux"),
+                      ZipFixture::archive({{"files/", {}, 040755}, {"files/deep/er/D1__scan.pdf", scanBytes}})),
+            destination.path(), nullptr);
+        umask(previous);
+        QVERIFY(unpacked);
+        const auto mode = [&](const char* path) {
+            struct stat info {};
+            return ::stat(QFile::encodeName(destination.filePath(QString::fromLatin1(path))).constData(), &info) == 0
+                       ? info.st_mode & 0777
+                       : 01000;
+        };
+        for (const char* folder : {"files", "files/deep", "files/deep/er"})
+            QCOMPARE(mode(folder), mode_t(0700));
+        QCOMPARE(mode("files/deep/er/D1__scan.pdf"), mode_t(0600));
     }
 
     void emptyAccountListCompletes() {
