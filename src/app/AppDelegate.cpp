@@ -17,6 +17,7 @@
 #include "OLDocumentController.h"
 #include "OLDocumentPackage.h"
 #include "OLHKRegistrationManager.h"
+#include "OLHotKeyCombination.h"
 #include "PreferenceController.h"
 #include "PropertyList.h"
 #include "Timer.h"
@@ -56,7 +57,7 @@ QString AppDelegate::hotKeyKey() {
 }
 
 QVariantMap AppDelegate::defaultHotKey() {
-    return QVariantMap{{QStringLiteral("keyCode"), qlonglong(42)}, {QStringLiteral("modifiers"), qlonglong(0x23FF)}};
+    return OLHotKeyCombination::linuxDefault().plist();
 }
 
 void AppDelegate::setupDefaults() {

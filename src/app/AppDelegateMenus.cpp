@@ -11,6 +11,8 @@
 #include "OLBackupSyncKeyWindowController.h"
 #include "OLDocument.h"
 #include "OLDocumentController.h"
+#include "OLHotKeyPanelController.h"
+#include "OLLoginViewController.h"
 #include "OLOnBoardAnotherDeviceWindowController.h"
 #include "OLOnBoardThisDeviceWindowController.h"
 #include "OLReleaseNotesWindowController.h"
@@ -170,6 +172,26 @@ void AppDelegate::showMainWindow() {
         if (QWidget* window = each->editWindowController()->window(); !window->isVisible())
             each->showWindows();
     }
+}
+
+void AppDelegate::editEntryWithGUID(const QString& guid) {
+    OLDocument* doc = document();
+    if (!doc || guid.isEmpty())
+        return;
+    if (OLHotKeyPanelController* panel = doc->hotKeyPanelController())
+        panel->close();
+    showMainWindow();
+    if (QWidget* window = editWindow()) {
+        window->raise();
+        window->activateWindow();
+    }
+    if (isLocked()) {
+        doc->setEditEntryAfterLogin(guid);
+        if (OLLoginViewController* login = doc->loginViewController())
+            login->focusOnLoginViewPasswordField();
+        return;
+    }
+    doc->editEntryWithGUID(guid);
 }
 
 void AppDelegate::dismissLoginSheetAndQuit() {

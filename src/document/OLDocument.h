@@ -156,7 +156,7 @@ public:
     void loginComplete(EditWindowController* controller) override;
     void setupComplete(EditWindowController* controller) override;
     void setupViewControllerDidFinish(OLSetupViewController* controller, const QVariantMap& configuration) override;
-    void loginFromHotKeyPanelController();
+    void loginFromHotKeyPanelController(OLHotKeyPanelController* panel) override;
     // The steps of the last post-login run, in order.
     QStringList postLoginLog() const { return m_postLoginLog; }
 

@@ -203,7 +203,8 @@ void OLDocument::loginComplete(EditWindowController* controller) {
     postLogin();
 }
 
-void OLDocument::loginFromHotKeyPanelController() {
+void OLDocument::loginFromHotKeyPanelController(OLHotKeyPanelController* panel) {
+    (void)panel;
     m_loggedInFromSWK = true;
     if (m_editWindowController)
         m_editWindowController->window();

@@ -1,0 +1,263 @@
+// The quick-access panel with the real helper agent, under a private X server and session bus:
+// the agent holds the hot key, a key press from outside opens the panel, and what the panel
+// types arrives in another window, also under a non-US keyboard layout.
+#include "DMEntry.h"
+#include "DMType.h"
+#include "OLHKAutoType.h"
+#include "OLHKRegistrationManager.h"
+#include "OLHotKeyPanelController.h"
+#include "OrlithSchemaManager.h"
+#include "SealbaseManager.h"
+#include "X11Typist.h"
+
+#include <QApplication>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDir>
+#include <QFormLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QProcess>
+#include <QStackedWidget>
+#include <QTemporaryDir>
+#include <QSignalSpy>
+#include <QTest>
+
+namespace {
+const QString kPassword = QStringLiteral("correct horse");
+
+DMFieldPtr makeField(const QString& label, int mode, const QString& value) {
+    auto field = DMFieldPtr::create(DMType::findOrCreateTypeWithName(label, mode, mode == DMModePasswordMode));
+    field->setValue(value);
+    return field;
+}
+
+void makeEntry(const QString& name, const QString& user, const QString& password) {
+    auto entry = DMEntryPtr::create();
+    entry->setName(name);
+    entry->addFieldObject(makeField(QStringLiteral("Username"), DMModePlainText, user));
+    entry->addFieldObject(makeField(QStringLiteral("Password"), DMModePasswordMode, password));
+    entry->save();
+}
+
+bool run(const QString& program, const QStringList& arguments) {
+    return QProcess::execute(program, arguments) == 0;
+}
+
+// A small log-in form in "another application": what the typing sends ends here.
+struct LoginForm {
+    QWidget window;
+    QLineEdit* user = new QLineEdit(&window);
+    QLineEdit* password = new QLineEdit(&window);
+    int submitted = 0;
+    LoginForm() {
+        auto* layout = new QFormLayout(&window);
+        layout->addRow(QStringLiteral("User"), user);
+        layout->addRow(QStringLiteral("Password"), password);
+        QObject::connect(password, &QLineEdit::returnPressed, &window, [this] { ++submitted; });
+        window.setWindowTitle(QStringLiteral("Login form"));
+        window.resize(320, 100);
+        window.move(40, 40);
+    }
+    bool focus() {
+        window.show();
+        window.raise();
+        window.activateWindow();
+        user->setFocus();
+        return QTest::qWaitForWindowActive(&window, 3000) &&
+               QTest::qWaitFor([this] { return user->hasFocus(); }, 2000);
+    }
+};
+} // namespace
+
+class TestHotKeyPanel : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() {
+        QVERIFY(m_dir.isValid());
+        const QString path = m_dir.filePath(QStringLiteral("orlith.db"));
+        {
+            SealbaseManager maker(path);
+            maker.setKdfIterations(1000);
+            QVERIFY(maker.createKeyloftDatabaseWithPassword(kPassword));
+            QVERIFY(OrlithSchemaManager(&maker).migrate(OrlithSchemaManager::CurrentSchemaVersion));
+            maker.reallyCloseDatabase();
+        }
+        SealbaseManager::sharedManager()->setDatabasePath(path);
+        QVERIFY(unlock());
+        makeEntry(QStringLiteral("Bank"), QStringLiteral("ann"), QStringLiteral("hunter2"));
+        makeEntry(QStringLiteral("Café Zürich"), QStringLiteral("Zoë@Grüße€"),
+                  QStringLiteral("p<tab>ß ł漢 #[x]"));
+
+        QVERIFY(run(QStringLiteral("setxkbmap"), {QStringLiteral("us")}));
+        m_agent.setProgram(QStringLiteral(SIDEWICK_PATH));
+        m_agent.setArguments({QStringLiteral("--keyloft"), QStringLiteral("/bin/false")});
+        m_agent.setProcessChannelMode(QProcess::ForwardedChannels);
+        m_agent.start();
+        QVERIFY(m_agent.waitForStarted());
+        QVERIFY(QTest::qWaitFor([] { return OLHKRegistrationManager::isHelperAgentRunning(); }, 5000));
+
+        m_bridge.setHotKeyPressedHandler([this] {
+            ++m_presses;
+            m_panel.showWindow();
+        });
+        m_bridge.observeAgentNotifications();
+        m_panel.autoType()->typist()->setRestoreDelayMs(300);
+        QDir().mkpath(QStringLiteral(KEYLOFT_ARTIFACTS_DIR));
+    }
+
+    void cleanupTestCase() {
+        m_agent.terminate();
+        m_agent.waitForFinished(3000);
+        run(QStringLiteral("setxkbmap"), {QStringLiteral("us")});
+        SealbaseManager::sharedManager()->reallyCloseDatabase();
+    }
+
+    void hotKeyOpensThePanelAndReturnTypesUserNameAndPassword() {
+        LoginForm form;
+        QVERIFY(form.focus());
+        // The agent holds Control+Alt+Backslash, the default.
+        QVERIFY(run(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("ctrl+alt+backslash")}));
+        QTRY_COMPARE_WITH_TIMEOUT(m_presses, 1, 5000);
+        QWidget* panel = m_panel.window();
+        QTRY_VERIFY(panel->isActiveWindow());
+        QCOMPARE(m_panel.previousWindow(), form.window.winId());
+        QCOMPARE(m_panel.currentView(), OLHotKeyPanelController::ContentView::Results);
+
+        auto* search = panel->findChild<QLineEdit*>(QStringLiteral("searchField"));
+        QVERIFY(search->hasFocus());
+        QTest::keyClicks(search, QStringLiteral("ban"));
+        QTRY_COMPARE(m_panel.searchResults().size(), 1);
+        QCOMPARE(m_panel.selectedEntry()->name(), QStringLiteral("Bank"));
+        panel->grab().save(QStringLiteral(KEYLOFT_ARTIFACTS_DIR "/quickaccess-results.png"));
+
+        QSignalSpy typed(&m_panel, &OLHotKeyPanelController::typingFinished);
+        QTest::keyClick(search, Qt::Key_Return);
+        QTRY_COMPARE_WITH_TIMEOUT(typed.size(), 1, 8000);
+        QVERIFY2(typed.at(0).at(0).toBool(), qPrintable(typed.at(0).at(1).toString()));
+        QVERIFY(!panel->isVisible());
+        QTRY_COMPARE(form.submitted, 1);
+        QCOMPARE(form.user->text(), QStringLiteral("ann"));
+        QCOMPARE(form.password->text(), QStringLiteral("hunter2"));
+    }
+
+    void typesUnderAnotherLayoutAndCharactersOutsideIt() {
+        QVERIFY(run(QStringLiteral("setxkbmap"), {QStringLiteral("de")}));
+        QTest::qWait(300);
+        LoginForm form;
+        QVERIFY(form.focus());
+        QVERIFY(showPanelAndFind(QStringLiteral("caf")));
+        QLineEdit* search = searchField();
+        QSignalSpy typed(&m_panel, &OLHotKeyPanelController::typingFinished);
+        QTest::keyClick(search, Qt::Key_Return);
+        QTRY_COMPARE_WITH_TIMEOUT(typed.size(), 1, 8000);
+        QVERIFY2(typed.at(0).at(0).toBool(), qPrintable(typed.at(0).at(1).toString()));
+        QTRY_COMPARE(form.submitted, 1);
+        QCOMPARE(form.user->text(), QStringLiteral("Zoë@Grüße€"));
+        // A value is typed as it stands: its "<tab>" and "#[x]" are text.
+        QCOMPARE(form.password->text(), QStringLiteral("p<tab>ß ł漢 #[x]"));
+        // The spare key codes are put back.
+        QTRY_VERIFY(m_panel.autoType()->typist()->remappedKeycodes().isEmpty());
+        QVERIFY(run(QStringLiteral("setxkbmap"), {QStringLiteral("us")}));
+        QTest::qWait(300);
+    }
+
+    void fieldsAreTypedOneByOne() {
+        LoginForm form;
+        QVERIFY(form.focus());
+        QVERIFY(showPanelAndFind(QStringLiteral("bank")));
+        QWidget* panel = m_panel.window();
+        QTest::keyClick(searchField(), Qt::Key_Right);
+        QCOMPARE(m_panel.currentView(), OLHotKeyPanelController::ContentView::Details);
+        auto* fields = panel->findChild<QWidget*>(QStringLiteral("fieldsTableView"));
+        QVERIFY(fields->hasFocus());
+        QTest::keyClick(fields, Qt::Key_Down); // the password row
+        QCOMPARE(m_panel.selectedField()->value(), QStringLiteral("hunter2"));
+        panel->grab().save(QStringLiteral(KEYLOFT_ARTIFACTS_DIR "/quickaccess-fields.png"));
+        QSignalSpy typed(&m_panel, &OLHotKeyPanelController::typingFinished);
+        QTest::keyClick(fields, Qt::Key_Return);
+        QTRY_COMPARE_WITH_TIMEOUT(typed.size(), 1, 8000);
+        QTRY_COMPARE(form.user->text(), QStringLiteral("hunter2"));
+        QCOMPARE(form.submitted, 0);
+        // Back to the results for the next test.
+        m_panel.showWindow();
+        QTRY_VERIFY(panel->isActiveWindow());
+        QTest::keyClick(fields, Qt::Key_Left);
+        QCOMPARE(m_panel.currentView(), OLHotKeyPanelController::ContentView::Results);
+        m_panel.close();
+    }
+
+    void signalsFromAnotherSenderAreIgnored() {
+        const int before = m_presses;
+        QDBusConnection intruder = QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("intruder"));
+        QVERIFY(intruder.isConnected());
+        intruder.send(QDBusMessage::createSignal(OLHKRegistrationManager::notificationPath(),
+                                                 OLHKRegistrationManager::notificationInterface(),
+                                                 OLHKRegistrationManager::hotKeyPressedNotification()));
+        QTest::qWait(500);
+        QCOMPARE(m_presses, before);
+        QVERIFY(!m_panel.window()->isVisible());
+        QDBusConnection::disconnectFromBus(QStringLiteral("intruder"));
+    }
+
+    void theLockedPanelShowsOnlyItsUnlockForm() {
+        // Something was found before the lock.
+        QVERIFY(showPanelAndFind(QStringLiteral("bank")));
+        QWidget* panel = m_panel.window();
+        QLineEdit* search = searchField();
+        m_panel.close();
+        SealbaseManager::sharedManager()->reallyCloseDatabase();
+
+        QVERIFY(run(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("ctrl+alt+backslash")}));
+        QTRY_VERIFY(panel->isVisible());
+        QCOMPARE(m_panel.currentView(), OLHotKeyPanelController::ContentView::Login);
+        auto* pages = panel->findChild<QStackedWidget*>(QStringLiteral("placeholderView"));
+        QCOMPARE(pages->currentWidget()->objectName(), QStringLiteral("loginView"));
+        QVERIFY(m_panel.searchResults().isEmpty());
+        QVERIFY(search->text().isEmpty());
+        QCOMPARE(panel->findChild<QListView*>(QStringLiteral("entriesTableView"))->model()->rowCount(), 0);
+        QVERIFY(!search->isVisible());
+        QCOMPARE(panel->height(), OLHotKeyPanelController::LoginHeight);
+        QTRY_VERIFY(panel->isActiveWindow());
+        panel->grab().save(QStringLiteral(KEYLOFT_ARTIFACTS_DIR "/quickaccess-locked.png"));
+
+        // A wrong password keeps the form; the right one shows the search.
+        auto* password = panel->findChild<QLineEdit*>(QStringLiteral("passwordField"));
+        QVERIFY(password->hasFocus());
+        QTest::keyClicks(password, QStringLiteral("wrong"));
+        QTest::keyClick(password, Qt::Key_Return);
+        QTest::qWait(1500);
+        QCOMPARE(m_panel.currentView(), OLHotKeyPanelController::ContentView::Login);
+        QVERIFY(!SealbaseManager::sharedManager()->isDatabaseUnlocked());
+        password->clear();
+        QTest::keyClicks(password, kPassword);
+        QTest::keyClick(password, Qt::Key_Return);
+        QTRY_COMPARE_WITH_TIMEOUT(m_panel.currentView(), OLHotKeyPanelController::ContentView::Results, 10000);
+        QVERIFY(SealbaseManager::sharedManager()->isDatabaseUnlocked());
+        QVERIFY(password->text().isEmpty());
+        m_panel.close();
+    }
+
+private:
+    QLineEdit* searchField() { return m_panel.window()->findChild<QLineEdit*>(QStringLiteral("searchField")); }
+    // Shows the panel with the focus, searches for `text` and finds one entry.
+    bool showPanelAndFind(const QString& text) {
+        m_panel.showWindow();
+        if (!QTest::qWaitFor([this] { return m_panel.window()->isActiveWindow(); }, 3000))
+            return false;
+        searchField()->clear();
+        QTest::keyClicks(searchField(), text);
+        return QTest::qWaitFor([this] { return m_panel.searchResults().size() == 1; }, 3000);
+    }
+    bool unlock() { return SealbaseManager::sharedManager()->openKeyloftDatabaseWithPassword(kPassword); }
+
+    QTemporaryDir m_dir;
+    QProcess m_agent;
+    OLHKRegistrationManager m_bridge;
+    OLHotKeyPanelController m_panel;
+    int m_presses = 0;
+};
+
+QTEST_MAIN(TestHotKeyPanel)
+#include "tst_hotkeypanel.moc"
