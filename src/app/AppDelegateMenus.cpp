@@ -107,12 +107,20 @@ QMenuBar* AppDelegate::installMenuBar(QMainWindow* window) {
 
     QMenu* windowMenu = bar->addMenu(tr("&Window"));
     addMenuAction(windowMenu, QStringLiteral("showMainWindow:"), tr("Keyloft"), [this] { showMainWindow(); });
+    addMenuAction(windowMenu, QStringLiteral("showRearviewWindow:"), tr("Rearview"), [this] {
+        if (OLDocument* doc = document())
+            doc->showRearviewWindow();
+    });
 
     QMenu* help = bar->addMenu(tr("&Help"));
     addMenuAction(help, QStringLiteral("showKeyloftDocumentation:"), tr("Keyloft Help"), [this] {
         showKeyloftDocumentation();
     })->setShortcut(QKeySequence::HelpContents);
     addMenuAction(help, QStringLiteral("showGettingStarted:"), tr("Getting Started"), [this] { showGettingStarted(); });
+    addMenuAction(help, QStringLiteral("showSidewickAgentSetup:"), tr("Sidewick…"), [this] {
+        if (OLDocument* doc = document())
+            doc->showSidewickAgentSetup();
+    });
     addMenuAction(help, QStringLiteral("showHelpKeyboardShortcts:"), tr("Keyboard Shortcuts"),
                   [this] { showHelpKeyboardShortcts(); });
     help->addSeparator();

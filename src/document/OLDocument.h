@@ -121,6 +121,10 @@ public:
     void generatePassword();
     OLRearviewWindowController* rearviewWindowController();
     MVOGettingStartedWindowController* gettingStartedWindowController();
+    // The helper agent's getting-started window, centred on the main window.
+    void showSidewickAgentSetup();
+    // The Rearview window, its list fetched again.
+    void showRearviewWindow();
     OLReleaseNotesWindowController* releaseNotesWindowController();
     OLOnBoardThisDeviceWindowController* onBoardThisDeviceWC();
     OLOnBoardAnotherDeviceWindowController* onBoardWindowController();

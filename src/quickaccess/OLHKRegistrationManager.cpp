@@ -75,6 +75,10 @@ QString OLHKRegistrationManager::helperAgentExecutable() {
     return KeyloftPaths::siblingProgram(QStringLiteral("Sidewick"), QStringLiteral("agent"));
 }
 
+QString OLHKRegistrationManager::helperAgentProgram() const {
+    return m_agentProgram.isEmpty() ? helperAgentExecutable() : m_agentProgram;
+}
+
 void OLHKRegistrationManager::observeAgentNotifications() {
     if (m_observing)
         return;
@@ -134,13 +138,14 @@ void OLHKRegistrationManager::registerHotKey(const QVariantMap& combination) {
         }
         signal << message;
     }
+    UserDefaults::group().setValue(HotKeyKey, combination);
     QDBusConnection::sessionBus().send(signal);
 }
 
 bool OLHKRegistrationManager::startHelperAgent() {
     if (isHelperAgentRunning())
         return true;
-    const QString program = helperAgentExecutable();
+    const QString program = helperAgentProgram();
     return !program.isEmpty() && QProcess::startDetached(program, {});
 }
 
@@ -156,7 +161,7 @@ void OLHKRegistrationManager::launchAtLogin(bool enabled) {
         }
         return;
     }
-    const QString program = helperAgentExecutable();
+    const QString program = helperAgentProgram();
     if (program.isEmpty() ||
         !entry.install(program, QStringLiteral("Sidewick"), tr("Keyloft's quick-access hot key"), &error)) {
         qCWarning(lcQuickAccess).noquote() << "Unable to add the autostart entry:"

@@ -31,6 +31,9 @@ public:
     static bool isHelperAgentRunning();
     // The agent's program: beside this one, or in the build tree's agent folder, or on PATH.
     static QString helperAgentExecutable();
+    // The program the login item starts; helperAgentExecutable() unless set.
+    QString helperAgentProgram() const;
+    void setHelperAgentProgram(const QString& program) { m_agentProgram = program; }
 
     // Called for each press of the agent's hot key (the application delegate installs it).
     void setHotKeyPressedHandler(std::function<void()> handler) { m_hotKeyPressed = std::move(handler); }
@@ -42,6 +45,7 @@ public:
     bool isObservingAgentNotifications() const { return m_observing; }
 
     // Tells the agent the hot key to hold ({"keyCode", "modifiers"}); an empty map withdraws it.
+    // The group's defaults keep it too, for an agent that starts later.
     void registerHotKey(const QVariantMap& combination);
 
     // Enables the agent as a login item (its autostart entry) and starts it, then announces the
@@ -65,4 +69,5 @@ private:
     std::function<void()> m_hotKeyPressed;
     bool m_observing = false;
     int m_announceDelayMs = 1000;
+    QString m_agentProgram;
 };

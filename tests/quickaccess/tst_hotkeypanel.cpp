@@ -1,13 +1,13 @@
 // The quick-access panel with the real helper agent, under a private X server and session bus:
 // the agent holds the hot key, a key press from outside opens the panel, and what the panel
 // types arrives in another window, also under a non-US keyboard layout.
-#include "DMEntry.h"
-#include "DMType.h"
 #include "OLHKAutoType.h"
 #include "OLHKRegistrationManager.h"
 #include "OLHotKeyPanelController.h"
-#include "OrlithSchemaManager.h"
-#include "SealbaseManager.h"
+#include "QuickAccessFixture.h"
+#include "SidewickProtocol.h"
+#include "UserDefaults.h"
+#include "XdgAutostartEntry.h"
 #include "X11Typist.h"
 
 #include <QApplication>
@@ -25,22 +25,6 @@
 #include <QTest>
 
 namespace {
-const QString kPassword = QStringLiteral("correct horse");
-
-DMFieldPtr makeField(const QString& label, int mode, const QString& value) {
-    auto field = DMFieldPtr::create(DMType::findOrCreateTypeWithName(label, mode, mode == DMModePasswordMode));
-    field->setValue(value);
-    return field;
-}
-
-void makeEntry(const QString& name, const QString& user, const QString& password) {
-    auto entry = DMEntryPtr::create();
-    entry->setName(name);
-    entry->addFieldObject(makeField(QStringLiteral("Username"), DMModePlainText, user));
-    entry->addFieldObject(makeField(QStringLiteral("Password"), DMModePasswordMode, password));
-    entry->save();
-}
-
 bool run(const QString& program, const QStringList& arguments) {
     return QProcess::execute(program, arguments) == 0;
 }
@@ -75,20 +59,12 @@ class TestHotKeyPanel : public QObject {
     Q_OBJECT
 private slots:
     void initTestCase() {
-        QVERIFY(m_dir.isValid());
-        const QString path = m_dir.filePath(QStringLiteral("orlith.db"));
-        {
-            SealbaseManager maker(path);
-            maker.setKdfIterations(1000);
-            QVERIFY(maker.createKeyloftDatabaseWithPassword(kPassword));
-            QVERIFY(OrlithSchemaManager(&maker).migrate(OrlithSchemaManager::CurrentSchemaVersion));
-            maker.reallyCloseDatabase();
-        }
-        SealbaseManager::sharedManager()->setDatabasePath(path);
-        QVERIFY(unlock());
-        makeEntry(QStringLiteral("Bank"), QStringLiteral("ann"), QStringLiteral("hunter2"));
-        makeEntry(QStringLiteral("Café Zürich"), QStringLiteral("Zoë@Grüße€"),
-                  QStringLiteral("p<tab>ß ł漢 #[x]"));
+        QVERIFY(m_database.create());
+        const auto user = [](const QString& value) { return std::tuple{QStringLiteral("Username"), int(DMModePlainText), value}; };
+        const auto password = [](const QString& value) { return std::tuple{QStringLiteral("Password"), int(DMModePasswordMode), value}; };
+        QuickAccessDatabase::makeEntry(QStringLiteral("Bank"), {user(QStringLiteral("ann")), password(QStringLiteral("hunter2"))});
+        QuickAccessDatabase::makeEntry(QStringLiteral("Café Zürich"), {user(QStringLiteral("Zoë@Grüße€")),
+                                                                      password(QStringLiteral("p<tab>ß ł漢 #[x]"))});
 
         QVERIFY(run(QStringLiteral("setxkbmap"), {QStringLiteral("us")}));
         m_agent.setProgram(QStringLiteral(SIDEWICK_PATH));
@@ -111,7 +87,6 @@ private slots:
         m_agent.terminate();
         m_agent.waitForFinished(3000);
         run(QStringLiteral("setxkbmap"), {QStringLiteral("us")});
-        SealbaseManager::sharedManager()->reallyCloseDatabase();
     }
 
     void hotKeyOpensThePanelAndReturnTypesUserNameAndPassword() {
@@ -231,7 +206,7 @@ private slots:
         QCOMPARE(m_panel.currentView(), OLHotKeyPanelController::ContentView::Login);
         QVERIFY(!SealbaseManager::sharedManager()->isDatabaseUnlocked());
         password->clear();
-        QTest::keyClicks(password, kPassword);
+        QTest::keyClicks(password, QuickAccessDatabase::Password);
         QTest::keyClick(password, Qt::Key_Return);
         QTRY_COMPARE_WITH_TIMEOUT(m_panel.currentView(), OLHotKeyPanelController::ContentView::Results, 10000);
         QVERIFY(SealbaseManager::sharedManager()->isDatabaseUnlocked());
@@ -239,7 +214,46 @@ private slots:
         m_panel.close();
     }
 
+    void launchAtLoginWritesTheLoginItemAndAnnouncesTheHotKey() {
+        m_bridge.setHelperAgentProgram(QStringLiteral(SIDEWICK_PATH));
+        m_bridge.setAnnounceDelayMs(50);
+        UserDefaults::standard().setValue(QStringLiteral("OLSidewickAgentHotKeyPreferenceKey"),
+                                          QVariantMap{{QStringLiteral("keyCode"), int(Qt::Key_K)},
+                                                      {QStringLiteral("modifiers"), 0x1800}});
+        m_bridge.launchAtLogin(true);
+        const XdgAutostartEntry entry(QStringLiteral("app.keyloft.Sidewick"));
+        QVERIFY(entry.exists());
+        QCOMPARE(entry.executable(), QStringLiteral(SIDEWICK_PATH));
+        QVERIFY(UserDefaults::standard().boolForKey(QStringLiteral("OLPreferenceLaunchAtLoginKey")));
+        QCOMPARE(UserDefaults::standard().integerForKey(QStringLiteral("OLAgentVersionNumberKey")), 3);
+
+        // The running agent now holds Control+Alt+K, announced a moment later.
+        const int before = m_presses;
+        QTRY_VERIFY_WITH_TIMEOUT(pressHotKey(QStringLiteral("ctrl+alt+k")) && m_presses > before, 5000);
+        m_panel.close();
+
+        // Another process cannot move the hot key.
+        QDBusConnection intruder = QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("mover"));
+        QDBusMessage change = QDBusMessage::createSignal(QStringLiteral("/app/keyloft/Keyloft"),
+                                                         OLHKRegistrationManager::notificationInterface(),
+                                                         OLHKRegistrationManager::hotKeyChangedNotification());
+        change << SidewickProtocol::encodeHotKey({{QStringLiteral("keyCode"), int(Qt::Key_J)},
+                                                  {QStringLiteral("modifiers"), 0x1800}});
+        intruder.send(change);
+        QTest::qWait(500);
+        const int now = m_presses;
+        QVERIFY(pressHotKey(QStringLiteral("ctrl+alt+j")));
+        QTest::qWait(500);
+        QCOMPARE(m_presses, now);
+        QDBusConnection::disconnectFromBus(QStringLiteral("mover"));
+
+        m_bridge.launchAtLogin(false);
+        QVERIFY(!entry.exists());
+        QVERIFY(!UserDefaults::standard().boolForKey(QStringLiteral("OLPreferenceLaunchAtLoginKey")));
+    }
+
 private:
+    bool pressHotKey(const QString& keys) { return run(QStringLiteral("xdotool"), {QStringLiteral("key"), keys}); }
     QLineEdit* searchField() { return m_panel.window()->findChild<QLineEdit*>(QStringLiteral("searchField")); }
     // Shows the panel with the focus, searches for `text` and finds one entry.
     bool showPanelAndFind(const QString& text) {
@@ -250,9 +264,7 @@ private:
         QTest::keyClicks(searchField(), text);
         return QTest::qWaitFor([this] { return m_panel.searchResults().size() == 1; }, 3000);
     }
-    bool unlock() { return SealbaseManager::sharedManager()->openKeyloftDatabaseWithPassword(kPassword); }
-
-    QTemporaryDir m_dir;
+    QuickAccessDatabase m_database;
     QProcess m_agent;
     OLHKRegistrationManager m_bridge;
     OLHotKeyPanelController m_panel;
