@@ -10,7 +10,7 @@ PACKAGES=(
     libsqlite3-dev libssl-dev libminizip-dev zlib1g-dev libzxing-dev qtkeychain-qt6-dev libzxcvbn-dev
     libx11-dev libxtst-dev libavahi-client-dev diceware
     libbenchmark-dev
-    xvfb xauth dbus dbus-x11 gnome-keyring
+    xvfb xauth dbus dbus-x11 gnome-keyring xdotool x11-xkb-utils
 )
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)

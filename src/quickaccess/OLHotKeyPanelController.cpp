@@ -73,7 +73,8 @@ OLHotKeyPanelController::~OLHotKeyPanelController() {
 }
 
 std::unique_ptr<QWidget> OLHotKeyPanelController::loadWindow() {
-    auto panel = std::make_unique<QWidget>(nullptr, Qt::Window | Qt::FramelessWindowHint);
+    // Frameless over other applications; its own raised frame marks its edge.
+    auto panel = std::make_unique<QFrame>(nullptr, Qt::Window | Qt::FramelessWindowHint);
     m_ui = std::make_unique<Ui::OLHotKeyPanel>();
     m_ui->setupUi(panel.get());
     return panel;
