@@ -10,10 +10,12 @@
 #include "MVBundledURLHandler.h"
 #include "MVEraseboard.h"
 #include "MVKeychainItem.h"
+#include "MVStatisticsMessenger.h"
 #include "MainThread.h"
 #include "NotificationCenter.h"
 #include "OLHKAutoType.h"
 #include "OLHKEntryScripts.h"
+#include "X11Typist.h"
 #include "SecureBytes.h"
 #include "UserDefaults.h"
 #include "sealbase/SealbaseManager.h"
@@ -34,6 +36,16 @@ namespace {
 const QString WillLockNotification = QStringLiteral("OLApplicationWillLockNotification");
 const QString DidUnlockNotification = QStringLiteral("OLApplicationDidUnlockNotification");
 constexpr int EntryRole = Qt::UserRole + 1;
+// Statistics actions: the panel shown, an address opened, a value typed.
+constexpr int StatisticsPanelShown = 61;
+constexpr int StatisticsOpenedAddress = 68;
+constexpr int StatisticsTyped = 69;
+constexpr int StatisticsType = 3;
+
+void report(int action) {
+    MVStatisticsMessenger::sharedMessenger().postString(MVStatisticsMessenger::nameForStatisticsAction(action),
+                                                        StatisticsType);
+}
 
 void sortResults(QList<DMEntryPtr>& entries) {
     std::stable_sort(entries.begin(), entries.end(), [](const DMEntryPtr& a, const DMEntryPtr& b) {
@@ -47,7 +59,9 @@ void sortResults(QList<DMEntryPtr>& entries) {
 OLHotKeyPanelController::OLHotKeyPanelController(QObject* parent)
     : WindowController(QStringLiteral("OLHotKeyPanel"), parent), m_autoType(std::make_unique<OLHKAutoType>()) {
     connect(m_autoType.get(), &OLHKAutoType::finished, this, [this](bool typed, const QString& error) {
-        if (!typed)
+        if (typed)
+            report(StatisticsTyped);
+        else
             qCWarning(lcQuickAccess).noquote() << "Nothing more typed:" << error;
         emit typingFinished(typed, error);
     });
@@ -154,6 +168,7 @@ void OLHotKeyPanelController::showWindow() {
     QWidget* panel = window();
     if (!panel->isVisible())
         m_previousWindow = m_autoType->focusedWindow();
+    report(StatisticsPanelShown);
     showMessage(QString());
     if (isDatabaseUnlocked()) {
         if (m_currentView == ContentView::Login)
@@ -512,7 +527,8 @@ void OLHotKeyPanelController::useSelectedField() {
         if (url.scheme().isEmpty())
             url = QUrl(QStringLiteral("http://%1").arg(address));
         orderOut();
-        MVBundledURLHandler::sharedHandler().openURL(url);
+        if (MVBundledURLHandler::sharedHandler().openURL(url))
+            report(StatisticsOpenedAddress);
         return;
     }
     if (field->isSWKAction()) {
@@ -569,7 +585,9 @@ bool OLHotKeyPanelController::handleKey(QObject* watched, QKeyEvent* key) {
     const bool control = key->modifiers() & Qt::ControlModifier;
     const bool returnKey = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
     if (key->key() == Qt::Key_Escape) {
+        // Nothing chosen: the window the user came from gets the focus back.
         orderOut();
+        m_autoType->typist()->focusWindow(m_previousWindow);
         return true;
     }
     if (m_currentView == ContentView::Login)

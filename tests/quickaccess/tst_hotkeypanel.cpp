@@ -4,6 +4,7 @@
 #include "OLHKAutoType.h"
 #include "OLHKRegistrationManager.h"
 #include "OLHotKeyPanelController.h"
+#include "KeyloftPaths.h"
 #include "QuickAccessFixture.h"
 #include "SidewickProtocol.h"
 #include "UserDefaults.h"
@@ -12,8 +13,10 @@
 
 #include <QApplication>
 #include <QDBusConnection>
+#include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDir>
+#include <QFile>
 #include <QFormLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -68,7 +71,14 @@ private slots:
 
         QVERIFY(run(QStringLiteral("setxkbmap"), {QStringLiteral("us")}));
         m_agent.setProgram(QStringLiteral(SIDEWICK_PATH));
-        m_agent.setArguments({QStringLiteral("--keyloft"), QStringLiteral("/bin/false")});
+        // Stands in for Keyloft when the agent has to start it: leaves a mark.
+        m_launcher = m_database.dir.filePath(QStringLiteral("keyloft-stand-in"));
+        QFile launcher(m_launcher);
+        QVERIFY(launcher.open(QIODevice::WriteOnly));
+        launcher.write("#!/bin/sh\ntouch \"$0.ran\"\n");
+        launcher.close();
+        launcher.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        m_agent.setArguments({QStringLiteral("--keyloft"), m_launcher});
         m_agent.setProcessChannelMode(QProcess::ForwardedChannels);
         m_agent.start();
         QVERIFY(m_agent.waitForStarted());
@@ -161,6 +171,31 @@ private slots:
         QTest::keyClick(fields, Qt::Key_Left);
         QCOMPARE(m_panel.currentView(), OLHotKeyPanelController::ContentView::Results);
         m_panel.close();
+    }
+
+    void escapeGivesTheFocusBack() {
+        LoginForm form;
+        QVERIFY(form.focus());
+        m_panel.showWindow();
+        QTRY_VERIFY(m_panel.window()->isActiveWindow());
+        QTest::keyClick(searchField(), Qt::Key_Escape);
+        QVERIFY(!m_panel.window()->isVisible());
+        QTRY_VERIFY(form.window.isActiveWindow());
+    }
+
+    void theAgentStartsKeyloftWhenItDoesNotRun() {
+        QDBusConnectionInterface* bus = QDBusConnection::sessionBus().interface();
+        QVERIFY(bus->unregisterService(QStringLiteral("app.keyloft.Keyloft")));
+        const int before = m_presses;
+        QVERIFY(pressHotKey(QStringLiteral("ctrl+alt+backslash")));
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(m_launcher + QStringLiteral(".ran")), 5000);
+        QVERIFY(QFile::exists(KeyloftPaths::hotKeyLaunchSentinelPath()));
+        QCOMPARE(QFile(KeyloftPaths::hotKeyLaunchSentinelPath()).permissions() & QFileDevice::ReadOther,
+                 QFileDevice::Permissions());
+        QCOMPARE(m_presses, before);
+        QFile::remove(KeyloftPaths::hotKeyLaunchSentinelPath());
+        QCOMPARE(bus->registerService(QStringLiteral("app.keyloft.Keyloft")).value(),
+                 QDBusConnectionInterface::ServiceRegistered);
     }
 
     void signalsFromAnotherSenderAreIgnored() {
@@ -265,6 +300,7 @@ private:
         return QTest::qWaitFor([this] { return m_panel.searchResults().size() == 1; }, 3000);
     }
     QuickAccessDatabase m_database;
+    QString m_launcher;
     QProcess m_agent;
     OLHKRegistrationManager m_bridge;
     OLHotKeyPanelController m_panel;
