@@ -1,8 +1,12 @@
-// The helper agent's getting-started window and the Rearview window.
+// The helper agent's getting-started window, the Rearview window and the panel's fingerprint unlock.
 #include "ApplicationDelegate.h"
 #include "DMSql.h"
+#include "FingerprintVerifier.h"
+#include "MVBioAuthConfiguration.h"
+#include "MemorySecretStore.h"
 #include "MVOGettingStartedWindowController.h"
 #include "NotificationCenter.h"
+#include "OLHotKeyPanelController.h"
 #include "OLRearviewWindowController.h"
 #include "QuickAccessFixture.h"
 #include "UserDefaults.h"
@@ -20,6 +24,12 @@ public:
     bool isLocked() const override { return locked; }
     void setIsLocked(bool on) override { locked = on; }
     void terminate() override {}
+};
+
+class PanelDelegate final : public OLHotKeyPanelControllerDelegate {
+public:
+    int logins = 0;
+    void loginFromHotKeyPanelController(OLHotKeyPanelController*) override { ++logins; }
 };
 } // namespace
 
@@ -95,6 +105,57 @@ private slots:
         QCOMPARE(table->model()->rowCount(), 2);
         controller.loadData();
         QCOMPARE(table->model()->rowCount(), 3);
+    }
+
+    void fingerprintUnlocksThePanelLikeThePassword_data() {
+        QTest::addColumn<int>("verdict");
+        QTest::addColumn<bool>("unlocked");
+        QTest::newRow("matching finger") << int(FingerprintVerifier::Verdict::Match) << true;
+        QTest::newRow("cancelled") << int(FingerprintVerifier::Verdict::Cancelled) << false;
+        QTest::newRow("other finger") << int(FingerprintVerifier::Verdict::NoMatch) << false;
+    }
+    void fingerprintUnlocksThePanelLikeThePassword() {
+        QFETCH(int, verdict);
+        QFETCH(bool, unlocked);
+        auto store = std::make_shared<MemorySecretStore>();
+        auto fingerprint = std::make_shared<ScriptedFingerprintVerifier>();
+        fingerprint->verdict = FingerprintVerifier::Verdict(verdict);
+        MVBioAuthConfiguration::sharedConfiguration().setSecretStore(store);
+        MVBioAuthConfiguration::sharedConfiguration().setFingerprintVerifier(fingerprint);
+        bool written = false;
+        store->writeSecret(OLTouchIDKeychainAccountName, SecureBytes::fromString(QuickAccessDatabase::Password),
+                           [&written](int status) { written = status == 0; });
+        QTRY_VERIFY(written);
+        UserDefaults::standard().setBool(OLTouchIDEnabledKey, true);
+        SealbaseManager::sharedManager()->reallyCloseDatabase();
+
+        OLHotKeyPanelController panel;
+        PanelDelegate delegate;
+        panel.setDelegate(&delegate);
+        panel.showWindow();
+        QTRY_COMPARE(fingerprint->verifications, 1);
+        QCOMPARE(fingerprint->lastPrompt, QStringLiteral("Authenticate to access Sidewick"));
+        if (unlocked) {
+            QTRY_COMPARE(panel.currentView(), OLHotKeyPanelController::ContentView::Results);
+            QVERIFY(SealbaseManager::sharedManager()->isDatabaseUnlocked());
+            QCOMPARE(delegate.logins, 1);
+        } else {
+            QTest::qWait(200);
+            QCOMPARE(panel.currentView(), OLHotKeyPanelController::ContentView::Login);
+            QVERIFY(!SealbaseManager::sharedManager()->isDatabaseUnlocked());
+            QCOMPARE(delegate.logins, 0);
+            QVERIFY(QuickAccessDatabase::unlock());
+        }
+        // Showing the panel again while the login view is current starts no second prompt.
+        if (!unlocked) {
+            SealbaseManager::sharedManager()->reallyCloseDatabase();
+            panel.showWindow();
+            QTest::qWait(100);
+            QCOMPARE(fingerprint->verifications, 1);
+            QVERIFY(QuickAccessDatabase::unlock());
+        }
+        UserDefaults::standard().setBool(OLTouchIDEnabledKey, false);
+        panel.close();
     }
 
 private:
