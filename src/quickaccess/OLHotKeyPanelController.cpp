@@ -68,8 +68,11 @@ OLHotKeyPanelController::OLHotKeyPanelController(QObject* parent)
     NotificationCenter& center = NotificationCenter::defaultCenter();
     center.addObserver(WillLockNotification, nullptr, this, [this](const Notification&) {
         clearContents();
-        if (isWindowLoaded())
+        m_autoType->cancel();
+        if (isWindowLoaded()) {
+            m_ui->passwordField->clear();
             setCurrentView(ContentView::Login);
+        }
         orderOut();
     });
     center.addObserver(DidUnlockNotification, nullptr, this, [this](const Notification&) {
@@ -199,8 +202,11 @@ void OLHotKeyPanelController::showWindow() {
             m_ui->searchField->setFocus();
             setResultsShown(!m_searchResults.isEmpty());
         }
-    } else if (m_currentView != ContentView::Login && !m_loggingInWithTouchID) {
-        showLoginView();
+    } else {
+        // Nothing of the database stays in the panel while it is locked.
+        clearContents();
+        if (m_currentView != ContentView::Login && !m_loggingInWithTouchID)
+            showLoginView();
     }
     updateHeight();
     if (QScreen* screen = QGuiApplication::primaryScreen()) {

@@ -13,6 +13,8 @@
 
 #include <QCheckBox>
 #include <QDir>
+#include <QLineEdit>
+#include <QListView>
 #include <QMovie>
 #include <QTableView>
 #include <QTest>
@@ -156,6 +158,25 @@ private slots:
         }
         UserDefaults::standard().setBool(OLTouchIDEnabledKey, false);
         panel.close();
+    }
+
+    void lockEmptiesThePanel() {
+        QuickAccessDatabase::makeEntry(QStringLiteral("Mail"), {{QStringLiteral("Password"), int(DMModePasswordMode),
+                                                                 QStringLiteral("secret")}});
+        OLHotKeyPanelController panel;
+        panel.showWindow();
+        auto* search = panel.window()->findChild<QLineEdit*>(QStringLiteral("searchField"));
+        QTest::keyClicks(search, QStringLiteral("mail"));
+        QCOMPARE(panel.searchResults().size(), 1);
+        auto* password = panel.window()->findChild<QLineEdit*>(QStringLiteral("passwordField"));
+        password->setText(QStringLiteral("half typed"));
+        NotificationCenter::defaultCenter().post(QStringLiteral("OLApplicationWillLockNotification"));
+        QVERIFY(!panel.window()->isVisible());
+        QCOMPARE(panel.currentView(), OLHotKeyPanelController::ContentView::Login);
+        QVERIFY(panel.searchResults().isEmpty());
+        QVERIFY(search->text().isEmpty());
+        QVERIFY(password->text().isEmpty());
+        QCOMPARE(panel.window()->findChild<QListView*>(QStringLiteral("entriesTableView"))->model()->rowCount(), 0);
     }
 
 private:
