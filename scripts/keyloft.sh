@@ -11,7 +11,7 @@ PACKAGES=(
     libx11-dev libxtst-dev libavahi-client-dev diceware libicu-dev
     libbenchmark-dev
     clang libclang-rt-14-dev
-    xvfb xauth dbus dbus-x11 gnome-keyring
+    xvfb xauth dbus dbus-x11 gnome-keyring xdotool x11-xkb-utils
     xdg-utils shared-mime-info desktop-file-utils appstream
 )
 

@@ -23,6 +23,7 @@
 #include "OLDocumentController.h"
 #include "OLDocumentPackage.h"
 #include "OLHKRegistrationManager.h"
+#include "OLHotKeyCombination.h"
 #include "OLImageExportOperation.h"
 #include "OLOnBoardThisDeviceWindowController.h"
 #include "OLOnePuxImportOperation.h"
@@ -67,7 +68,7 @@ QString AppDelegate::hotKeyKey() {
 }
 
 QVariantMap AppDelegate::defaultHotKey() {
-    return QVariantMap{{QStringLiteral("keyCode"), qlonglong(42)}, {QStringLiteral("modifiers"), qlonglong(0x23FF)}};
+    return OLHotKeyCombination::linuxDefault().plist();
 }
 
 void AppDelegate::setupDefaults() {

@@ -46,7 +46,7 @@ public:
     // Settings keys the delegate itself writes or registers.
     static QString backupPathKey();        // "OLBackupPathPreferenceKey"
     static QString hotKeyKey();            // "OLSidewickAgentHotKeyPreferenceKey"
-    static QVariantMap defaultHotKey();    // {"keyCode": 42, "modifiers": 0x23FF}
+    static QVariantMap defaultHotKey();    // Ctrl+Alt+\ : {"keyCode": Qt::Key_Backslash, "modifiers": 0x1800}
 
     // Registers the fallbacks of the standard defaults: the defaults resource plus the backup
     // folder and the default hot key. Stored values keep winning.
@@ -85,7 +85,6 @@ public:
     QString magicLinkToken() const { return m_magicLinkToken; }
     OLOnBoardThisDeviceWindowController* fileImportWindowController() const { return m_fileImportWindowController.get(); }
     void presentAlertForError(const Error& error);
-    void editEntryWithGUID(const QString& guid);
 
     // Usage statistics (AppDelegateStatistics.cpp).
     void enableStatisticsCollection();
@@ -176,7 +175,10 @@ public:
     OLAppMenuState menuState() const;
     bool isValidActionDuringSync(const QString& selector) const;
     // Menu commands (the lock commands are above).
-    void showMainWindow();
+    void showMainWindow() override;
+    // The quick-access panel's Edit: closes the panel, shows the main window and edits the
+    // entry, or while locked edits it after the unlock and focuses the password field.
+    void editEntryWithGUID(const QString& guid) override;
     void dismissLoginSheetAndQuit();
     void showKeyloftDocumentation();
     void showGettingStarted();

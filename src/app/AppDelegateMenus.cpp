@@ -12,6 +12,8 @@
 #include "OLBackupSyncKeyWindowController.h"
 #include "OLDocument.h"
 #include "OLDocumentController.h"
+#include "OLHotKeyPanelController.h"
+#include "OLLoginViewController.h"
 #include "OLOnBoardAnotherDeviceWindowController.h"
 #include "OLOnBoardThisDeviceWindowController.h"
 #include "OLReleaseNotesWindowController.h"
@@ -110,12 +112,20 @@ QMenuBar* AppDelegate::installMenuBar(QMainWindow* window) {
 
     QMenu* windowMenu = bar->addMenu(tr("&Window"));
     addMenuAction(windowMenu, QStringLiteral("showMainWindow:"), tr("Keyloft"), [this] { showMainWindow(); });
+    addMenuAction(windowMenu, QStringLiteral("showRearviewWindow:"), tr("Rearview"), [this] {
+        if (OLDocument* doc = document())
+            doc->showRearviewWindow();
+    });
 
     QMenu* help = bar->addMenu(tr("&Help"));
     addMenuAction(help, QStringLiteral("showKeyloftDocumentation:"), tr("Keyloft Help"), [this] {
         showKeyloftDocumentation();
     })->setShortcut(QKeySequence::HelpContents);
     addMenuAction(help, QStringLiteral("showGettingStarted:"), tr("Getting Started"), [this] { showGettingStarted(); });
+    addMenuAction(help, QStringLiteral("showSidewickAgentSetup:"), tr("Sidewick…"), [this] {
+        if (OLDocument* doc = document())
+            doc->showSidewickAgentSetup();
+    });
     addMenuAction(help, QStringLiteral("showHelpKeyboardShortcts:"), tr("Keyboard Shortcuts"),
                   [this] { showHelpKeyboardShortcts(); });
     help->addSeparator();
@@ -197,6 +207,30 @@ void AppDelegate::showMainWindow() {
         if (QWidget* window = each->editWindowController()->window(); !window->isVisible())
             each->showWindows();
     }
+}
+
+void AppDelegate::editEntryWithGUID(const QString& guid) {
+    if (guid.isEmpty())
+        return;
+    if (!document())
+        launchDefaultDocument(true);
+    OLDocument* doc = document();
+    if (!doc)
+        return;
+    if (OLHotKeyPanelController* panel = doc->hotKeyPanelController())
+        panel->close();
+    showMainWindow();
+    if (QWidget* window = editWindow()) {
+        window->raise();
+        window->activateWindow();
+    }
+    if (isLocked()) {
+        doc->setEditEntryAfterLogin(guid);
+        if (OLLoginViewController* login = doc->loginViewController())
+            login->focusOnLoginViewPasswordField();
+        return;
+    }
+    doc->editEntryWithGUID(guid);
 }
 
 void AppDelegate::dismissLoginSheetAndQuit() {

@@ -169,30 +169,3 @@ void AppDelegate::presentAlertForError(const Error& error) {
     m_services->runAlert(title, text);
 }
 
-void AppDelegate::editEntryWithGUID(const QString& guid) {
-    if (!document())
-        launchDefaultDocument(true);
-    OLDocument* doc = document();
-    if (!doc)
-        return;
-    if (OLHotKeyPanelController* panel = doc->hotKeyPanelController())
-        panel->close();
-    showMainWindow();
-    if (QWidget* window = editWindow()) {
-        window->raise();
-        window->activateWindow();
-    }
-    if (m_isLocked) {
-        doc->setEditEntryAfterLogin(guid);
-        EditWindowController* controller = editWindowController();
-        QWidget* unlock = controller ? controller->unlockView() : nullptr;
-        for (QLineEdit* field : unlock ? unlock->findChildren<QLineEdit*>() : QList<QLineEdit*>()) {
-            if (field->echoMode() == QLineEdit::Password) {
-                field->setFocus(Qt::OtherFocusReason);
-                break;
-            }
-        }
-    } else {
-        doc->editEntryWithGUID(guid);
-    }
-}

@@ -215,6 +215,28 @@ MVOGettingStartedWindowController* OLDocument::gettingStartedWindowController() 
     return lazyController(m_gettingStartedWindowController);
 }
 
+void OLDocument::showSidewickAgentSetup() {
+    MVOGettingStartedWindowController* controller = gettingStartedWindowController();
+    QWidget* window = controller->window();
+    window->setWindowTitle(tr("Sidewick"));
+    window->setWindowFilePath(QString());
+    if (m_editWindowController && m_editWindowController->window()->isVisible()) {
+        window->adjustSize();
+        window->move(m_editWindowController->window()->frameGeometry().center() - window->rect().center());
+    }
+    controller->showWindow();
+}
+
+void OLDocument::showRearviewWindow() {
+    OLRearviewWindowController* controller = rearviewWindowController();
+    controller->setSelectEntryHandler([this](const QString& guid) { selectEntryWithGUID(guid); });
+    QWidget* window = controller->window();
+    window->setWindowFilePath(QString());
+    window->setWindowTitle(tr("Rearview"));
+    controller->loadData();
+    controller->showWindow();
+}
+
 OLReleaseNotesWindowController* OLDocument::releaseNotesWindowController() {
     return lazyController(m_releaseNotesWindowController);
 }

@@ -123,6 +123,10 @@ public:
     void generatePassword();
     OLRearviewWindowController* rearviewWindowController();
     MVOGettingStartedWindowController* gettingStartedWindowController();
+    // The helper agent's getting-started window, centred on the main window.
+    void showSidewickAgentSetup();
+    // The Rearview window, its list fetched again.
+    void showRearviewWindow();
     OLReleaseNotesWindowController* releaseNotesWindowController();
     OLOnBoardThisDeviceWindowController* onBoardThisDeviceWC();
     OLOnBoardAnotherDeviceWindowController* onBoardWindowController();
@@ -158,7 +162,7 @@ public:
     void loginComplete(EditWindowController* controller) override;
     void setupComplete(EditWindowController* controller) override;
     void setupViewControllerDidFinish(OLSetupViewController* controller, const QVariantMap& configuration) override;
-    void loginFromHotKeyPanelController();
+    void loginFromHotKeyPanelController(OLHotKeyPanelController* panel) override;
     // The steps of the last post-login run, in order.
     QStringList postLoginLog() const { return m_postLoginLog; }
 

@@ -204,7 +204,8 @@ void OLDocument::loginComplete(EditWindowController* controller) {
     deleteRollbackDatabaseInOldLocationIfPresent();
 }
 
-void OLDocument::loginFromHotKeyPanelController() {
+void OLDocument::loginFromHotKeyPanelController(OLHotKeyPanelController* panel) {
+    (void)panel;
     m_loggedInFromSWK = true;
     if (m_editWindowController)
         m_editWindowController->window();

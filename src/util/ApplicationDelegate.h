@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QString>
+
 // What the document and the main window ask of the application's delegate. The application
 // registers its AppDelegate here at start-up; tests register a recording stand-in. Members
 // with a body are optional for implementers.
@@ -34,6 +36,10 @@ public:
     virtual void respondToOpenFileRequest() {}
     // A cloud sign-in link that arrived while locked is used after the unlock.
     virtual bool useMagicLinkTokenToSignInToKFIfAvailable() { return false; }
+    // The quick-access panel's Edit: shows the main window, then edits the entry of `guid`
+    // there (after the unlock when the database is locked).
+    virtual void showMainWindow() {}
+    virtual void editEntryWithGUID(const QString& guid) { (void)guid; }
 
     // The lock command of the main window's toolbar: the application's whole lock sequence.
     virtual void lockApplication() {}

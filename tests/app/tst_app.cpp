@@ -227,8 +227,9 @@ private slots:
         QCOMPARE(defaults.stringForKey("OLBackupPathPreferenceKey"),
                  KeyloftPaths::applicationSupportDirectory() + "/Orlith/Backups");
         const QVariantMap hotKey = defaults.dictionaryForKey("OLSidewickAgentHotKeyPreferenceKey");
-        QCOMPARE(hotKey.value("keyCode").toInt(), 42);
-        QCOMPARE(hotKey.value("modifiers").toInt(), 0x23FF);
+        // Control+Alt+Backslash: a key a user can press here.
+        QCOMPARE(hotKey.value("keyCode").toInt(), int(Qt::Key_Backslash));
+        QCOMPARE(hotKey.value("modifiers").toInt(), 0x1800);
         QVERIFY(defaults.registeredDefaults().contains("OLPreferenceLockWithScreenKey")); // from the resource
 
         defaults.setString("OLBackupPathPreferenceKey", "/elsewhere");

@@ -28,11 +28,13 @@ public:
         calls << (on ? QStringLiteral("launchAtLogin:1") : QStringLiteral("launchAtLogin:0"));
     }
     void registerHotKey(const QVariantMap& combination) override { hotKeys << combination; }
+    QString hotKeyUnavailableReason() const override { return unavailableReason; }
 
     bool enabled = true;
     float interval = 300.0f;
     int saves = 0;
     bool agentRunning = false;
+    QString unavailableReason;
     QStringList calls;
     QList<QVariantMap> hotKeys;
 };
