@@ -64,6 +64,7 @@ void OLImageViewController::showData() {
     QSize padding(0, 0);
     if (!image.isNull()) {
         m_ui->invalidImageFormatStackView->hide();
+        m_ui->imageView->show();
         m_ui->imageView->setStyleSheet(QStringLiteral("background: black;"));
         m_ui->imageView->setImage(image);
         content = image.size();
