@@ -1,6 +1,6 @@
 #include "OLImageView.h"
 
-#include "OLImageDecoding.h"
+#include "MVImageDecoding.h"
 
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -46,10 +46,10 @@ void OLImageView::setEditable(bool editable) {
 }
 
 bool OLImageView::takeImageFile(const QString& path) {
-    const QImage read = OLImageDecoding::readImageFile(path);
+    const QImage read = MVImageDecoding::readImageFile(path);
     if (read.isNull())
         return false;
-    const QImage shown = OLImageDecoding::readImage(OLImageDecoding::jpegData(read, 80));
+    const QImage shown = MVImageDecoding::readImage(MVImageDecoding::jpegData(read, 80));
     if (shown.isNull())
         return false;
     setImage(shown);

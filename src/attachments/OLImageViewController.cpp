@@ -1,6 +1,6 @@
 #include "OLImageViewController.h"
 
-#include "OLImageDecoding.h"
+#include "MVImageDecoding.h"
 #include "ui_OLImageViewController.h"
 
 #include <QStyle>
@@ -59,7 +59,7 @@ void OLImageViewController::load() {
 
 void OLImageViewController::showData() {
     m_ui->spinner->hide();
-    const QImage image = attachment() ? OLImageDecoding::readImage(attachment()->data()) : QImage();
+    const QImage image = attachment() ? MVImageDecoding::readImage(attachment()->data()) : QImage();
     QSize content;
     QSize padding(0, 0);
     if (!image.isNull()) {
@@ -106,7 +106,7 @@ void OLImageViewController::replaceImage(const QImage& image, const QString& nam
     auto apply = [this](const QImage& picture, const QString& pictureName) {
         if (attachment()) {
             attachment()->setName(pictureName);
-            attachment()->setData(OLImageDecoding::jpegData(picture, 90), QStringLiteral("image/jpeg"));
+            attachment()->setData(MVImageDecoding::jpegData(picture, 90), QStringLiteral("image/jpeg"));
         }
         m_ui->imageView->setImage(picture);
     };
@@ -114,6 +114,6 @@ void OLImageViewController::replaceImage(const QImage& image, const QString& nam
         apply(image, name);
         return;
     }
-    const QImage before = OLImageDecoding::readImage(attachment()->data());
+    const QImage before = MVImageDecoding::readImage(attachment()->data());
     m_undo.push(new ChangeImageCommand(apply, before, attachment()->name(), image, name));
 }

@@ -1,3 +1,4 @@
+#include "AttachmentTestImages.h"
 #include "CategoryListRows.h"
 #include "DMSql.h"
 #include "EditWindowContent.h"
@@ -9,7 +10,6 @@
 #include "OLImageViewController.h"
 #include "OLTableView.h"
 
-#include <QBuffer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QtTest>
@@ -174,13 +174,8 @@ private slots:
     void imageEntryShowsAndEditsItsPicture() {
         const auto work = MainWindowFixture::makeCategory(QStringLiteral("Work"));
         const DMEntryPtr entry = MainWindowFixture::makeEntry(QStringLiteral("passport"), work, DMEntry::EntryTypeImage);
-        QImage scan(60, 40, QImage::Format_RGB32);
-        scan.fill(Qt::red);
-        QByteArray png;
-        QBuffer buffer(&png);
-        buffer.open(QIODevice::WriteOnly);
-        scan.save(&buffer, "PNG");
-        DMFileAttachmentPtr picture(new DMFileAttachment(QStringLiteral("scan.png"), png, QStringLiteral("image/png")));
+        DMFileAttachmentPtr picture(
+            new DMFileAttachment(QStringLiteral("scan.png"), pngBytes(60, 40, Qt::red), QStringLiteral("image/png")));
         picture->setEntry_id(entry->key());
         picture->save();
         content->reloadData();

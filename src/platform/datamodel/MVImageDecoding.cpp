@@ -1,4 +1,4 @@
-#include "OLImageDecoding.h"
+#include "MVImageDecoding.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -6,7 +6,7 @@
 #include <QImageWriter>
 #include <QPainter>
 
-namespace OLImageDecoding {
+namespace MVImageDecoding {
 
 namespace {
 
@@ -60,4 +60,4 @@ QByteArray jpegData(const QImage& image, int quality) {
     return bytes;
 }
 
-} // namespace OLImageDecoding
+} // namespace MVImageDecoding
