@@ -6,8 +6,8 @@
 // Exports the file attachments of the entries (every file type, not only images) as one
 // zip archive: they are copied into a folder tree "Keyloft Images/<category>/<entry>/<file>"
 // in the temporary directory, the tree is archived, the archive is delivered to the
-// destination and the temporary items are removed. The run happens on the thread that
-// starts it (the main thread) and calls the delegate directly; it sends no exportStarted.
+// destination and the temporary items are removed. It runs on an operation queue's thread and
+// posts its reports to the main thread; it sends no exportStarted.
 class OLImageExportOperation : public OLExportOperation {
     Q_DECLARE_TR_FUNCTIONS(OLImageExportOperation)
 public:
