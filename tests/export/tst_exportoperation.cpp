@@ -22,8 +22,6 @@ std::shared_ptr<OLExportOperation> makeOperation(const QString& kind, const QStr
     return std::make_shared<OLExportOperation>(url);
 }
 
-// Runs an export the way the main window does: the attachment export on the main thread,
-// the others on a queue.
 // Enough entries, each with an attachment, to make every export file larger than a few bytes.
 void addAttachedEntries() {
     for (int i = 0; i < 20; ++i) {
