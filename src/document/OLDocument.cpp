@@ -33,6 +33,10 @@
 #include "PreferenceController.h"
 #include "UserDefaults.h"
 
+#include "OLAttachmentExporter.h"
+#include "OLAttachmentPrivateCopy.h"
+#include "OLAuthorizationChallenge.h"
+
 #include <QDir>
 #include <QEvent>
 #include <QMainWindow>
@@ -54,9 +58,18 @@ OLDocument::OLDocument(QObject* parent) : QObject(parent) {
     m_hotKeyPanelController->setDelegate(this);
 
     m_syncOperation = 1;
+
+    // Attachments leave the database only after the master password is proven again; copies
+    // handed to other applications by an earlier run that did not end cleanly go now.
+    OLAttachmentExporter::setChallenge([](QWidget* window, const QString& prompt,
+                                          OLAttachmentExporter::Completion completion) {
+        OLAuthorizationChallenge::authorizationChallengeFromWindow(window, prompt, std::move(completion));
+    });
+    OLAttachmentPrivateCopy::removeAll();
 }
 
 OLDocument::~OLDocument() {
+    OLAttachmentExporter::setChallenge({});
     if (m_sealbaseManager) {
         if (m_sealbaseManager->delegate() == this)
             m_sealbaseManager->setDelegate(nullptr);

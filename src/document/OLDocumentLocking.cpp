@@ -1,6 +1,7 @@
 #include "OLDocument.h"
 
 #include "CoreKeyloftConstants.h"
+#include "OLAttachmentPrivateCopy.h"
 #include "EditWindowController.h"
 #include "KeyloftPaths.h"
 #include "Logging.h"
@@ -105,6 +106,7 @@ void OLDocument::lockWindowAndCloseDatabase(LockCompletion completion) {
 }
 
 void OLDocument::drainData() {
+    OLAttachmentPrivateCopy::removeAll();
     m_categories.clear();
     m_types.clear();
     m_modes.clear();

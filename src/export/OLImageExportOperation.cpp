@@ -216,7 +216,7 @@ void OLImageExportOperation::cleanupURLsAndCompleteOperationWithError(const QStr
             error = removal;
     }
     if (!error) {
-        tellCompleted(Delivery::Direct);
+        tellCompleted(Delivery::Posted);
         return;
     }
     QString reason = error.localizedDescription();
@@ -224,5 +224,5 @@ void OLImageExportOperation::cleanupURLsAndCompleteOperationWithError(const QStr
         reason = error.failureReason();
     if (reason.isEmpty())
         reason = tr("Unknown Reason");
-    tellFailed(ExportException(ExportException::ImageExportFailed, reason), Delivery::Direct);
+    tellFailed(ExportException(ExportException::ImageExportFailed, reason), Delivery::Posted);
 }

@@ -7,8 +7,8 @@
 // zip archive: they are copied into a folder tree "Keyloft Images/<category>/<entry>/<file>"
 // inside a new owner-only staging folder (made with mkdtemp in the user's cache folder), the
 // tree is archived there, the archive is delivered to the destination and the staging folder
-// is removed. The run happens on the thread that
-// starts it (the main thread) and calls the delegate directly; it sends no exportStarted.
+// is removed. It runs on an operation queue's thread and posts its reports to the main thread;
+// it sends no exportStarted.
 class OLImageExportOperation : public OLExportOperation {
     Q_DECLARE_TR_FUNCTIONS(OLImageExportOperation)
 public:

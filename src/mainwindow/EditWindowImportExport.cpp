@@ -576,8 +576,8 @@ void EditWindowImportExport::performExportImages(int type) {
         }
         self->showProgressSheetWithMessage(exportProgressMessage(type, true));
         operation->setDelegate(self.data());
-        // Runs here, on the main thread, to its end.
-        operation->main();
+        // Away from the interface, which stays responsive while the archive is written.
+        self->m_queue->addOperation(operation);
     });
 }
 

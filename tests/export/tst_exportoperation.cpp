@@ -24,15 +24,6 @@ std::shared_ptr<OLExportOperation> makeOperation(const QString& kind, const QStr
     return std::make_shared<OLExportOperation>(url);
 }
 
-// Runs an export the way the main window does: the attachment export on the main thread,
-// the others on a queue.
-void run(const QString& kind, const std::shared_ptr<OLExportOperation>& operation, RecordingDelegate& delegate) {
-    if (kind != u"images")
-        return runQueued(operation, delegate);
-    operation->setDelegate(&delegate);
-    operation->main();
-}
-
 // Enough entries, each with an attachment, to make every export file larger than a few bytes.
 void addAttachedEntries() {
     for (int i = 0; i < 20; ++i) {
@@ -131,7 +122,7 @@ void TestExportOperation::failingWriteIsReported() {
         std::optional<FileSizeLimit> limit;
         if (sizeLimit > 0)
             limit.emplace(sizeLimit);
-        run(kind, makeOperation(kind, path), delegate);
+        runQueued(makeOperation(kind, path), delegate);
     }
     const QString staging = OLImageExportOperation::stagingParentPath();
     qunsetenv("TMPDIR");
@@ -208,7 +199,7 @@ void TestExportOperation::replacesWithOwnerOnlyFile() {
     QVERIFY(QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther));
 
     RecordingDelegate delegate;
-    run(kind, makeOperation(kind, path), delegate);
+    runQueued(makeOperation(kind, path), delegate);
     qunsetenv("TMPDIR");
     qunsetenv("XDG_CACHE_HOME");
     QCOMPARE(delegate.events.last(), QStringLiteral("completed"));

@@ -35,14 +35,14 @@ DMEntryPtr addAttached(const QString& name, const QString& category, const QStri
     return entry;
 }
 
-// Runs the export on the main thread, as the main window does, into out/export.zip.
+// Runs the export on a queue's thread, as the main window does, into out/export.zip; its
+// reports arrive on the main thread.
 QString runExport(RecordingDelegate& delegate, std::optional<QList<DMEntryPtr>> entries = std::nullopt) {
     const QString path = g_fixture->path(QStringLiteral("out/export.zip"));
     const QUrl url = QUrl::fromLocalFile(path);
     auto operation = entries ? std::make_shared<OLImageExportOperation>(url, *entries)
                              : std::make_shared<OLImageExportOperation>(url);
-    operation->setDelegate(&delegate);
-    operation->main();
+    runQueued(operation, delegate);
     return path;
 }
 

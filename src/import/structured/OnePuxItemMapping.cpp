@@ -2,6 +2,7 @@
 
 #include "DMFileAttachment.h"
 #include "ImportOperationBase.h"
+#include "MVAttachmentImport.h"
 #include "Logging.h"
 
 #include <QDateTime>
@@ -197,16 +198,25 @@ void OnePuxItemMapping::addAttachment(DMEntry& entry, const OnePuxDocumentAttrib
                   qUtf8Printable(inside ? file.errorString() : QStringLiteral("not a file of the archive")));
         return;
     }
-    if (file.size() > MaximumAttachmentSize) {
-        qCWarning(lcImport, "Warning, skipping import of file %s, file is too large, size: %lld",
-                  qUtf8Printable(fileName), static_cast<long long>(file.size()));
-        return;
-    }
-    const QByteArray data = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
+    file.close();
+    // The application's own limit and compression apply, as to a file the user adds.
+    const MVAttachmentImportPtr import = MVAttachmentImport::fromURL(QUrl::fromLocalFile(path), MVAttachmentImport::AnyType);
+    if (!import) {
         qCWarning(lcImport, "Unable to access attached file in archive at URL: %s, error: %s",
-                  qUtf8Printable(QUrl::fromLocalFile(path).toString()), qUtf8Printable(file.errorString()));
+                  qUtf8Printable(QUrl::fromLocalFile(path).toString()), "not a readable regular file");
         return;
     }
-    entry.addAttachment(DMFileAttachmentPtr::create(fileName, data, DMFileAttachment::mimeTypeForFileName(fileName)));
+    import->setName(fileName);
+    if (import->isTooLarge()) {
+        import->compressAttachment();
+        if (!import->importErrorMessage().isEmpty()) {
+            qCWarning(lcImport, "An error occurred while attempting to compress %s: %s", qUtf8Printable(fileName),
+                      qUtf8Printable(import->importErrorMessage()));
+            qCWarning(lcImport, "Warning, skipping import of file %s, file is too large, size: %lld",
+                      qUtf8Printable(fileName), static_cast<long long>(import->data().size()));
+            return;
+        }
+    }
+    if (const DMFileAttachmentPtr attachment = import->makeAttachment())
+        entry.addAttachment(attachment);
 }

@@ -1,9 +1,11 @@
 #include "StructuredTests.h"
 
+#include "AttachmentTestImages.h"
 #include "DMCategory.h"
 #include "ImportServiceErrorDomain.h"
 #include "ImportTestSupport.h"
 #include "JsonDecodingError.h"
+#include "MVAttachmentImport.h"
 #include "MVStatisticsMessenger.h"
 #include "OLOnePuxImportOperation.h"
 #include "OnePuxItemMapping.h"
@@ -41,6 +43,17 @@ QStringList tree(const QString& root) {
         paths << QDir(root).relativeFilePath(it.next());
     paths.sort();
     return paths;
+}
+// An export.data of one item per (document id, file name) pair, each with its attached file.
+QByteArray documentItemsData(const QList<QPair<QByteArray, QByteArray>>& documents) {
+    QByteArrayList items;
+    for (const auto& [id, file] : documents)
+        items << "{\"uuid\": \"" + id + "\", \"createdAt\": 1, \"updatedAt\": 2, \"state\": \"active\", "
+                 "\"categoryUuid\": \"006\", \"overview\": {\"subtitle\": \"\", \"title\": \"" + id +
+                     "\"}, \"details\": {\"documentAttributes\": {\"fileName\": \"" + file +
+                     "\", \"documentId\": \"" + id + "\"}}}";
+    return "{\"accounts\": [{\"attrs\": {}, \"vaults\": [{\"attrs\": {}, \"items\": [" + items.join(",") +
+           "]}]}]}";
 }
 } // namespace
 
@@ -109,6 +122,31 @@ private slots:
                  QStringList{QStringLiteral("scan.pdf=") + QString::fromLatin1(scanBytes.toHex().toUpper())});
         QVERIFY(operation->unzipURL().toLocalFile().startsWith(m_appSupport + u'/'));
         QCOMPARE(QFileInfo(operation->unzipURL().toLocalFile()).fileName().size(), 36);
+        verifyNothingLeftOnDisk();
+    }
+
+    void attachmentsMeetTheApplicationsLimit() {
+        // Under a 3000-byte limit: a large picture is compressed and kept as JPEG, a large PDF
+        // cannot be and is left out (its item stays), a small file of any kind is kept.
+        MVAttachmentImport::setMaxAttachmentSize(3000);
+        const QByteArray bmp = bmpBytes(400, 300, Qt::darkGreen);
+        const QByteArray data = documentItemsData({{"P", "photo.bmp"}, {"L", "long.pdf"}, {"N", "notes.odt"}});
+        RecordingDelegate delegate;
+        QVERIFY(import(operationFor(ZipFixture::archive({{"export.attributes", onePuxAttributesV3},
+                                                         {"export.data", data},
+                                                         {"files/", {}, 040755},
+                                                         {"files/P__photo.bmp", bmp},
+                                                         {"files/L__long.pdf", "%PDF-1.4" + QByteArray(5000, 'x')},
+                                                         {"files/N__notes.odt", "PK small"}})),
+                       delegate));
+        MVAttachmentImport::setMaxAttachmentSize(0);
+        QCOMPARE(delegate.events.last(), QStringLiteral("completed"));
+        QCOMPARE(column(QStringLiteral("SELECT count(*) FROM entries;")), QStringList{"3"});
+        QCOMPARE(column(QStringLiteral("SELECT name FROM attachments ORDER BY name;")),
+                 (QStringList{"notes.odt", "photo.jpg"}));
+        const QStringList jpeg = column(QStringLiteral("SELECT hex(substr(data, 1, 3)) || ' ' || (length(data) <= 3000) "
+                                                       "FROM attachments WHERE name = 'photo.jpg';"));
+        QCOMPARE(jpeg, QStringList{"FFD8FF 1"});
         verifyNothingLeftOnDisk();
     }
 
