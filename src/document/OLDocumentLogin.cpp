@@ -126,6 +126,7 @@ void OLDocument::didOpenDatabase(SealbaseManager* manager) {
         didEncounterDatabaseError(manager, error);
         return;
     }
+    MVSessionManager::openForSharedSession(manager);
     MainThread::post([] {
         if (ApplicationDelegate* app = ApplicationDelegate::shared())
             app->setIsLocked(false);
@@ -149,6 +150,7 @@ void OLDocument::didCreateDatabase(SealbaseManager* manager) {
         didEncounterDatabaseError(manager, error);
         return;
     }
+    MVSessionManager::openForSharedSession(manager);
     MVSession& session = MVSession::sharedSession();
     session.startSession();
     session.setApplyDelegate(m_editWindowController.get());
