@@ -14,6 +14,11 @@
 #include "DMType.h"
 #include "DataModelException.h"
 #include "EditWindowController.h"
+#include "OLTypesSheetController.h"
+#include "OLEditCategorySheetController.h"
+#include "BlockingOperation.h"
+#include "EditWindowContent.h"
+#include "EntryCommands.h"
 #include "KeyloftPaths.h"
 #include "KeyloftSyncState.h"
 #include "Logging.h"
@@ -510,13 +515,26 @@ void OLDocument::initializeKeyloftCloudServiceWithCompletion(std::function<void(
 OLEndSessionPoller* OLDocument::endSessionPoller() {
     if (!m_endSessionPoller) {
         m_endSessionPoller = std::make_unique<OLEndSessionPoller>();
+        // Gates 3 to 8 of the polling, in their order.
         m_endSessionPoller->setBusyReason([this]() -> QString {
-            if (m_editWindowController && m_editWindowController->isEditing())
-                return QStringLiteral("EditWindowController isEditing");
-            if (m_passwordResetController && m_passwordResetController->isRekeyUnderway())
-                return QStringLiteral("OLPasswordResetController isRekeyUnderway");
             if (m_integrityChecker && m_integrityChecker->isRunning())
-                return QStringLiteral("MVDMIntegrityChecker isRunning");
+                return QStringLiteral("Integrity Checker running");
+            if (m_passwordResetController && m_passwordResetController->isRekeyUnderway())
+                return QStringLiteral("Rekey underway");
+            EditWindowController* main = m_editWindowController.get();
+            if (!main)
+                return QString();
+            if (main->isEditing())
+                return QStringLiteral("EditWindowController isEditing");
+            EntryCommands* commands = main->commands();
+            if (commands && commands->editCategorySheetController() &&
+                commands->editCategorySheetController()->window()->isVisible())
+                return QStringLiteral("Category sheet is visible");
+            if (main->content() && main->content()->blockingOperation() &&
+                main->content()->blockingOperation()->inProgress())
+                return QStringLiteral("Blocking operation in progress");
+            if (commands && commands->typesSheetController() && commands->typesSheetController()->typesSheet()->isVisible())
+                return QStringLiteral("Type sheet is visible");
             return QString();
         });
     }

@@ -67,7 +67,19 @@ QString laterStamp(const QString& stamp) {
 
 struct MVChangesetApplier::Impl {
     Impl(sqlite3* connection, MVSessionMetaDb* metadata, int conflictAuthority, Result* out)
-        : db(connection), meta(metadata), authority(conflictAuthority), result(out) {}
+        : db(connection), meta(metadata), authority(conflictAuthority), result(out) {
+        if (meta)
+            aliases = meta->aliases();
+    }
+    QHash<QString, QString> aliases;
+    QHash<quint64, std::shared_ptr<Statement>> writers;
+    QList<std::shared_ptr<Statement>> readers;
+
+    QString aliasFor(const QString& guid) const { return aliases.value(guid, guid); }
+    bool addAlias(const QString& alias, const QString& survivor) {
+        aliases.insert(alias, survivor);
+        return meta->addAlias(alias, survivor);
+    }
     sqlite3* db;
     MVSessionMetaDb* meta;
     int authority;
@@ -103,10 +115,17 @@ struct MVChangesetApplier::Impl {
     // The local row, or an empty list.
     bool localRow(int table, const QString& guid, QVariantList* row) {
         const auto& t = tables[table];
-        Statement* s = statement(
-            QStringLiteral("SELECT %1 FROM %2 WHERE id = ?;").arg(t.columns.join(QStringLiteral(", ")), t.name));
-        if (!s)
+        if (readers.isEmpty())
+            readers.resize(tables.size());
+        auto& reader = readers[table];
+        if (!reader)
+            reader = std::make_shared<Statement>(
+                db, QStringLiteral("SELECT %1 FROM %2 WHERE id = ?;").arg(t.columns.join(QStringLiteral(", ")), t.name));
+        Statement* s = reader.get();
+        if (!s->isValid()) {
+            failure = lastError(db);
             return false;
+        }
         s->reset();
         s->bindAll({guid});
         row->clear();
@@ -122,25 +141,43 @@ struct MVChangesetApplier::Impl {
         return true;
     }
 
+    // INSERT ... ON CONFLICT(id) DO UPDATE over the columns the row carries (a writer of an
+    // older build may lack some), one prepared statement per table and set of columns.
     bool write(int table, const QVariantList& values) {
         const auto& t = tables[table];
-        QStringList columns, marks, updates;
+        quint64 mask = quint64(table) << 56;
         QVariantList bound;
-        for (int c = 0; c < t.columns.size(); ++c) {
-            if (!values.value(c).isValid())
-                continue;
-            columns << t.columns[c];
-            marks << QStringLiteral("?");
-            if (c > 0)
-                updates << QStringLiteral("%1 = excluded.%1").arg(t.columns[c]);
-            bound << values[c];
+        bound.reserve(values.size());
+        for (int c = 0; c < t.columns.size() && c < 56; ++c) {
+            if (values.value(c).isValid()) {
+                mask |= quint64(1) << c;
+                bound << values[c];
+            }
         }
-        QString sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                          .arg(t.name, columns.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
-        sql += updates.isEmpty() ? QStringLiteral(" ON CONFLICT(id) DO NOTHING;")
-                                 : QStringLiteral(" ON CONFLICT(id) DO UPDATE SET %1;").arg(updates.join(QStringLiteral(", ")));
+        auto& writer = writers[mask];
+        if (!writer) {
+            QStringList columns, marks, updates;
+            for (int c = 0; c < t.columns.size(); ++c) {
+                if (!(mask & (quint64(1) << c)))
+                    continue;
+                columns << t.columns[c];
+                marks << QStringLiteral("?");
+                if (c > 0)
+                    updates << QStringLiteral("%1 = excluded.%1").arg(t.columns[c]);
+            }
+            QString sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                              .arg(t.name, columns.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
+            sql += updates.isEmpty()
+                       ? QStringLiteral(" ON CONFLICT(id) DO NOTHING;")
+                       : QStringLiteral(" ON CONFLICT(id) DO UPDATE SET %1;").arg(updates.join(QStringLiteral(", ")));
+            writer = std::make_shared<Statement>(db, sql);
+        }
+        if (!writer->isValid() || !writer->run(bound)) {
+            failure = lastError(db);
+            return false;
+        }
         ++result->rowsChanged;
-        return run(sql, bound);
+        return true;
     }
 
     bool remove(int table, const QString& guid) {
@@ -165,20 +202,20 @@ struct MVChangesetApplier::Impl {
             return true;
         *handled = true;
         if (local < r.guid)
-            return meta->addAlias(r.guid, local);
+            return addAlias(r.guid, local);
         return write(r.table, r.values) &&
                run(QStringLiteral("UPDATE fields SET type_id = ? WHERE type_id = ?;"), {r.guid, local}) &&
-               remove(r.table, local) && meta->addAlias(local, r.guid);
+               remove(r.table, local) && addAlias(local, r.guid);
     }
 
     bool upsert(MVChangeRecord r) {
         const auto& t = tables[r.table];
-        if (t.name == QLatin1String("types") && meta->aliasFor(r.guid) != r.guid)
+        if (t.name == QLatin1String("types") && aliasFor(r.guid) != r.guid)
             return true; // merged into another label here
         if (t.name == QLatin1String("fields")) {
             const int typeColumn = int(t.columns.indexOf(QStringLiteral("type_id")));
             if (typeColumn >= 0 && r.values.value(typeColumn).isValid() && !isNull(r.values[typeColumn]))
-                r.values[typeColumn] = meta->aliasFor(r.values[typeColumn].toString());
+                r.values[typeColumn] = aliasFor(r.values[typeColumn].toString());
         }
         r.values[0] = r.guid;
         QVariantList local;
@@ -324,11 +361,31 @@ bool MVChangesetApplier::apply(const QList<MVChangeset>& changesets, Result* res
                                        QStringLiteral("The database is not open")));
     Impl impl(db, m_meta, m_authority, out);
     auto fail = [&](int code, const QString& description, const QString& reason) {
+        impl.statements.clear();
+        impl.writers.clear();
+        impl.readers.clear();
         exec(db, QStringLiteral("ROLLBACK;"));
         *out = {};
         return Error::set(error, Error(MVSessionSyncErrorDomain, code, description, reason));
     };
     ConnectionLock lock(db);
+    // A large apply touches pages all over the file: a larger page cache for its length
+    // keeps them from being read and opened again and again.
+    qint64 cacheSize = 0;
+    {
+        Statement pragma(db, QStringLiteral("PRAGMA cache_size;"));
+        if (pragma.isValid() && pragma.step() == SQLITE_ROW)
+            cacheSize = sqlite3_column_int64(pragma.get(), 0);
+    }
+    struct CacheRestore {
+        sqlite3* db;
+        qint64 size;
+        ~CacheRestore() {
+            if (size != 0)
+                exec(db, QStringLiteral("PRAGMA cache_size = %1;").arg(size));
+        }
+    } restore{db, cacheSize};
+    exec(db, QStringLiteral("PRAGMA cache_size = -131072;"));
     if (!exec(db, QStringLiteral("BEGIN IMMEDIATE;")))
         return Error::set(error, Error(MVSessionSyncErrorDomain, MVSessionSyncErrorApplyFailed,
                                        QStringLiteral("Unable to apply changes"), lastError(db)));
@@ -370,6 +427,8 @@ bool MVChangesetApplier::apply(const QList<MVChangeset>& changesets, Result* res
     if (!impl.resendKeptEntries() || !impl.saveApplied())
         return fail(MVSessionSyncErrorApplyFailed, QStringLiteral("Unable to apply changes"), impl.failure);
     impl.statements.clear();
+    impl.writers.clear();
+    impl.readers.clear();
     if (!exec(db, QStringLiteral("COMMIT;")))
         return fail(MVSessionSyncErrorApplyFailed, QStringLiteral("Unable to apply changes"), lastError(db));
     return true;

@@ -232,12 +232,36 @@ bool MVSessionManager::queueSnapshot(Error* error)
         QList<MVChangeRecord> ignored;
         m_recorder->take(&ignored);
     }
-    QList<MVChangeRecord> records;
-    if (!MVChangeRecorder::snapshot(m_manager->handle(), &records))
-        return Error::set(error, Error(MVSessionErrorDomain, 0, QStringLiteral("The database cannot be read for sync")));
     if (!m_meta || !m_meta->clearQueue(error))
         return false;
-    return enqueueRecords(records, true, error);
+    return enqueueRecords({}, true, error);
+}
+
+bool MVSessionManager::outgoingChangesets(QList<MVChangeset>* changesets, Error* error)
+{
+    std::lock_guard lock(m_mutex);
+    changesets->clear();
+    if (!m_meta)
+        return Error::set(error, Error(SealbaseErrorDomain, SealbaseErrorNotOpen, QStringLiteral("The sync data is not open.")));
+    const QList<MVSessionMetaDb::Queued> queued = m_meta->queued();
+    const bool snapshot = std::any_of(queued.begin(), queued.end(), [](const auto& q) { return q.snapshot; });
+    if (snapshot) {
+        MVChangeset cs;
+        cs.origin = m_meta->deviceId();
+        cs.csn = queued.last().csn;
+        cs.snapshot = true;
+        if (!m_manager || !m_manager->handle() || !MVChangeRecorder::snapshot(m_manager->handle(), &cs.records))
+            return Error::set(error, Error(MVSessionErrorDomain, 0, QStringLiteral("The database cannot be read for sync")));
+        changesets->append(std::move(cs));
+        return true;
+    }
+    for (const auto& q : queued) {
+        QList<MVChangeset> decoded;
+        if (!MVChangesetCodec::decode(q.changeset, &decoded))
+            return Error::set(error, Error(MVSessionErrorDomain, 0, QStringLiteral("The queued changes cannot be read")));
+        *changesets << decoded;
+    }
+    return true;
 }
 
 bool MVSessionManager::queueRows(const QList<QPair<int, QString>>& rows, Error* error)

@@ -69,8 +69,13 @@ public:
     void setRecordingEnabled(bool enabled);
 
     int numberOfChangesetsInOutputQ() const;
-    // Empties the queue and queues this device's whole state as one snapshot changeset.
+    // Empties the queue and queues this device's whole state as one snapshot changeset (a
+    // mark in the queue; the rows are read when it is sent).
     bool queueSnapshot(Error* error = nullptr);
+    // What the queue holds, ready to send: the changesets in CSN order, or, when the queue
+    // holds a snapshot mark, one snapshot of the database as it stands now under the queue's
+    // last CSN (it covers every change queued before and after the mark).
+    bool outgoingChangesets(QList<MVChangeset>* changesets, Error* error = nullptr);
     // Queues the rows (table index, guid) as they stand now.
     bool queueRows(const QList<QPair<int, QString>>& rows, Error* error = nullptr);
 

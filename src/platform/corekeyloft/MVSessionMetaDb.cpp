@@ -145,8 +145,10 @@ QList<MVSessionMetaDb::Queued> MVSessionMetaDb::queued() const {
     QList<Queued> out;
     if (!isOpen())
         return out;
-    for (const auto& row : m_db->rowsFor(QStringLiteral("SELECT csn, changeset FROM output_queue ORDER BY csn;")))
-        out << Queued{row.value(QStringLiteral("csn")).toLongLong(), row.value(QStringLiteral("changeset")).toByteArray()};
+    for (const auto& row :
+         m_db->rowsFor(QStringLiteral("SELECT csn, snapshot, changeset FROM output_queue ORDER BY csn;")))
+        out << Queued{row.value(QStringLiteral("csn")).toLongLong(), row.value(QStringLiteral("snapshot")).toInt() != 0,
+                      row.value(QStringLiteral("changeset")).toByteArray()};
     return out;
 }
 
@@ -209,4 +211,13 @@ QString MVSessionMetaDb::aliasFor(const QString& guid) const {
 bool MVSessionMetaDb::addAlias(const QString& alias, const QString& survivor, Error* error) {
     return isOpen() && m_db->execute(QStringLiteral("INSERT OR REPLACE INTO guid_aliases (alias, survivor) VALUES (?, ?);"),
                                      {alias, survivor}, error);
+}
+
+QHash<QString, QString> MVSessionMetaDb::aliases() const {
+    QHash<QString, QString> out;
+    if (!isOpen())
+        return out;
+    for (const auto& row : m_db->rowsFor(QStringLiteral("SELECT alias, survivor FROM guid_aliases;")))
+        out.insert(row.value(QStringLiteral("alias")).toString(), row.value(QStringLiteral("survivor")).toString());
+    return out;
 }

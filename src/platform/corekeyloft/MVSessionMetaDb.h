@@ -3,6 +3,7 @@
 #include "Error.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QList>
 #include <QString>
 
@@ -20,7 +21,8 @@ class SealbaseManager;
 //   sync_key (id INTEGER PRIMARY KEY CHECK (id = 1), key BLOB NOT NULL, created_at TEXT NOT NULL)
 //   device   (id INTEGER PRIMARY KEY CHECK (id = 1), device_id TEXT NOT NULL, next_csn INTEGER NOT NULL)
 //   output_queue (csn INTEGER PRIMARY KEY, snapshot INTEGER NOT NULL, created_at TEXT NOT NULL,
-//                 changeset BLOB NOT NULL)        -- MVChangesetCodec of one changeset
+//                 changeset BLOB NOT NULL)        -- MVChangesetCodec of one changeset; a snapshot
+//                 row is a mark with an empty blob: the whole database is read when it is sent
 //   remotes  (folder_id TEXT PRIMARY KEY, service_type INTEGER NOT NULL, account_name TEXT NOT NULL,
 //             applied_sequence INTEGER NOT NULL, last_sync_at TEXT)
 //   guid_aliases (alias TEXT PRIMARY KEY, survivor TEXT NOT NULL)  -- labels merged by name
@@ -34,6 +36,7 @@ public:
     };
     struct Queued {
         qint64 csn = 0;
+        bool snapshot = false; // a mark: the whole database, read when it is sent
         QByteArray changeset;
     };
 
@@ -68,6 +71,7 @@ public:
     QList<Remote> remotes() const;
 
     QString aliasFor(const QString& guid) const; // the surviving guid, or `guid`
+    QHash<QString, QString> aliases() const;      // alias -> survivor
     bool addAlias(const QString& alias, const QString& survivor, Error* error = nullptr);
 
     SealbaseManager* database() const { return m_db.get(); }

@@ -294,11 +294,9 @@ bool MVSessionSyncManager::prepareFirstSync() {
         bailWithError(error);
         return false;
     }
-    m_outgoing.clear();
-    for (const auto& queued : manager->metaDb()->queued()) {
-        QList<MVChangeset> decoded;
-        if (MVChangesetCodec::decode(queued.changeset, &decoded))
-            m_outgoing << decoded;
+    if (!manager->outgoingChangesets(&m_outgoing, &error)) {
+        bailWithError(error);
+        return false;
     }
     m_remoteFilename = changesetFileName(1);
     if (!writeOutgoing(1))
@@ -432,15 +430,10 @@ void MVSessionSyncManager::applyFiles() {
 
 void MVSessionSyncManager::prepareUpload() {
     m_outgoing.clear();
-    if (m_operation != 3) {
-        for (const auto& queued : sessionManager()->metaDb()->queued()) {
-            QList<MVChangeset> decoded;
-            if (!MVChangesetCodec::decode(queued.changeset, &decoded)) {
-                bailWithErrorCode(19, tr("Unable to read the changes to send"), tr("Error uploading changes to %1").arg(m_serviceName));
-                return;
-            }
-            m_outgoing << decoded;
-        }
+    Error error;
+    if (m_operation != 3 && !sessionManager()->outgoingChangesets(&m_outgoing, &error)) {
+        bailWithErrorCode(19, error.localizedDescription(), tr("Error uploading changes to %1").arg(m_serviceName));
+        return;
     }
     const qint64 sequence = m_maxSequence + 1;
     if (!writeOutgoing(sequence))

@@ -55,7 +55,7 @@ QByteArray MVSyncFileSealer::seal(Kind kind, qint64 sequence, const QString& fil
                                   const QByteArray& plaintext) const {
     if (!isValid())
         return {};
-    const QByteArray packed = qCompress(plaintext, 6);
+    const QByteArray packed = qCompress(plaintext, 1); // fast: the records are small and alike
     const QByteArray ad = associatedData(kind, sequence, fileName);
     QByteArray out = header(kind, sequence);
     QByteArray nonce(kNonce, Qt::Uninitialized);
