@@ -187,15 +187,14 @@ bool MVSessionManager::enqueueRecords(const QList<MVChangeRecord>& records, bool
 {
     if (!m_meta)
         return Error::set(error, Error(SealbaseErrorDomain, SealbaseErrorNotOpen, QStringLiteral("The sync data is not open.")));
-    const qint64 csn = m_meta->reserveCsn(error);
-    if (csn <= 0)
-        return false;
     MVChangeset cs;
     cs.origin = m_meta->deviceId();
-    cs.csn = csn;
     cs.snapshot = snapshot;
     cs.records = records;
-    return m_meta->enqueue(csn, snapshot, MVChangesetCodec::encode({cs}), error);
+    return m_meta->enqueueNext(snapshot, [&](qint64 csn) {
+        cs.csn = csn;
+        return MVChangesetCodec::encode({cs});
+    }, error) > 0;
 }
 
 void MVSessionManager::stopRecording()

@@ -123,22 +123,26 @@ QString MVSessionMetaDb::deviceId() {
     return m_db->scalar(QStringLiteral("SELECT device_id FROM device WHERE id = 1;")).toString();
 }
 
-qint64 MVSessionMetaDb::reserveCsn(Error* error) {
+qint64 MVSessionMetaDb::enqueueNext(bool snapshot, const std::function<QByteArray(qint64)>& encode, Error* error) {
     if (!isOpen() || !ensureDevice(error))
         return 0;
     qint64 csn = 0;
     m_db->inQueue([&](SealbaseManager* db) {
+        if (!db->beginTransaction(error))
+            return;
         csn = db->scalar(QStringLiteral("SELECT next_csn FROM device WHERE id = 1;"), {}, error).toLongLong();
-        if (csn > 0 && !db->execute(QStringLiteral("UPDATE device SET next_csn = ? WHERE id = 1;"), {csn + 1}, error))
+        const bool ok = csn > 0 &&
+                        db->execute(QStringLiteral("UPDATE device SET next_csn = ? WHERE id = 1;"), {csn + 1}, error) &&
+                        db->execute(QStringLiteral("INSERT INTO output_queue (csn, snapshot, created_at, changeset) "
+                                                   "VALUES (?, ?, ?, ?);"),
+                                    {csn, snapshot ? 1 : 0, now(), encode(csn)}, error) &&
+                        db->commitTransaction(error);
+        if (!ok) {
+            db->rollbackTransaction();
             csn = 0;
+        }
     });
     return csn;
-}
-
-bool MVSessionMetaDb::enqueue(qint64 csn, bool snapshot, const QByteArray& changeset, Error* error) {
-    return isOpen() && m_db->execute(QStringLiteral("INSERT INTO output_queue (csn, snapshot, created_at, changeset) "
-                                                    "VALUES (?, ?, ?, ?);"),
-                                     {csn, snapshot ? 1 : 0, now(), changeset}, error);
 }
 
 QList<MVSessionMetaDb::Queued> MVSessionMetaDb::queued() const {

@@ -7,6 +7,7 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 class SealbaseManager;
@@ -58,9 +59,9 @@ public:
     QString deviceId();
     // 16 random bytes in hex: device and folder identifiers.
     static QString randomIdentifier();
-    // Adds one changeset (already encoded) under a new CSN; answers the CSN, 0 on failure.
-    qint64 reserveCsn(Error* error = nullptr);
-    bool enqueue(qint64 csn, bool snapshot, const QByteArray& changeset, Error* error = nullptr);
+    // Takes the next CSN and queues the changeset `encode` makes for it, in one transaction
+    // (one commit per ended session). Answers the CSN, 0 on failure.
+    qint64 enqueueNext(bool snapshot, const std::function<QByteArray(qint64 csn)>& encode, Error* error = nullptr);
     QList<Queued> queued() const;
     int numberOfChangesetsInOutputQ() const;
     bool deleteQueuedThrough(qint64 csn, Error* error = nullptr);

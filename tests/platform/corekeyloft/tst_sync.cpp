@@ -1,5 +1,11 @@
+#include "DMCategory.h"
+#include "DMEntry.h"
+#include "DMField.h"
+#include "DMSql.h"
+#include "DMType.h"
 #include "MVChangesetApplier.h"
 #include "MVSessionMetaDb.h"
+#include "MVSessionSyncKeyHelper.h"
 #include "MVSyncFileSealer.h"
 #include "MVSyncFileSystem.h"
 #include "SyncHome.h"
@@ -152,6 +158,13 @@ private slots:
         QVERIFY(!raw.contains("Queued secret"));
 
         MVSessionMetaDb meta(metaPath);
+        {
+            SyncHome reopened(QByteArray(), folder(), true, homeDir.path() + QStringLiteral("/Keyloft.db"));
+            MVSessionSyncKeyHelper helper(reopened.sessionManager.get());
+            QVERIFY(helper.syncKeyExists());
+            QVERIFY(!helper.setSyncKey(QByteArray(31, 'x')));
+            QCOMPARE(reopened.sessionManager->getSyncKey(), key);
+        }
         QVERIFY(!meta.open(QStringLiteral("wrong password"), 1000));
         QVERIFY(meta.open(SyncHome::Password, 1000));
         QCOMPARE(meta.syncKey(), key);
@@ -506,6 +519,60 @@ private slots:
         QCOMPARE(a.syncText(), QString());
         expectSame(a, b);
         QCOMPARE(b.value(QStringLiteral("SELECT COUNT(*) FROM entries;")).toInt(), 5);
+    }
+
+    void recordsSavedThroughTheRecordsTravel()
+    {
+        SyncHome a(testKey('m'), folder()), b(testKey('m'), folder());
+        syncAll(a, b);
+        MVSession::install(&a.session);
+        DMSql::setDatabase(a.db.get());
+        auto category = DMCategoryPtr::create();
+        category->setName(QStringLiteral("Saved by the model"));
+        category->save();
+        auto entry = DMEntryPtr::create();
+        entry->setName(QStringLiteral("Model entry"));
+        entry->setCategory(category);
+        auto field = DMFieldPtr::create(DMType::typeWithName(QStringLiteral("Password")));
+        field->setValue(QStringLiteral("model secret"));
+        entry->addFieldObject(field);
+        entry->setEndSessionWhenSaving(true);
+        entry->save();
+        DMSql::setDatabase(nullptr);
+        MVSession::install(nullptr);
+        QVERIFY(a.sessionManager->numberOfChangesetsInOutputQ() > 0);
+        syncAll(a, b);
+        expectSame(a, b);
+        QCOMPARE(b.value(QStringLiteral("SELECT value FROM fields WHERE entry_id = ?;"), {entry->key()}).toString(),
+                 QStringLiteral("model secret"));
+    }
+
+    void cancelLeavesBothSidesAsTheyWere()
+    {
+        SyncHome a(testKey('x'), folder()), b(testKey('x'), folder());
+        syncAll(a, b);
+        for (int i = 0; i < 3; ++i)
+            addEntry(a, QStringLiteral("Cancelled %1").arg(i));
+        QCOMPARE(a.syncText(), QString());
+        addEntry(b, QStringLiteral("Not sent"));
+        const QStringList before = b.contents(), files = folderFiles(folder());
+        const int queued = b.sessionManager->numberOfChangesetsInOutputQ();
+        MVLocalFolderSyncManager transport;
+        transport.setDbManager(b.db.get());
+        transport.setSessionManager(b.sessionManager);
+        transport.setLocalFolderURL(folder());
+        transport.setApplyProgress([&](int done, int) {
+            if (done == 2)
+                transport.cancelSync(); // in the middle of the apply
+        });
+        transport.startOperation();
+        QCOMPARE(transport.lastError().code(), int(MVSessionSyncErrorCanceled));
+        QCOMPARE(b.contents(), before);
+        QCOMPARE(folderFiles(folder()), files);
+        QCOMPARE(b.sessionManager->numberOfChangesetsInOutputQ(), queued);
+        QCOMPARE(b.syncText(), QString());
+        QCOMPARE(a.syncText(), QString());
+        expectSame(a, b);
     }
 
     void replacingAFileGoesThroughATempSibling()
