@@ -11,6 +11,7 @@
 #include <QTimeZone>
 #include <QSet>
 
+#include <algorithm>
 #include <memory>
 
 using namespace MVSqliteRows;
@@ -291,7 +292,17 @@ struct MVChangesetApplier::Impl {
     }
 
     bool applyOne(const MVChangeset& cs) {
-        for (const MVChangeRecord& r : cs.records) {
+        // A snapshot's rows go in key order: neighbouring keys share index pages.
+        QList<const MVChangeRecord*> order;
+        order.reserve(cs.records.size());
+        for (const MVChangeRecord& r : cs.records)
+            order << &r;
+        if (cs.snapshot)
+            std::sort(order.begin(), order.end(), [](const MVChangeRecord* x, const MVChangeRecord* y) {
+                return x->table != y->table ? x->table < y->table : x->guid < y->guid;
+            });
+        for (const MVChangeRecord* record : std::as_const(order)) {
+            const MVChangeRecord& r = *record;
             if (r.table >= tables.size())
                 continue;
             if (r.op == MVChangeRecord::Upsert) {
