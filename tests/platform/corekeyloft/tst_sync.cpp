@@ -594,9 +594,9 @@ private slots:
 
 // The child of killedMidApplyLosesAndDoublesNothing: syncs the home named in the environment
 // and kills itself inside the apply.
-static int runKilledChild(const QString& spec)
+static int runKilledChild(const QString& arguments)
 {
-    const QStringList parts = spec.split(u'\n');
+    const QStringList parts = arguments.split(u'\n');
     SyncHome b(testKey('k'), parts.value(1), false, parts.value(0));
     MVLocalFolderSyncManager transport;
     transport.setDbManager(b.db.get());
