@@ -6,6 +6,7 @@
 #include "KeyloftPaths.h"
 #include "Logging.h"
 #include "MVSession.h"
+#include "MVSessionManager.h"
 #include "MVSyncController.h"
 #include "NamedPasteboard.h"
 #include "NotificationCenter.h"
@@ -39,6 +40,7 @@ struct LockCloser {
             return;
         if (why)
             qCWarning(lcDocument) << why;
+        MVSessionManager::closeForSharedSession();
         manager->reallyCloseDatabase();
         manager->setCachedPassword(QString());
         const std::shared_ptr<NamedPasteboard> pasteboard =

@@ -4,6 +4,7 @@
 #include "OLDocument.h"
 
 #include "ApplicationDelegate.h"
+#include "BlockingOperation.h"
 #include "DMCategory.h"
 #include "DMEntry.h"
 #include "DMField.h"
@@ -13,7 +14,9 @@
 #include "DMSampleDataTranslator.h"
 #include "DMType.h"
 #include "DataModelException.h"
+#include "EditWindowContent.h"
 #include "EditWindowController.h"
+#include "EntryCommands.h"
 #include "KeyloftPaths.h"
 #include "KeyloftSyncState.h"
 #include "Logging.h"
@@ -24,6 +27,7 @@
 #include "MainThread.h"
 #include "NotificationCenter.h"
 #include "OLDatabaseRecovery.h"
+#include "OLEditCategorySheetController.h"
 #include "OLEndSessionPoller.h"
 #include "OLEntrySelectionTarget.h"
 #include "OLLoginNotifications.h"
@@ -32,6 +36,7 @@
 #include "OLPasswordResetController.h"
 #include "OLSetupView.h"
 #include "OLSetupViewController.h"
+#include "OLTypesSheetController.h"
 #include "OrlithSchemaManager.h"
 #include "UserDefaults.h"
 
@@ -126,6 +131,7 @@ void OLDocument::didOpenDatabase(SealbaseManager* manager) {
         didEncounterDatabaseError(manager, error);
         return;
     }
+    MVSessionManager::openForSharedSession(manager);
     MainThread::post([] {
         if (ApplicationDelegate* app = ApplicationDelegate::shared())
             app->setIsLocked(false);
@@ -149,6 +155,7 @@ void OLDocument::didCreateDatabase(SealbaseManager* manager) {
         didEncounterDatabaseError(manager, error);
         return;
     }
+    MVSessionManager::openForSharedSession(manager);
     MVSession& session = MVSession::sharedSession();
     session.startSession();
     session.setApplyDelegate(m_editWindowController.get());
@@ -520,13 +527,26 @@ void OLDocument::initializeKeyloftCloudServiceWithCompletion(std::function<void(
 OLEndSessionPoller* OLDocument::endSessionPoller() {
     if (!m_endSessionPoller) {
         m_endSessionPoller = std::make_unique<OLEndSessionPoller>();
+        // Gates 3 to 8 of the polling, in their order.
         m_endSessionPoller->setBusyReason([this]() -> QString {
-            if (m_editWindowController && m_editWindowController->isEditing())
-                return QStringLiteral("EditWindowController isEditing");
-            if (m_passwordResetController && m_passwordResetController->isRekeyUnderway())
-                return QStringLiteral("OLPasswordResetController isRekeyUnderway");
             if (m_integrityChecker && m_integrityChecker->isRunning())
-                return QStringLiteral("MVDMIntegrityChecker isRunning");
+                return QStringLiteral("Integrity Checker running");
+            if (m_passwordResetController && m_passwordResetController->isRekeyUnderway())
+                return QStringLiteral("Rekey underway");
+            EditWindowController* main = m_editWindowController.get();
+            if (!main)
+                return QString();
+            if (main->isEditing())
+                return QStringLiteral("EditWindowController isEditing");
+            EntryCommands* commands = main->commands();
+            if (commands && commands->editCategorySheetController() &&
+                commands->editCategorySheetController()->window()->isVisible())
+                return QStringLiteral("Category sheet is visible");
+            if (main->content() && main->content()->blockingOperation() &&
+                main->content()->blockingOperation()->inProgress())
+                return QStringLiteral("Blocking operation in progress");
+            if (commands && commands->typesSheetController() && commands->typesSheetController()->typesSheet()->isVisible())
+                return QStringLiteral("Type sheet is visible");
             return QString();
         });
     }

@@ -3,6 +3,7 @@
 #include "Logging.h"
 #include "MVBioAuth.h"
 #include "MVMacAlertController.h"
+#include "MVSessionManager.h"
 #include "MVSessionWaiter.h"
 #include "MainThread.h"
 #include "OLPasswordResetControllerDelegate.h"
@@ -190,6 +191,8 @@ void OLPasswordResetController::startChange() {
         if (delegate)
             delegate->passwordResetControllerWillResetPassword(controller);
         const bool rekeyed = manager && manager->rekeyDatabaseWithPassword(newPassword);
+        if (rekeyed)
+            MVSessionManager::rekeyForSharedSession(newPassword);
         MainThread::post([self, rekeyed, newPassword]() mutable {
             if (self)
                 self->rekeyDidFinish(rekeyed, newPassword);

@@ -384,8 +384,7 @@ void OLSetupViewController::createDatabaseWithPassword(QString password, bool de
         const bool created = queued->createKeyloftDatabaseWithPassword(password);
         wipeString(password);
         if (created) {
-            MVSession& session = MVSession::sharedSession();
-            session.sessionClient().setSessionManager(std::make_shared<MVSessionManager>(queued, &session));
+            MVSessionManager::openForSharedSession(queued);
         }
         MainThread::post([self, created, completion] {
             if (!self)

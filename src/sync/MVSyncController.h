@@ -1,17 +1,34 @@
 #pragma once
 
+#include "Error.h"
 #include "MVSyncControllerDelegate.h"
+#include "MVSyncManagerDelegate.h"
 
 #include <QObject>
+#include <QPointer>
 #include <QString>
 
+#include <atomic>
+#include <functional>
+#include <memory>
+
+class MVLocalFolderSyncManager;
+class MVSessionSyncManager;
 class SealbaseManager;
 
-// The application's one sync controller: it runs the Desktop WiFi listener and the manual sync
-// operations against the document's database.
-class MVSyncController : public QObject {
+inline const QString OLSyncTypePreferenceKey = QStringLiteral("OLSyncTypePreferenceKey");
+inline const QString MVSyncControllerErrorDomain = QStringLiteral("com.keyloft.MVSyncControllerErrorDomain");
+inline const QString MVSyncControllerSyncStatusNotification = QStringLiteral("MVSyncControllerSyncStatusNotification");
+
+// The application's one sync controller: it runs the manual sync operations (1 sync,
+// 2 overwrite, 3 restore, 4 merge) against the document's database with the chosen service's
+// transport, turns the transport's reports into progress and a start and an end report to
+// its delegate on the main thread, and runs the Desktop WiFi listener.
+class MVSyncController : public QObject, public MVSyncManagerDelegate {
     Q_OBJECT
 public:
+    enum ErrorCode { ErrorBusy = 1, ErrorUnrecognizedType = 2, ErrorNoSyncKey = 3, ErrorNoAccountName = 4 };
+
     static MVSyncController* sharedController();
 
     explicit MVSyncController(QObject* parent = nullptr);
@@ -20,7 +37,30 @@ public:
     MVSyncControllerDelegate* delegate() const { return m_delegate; }
     void setDelegate(MVSyncControllerDelegate* delegate) { m_delegate = delegate; }
     SealbaseManager* sealbaseManager() const { return m_manager; }
-    void setSealbaseManager(SealbaseManager* manager) { m_manager = manager; }
+    void setSealbaseManager(SealbaseManager* manager);
+
+    QString serviceName() const;
+    QString titleForSyncOperation(int operation) const;
+    QString descriptionForSyncOperation(int operation) const;
+
+    int syncOperation() const { return m_syncOperation; }
+    void setSyncOperation(int operation) { m_syncOperation = operation; }
+    int conflictAuthority() const { return m_conflictAuthority; }
+    void setConflictAuthority(int authority) { m_conflictAuthority = authority; }
+    QString localSyncFolderURL() const { return m_localFolder; }
+    void setLocalSyncFolderURL(const QString& folder) { m_localFolder = folder; }
+    double syncProgress() const { return m_progress; }
+    QString syncProgressMessage() const { return m_progressMessage; }
+    MVLocalFolderSyncManager* localFolderSyncManager() const { return m_localFolderSyncManager.get(); }
+    MVSessionSyncManager* syncManagerInUse() const { return m_inUse; }
+    // The account names of the Google Drive and Dropbox services, from the first document.
+    void setAccountNameSource(std::function<QString(int serviceType)> source) { m_accountNames = std::move(source); }
+
+    // Starts `syncOperation` with the chosen service; false with an error of this
+    // controller's domain when nothing was started.
+    bool startSync(Error* error = nullptr);
+    void cancelSyncOperation();
+    bool pulledChanges() const;
 
     void startSyncService();
     // Stops the listener, sets the status text and tells the delegate.
@@ -33,11 +73,38 @@ public:
     void stopObservingNotifications();
     bool isObservingNotifications() const { return m_observing; }
 
+    QString directoryURLForTemporaryDocuments() override;
+
+signals:
+    void syncProgressChanged(double progress);
+    void syncInProgressChanged(bool inProgress);
+
+protected:
+    void syncManagerDidStartOperation(MVSessionSyncManager* manager, int operation,
+                                      std::function<void()> completion) override;
+    void syncManagerDidAdvanceOperation(MVSessionSyncManager* manager, int operation, double delta,
+                                        const QString& status) override;
+    bool respondsToUpdateSyncProgressStatus() const override { return true; }
+    void syncManagerUpdateSyncProgressStatus(MVSessionSyncManager* manager, const QString& status) override;
+    void syncManagerWarningError(MVSessionSyncManager* manager, const Error& error) override;
+    void syncManagerDidCompleteOperation(MVSessionSyncManager* manager, int operation, const Error& error) override;
+
 private:
+    void setSyncInProgress(bool inProgress);
+    void startLocalFolder();
+
     MVSyncControllerDelegate* m_delegate = nullptr;
     SealbaseManager* m_manager = nullptr;
+    std::unique_ptr<MVLocalFolderSyncManager> m_localFolderSyncManager;
+    MVSessionSyncManager* m_inUse = nullptr;
+    std::function<QString(int)> m_accountNames;
+    int m_syncOperation = 1;
+    int m_conflictAuthority = 0;
+    QString m_localFolder;
+    double m_progress = 0;
+    QString m_progressMessage;
     bool m_serverEnabled = false;
-    bool m_syncInProgress = false;
+    std::atomic<bool> m_syncInProgress{false};
     bool m_observing = false;
     QString m_statusText;
 };

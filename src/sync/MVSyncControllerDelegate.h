@@ -1,10 +1,31 @@
 #pragma once
 
+#include "Error.h"
+
+#include <QString>
+
+#include <functional>
+
 class MVSyncController;
 
-// The document's side of the sync controller; every call is optional.
+// The document's side of the sync controller. The first three are the required ones of the
+// design; the others are optional (empty defaults).
 class MVSyncControllerDelegate {
 public:
     virtual ~MVSyncControllerDelegate() = default;
+    // The transport waits until `completion` is called.
+    virtual void syncControllerDidStartOperation(MVSyncController* controller, int operation,
+                                                 std::function<void()> completion) {
+        (void)controller, (void)operation;
+        completion();
+    }
+    virtual void syncControllerDidCompleteOperation(MVSyncController* controller, int operation, const Error& error) {
+        (void)controller, (void)operation, (void)error;
+    }
+    virtual QString directoryURLForTemporaryDocuments() { return {}; }
+    virtual void syncControllerDidAdvanceOperation(MVSyncController* controller, int operation, double delta) {
+        (void)controller, (void)operation, (void)delta;
+    }
+    virtual void syncControllerDidStartSyncServer(MVSyncController* controller) { (void)controller; }
     virtual void syncControllerDidStopSyncServer(MVSyncController* controller) { (void)controller; }
 };

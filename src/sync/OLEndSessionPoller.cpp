@@ -14,6 +14,7 @@
 namespace {
 void syncLog(const QString& line) {
     qCInfo(lcSync).noquote() << line;
+    MVLogger::sharedLogger().addTextToLog(line);
 }
 } // namespace
 

@@ -4,6 +4,7 @@
 #include "CoreKeyloftConstants.h"
 #include "Logging.h"
 #include "MVSessionEngine.h"
+#include "MVSessionManager.h"
 
 #include <QCoreApplication>
 
@@ -72,6 +73,7 @@ void MVSession::startSession()
         m_attached = true;
         m_userCanceled = false;
     }
+    engine()->startSession();
     emit sessionStarted();
 }
 
@@ -234,7 +236,8 @@ void MVSession::invalidateAndCancelPendingTasks()
     engine()->invalidateAndCancelPendingTasks();
 }
 
-bool MVSession::deleteSyncKeyChangesetRemotesAndChangesetDbWithError(Error*)
+bool MVSession::deleteSyncKeyChangesetRemotesAndChangesetDbWithError(Error* error)
 {
-    return true;
+    const std::shared_ptr<MVSessionManager> manager = m_client.sessionManager();
+    return !manager || manager->deleteSyncKeyChangesetRemotesAndChangesetDb(error);
 }

@@ -1,0 +1,507 @@
+#include "MVSessionSyncManager.h"
+
+#include "DMNotifications.h"
+#include "MVChangeRecorder.h"
+#include "MVChangesetApplier.h"
+#include "MVLogger.h"
+#include "MVSession.h"
+#include "MVSessionApplyDelegate.h"
+#include "MVSessionManager.h"
+#include "MVSessionMetaDb.h"
+#include "MVSyncFileSealer.h"
+#include "MVSyncFileSystem.h"
+#include "MVSyncManagerDelegate.h"
+#include "NotificationCenter.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QTemporaryDir>
+
+#include <condition_variable>
+#include <mutex>
+
+
+const QString MVSessionSyncManager::MetadataFileName = QStringLiteral("keyloft-metadata.db");
+const QString MVSessionSyncManager::SyncLockFileName = QStringLiteral("keyloft-sync.lock");
+const QString MVSessionSyncManager::LegacyDbName = QStringLiteral("keyloft-sync.db");
+const QString MVSessionSyncManager::ErrorDomain = QStringLiteral("MVSessionSyncManagerErrorDomain");
+
+namespace {
+QString tr(const char* text) {
+    return QCoreApplication::translate("MVSessionSyncManager", text);
+}
+
+const char* stepStatus(int step) {
+    switch (step) {
+    case 1:
+    case 2:
+        return "Checking sync folder";
+    case 4:
+    case 5:
+        return "Locking sync data";
+    case 9:
+    case 18:
+        return "Sending changes";
+    case 10:
+    case 19:
+        return "Sending sync data";
+    case 13:
+        return "Fetching sync data";
+    case 15:
+        return "Downloading Files";
+    case 16:
+        return "Applying changes";
+    case 11:
+    case 20:
+        return "Finishing";
+    default:
+        return "Syncing";
+    }
+}
+} // namespace
+
+MVSessionSyncManager::MVSessionSyncManager() = default;
+MVSessionSyncManager::~MVSessionSyncManager() = default;
+
+QString MVSessionSyncManager::nameForOperation(int operation) {
+    switch (operation) {
+    case 2:
+        return tr("Overwrite");
+    case 3:
+        return tr("Restore");
+    case 4:
+        return tr("Merge");
+    default:
+        return tr("Sync");
+    }
+}
+
+QString MVSessionSyncManager::changesetFileName(qint64 sequence) {
+    return QStringLiteral("keyloft-changesets-%1.db").arg(sequence);
+}
+
+std::shared_ptr<MVSessionManager> MVSessionSyncManager::sessionManager() const {
+    if (m_sessionManager)
+        return m_sessionManager;
+    return MVSession::sharedSession().sessionClient().sessionManager();
+}
+
+QString MVSessionSyncManager::changesetOutputURL() const {
+    return m_scratch + QStringLiteral("/outgoing-changesets");
+}
+QString MVSessionSyncManager::metadataOutputURL() const {
+    return m_scratch + QStringLiteral("/outgoing-metadata");
+}
+QString MVSessionSyncManager::metadataDownloadURL() const {
+    return m_scratch + QStringLiteral("/incoming-metadata");
+}
+QString MVSessionSyncManager::legacyDbLocalURL() const {
+    return m_scratch + u'/' + LegacyDbName;
+}
+
+void MVSessionSyncManager::log(const QString& text) const {
+    MVLogger::sharedLogger().addTextToLog(text);
+}
+
+void MVSessionSyncManager::reportStatus(const QString& text) {
+    if (m_delegate && m_delegate->respondsToUpdateSyncProgressStatus())
+        m_delegate->syncManagerUpdateSyncProgressStatus(this, text);
+}
+
+void MVSessionSyncManager::resetFileLists() {
+    m_filesToDownload.clear();
+    m_filesDownloaded.clear();
+}
+
+void MVSessionSyncManager::cancelSync() {
+    m_cancel = true;
+}
+
+void MVSessionSyncManager::performStep(int step) {
+    m_pendingStep = step;
+}
+
+void MVSessionSyncManager::startOperation() {
+    if (m_running.exchange(true))
+        return;
+    run();
+    m_running = false;
+}
+
+void MVSessionSyncManager::run() {
+    m_cancel = false;
+    m_bailing = m_setupRemote = m_holdsLock = m_done = m_joining = false;
+    m_lastError = {};
+    m_timespan = {};
+    m_step = m_pendingStep = 0;
+    m_outgoing.clear();
+    m_allFiles.clear();
+    m_remoteMeta = {};
+    m_folderId.clear();
+    m_maxSequence = m_appliedSequence = m_outgoingLastCsn = 0;
+    m_remoteFilename = changesetFileName(1);
+
+    QString base = m_delegate ? m_delegate->directoryURLForTemporaryDocuments() : QString();
+    if (base.isEmpty())
+        base = QDir::tempPath();
+    MVSyncFileSystem::defaultManager().createDirectory(base, nullptr);
+    QTemporaryDir scratch(base + QStringLiteral("/keyloft-sync-XXXXXX"));
+    if (!scratch.isValid()) {
+        bailWithErrorCode(18, tr("Unable to download sync data"), tr("No room for the sync's scratch files"));
+        return;
+    }
+    m_scratch = scratch.path();
+
+    const auto manager = sessionManager();
+    const QByteArray key = manager ? manager->getSyncKey() : QByteArray();
+    if (!manager || key.size() != 32 || !manager->metaDb()) {
+        bailWithErrorCode(3, tr("No Sync Key present"), tr("Sync Key needed to sync"));
+        return;
+    }
+    m_sealer = std::make_unique<MVSyncFileSealer>(key);
+    m_deviceId = manager->metaDb()->deviceId();
+    Error recording;
+    if (!manager->recordSession(&recording))
+        log(QStringLiteral("The open session could not be queued before the sync: %1").arg(recording.toString()));
+
+    if (m_delegate) {
+        struct Gate {
+            std::mutex mutex;
+            std::condition_variable cv;
+            bool open = false;
+        };
+        auto gate = std::make_shared<Gate>();
+        m_delegate->syncManagerDidStartOperation(this, m_operation, [gate] {
+            {
+                std::lock_guard lock(gate->mutex);
+                gate->open = true;
+            }
+            gate->cv.notify_all();
+        });
+        std::unique_lock lock(gate->mutex);
+        while (!gate->cv.wait_for(lock, std::chrono::milliseconds(100), [&] { return gate->open; }))
+            if (cancelled())
+                break;
+    }
+
+    bool proceed = true;
+    if (m_operation == 2 && !cancelled())
+        preprocessOverwriteOperationWithCompletion([&](bool ok) { proceed = ok; });
+    if (!proceed || m_done)
+        return;
+    performStep(1);
+    while (!m_done) {
+        if (cancelled()) {
+            cancelOperation();
+            cancelCurrentTask();
+            endRun(Error(MVSessionSyncErrorDomain, MVSessionSyncErrorCanceled, tr("Sync canceled"),
+                         tr("The sync was canceled before it finished")));
+            break;
+        }
+        const int step = m_pendingStep;
+        m_pendingStep = 0;
+        if (step == 0)
+            break;
+        m_step = step;
+        if (m_delegate && step != 3 && step != 12)
+            m_delegate->syncManagerDidAdvanceOperation(this, m_operation, 5.0, tr(stepStatus(step)));
+        switch (step) {
+        case 1: stepCheckDirectory(); break;
+        case 2: stepCreateDirectory(); break;
+        case 3: performStep(4); break;
+        case 4: stepCheckLock(); break;
+        case 5: stepCreateLock(); break;
+        case 6: stepCheckForMeta(); break;
+        case 7: stepDownloadLegacyDb(); break;
+        case 8:
+            // Folders of older clients are not read by this build: the file stays until the
+            // first sync is through, and is then removed with the lock.
+            log(QStringLiteral("A legacy sync database was found and is ignored"));
+            performStep(9);
+            break;
+        case 9:
+            if (prepareFirstSync())
+                stepUploadFirstChanges();
+            break;
+        case 10: stepUploadFirstMeta(); break;
+        case 11: stepDeleteLegacyDb(); break;
+        case 12: performStep(13); break;
+        case 13: stepDownloadMeta(); break;
+        case 14: chooseFiles(); break;
+        case 15: stepDownloadFiles(); break;
+        case 16: applyFiles(); break;
+        case 17: prepareUpload(); break;
+        case 18: stepUploadChanges(); break;
+        case 19: stepUploadMeta(); break;
+        case 20: finishRun(); break;
+        default: endRun({}); break;
+        }
+    }
+    if (!m_done)
+        bailWithErrorCode(18, tr("Sync stopped"), tr("The sync stopped before it finished"));
+    m_scratch.clear();
+}
+
+QByteArray MVSessionSyncManager::metadataFile(const QJsonObject& meta) const {
+    const qint64 seq = qint64(meta.value(QStringLiteral("files")).toArray().size());
+    return m_sealer->seal(MVSyncFileSealer::Metadata, seq, MetadataFileName,
+                          QJsonDocument(meta).toJson(QJsonDocument::Compact));
+}
+
+bool MVSessionSyncManager::writeOutgoing(qint64 sequence) {
+    const QString name = changesetFileName(sequence);
+    const QByteArray sealed = m_sealer->seal(MVSyncFileSealer::Changesets, sequence, name, MVChangesetCodec::encode(m_outgoing));
+    QJsonObject meta = m_remoteMeta;
+    QJsonArray files = meta.value(QStringLiteral("files")).toArray();
+    if (!m_outgoing.isEmpty()) {
+        files.append(QJsonObject{{QStringLiteral("seq"), sequence},
+                                 {QStringLiteral("origin"), m_deviceId},
+                                 {QStringLiteral("first"), m_outgoing.first().csn},
+                                 {QStringLiteral("last"), m_outgoing.last().csn},
+                                 {QStringLiteral("bytes"), qint64(sealed.size())}});
+    }
+    meta.insert(QStringLiteral("format"), 1);
+    meta.insert(QStringLiteral("folder"), m_folderId);
+    meta.insert(QStringLiteral("files"), files);
+    Error error;
+    auto& fs = MVSyncFileSystem::defaultManager();
+    if (sealed.isEmpty() || !fs.writeFile(changesetOutputURL(), sealed, &error) ||
+        !fs.writeFile(metadataOutputURL(), metadataFile(meta), &error)) {
+        bailWithErrorCode(19, error ? error.localizedDescription() : tr("Unable to seal sync data"),
+                          tr("Error uploading changes to %1").arg(m_serviceName));
+        return false;
+    }
+    m_remoteMeta = meta;
+    if (!m_outgoing.isEmpty())
+        m_outgoingLastCsn = m_outgoing.last().csn;
+    return true;
+}
+
+bool MVSessionSyncManager::prepareFirstSync() {
+    if (m_operation == 3) {
+        bailWithErrorCode(18, tr("Unable to download sync data"),
+                          tr("There is no Keyloft data in %1 to restore from").arg(m_serviceName));
+        return false;
+    }
+    m_setupRemote = true;
+    m_folderId = MVSessionMetaDb::randomIdentifier();
+    m_remoteMeta = {};
+    const auto manager = sessionManager();
+    Error error;
+    if (!manager->queueSnapshot(&error)) {
+        bailWithError(error);
+        return false;
+    }
+    if (!manager->outgoingChangesets(&m_outgoing, &error)) {
+        bailWithError(error);
+        return false;
+    }
+    m_remoteFilename = changesetFileName(1);
+    if (!writeOutgoing(1))
+        return false;
+    m_maxSequence = m_outgoing.isEmpty() ? 0 : 1;
+    return true;
+}
+
+bool MVSessionSyncManager::attachKeyloftMetaDb() {
+    QByteArray file, plain;
+    if (!MVSyncFileSystem::defaultManager().readFile(metadataDownloadURL(), &file, nullptr))
+        return false;
+    const qint64 claimed = MVSyncFileSealer::claimedSequence(file);
+    if (claimed < 0 || !m_sealer->open(file, MVSyncFileSealer::Metadata, claimed, MetadataFileName, &plain))
+        return false;
+    const QJsonObject meta = QJsonDocument::fromJson(plain).object();
+    const QJsonArray files = meta.value(QStringLiteral("files")).toArray();
+    if (meta.value(QStringLiteral("format")).toInt() != 1 || meta.value(QStringLiteral("folder")).toString().isEmpty() ||
+        files.size() != claimed)
+        return false;
+    QList<RemoteFile> all;
+    for (int i = 0; i < files.size(); ++i) {
+        const QJsonObject f = files[i].toObject();
+        RemoteFile r;
+        r.sequence = f.value(QStringLiteral("seq")).toInteger();
+        r.name = changesetFileName(r.sequence);
+        r.origin = f.value(QStringLiteral("origin")).toString();
+        r.firstCsn = f.value(QStringLiteral("first")).toInteger();
+        r.lastCsn = f.value(QStringLiteral("last")).toInteger();
+        if (r.sequence != i + 1 || r.origin.isEmpty() || r.firstCsn > r.lastCsn)
+            return false;
+        all << r;
+    }
+    m_remoteMeta = meta;
+    m_folderId = meta.value(QStringLiteral("folder")).toString();
+    m_allFiles = all;
+    m_maxSequence = claimed;
+    return true;
+}
+
+void MVSessionSyncManager::chooseFiles() {
+    const auto manager = sessionManager();
+    MVSessionMetaDb::Remote remote;
+    const bool joined = manager->metaDb()->remote(m_folderId, &remote);
+    if (joined && remote.appliedSequence > m_maxSequence) {
+        bailWithErrorCode(18, tr("Unable to download sync data"),
+                          tr("The sync data in %1 is older than the data this device has synced").arg(m_serviceName));
+        return;
+    }
+    m_appliedSequence = joined ? remote.appliedSequence : 0;
+    m_joining = !joined && m_operation == 1;
+    m_filesToDownload.clear();
+    for (const RemoteFile& f : std::as_const(m_allFiles)) {
+        if (m_operation == 3) {
+            m_filesToDownload << f;
+        } else if (f.origin != m_deviceId && (m_operation == 4 || !joined || f.sequence > m_appliedSequence)) {
+            m_filesToDownload << f;
+        }
+    }
+    log(QStringLiteral("Files chosen for download: %1 of %2").arg(m_filesToDownload.size()).arg(m_allFiles.size()));
+    performStep(nextStep());
+}
+
+void MVSessionSyncManager::applyFiles() {
+    const auto manager = sessionManager();
+    QList<MVChangeset> incoming;
+    quint64 bytes = 0;
+    for (const RemoteFile& f : std::as_const(m_filesDownloaded)) {
+        QByteArray file, plain;
+        QList<MVChangeset> decoded;
+        const QString path = m_scratch + u'/' + f.name;
+        const bool ok = MVSyncFileSystem::defaultManager().readFile(path, &file, nullptr) &&
+                        m_sealer->open(file, MVSyncFileSealer::Changesets, f.sequence, f.name, &plain) &&
+                        MVChangesetCodec::decode(plain, &decoded);
+        bool matches = ok && !decoded.isEmpty();
+        for (const MVChangeset& cs : std::as_const(decoded))
+            matches = matches && cs.origin == f.origin && cs.csn >= f.firstCsn && cs.csn <= f.lastCsn;
+        if (!matches) {
+            bailWithErrorCode(13, tr("Failed to open remote changeset file"),
+                              tr("Your local Sync Key may not match the Sync Key used to create the changeset file %1, "
+                                 "or the file is damaged")
+                                  .arg(f.name));
+            return;
+        }
+        bytes += quint64(file.size());
+        incoming << decoded;
+    }
+    MVSessionApplyDelegate* applyDelegate = MVSession::sharedSession().applyDelegate();
+    if (applyDelegate && !incoming.isEmpty())
+        applyDelegate->willApplyChangesetsOfSize(bytes, [] {});
+    MVChangesetApplier applier(m_db ? m_db : manager->sealbaseManager(), manager->metaDb());
+    applier.setConflictAuthority(m_authority);
+    applier.setReplaceLocalData(m_operation == 3);
+    applier.setCancelled([this] { return cancelled(); });
+    applier.setProgress(m_applyProgress);
+    MVChangesetApplier::Result result;
+    Error error;
+    manager->setRecordingEnabled(false);
+    const bool applied = incoming.isEmpty() && m_operation != 3 ? true : applier.apply(incoming, &result, &error);
+    manager->setRecordingEnabled(true);
+    if (applyDelegate && !incoming.isEmpty()) {
+        applyDelegate->numberOfChangesetBytesApplied(bytes);
+        applyDelegate->finishedApplyingChangeset();
+    }
+    if (!applied) {
+        if (error.code() == MVSessionSyncErrorCanceled)
+            return; // the run loop ends it as a cancel
+        bailWithError(error);
+        return;
+    }
+    log(QStringLiteral("Applied %1 changesets (%2 seen before), %3 rows changed")
+            .arg(result.applied)
+            .arg(result.skipped)
+            .arg(result.rowsChanged));
+    if (result.rowsChanged > 0)
+        NotificationCenter::defaultCenter().post(OLDatabaseMutatedOutsideOfModelNotification);
+    Error queued;
+    // Joining, merging and restoring leave this device's whole state to send: whatever the
+    // queue held is part of it, and the change numbers stay in one unbroken line.
+    if (m_joining || m_operation == 4 || m_operation == 3) {
+        if (!manager->queueSnapshot(&queued)) {
+            bailWithError(queued);
+            return;
+        }
+    } else if (!manager->queueRows(result.resend, &queued)) {
+        bailWithError(queued);
+        return;
+    }
+    performStep(nextStep());
+}
+
+void MVSessionSyncManager::prepareUpload() {
+    m_outgoing.clear();
+    Error error;
+    if (m_operation != 3 && !sessionManager()->outgoingChangesets(&m_outgoing, &error)) {
+        bailWithErrorCode(19, error.localizedDescription(), tr("Error uploading changes to %1").arg(m_serviceName));
+        return;
+    }
+    const qint64 sequence = m_maxSequence + 1;
+    if (!writeOutgoing(sequence))
+        return;
+    if (!m_outgoing.isEmpty())
+        m_maxSequence = sequence;
+    performStep(nextStep());
+}
+
+void MVSessionSyncManager::finishRun() {
+    cleanupDeleteLock();
+}
+
+void MVSessionSyncManager::cleanupDeleteLock() {}
+
+void MVSessionSyncManager::cleanupDeleteChangesetQ() {
+    const auto manager = sessionManager();
+    Error error;
+    if (m_outgoingLastCsn > 0 && m_operation != 3 && !manager->metaDb()->deleteQueuedThrough(m_outgoingLastCsn, &error))
+        log(QStringLiteral("The sent changesets stay queued: %1").arg(error.toString()));
+    MVSessionMetaDb::Remote remote{m_folderId, serviceType(), m_accountName, m_maxSequence};
+    if (!manager->metaDb()->saveRemote(remote, &error))
+        log(QStringLiteral("The remote could not be recorded: %1").arg(error.toString()));
+    endRun({});
+}
+
+void MVSessionSyncManager::endRun(const Error& error) {
+    if (m_done)
+        return;
+    m_done = true;
+    m_lastError = error;
+    m_pendingStep = 0;
+    if (m_delegate)
+        m_delegate->syncManagerDidCompleteOperation(this, m_operation, error);
+}
+
+void MVSessionSyncManager::bailWithError(const Error& error) {
+    m_bailing = true;
+    log(QStringLiteral("Sync failed: %1").arg(error.toString()));
+    if (m_holdsLock) {
+        releaseLockAfterFailure();
+        m_holdsLock = false;
+    }
+    endRun(error);
+}
+
+void MVSessionSyncManager::bailWithErrorCode(int code, const QString& description, const QString& reason) {
+    bailWithError(Error(ErrorDomain, code, description, reason));
+}
+
+void MVSessionSyncManager::warnWithError(const Error& error) {
+    if (m_delegate)
+        m_delegate->syncManagerWarningError(this, error);
+}
+
+void MVSessionSyncManager::warnWithErrorCode(int code, const QString& description, const QString& reason) {
+    warnWithError(Error(ErrorDomain, code, description, reason));
+}
+
+void MVSessionSyncManager::cancelOperation() {
+    log(QStringLiteral("User canceled sync operation"));
+}
+
+void MVSessionSyncManager::cancelCurrentTask() {
+    m_holdsLock = false;
+}
+
+void MVSessionSyncManager::preprocessOverwriteOperationWithCompletion(std::function<void(bool)> completion) {
+    if (completion)
+        completion(true);
+}

@@ -1,0 +1,191 @@
+#pragma once
+
+#include "Error.h"
+#include "MVChangeset.h"
+
+#include <QJsonObject>
+#include <QList>
+#include <QString>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+
+class MVSessionManager;
+class MVSyncFileSealer;
+class MVSyncManagerDelegate;
+class SealbaseManager;
+
+// The step engine of the file transports: a numbered sequence of steps that takes the
+// service's lock, reads its metadata file, fetches and applies the changesets of other
+// devices, stores this device's queued changesets and the new metadata file, and releases
+// the lock. A transport supplies the file work of the steps (the `step...` members); the
+// engine's own steps decide what to fetch and send, apply and end the run.
+//
+// Steps: 1 check directory, 2 create directory, 3 (nothing), 4 check lock, 5 create lock,
+// 6 check for metadata, 7 legacy database, 8 (engine: legacy database), 9 first upload of
+// changesets, 10 first upload of metadata, 11 remove legacy database (end of a first sync),
+// 13 metadata download, 14 (engine: choose files), 15 file download, 16 (engine: apply),
+// 17 (engine: prepare upload), 18 upload of changesets, 19 upload of metadata,
+// 20 (engine: end of the run).
+//
+// Operations: 1 sync, 2 overwrite, 3 restore, 4 merge. Runs synchronously on the calling
+// thread (the sync controller calls startOperation on a worker thread); cancelSync may come
+// from any thread and stops the run at the next step.
+class MVSessionSyncManager {
+public:
+    struct RemoteFile {
+        QString name;
+        qint64 sequence = 0;
+        QString origin;
+        qint64 firstCsn = 0;
+        qint64 lastCsn = 0;
+    };
+    struct SyncTimespan {
+        bool pulledChanges = false;
+        bool pushedChanges = false;
+    };
+
+    MVSessionSyncManager();
+    virtual ~MVSessionSyncManager();
+
+    virtual int serviceType() const = 0;
+    QString serviceName() const { return m_serviceName; }
+    static QString nameForOperation(int operation);
+
+    void setDelegate(MVSyncManagerDelegate* delegate) { m_delegate = delegate; }
+    MVSyncManagerDelegate* delegate() const { return m_delegate; }
+    // The database the run works on; its session manager holds key, queue and remotes.
+    void setDbManager(SealbaseManager* manager) { m_db = manager; }
+    SealbaseManager* dbManager() const { return m_db; }
+    void setSessionManager(std::shared_ptr<MVSessionManager> manager) { m_sessionManager = std::move(manager); }
+    std::shared_ptr<MVSessionManager> sessionManager() const;
+    void setSelectedOperation(int operation) { m_operation = operation; }
+    int selectedOperation() const { return m_operation; }
+    void setConflictAuthority(int authority) { m_authority = authority; }
+    int conflictAuthority() const { return m_authority; }
+    QString accountName() const { return m_accountName; }
+    void setAccountName(const QString& name) { m_accountName = name; }
+
+    virtual void startOperation();
+    void cancelSync();
+    bool pulledChanges() const { return m_timespan.pulledChanges; }
+    bool pushedChanges() const { return m_timespan.pushedChanges; }
+    bool bailingWithError() const { return m_bailing; }
+    bool setupRemoteForNewSyncSystem() const { return m_setupRemote; }
+    // The error the last run ended with (none after success).
+    Error lastError() const { return m_lastError; }
+
+    // File names inside the service's folder.
+    static const QString MetadataFileName; // keyloftMetadataFileName
+    static const QString SyncLockFileName;
+    static const QString LegacyDbName;
+    static QString changesetFileName(qint64 sequence);
+
+    // Told after each changeset applied (done, total), inside the apply's transaction.
+    void setApplyProgress(std::function<void(int, int)> progress) { m_applyProgress = std::move(progress); }
+
+    // Error domain of the transports' bails.
+    static const QString ErrorDomain;
+
+protected:
+    void performStep(int step);
+    int nextStep() const { return m_step + 1; }
+
+    virtual void stepCheckDirectory() = 0;
+    virtual void stepCreateDirectory() = 0;
+    virtual void stepCheckLock() = 0;
+    virtual void stepCreateLock() = 0;
+    virtual void stepCheckForMeta() = 0;
+    virtual void stepDownloadLegacyDb() = 0;
+    virtual void stepUploadFirstChanges() = 0;
+    virtual void stepUploadFirstMeta() = 0;
+    virtual void stepDeleteLegacyDb() = 0;
+    virtual void stepDownloadMeta() = 0;
+    virtual void stepDownloadFiles() = 0;
+    virtual void stepUploadChanges() = 0;
+    virtual void stepUploadMeta() = 0;
+
+    virtual void bailWithError(const Error& error);
+    virtual void bailWithErrorCode(int code, const QString& description, const QString& reason);
+    virtual void warnWithError(const Error& error);
+    virtual void warnWithErrorCode(int code, const QString& description, const QString& reason);
+    virtual void cancelOperation();
+    virtual void cancelCurrentTask();
+    // Called before an overwrite starts; `completion` (may be empty) gets whether to go on.
+    virtual void preprocessOverwriteOperationWithCompletion(std::function<void(bool)> completion);
+    // The end of a regular run: the transport removes its lock, then calls cleanupDeleteChangesetQ.
+    virtual void cleanupDeleteLock();
+    void cleanupDeleteChangesetQ();
+    // Whether this run took the service's lock (a failed run removes only its own lock).
+    void setHoldsLock(bool holds) { m_holdsLock = holds; }
+    bool holdsLock() const { return m_holdsLock; }
+    virtual void releaseLockAfterFailure() {}
+
+    void log(const QString& text) const;
+    void reportStatus(const QString& text);
+
+    // What the transport's steps use.
+    QString temporaryDocumentsURL() const { return m_scratch; }
+    QString changesetOutputURL() const;   // the sealed changeset file to send
+    QString metadataOutputURL() const;    // the sealed metadata file to send
+    QString metadataDownloadURL() const;  // where the service's metadata file is fetched to
+    QString legacyDbLocalURL() const;
+    int numberOfChangesetsInOutputQ() const { return int(m_outgoing.size()); }
+    // Opens the fetched metadata file with the sync key. False: another key, or damaged.
+    bool attachKeyloftMetaDb();
+    qint64 getMaxRemoteCSNFromMetaDb() const { return m_maxSequence; }
+    QList<RemoteFile> filesToDownload() const { return m_filesToDownload; }
+    void setFilesDownloaded(const QList<RemoteFile>& files) { m_filesDownloaded = files; }
+    QString remoteFilename() const { return m_remoteFilename; }
+    void setRemoteFilename(const QString& name) { m_remoteFilename = name; }
+    qint64 maxCSNFromMeta() const { return m_maxSequence; }
+    SyncTimespan& syncTimespan() { return m_timespan; }
+    void resetFileLists();
+    void endRun(const Error& error);
+
+    QString m_serviceName;
+
+private:
+    void run();
+    bool prepareFirstSync();
+    void chooseFiles();
+    void applyFiles();
+    void prepareUpload();
+    void finishRun();
+    bool writeOutgoing(qint64 sequence);
+    QByteArray metadataFile(const QJsonObject& meta) const;
+    bool cancelled() const { return m_cancel.load(); }
+
+    MVSyncManagerDelegate* m_delegate = nullptr;
+    SealbaseManager* m_db = nullptr;
+    std::shared_ptr<MVSessionManager> m_sessionManager;
+    std::unique_ptr<MVSyncFileSealer> m_sealer;
+    int m_operation = 1;
+    int m_authority = 0;
+    QString m_accountName;
+    std::atomic<bool> m_cancel{false};
+    std::atomic<bool> m_running{false};
+    bool m_bailing = false;
+    bool m_setupRemote = false;
+    bool m_holdsLock = false;
+    bool m_done = false;
+    bool m_joining = false;
+    int m_step = 0;
+    int m_pendingStep = 0;
+    Error m_lastError;
+    SyncTimespan m_timespan;
+    QString m_scratch;
+    QString m_deviceId;
+    QJsonObject m_remoteMeta;
+    QString m_folderId;
+    qint64 m_maxSequence = 0;
+    qint64 m_appliedSequence = 0;
+    QList<RemoteFile> m_allFiles;
+    QList<RemoteFile> m_filesToDownload;
+    QList<RemoteFile> m_filesDownloaded;
+    QString m_remoteFilename;
+    QList<MVChangeset> m_outgoing;
+    qint64 m_outgoingLastCsn = 0;
+    std::function<void(int, int)> m_applyProgress;
+};
