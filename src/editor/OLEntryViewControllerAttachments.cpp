@@ -7,6 +7,7 @@
 #include "DataModelException.h"
 #include "Logging.h"
 #include "MVEraseboard.h"
+#include "MVImageDecoding.h"
 #include "OLAttachmentCollectionView.h"
 #include "OLAttachmentCompressionRun.h"
 #include "OLAttachmentDropDestinationView.h"
@@ -20,6 +21,7 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QClipboard>
+#include <QDataStream>
 #include <QFileDialog>
 #include <QFutureWatcher>
 #include <QImage>
@@ -42,6 +44,8 @@ namespace {
 constexpr int AttachmentsTabIndex = 1;
 constexpr int PaperClipWidth = 24;
 const QString PdfMimeType = QStringLiteral("application/pdf");
+// Every picture and PDF copied from an entry, in their order: a list of (file type, bytes).
+const QString CopiedAttachmentsMimeType = QStringLiteral("application/x-keyloft-attachments");
 
 // A file on the clipboard counts when it is a local file whose type an attachment can hold.
 QList<QUrl> pastableFileUrls(const QMimeData* data) {
@@ -67,7 +71,7 @@ QImage clipboardImage(const QMimeData* data) {
     if (data->hasImage())
         return qvariant_cast<QImage>(data->imageData());
     if (data->hasFormat(QStringLiteral("image/tiff")))
-        return QImage::fromData(data->data(QStringLiteral("image/tiff")), "TIFF");
+        return MVImageDecoding::readImage(data->data(QStringLiteral("image/tiff")));
     return {};
 }
 
@@ -183,8 +187,28 @@ void OLEntryViewController::attemptedToPasteOnAttachmentsTab() {
     for (const QUrl& url : urls)
         if (MVAttachmentImportPtr import = MVAttachmentImport::fromURL(url))
             imports << import;
-    if (urls.isEmpty()) {
-        // The clipboard holds one image and one PDF at most; each kind is named on its own.
+    if (urls.isEmpty() && data && data->hasFormat(CopiedAttachmentsMimeType)) {
+        // Attachments copied in Keyloft, every one of them; each kind is counted on its own.
+        QList<QPair<int, QByteArray>> copied;
+        QDataStream in(data->data(CopiedAttachmentsMimeType));
+        in >> copied;
+        int images = 0;
+        int pdfs = 0;
+        for (const auto& [kind, bytes] : std::as_const(copied)) {
+            if (kind == DMFileAttachment::PDFFile && bytes.startsWith("%PDF")) {
+                imports << MVAttachmentImportPtr::create(
+                    OLAttachmentRules::pastedItemName(tr("Pasted PDF"), pdfs++, QStringLiteral("pdf")), bytes,
+                    DMFileAttachment::mimeTypeForFileName(QStringLiteral("a.pdf")));
+            } else if (kind == DMFileAttachment::ImageFile) {
+                const QImage image = MVImageDecoding::readImage(bytes);
+                if (!image.isNull())
+                    imports << MVAttachmentImportPtr::create(
+                        OLAttachmentRules::pastedItemName(tr("Pasted Image"), images++, QStringLiteral("jpg")),
+                        jpegFrom(image), DMFileAttachment::mimeTypeForFileName(QStringLiteral("a.jpg")));
+            }
+        }
+    } else if (urls.isEmpty()) {
+        // Another application's clipboard holds one image and one PDF at most.
         const QImage image = clipboardImage(data);
         if (!image.isNull())
             imports << MVAttachmentImportPtr::create(
@@ -435,9 +459,10 @@ void OLEntryViewController::copyAttachments() {
     const QList<DMFileAttachmentPtr> attachments =
         m_attachmentsTab->attachmentsAtRows(m_attachmentsTab->attachmentSet());
     m_attachmentsTab->clearClickedRow();
-    // The clipboard holds one item: one PDF and one image at most, the first of each.
+    // Other applications see the first PDF and the first image (a clipboard item holds one
+    // of each); Keyloft itself reads every copied picture and PDF from its own format.
     auto* data = new QMimeData;
-    bool made = false;
+    QList<QPair<int, QByteArray>> copied;
     for (const DMFileAttachmentPtr& attachment : attachments) {
         try {
             attachment->loadBinaryData();
@@ -445,22 +470,28 @@ void OLEntryViewController::copyAttachments() {
             qCWarning(lcEditor) << "Loading an attachment to copy failed:" << error.what();
             continue;
         }
-        if (attachment->fileType() == DMFileAttachment::PDFFile && !data->hasFormat(PdfMimeType)) {
-            data->setData(PdfMimeType, attachment->data());
-            made = true;
-        } else if (attachment->fileType() == DMFileAttachment::ImageFile && !data->hasImage()) {
-            const QImage image = QImage::fromData(attachment->data());
-            if (!image.isNull()) {
+        if (attachment->fileType() == DMFileAttachment::PDFFile) {
+            if (!data->hasFormat(PdfMimeType))
+                data->setData(PdfMimeType, attachment->data());
+            copied.append({DMFileAttachment::PDFFile, attachment->data()});
+        } else if (attachment->fileType() == DMFileAttachment::ImageFile) {
+            const QImage image = MVImageDecoding::readImage(attachment->data());
+            if (image.isNull())
+                continue;
+            if (!data->hasImage())
                 data->setImageData(image);
-                made = true;
-            }
+            copied.append({DMFileAttachment::ImageFile, attachment->data()});
         }
     }
-    if (!made) {
+    if (copied.isEmpty()) {
         delete data;
         QApplication::beep();
         return;
     }
+    QByteArray items;
+    QDataStream out(&items, QIODevice::WriteOnly);
+    out << copied;
+    data->setData(CopiedAttachmentsMimeType, items);
     MVEraseboard::sharedEraseboard().writePasteboardItems(data);
 }
 

@@ -196,6 +196,26 @@ private slots:
         }
     }
 
+    void copiedAttachmentsPasteEveryOne() {
+        // Two pictures and a PDF copied from one entry arrive whole in another, each kind counted.
+        EditingEntry source(2);
+        source.entry->addAttachment(
+            MVAttachmentImport(QStringLiteral("doc.pdf"), "%PDF-1.4 copied", "application/pdf").makeAttachment());
+        source.entry->save();
+        source.editor.setEntry(DMEntry::entryWithKey(source.entry->key()));
+        source.editor.selectTabViewItem(1);
+        source.editor.attachmentsTab()->selectRows({0, 1, 2});
+        source.editor.copyAttachments();
+        // Other applications still see one picture and the PDF.
+        const QMimeData* copied = MVEraseboard::sharedEraseboard().pasteboard()->mimeData();
+        QVERIFY(copied->hasImage());
+        QCOMPARE(copied->data("application/pdf"), QByteArray("%PDF-1.4 copied"));
+        EditingEntry target;
+        target.editor.selectTabViewItem(1);
+        target.editor.attemptedToPasteOnAttachmentsTab();
+        QCOMPARE(storedNames(target.entry), (QStringList{"Pasted Image.jpg", "Pasted Image 1.jpg", "Pasted PDF.pdf"}));
+    }
+
     void tooLargeFiles_data() {
         QTest::addColumn<int>("choice");
         QTest::addColumn<bool>("withSmallFile");
