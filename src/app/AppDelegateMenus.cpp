@@ -17,6 +17,7 @@
 #include "OLSyncDebugLogWindowController.h"
 #include "OLSyncInfoWindowController.h"
 #include "PreferenceController.h"
+#include "WindowPlacement.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -36,12 +37,7 @@ void showCentredOn(WindowController* controller, QWidget* mainWindow, const QStr
     QWidget* window = controller->window();
     if (!title.isEmpty())
         window->setWindowTitle(title);
-    if (mainWindow) {
-        window->adjustSize();
-        QRect frame = window->frameGeometry();
-        frame.moveCenter(mainWindow->frameGeometry().center());
-        window->move(frame.topLeft());
-    }
+    WindowPlacement::centreOnMainWindow(window, mainWindow);
     controller->showWindow();
 }
 } // namespace

@@ -144,8 +144,8 @@ public:
 
     // Using a field without editing it. `clickedRow` -1: the selected field.
     // Copies the value (a one-time-password field outside editing: its current code) to the
-    // eraseboard; an empty value is not copied.
-    void copyField(int clickedRow = -1);
+    // eraseboard; an empty value is not copied. Answers whether something was copied.
+    bool copyField(int clickedRow = -1);
     // Opens a web address, composes an e-mail; phone numbers are not handed to the desktop.
     void launchField(int clickedRow = -1);
     // Shows or hides one field's value.

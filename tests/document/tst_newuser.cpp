@@ -3,6 +3,8 @@
 
 #include "AppDelegate.h"
 #include "AppServices.h"
+#include "CategoryListRows.h"
+#include "EditWindowContent.h"
 #include "EditWindowController.h"
 #include "KFAccountTabViewController.h"
 #include "KFWelcomeViewController.h"
@@ -72,6 +74,10 @@ private slots:
             QCOMPARE(controller->currentScreen(), EditWindowController::Screen::Content);
             QVERIFY(!delegate.isLocked());
             QVERIFY(services->alerts.isEmpty());
+            // The first category is selected, so the sample entries are in sight.
+            QCOMPARE(controller->content()->selectedCategoryRow(), int(CategoryListRows::FirstCategory));
+            QVERIFY(controller->content()->countForEntriesList() > 0);
+            QVERIFY(controller->content()->selectedEntry());
         }
         {
             AppDelegate delegate{std::make_unique<QuietServices>()};
