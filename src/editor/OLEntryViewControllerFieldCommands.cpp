@@ -101,7 +101,9 @@ void OLEntryViewController::addField() {
     if (m_editing)
         m_fieldsView->setFocus();
     else
-        startEditing(); // so that the saves of this edit keep the session open, like the Edit command's
+        beginEditingThroughOwner(); // so that the saves of this edit keep the session open, like Edit's
+    if (!m_editing)
+        return;
     DMFieldPtr field;
     try {
         if (m_addFieldType && m_addFieldType->exists())
