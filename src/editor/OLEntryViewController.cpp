@@ -230,6 +230,10 @@ void OLEntryViewController::configureCells(int row) {
     if (m_editing)
         label->setLabels(m_types);
     connect(label, &OLFieldLabelCellView::labelChosen, this, &OLEntryViewController::labelChosen);
+    connect(label, &OLFieldLabelCellView::movedOnToValue, this, [this](OLFieldLabelCellView* cell) {
+        if (const DMFieldPtr field = cell->objectValue())
+            beginEditingValueLater(field, false);
+    });
     const bool masked = isShownMasked(field.data());
     const QString identifier = OLFieldCellRules::valueCellIdentifier(*field);
     OLFieldCellView* value = nullptr;

@@ -233,6 +233,7 @@ private:
     void pushCommand(const QString& name, std::function<void()> undo, std::function<void()> redo);
     void labelChosen(OLFieldLabelCellView* cell, const QString& key, const QString& name);
     void beginEditingValue(int row, bool selectText);
+    void beginEditingValueLater(const DMFieldPtr& field, bool selectText);
     DMFieldPtr commandField(int clickedRow, int* index) const;
     void reloadFieldsSelecting(int row);
     void updateMaskingSummary();

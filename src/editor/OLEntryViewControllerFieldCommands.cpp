@@ -117,7 +117,7 @@ void OLEntryViewController::addField() {
         return;
     }
     insertField(field, false);
-    beginEditingValue(m_fieldsModel->rowOfField(field.data()), false);
+    beginEditingValueLater(field, false);
 }
 
 void OLEntryViewController::addFieldOfType(int position) {
@@ -147,7 +147,7 @@ void OLEntryViewController::addRandomField() {
     field->setEntry_id(m_entry->key());
     field->setValue(m_passwordSuggestion());
     insertField(field, false);
-    beginEditingValue(m_fieldsModel->rowOfField(field.data()), true);
+    beginEditingValueLater(field, true);
 }
 
 void OLEntryViewController::insertField(const DMFieldPtr& field, bool restoring) {
@@ -173,6 +173,17 @@ void OLEntryViewController::insertField(const DMFieldPtr& field, bool restoring)
     pushCommand(
         tr("Add Field"), [this, field]() { takeOutField(field); }, [this, field]() { insertField(field, true); });
     reloadFieldsSelecting(m_fieldsModel->rowOfField(field.data()));
+}
+
+void OLEntryViewController::beginEditingValueLater(const DMFieldPtr& field, bool selectText) {
+    // The row's cells are new and show once the table has laid them out.
+    QMetaObject::invokeMethod(
+        this,
+        [this, field, selectText]() {
+            if (m_editing)
+                beginEditingValue(m_fieldsModel->rowOfField(field.data()), selectText);
+        },
+        Qt::QueuedConnection);
 }
 
 void OLEntryViewController::beginEditingValue(int row, bool selectText) {

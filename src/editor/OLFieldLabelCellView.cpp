@@ -5,6 +5,7 @@
 
 #include <QComboBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 
@@ -88,4 +89,18 @@ void OLFieldLabelCellView::setBackgroundStyle(BackgroundStyle style) {
     palette.setColor(QPalette::WindowText, color);
     palette.setColor(QPalette::Text, color);
     m_textField->setPalette(palette);
+}
+
+bool OLFieldLabelCellView::eventFilter(QObject* watched, QEvent* event) {
+    if (isEditing() && event->type() == QEvent::KeyPress &&
+        (watched == m_labelPopUpButton || watched == m_labelPopUpButton->lineEdit())) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const bool onward = key->key() == Qt::Key_Tab || key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+        if (onward && !(key->modifiers() & ~Qt::KeypadModifier)) {
+            emit movedOnToValue(this);
+            typedNameFinished();
+            return true;
+        }
+    }
+    return OLFieldCellView::eventFilter(watched, event);
 }

@@ -5,11 +5,13 @@
 #include "DataModelFixture.h"
 #include "EditorFixture.h"
 #include "OLEntryViewController.h"
+#include "OLFieldLabelCellView.h"
 #include "OLFieldValueCellView.h"
 #include "OLFieldsTableView.h"
 #include "OLNonEditableSecureTextField.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QLineEdit>
 #include <QTest>
@@ -19,10 +21,25 @@ class TestEditorAsNewUser : public QObject {
     Q_OBJECT
 private slots:
     void editPasswordLockAndUnlock();
+    void addFieldThenTabToItsValue();
 
 private:
     void shoot(QWidget* window, const QString& name);
+    // An editor filling an active window.
+    void showEditorWindow(QWidget& window, OLEntryViewController*& editor);
 };
+
+void TestEditorAsNewUser::showEditorWindow(QWidget& window, OLEntryViewController*& editor) {
+    window.setWindowTitle(QStringLiteral("Keyloft"));
+    auto* layout = new QVBoxLayout(&window);
+    editor = new OLEntryViewController(&window);
+    layout->addWidget(editor);
+    window.resize(640, 420);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+}
 
 void TestEditorAsNewUser::shoot(QWidget* window, const QString& name) {
     QTest::qWait(50);
@@ -37,15 +54,10 @@ void TestEditorAsNewUser::editPasswordLockAndUnlock() {
     const QString key = created->key();
 
     QWidget window;
-    window.setWindowTitle(QStringLiteral("Keyloft"));
-    auto* layout = new QVBoxLayout(&window);
-    auto* editor = new OLEntryViewController(&window);
-    layout->addWidget(editor);
-    window.resize(640, 420);
-    window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
-    window.activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(&window));
+    OLEntryViewController* editor = nullptr;
+    showEditorWindow(window, editor);
+    if (QTest::currentTestFailed())
+        return;
 
     // Open the entry, as the main window does when it is selected.
     editor->setEntry(DMEntry::entryWithKey(key));
@@ -91,6 +103,39 @@ void TestEditorAsNewUser::editPasswordLockAndUnlock() {
     QTRY_VERIFY(password->textField()->isVisible());
     QCOMPARE(password->textField()->text(), QStringLiteral("n3w-Secret!"));
     shoot(&window, QStringLiteral("5-unlocked"));
+}
+
+// Add Field puts the caret in the new field's label box; Tab, like Return, goes on to its value.
+void TestEditorAsNewUser::addFieldThenTabToItsValue() {
+    DataModelFixture fixture;
+    const DMEntryPtr created = makeBankEntry();
+    QWidget window;
+    OLEntryViewController* editor = nullptr;
+    showEditorWindow(window, editor);
+    if (QTest::currentTestFailed())
+        return;
+    editor->setEntry(DMEntry::entryWithKey(created->key()));
+    editor->updateView();
+    editor->startEditing();
+    for (const Qt::Key key : {Qt::Key_Tab, Qt::Key_Return}) {
+        editor->addField();
+        const int row = int(editor->entry()->fields().size()) - 1;
+        QTest::qWait(50);
+        auto* label = qobject_cast<OLFieldLabelCellView*>(editor->cellAt(row, OLFieldsTableView::LabelColumn));
+        QVERIFY(label);
+        // The caret starts in the new value (a one-time-password field here: the first label);
+        // the user goes back to the label box and on again.
+        OLFieldCellView* value = editor->cellAt(row, OLFieldsTableView::ValueColumn);
+        QVERIFY(value);
+        QTRY_VERIFY(value->editableField()->hasFocus());
+        label->labelPopUpButton()->lineEdit()->setFocus();
+        QTRY_VERIFY(label->labelPopUpButton()->lineEdit()->hasFocus());
+        QTest::keyClick(QApplication::focusWidget(), key);
+        QTest::qWait(50);
+        value = editor->cellAt(row, OLFieldsTableView::ValueColumn);
+        QVERIFY(value);
+        QTRY_VERIFY(value->editableField()->hasFocus());
+    }
 }
 
 int main(int argc, char** argv) {
