@@ -24,6 +24,7 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QHBoxLayout>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
@@ -71,7 +72,13 @@ void OLSetupViewController::buildView() {
     m_stackView->setMinimumWidth(420);
     m_stackView->setMaximumWidth(480);
     outer->addStretch(1);
-    outer->addWidget(m_stackView, 0, Qt::AlignHCenter);
+    // Centred between stretches, not by alignment, so that the steps' wrapped texts are
+    // measured at the width they get.
+    auto* centre = new QHBoxLayout;
+    centre->addStretch(1);
+    centre->addWidget(m_stackView, 10);
+    centre->addStretch(1);
+    outer->addLayout(centre);
     outer->addStretch(2);
 
     m_masterPasswordView = buildPasswordStep();

@@ -13,7 +13,9 @@
 #include "OLLoginViewController.h"
 #include "OLSetupViewController.h"
 
+#include <QLabel>
 #include <QLineEdit>
+#include <QToolButton>
 #include <QPushButton>
 #include <QtTest>
 
@@ -60,7 +62,25 @@ private slots:
             saveScreenshot(window, QStringLiteral("setup-welcome"));
 
             OLSetupViewController* setup = document->setupViewController();
-            QTest::mouseClick(setup->accountTabViewController()->welcomeViewController()->skipButton(), Qt::LeftButton);
+            // An address and Return: the service cannot be reached, and the message says how to
+            // go on, in full and clear of the text above it.
+            KFWelcomeViewController* welcome = setup->accountTabViewController()->welcomeViewController();
+            QTest::keyClicks(welcome->emailField(), QStringLiteral("ann@example.org"));
+            QTest::keyClick(welcome->emailField(), Qt::Key_Return);
+            QTRY_VERIFY(welcome->errorLabel()->isVisible());
+            QApplication::processEvents();
+            const QString message = welcome->errorLabel()->text();
+            QVERIFY2(message.contains(QStringLiteral("could not be reached")), qPrintable(message));
+            QVERIFY2(message.contains(QStringLiteral("Set Up Later")), qPrintable(message));
+            QVERIFY(!message.contains(QStringLiteral("No sync key")));
+            QLabel* error = welcome->errorLabel();
+            QVERIFY(error->height() >= error->heightForWidth(error->width()));
+            QVERIFY(error->geometry().bottom() < welcome->continueButton()->geometry().top());
+            QVERIFY(error->geometry().top() >= welcome->emailField()->geometry().bottom());
+            QVERIFY(welcome->rect().contains(welcome->skipButton()->geometry()));
+            QVERIFY(welcome->skipButton()->isVisible());
+            saveScreenshot(window, QStringLiteral("setup-welcome-unreachable"));
+            QTest::mouseClick(welcome->skipButton(), Qt::LeftButton);
             QCOMPARE(setup->currentStep(), unsigned(OLSetupViewController::MasterPassword));
             QTest::keyClicks(setup->passwordField(), MasterPassword);
             QTest::keyClicks(setup->confirmationField(), MasterPassword);
@@ -88,6 +108,16 @@ private slots:
             EditWindowController* controller = delegate.editWindowController();
             QCOMPARE(controller->currentScreen(), EditWindowController::Screen::Unlock);
             OLLoginViewController* login = delegate.document()->loginViewController();
+            // The options button has nothing to show but the hidden recovery: it appears only
+            // while Ctrl and Alt are held.
+            QToolButton* options = login->loginOptionsPopupButton();
+            QTRY_VERIFY(options->isHidden());
+            QTest::keyPress(login->activeMasterPasswordField(), Qt::Key_Control);
+            QTest::keyPress(login->activeMasterPasswordField(), Qt::Key_Alt, Qt::ControlModifier);
+            QTRY_VERIFY(!options->isHidden());
+            QTest::keyRelease(login->activeMasterPasswordField(), Qt::Key_Alt, Qt::ControlModifier);
+            QTest::keyRelease(login->activeMasterPasswordField(), Qt::Key_Control);
+            QTRY_VERIFY(options->isHidden());
             QTest::keyClicks(login->activeMasterPasswordField(), MasterPassword);
             saveScreenshot(window, QStringLiteral("unlock"));
             QSignalSpy finished(login, &OLLoginViewController::loginFinished);
