@@ -12,6 +12,7 @@
 #include "OLEditingViewControllerDelegate.h"
 #include "OLFieldCellRules.h"
 #include "OLFieldLabelCellView.h"
+#include "OLFieldMultiLineCellView.h"
 #include "OLFieldTOTPCellView.h"
 #include "OLFieldValueCellView.h"
 #include "OLFieldWebsiteCellView.h"
@@ -250,6 +251,12 @@ void OLEntryViewController::configureCells(int row) {
         cell->setDisplayedMasked(masked);
         cell->setIsEditing(m_editing);
         value = cell;
+    } else if (OLFieldCellRules::showsOnManyLines(*field)) {
+        auto* cell = new OLFieldMultiLineCellView;
+        cell->setIsEditing(m_editing);
+        cell->setDisplayedMasked(masked);
+        cell->setObjectValue(field);
+        value = cell;
     } else {
         auto* cell = new OLFieldValueCellView;
         cell->setIsEditing(m_editing);
@@ -327,7 +334,10 @@ double OLEntryViewController::heightOfRow(int row) {
         return OtherTableRowHeight;
     if (const std::optional<double> cached = m_fieldsView->getCachedHeightForField(field.data()))
         return *cached;
-    const QString text = OLFieldCellRules::displayedTextForHeight(*field, m_editing, MVTOTPProgressView::currentTime());
+    QString text = OLFieldCellRules::displayedTextForHeight(*field, m_editing, MVTOTPProgressView::currentTime());
+    // A one-line cell cuts a long value at its end: its row is one line high.
+    if (!text.isEmpty() && !field->isTOTP() && !OLFieldCellRules::showsOnManyLines(*field))
+        text = QStringLiteral("M");
     return m_fieldsView->setCachedHeightOfText(text, preferredFont(), field.data());
 }
 

@@ -17,6 +17,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QMenu>
 #include <QToolButton>
 #include <QUndoStack>
@@ -188,6 +189,16 @@ void OLEntryViewController::beginEditingValueLater(const DMFieldPtr& field, bool
 
 void OLEntryViewController::beginEditingValue(int row, bool selectText) {
     OLFieldCellView* cell = cellAt(row, OLFieldsTableView::ValueColumn);
+    if (QPlainTextEdit* view = cell ? cell->editableTextView() : nullptr) {
+        if (!view->isVisible())
+            return;
+        view->setFocus();
+        if (selectText)
+            view->selectAll();
+        else
+            view->moveCursor(QTextCursor::End);
+        return;
+    }
     QLineEdit* text = cell ? cell->editableField() : nullptr;
     if (!text || !text->isVisible())
         return;
