@@ -1,5 +1,7 @@
 #include "OLApplication.h"
 
+#include "OLFocusRingStyle.h"
+
 #include <QEvent>
 
 #include <sys/prctl.h>
@@ -9,6 +11,7 @@ OLApplication::OLApplication(int& argc, char** argv) : QApplication(argc, argv) 
     setApplicationName(QStringLiteral("Keyloft"));
     setOrganizationName(QString());
     setApplicationDisplayName(QStringLiteral("Keyloft"));
+    OLFocusRingStyle::install();
 }
 
 namespace {

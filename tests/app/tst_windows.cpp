@@ -7,6 +7,8 @@
 #include "MVPasswordGeneratorPanelController.h"
 #include "OLCompactDatabaseWindowController.h"
 #include "OLDocument.h"
+#include "OLFocusRingStyle.h"
+#include "../KeyboardWalk.h"
 #include "OLDocumentController.h"
 #include "OLPreferenceTabViewController.h"
 #include "PreferenceController.h"
@@ -55,6 +57,7 @@ private:
 
 private slots:
     void initTestCase() {
+        OLFocusRingStyle::install();
         AlertAnswerer::install(&m_alerts);
         QVERIFY(!makeTestDatabase(m_dir, Password).isEmpty());
         auto services = std::make_unique<LockingServices>();
@@ -114,6 +117,26 @@ private slots:
             QVERIFY2(pane->minimumSizeHint().width() <= pane->width() || pane->width() == 0, qPrintable(pane->objectName()));
         }
         verifyCentredOnScreen(window, mainWindow());
+        window->close();
+    }
+
+    // Every pane of the preference window is walked with Tab from its tab bar: each control
+    // is reached and shows its focus.
+    void preferencesWalkedByKeyboard() {
+        m_app->showPreferencePanel();
+        PreferenceController* preferences = m_app->preferenceController();
+        QWidget* window = preferences->window();
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window));
+        OLPreferenceTabViewController* tabs = preferences->contentViewController();
+        for (int i = 0; i < tabs->count(); ++i) {
+            tabs->setCurrentIndex(i);
+            QApplication::processEvents();
+            KeyboardWalk::verifyTabChain(window, tabs->tabBar());
+            if (QTest::currentTestFailed())
+                qWarning() << "on the tab" << tabs->tabText(i);
+        }
         window->close();
     }
 

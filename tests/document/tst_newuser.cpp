@@ -9,6 +9,8 @@
 #include "KFAccountTabViewController.h"
 #include "KFWelcomeViewController.h"
 #include "OLDocument.h"
+#include "OLFocusRingStyle.h"
+#include "../KeyboardWalk.h"
 #include "NoBiometry.h"
 #include "OLLoginViewController.h"
 #include "OLSetupViewController.h"
@@ -45,6 +47,7 @@ private slots:
     void initTestCase() {
         useNoBiometry();
         AppDelegate::setupDefaults();
+        OLFocusRingStyle::install();
     }
 
     void setUpQuitAndUnlock() {
@@ -65,6 +68,9 @@ private slots:
             // An address and Return: the service cannot be reached, and the message says how to
             // go on, in full and clear of the text above it.
             KFWelcomeViewController* welcome = setup->accountTabViewController()->welcomeViewController();
+            window->activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(window));
+            KeyboardWalk::verifyTabChain(welcome, welcome->emailField());
             QTest::keyClicks(welcome->emailField(), QStringLiteral("ann@example.org"));
             QTest::keyClick(welcome->emailField(), Qt::Key_Return);
             QTRY_VERIFY(welcome->errorLabel()->isVisible());
@@ -110,6 +116,9 @@ private slots:
             OLLoginViewController* login = delegate.document()->loginViewController();
             // The options button has nothing to show but the hidden recovery: it appears only
             // while Ctrl and Alt are held.
+            window->activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(window));
+            KeyboardWalk::verifyTabChain(login->loginView(), login->activeMasterPasswordField());
             QToolButton* options = login->loginOptionsPopupButton();
             QTRY_VERIFY(options->isHidden());
             QTest::keyPress(login->activeMasterPasswordField(), Qt::Key_Control);

@@ -5,6 +5,8 @@
 #include "DataModelFixture.h"
 #include "EditorFixture.h"
 #include "OLElidingTextField.h"
+#include "OLFocusRingStyle.h"
+#include "../KeyboardWalk.h"
 #include "OLEntryViewController.h"
 #include "OLFieldMultiLineCellView.h"
 #include "OLFieldLabelCellView.h"
@@ -27,6 +29,7 @@ private slots:
     void editPasswordLockAndUnlock();
     void addFieldThenTabToItsValue();
     void multiLineNoteShownAndEdited();
+    void everyControlReachedByTabWhileEditing();
 
 private:
     void shoot(QWidget* window, const QString& name);
@@ -204,8 +207,24 @@ void TestEditorAsNewUser::multiLineNoteShownAndEdited() {
     QCOMPARE(stored->fields().at(1)->value(), QStringLiteral("line one\nline two\nline three\nline four"));
 }
 
+// While editing, Tab reaches every control of the editor, each showing its focus.
+void TestEditorAsNewUser::everyControlReachedByTabWhileEditing() {
+    DataModelFixture fixture;
+    const DMEntryPtr created = makeBankEntry();
+    QWidget window;
+    OLEntryViewController* editor = nullptr;
+    showEditorWindow(window, editor, created->key());
+    if (QTest::currentTestFailed())
+        return;
+    editor->startEditing();
+    editor->fieldsView()->selectRow(0); // as the main window shows an entry
+    QTest::qWait(50);
+    KeyboardWalk::verifyTabChain(editor, editor->nameField());
+}
+
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
+    OLFocusRingStyle::install();
     TestEditorAsNewUser test;
     return QTest::qExec(&test, argc, argv);
 }
