@@ -29,7 +29,6 @@ private slots:
     void editPasswordLockAndUnlock();
     void addFieldThenTabToItsValue();
     void multiLineNoteShownAndEdited();
-    void everyControlReachedByTabWhileEditing();
 
 private:
     void shoot(QWidget* window, const QString& name);
@@ -117,7 +116,8 @@ void TestEditorAsNewUser::editPasswordLockAndUnlock() {
     shoot(&window, QStringLiteral("5-unlocked"));
 }
 
-// Add Field puts the caret in the new field's label box; Tab, like Return, goes on to its value.
+// While editing, Tab reaches every control of the editor, each showing its focus. Add Field
+// puts the caret in the new field's value; from its label box Tab, like Return, goes on to it.
 void TestEditorAsNewUser::addFieldThenTabToItsValue() {
     DataModelFixture fixture;
     const DMEntryPtr created = makeBankEntry();
@@ -127,6 +127,9 @@ void TestEditorAsNewUser::addFieldThenTabToItsValue() {
     if (QTest::currentTestFailed())
         return;
     editor->startEditing();
+    editor->fieldsView()->selectRow(0); // as the main window shows an entry
+    QTest::qWait(50);
+    KeyboardWalk::verifyTabChain(editor, editor->nameField());
     for (const Qt::Key key : {Qt::Key_Tab, Qt::Key_Return}) {
         editor->addField();
         const int row = int(editor->entry()->fields().size()) - 1;
@@ -205,21 +208,6 @@ void TestEditorAsNewUser::multiLineNoteShownAndEdited() {
     const DMEntryPtr stored = DMEntry::entryWithKey(created->key());
     stored->loadAssociations();
     QCOMPARE(stored->fields().at(1)->value(), QStringLiteral("line one\nline two\nline three\nline four"));
-}
-
-// While editing, Tab reaches every control of the editor, each showing its focus.
-void TestEditorAsNewUser::everyControlReachedByTabWhileEditing() {
-    DataModelFixture fixture;
-    const DMEntryPtr created = makeBankEntry();
-    QWidget window;
-    OLEntryViewController* editor = nullptr;
-    showEditorWindow(window, editor, created->key());
-    if (QTest::currentTestFailed())
-        return;
-    editor->startEditing();
-    editor->fieldsView()->selectRow(0); // as the main window shows an entry
-    QTest::qWait(50);
-    KeyboardWalk::verifyTabChain(editor, editor->nameField());
 }
 
 int main(int argc, char** argv) {
