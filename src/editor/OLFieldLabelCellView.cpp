@@ -58,6 +58,8 @@ void OLFieldLabelCellView::showLabel() {
         m_labelPopUpButton->addItem(name, type ? type->key() : QString());
     }
     m_labelPopUpButton->setCurrentIndex(current);
+    // A long label shows from its start.
+    m_labelPopUpButton->lineEdit()->setCursorPosition(0);
 }
 
 void OLFieldLabelCellView::typedNameFinished() {

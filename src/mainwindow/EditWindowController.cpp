@@ -192,6 +192,9 @@ MainWindowState EditWindowController::mainWindowState() const {
 void EditWindowController::validateToolbar() {
     if (m_toolbar)
         m_toolbar->validateVisibleItems(mainWindowState());
+    // The menus follow the same state, so that their shortcuts work without opening them.
+    if (m_entryMenu)
+        validateMenuItems();
 }
 
 void EditWindowController::performCommand(const QString& action) {

@@ -95,8 +95,10 @@ private slots:
             QTest::mouseClick(setup->passwordButton(), Qt::LeftButton);
             QTRY_VERIFY_WITH_TIMEOUT(setup->currentStep() == OLSetupViewController::Statistics, 20000);
             saveScreenshot(window, QStringLiteral("setup-statistics"));
-            setup->enableStatistics();
-            setup->disablePasswordReview();
+            // Return runs each step's default button: Continue, then Check My Passwords.
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            QTRY_COMPARE(setup->currentStep(), unsigned(OLSetupViewController::PasswordReview));
+            QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : window, Qt::Key_Return);
             QCOMPARE(controller->currentScreen(), EditWindowController::Screen::Content);
             QVERIFY(!delegate.isLocked());
             QVERIFY(services->alerts.isEmpty());

@@ -124,8 +124,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowActive(window));
         controller.showContentView();
         controller.reloadData();
-        controller.selectCategory(work);
-        controller.validateMenuItems();
+        controller.selectCategory(work); // the menus follow without being opened
         QVERIFY(controller.content()->selectedEntry());
 
         QLineEdit* search = controller.content()->searchField();
