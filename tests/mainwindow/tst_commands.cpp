@@ -278,6 +278,21 @@ private slots:
         QTRY_VERIFY(answered);
         QVERIFY(chosen);
         QCOMPARE(chosen->key(), second->key());
+
+        // Escape closes the sheet without a choice.
+        answered = false;
+        sheet.chooseCategory(nullptr, {first, second}, [&](const DMCategoryPtr& category) {
+            chosen = category;
+            answered = true;
+        });
+        QInputDialog* again = nullptr;
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            if (widget->objectName() == QLatin1String("SelectCategorySheet") && widget->isVisible())
+                again = qobject_cast<QInputDialog*>(widget);
+        QVERIFY(again);
+        QTest::keyClick(again->findChild<QComboBox*>(), Qt::Key_Escape);
+        QTRY_VERIFY(answered);
+        QVERIFY(!chosen);
     }
 
     // A move left open at a lock never turns a later New Entry into a move.
