@@ -44,7 +44,10 @@ void sizeToContent(QWidget* window) {
     QSize wanted = window->sizeHint().expandedTo(window->minimumSizeHint());
     if (window->hasHeightForWidth())
         wanted.setHeight(std::max(wanted.height(), window->heightForWidth(std::max(wanted.width(), window->width()))));
-    wanted = wanted.expandedTo(window->size());
+    // A size set on purpose (or by the user) is kept when larger; a window never sized has
+    // only Qt's placeholder size, which says nothing about its content.
+    if (window->testAttribute(Qt::WA_Resized))
+        wanted = wanted.expandedTo(window->size());
     if (const QRect area = availableArea(window, nullptr); area.isValid())
         wanted = wanted.boundedTo(area.size());
     window->resize(wanted);
