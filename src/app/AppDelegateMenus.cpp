@@ -21,6 +21,7 @@
 #include "OLSyncInfoWindowController.h"
 #include "PreferenceController.h"
 #include "ThemeIcons.h"
+#include "WindowPlacement.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -44,11 +45,7 @@ void showCentredOn(WindowController* controller, QWidget* mainWindow, const QStr
     QWidget* window = controller->window();
     if (!title.isEmpty())
         window->setWindowTitle(title);
-    if (OLDocument* doc = OLDocumentController::sharedDocumentController()
-                              ? OLDocumentController::sharedDocumentController()->firstDocument()
-                              : nullptr;
-        doc && mainWindow)
-        doc->setWindowFrameCenteredOnMainWindow(window);
+    WindowPlacement::centreOnMainWindow(window, mainWindow);
     controller->showWindow();
 }
 } // namespace

@@ -1,6 +1,7 @@
 #include "OLApplication.h"
 
 #include "ThemeIcons.h"
+#include "OLFocusRingStyle.h"
 
 #include <QEvent>
 
@@ -16,6 +17,7 @@ OLApplication::OLApplication(int& argc, char** argv) : QApplication(argc, argv) 
 #endif
     setWindowIcon(ThemeIcons::icon(QStringLiteral("app.keyloft.Keyloft")));
     setDesktopFileName(QStringLiteral("app.keyloft.Keyloft"));
+    OLFocusRingStyle::install();
 }
 
 namespace {

@@ -24,7 +24,8 @@ OLMaskToggleView::OLMaskToggleView(QWidget* parent)
 void OLMaskToggleView::buildContent() {
     const int buttonSide = m_securePasswordField->sizeHint().height();
     m_maskButton->setFlat(true);
-    m_maskButton->setFocusPolicy(Qt::NoFocus);
+    // Reached by Tab (Space then shows or hides the text); a click leaves the focus in the field.
+    m_maskButton->setFocusPolicy(Qt::TabFocus);
     m_maskButton->setFixedSize(buttonSide, buttonSide);
     m_maskButton->setIcon(ControlShapes::eyeIcon(buttonSide));
 

@@ -2,6 +2,7 @@
 
 #include "DMSchema.h"
 #include "SealbaseManager.h"
+#include "WindowPlacement.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -83,6 +84,8 @@ void OLCompactDatabaseWindowController::showResult(const QVariantMap& result) {
                                                    result.value(QStringLiteral("afterSize")).toLongLong()));
     }
     m_okButton->show();
+    // The result's texts are longer than the progress text: the sheet grows to show them.
+    WindowPlacement::sizeToContent(window());
 }
 
 void OLCompactDatabaseWindowController::ok() {

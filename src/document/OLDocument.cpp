@@ -32,6 +32,7 @@
 #include "OLSyncInfoWindowController.h"
 #include "PreferenceController.h"
 #include "UserDefaults.h"
+#include "WindowPlacement.h"
 
 #include "OLAttachmentExporter.h"
 #include "OLAttachmentPrivateCopy.h"
@@ -216,6 +217,9 @@ void OLDocument::generatePassword() {
                                          (m_editWindowController && m_editWindowController->isEditing()));
     generator->window()->setWindowFilePath(QString());
     generator->window()->setWindowTitle(tr("Password Generator"));
+    if (!generator->isWindowVisible())
+        WindowPlacement::centreOnMainWindow(generator->window(),
+                                            m_editWindowController ? m_editWindowController->window() : nullptr);
     generator->showWindow();
     generator->updateInterface();
 }

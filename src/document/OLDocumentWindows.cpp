@@ -4,33 +4,17 @@
 
 #include "EditWindowController.h"
 #include "OLSheetController.h"
+#include "WindowPlacement.h"
 
 #include <QDialog>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QWidget>
 
-#include <cmath>
 
 QRect OLDocument::centredFrame(const QRect& main, const QSize& window, bool constrainHeightToMainWindow,
                                const QRect& visibleFrame) {
-    const int x = main.x() + int(std::floor(float(main.width()) / 2.0f)) - int(std::floor(float(window.width()) / 2.0f));
-    const int height = constrainHeightToMainWindow ? std::min(int(0.875 * main.height()), window.height())
-                                                   : window.height();
-    const int y = main.y() + (main.height() - height) / 2;
-    QRect frame(x, y, window.width(), height);
-    if (visibleFrame.isValid() && !visibleFrame.contains(frame)) {
-        // One edge is put right, the first that is out: bottom, top, left, right.
-        if (frame.bottom() > visibleFrame.bottom())
-            frame.moveBottom(visibleFrame.bottom());
-        else if (frame.top() < visibleFrame.top())
-            frame.moveTop(visibleFrame.top());
-        else if (frame.left() < visibleFrame.left())
-            frame.moveLeft(visibleFrame.left());
-        else if (frame.right() > visibleFrame.right())
-            frame.moveRight(visibleFrame.right());
-    }
-    return frame;
+    return WindowPlacement::centredFrame(main, QRect(QPoint(), window), visibleFrame, constrainHeightToMainWindow);
 }
 
 void OLDocument::setWindowFrameCenteredOnMainWindow(QWidget* window, bool constrainHeightToMainWindow) {

@@ -2,6 +2,8 @@
 
 #include <QWidget>
 
+class QKeyEvent;
+
 // The background of the unlock screen: the control background colour over the whole view. It
 // remembers whether Ctrl and Alt (the Command and Option keys of the original) are both held,
 // which opens the hidden recovery.
@@ -12,6 +14,12 @@ public:
 
     bool cmdAndOptionPressed() const { return m_cmdAndOptionPressed; }
     void flagsChanged(Qt::KeyboardModifiers modifiers);
+    // The modifiers held once `event` has happened: a modifier key's own press or release
+    // counts, whether or not the event's state has it yet.
+    static Qt::KeyboardModifiers modifiersAfter(const QKeyEvent* event);
+
+signals:
+    void cmdAndOptionPressedChanged(bool pressed);
 
 protected:
     void paintEvent(QPaintEvent* event) override;

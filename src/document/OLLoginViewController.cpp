@@ -21,7 +21,10 @@
 #include <QEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QKeyEvent>
 #include <QMenu>
+
+#include <algorithm>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QThreadPool>
@@ -105,6 +108,15 @@ void OLLoginViewController::buildView() {
     m_loginOptionsPopupButton->setPopupMode(QToolButton::InstantPopup);
     m_loginOptionsPopupButton->setMenu(new QMenu(m_loginOptionsPopupButton));
     layout->addWidget(m_loginOptionsPopupButton, 0, Qt::AlignHCenter);
+    // Shown only with something to offer: a visible item, or the hidden ones while Ctrl and
+    // Alt are held.
+    m_loginOptionsPopupButton->menu()->installEventFilter(this);
+    // The fields take the keys, modifiers too: their presses and releases tell the view.
+    for (QLineEdit* field : m_loginView->findChildren<QLineEdit*>())
+        field->installEventFilter(this);
+    connect(m_loginView, &OLLoginView::cmdAndOptionPressedChanged, this,
+            &OLLoginViewController::updateLoginOptionsVisibility);
+    updateLoginOptionsVisibility();
 
     auto* outer = new QVBoxLayout(m_loginView);
     outer->addStretch(1);
@@ -130,9 +142,24 @@ void OLLoginViewController::maskViewReturnKeyPressed(QObject* sender) {
     login();
 }
 
+void OLLoginViewController::updateLoginOptionsVisibility() {
+    QMenu* menu = m_loginOptionsPopupButton->menu();
+    const QList<QAction*> items = menu->actions();
+    const bool offered = std::any_of(items.begin(), items.end(),
+                                     [](const QAction* item) { return item->isVisible() && !item->isSeparator(); });
+    const bool hiddenOnes = !items.isEmpty() && m_loginView->cmdAndOptionPressed();
+    m_loginOptionsPopupButton->setVisible(offered || hiddenOnes || menu->isVisible());
+}
+
 bool OLLoginViewController::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::WindowActivate)
         windowDidBecomeMain();
+    if ((event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease) && qobject_cast<QLineEdit*>(watched))
+        m_loginView->flagsChanged(OLLoginView::modifiersAfter(static_cast<QKeyEvent*>(event)));
+    if (watched == m_loginOptionsPopupButton->menu() &&
+        (event->type() == QEvent::ActionAdded || event->type() == QEvent::ActionChanged ||
+         event->type() == QEvent::ActionRemoved || event->type() == QEvent::Hide))
+        QMetaObject::invokeMethod(this, &OLLoginViewController::updateLoginOptionsVisibility, Qt::QueuedConnection);
     return QObject::eventFilter(watched, event);
 }
 

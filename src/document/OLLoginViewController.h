@@ -52,6 +52,8 @@ public:
     void login();
     void biometricLoginPrompt();
     void toggleLoginOptions();
+    // The options button shows only when its menu has something to offer.
+    void updateLoginOptionsVisibility();
     // The main window became the active window: the biometric offer.
     void windowDidBecomeMain();
 

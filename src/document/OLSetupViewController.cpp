@@ -24,12 +24,16 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
 #include <atomic>
 
 namespace {
+// The button Return runs on a step of the wizard.
+const char* const DefaultButtonProperty = "defaultButton";
 std::atomic<unsigned> lastSkip{0};
 
 const QString StatisticsKey = QStringLiteral("OLAnonymousStatisticsPreference");
@@ -71,8 +75,15 @@ void OLSetupViewController::buildView() {
     m_stackView->setMinimumWidth(420);
     m_stackView->setMaximumWidth(480);
     outer->addStretch(1);
-    outer->addWidget(m_stackView, 0, Qt::AlignHCenter);
+    // Centred between stretches, not by alignment, so that the steps' wrapped texts are
+    // measured at the width they get.
+    auto* centre = new QHBoxLayout;
+    centre->addStretch(1);
+    centre->addWidget(m_stackView, 10);
+    centre->addStretch(1);
+    outer->addLayout(centre);
     outer->addStretch(2);
+    m_stackView->installEventFilter(this);
 
     m_masterPasswordView = buildPasswordStep();
 
@@ -179,7 +190,30 @@ QWidget* OLSetupViewController::buildChoiceStep(const QString& title, const QStr
     layout->addWidget(primary, 0, Qt::AlignHCenter);
     layout->addWidget(secondary, 0, Qt::AlignHCenter);
     layout->addStretch(1);
+    // Return runs the step's default button: the primary one, or the secondary one when the
+    // primary control is a switch.
+    QPushButton* byDefault = qobject_cast<QPushButton*>(primary);
+    if (!byDefault || byDefault->isCheckable())
+        byDefault = secondary;
+    byDefault->setDefault(true);
+    step->setProperty(DefaultButtonProperty, QVariant::fromValue<QObject*>(byDefault));
     return step;
+}
+
+bool OLSetupViewController::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_stackView && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const bool onward = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+        QWidget* step = m_stackView->currentWidget();
+        auto* button = step ? qobject_cast<QPushButton*>(step->property(DefaultButtonProperty).value<QObject*>())
+                            : nullptr;
+        if (onward && !(key->modifiers() & ~Qt::KeypadModifier) && button && button->isVisible() &&
+            button->isEnabled()) {
+            button->click();
+            return true;
+        }
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 QWidget* OLSetupViewController::stepView(Step step) const {

@@ -97,6 +97,10 @@ signals:
     // The database creation of the password step ended (false: the fatal-error path runs).
     void databaseCreationFinished(bool created);
 
+protected:
+    // Return on a step runs its default button.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void buildView();
     QWidget* buildPasswordStep();

@@ -1,6 +1,7 @@
 #include "OLEditingViewController.h"
 
 #include "Logging.h"
+#include "OLEditingViewControllerDelegate.h"
 #include "NotificationCenter.h"
 #include "UserDefaults.h"
 
@@ -46,4 +47,17 @@ void OLEditingViewController::fixedWidthFontPreferenceChanged(bool useFixedWidth
 void OLEditingViewController::endEditingWithCompletion(std::function<void()> completion) {
     (void)completion;
     qCWarning(lcEditor) << "endEditingWithCompletion: should be implemented in child class";
+}
+
+void OLEditingViewControllerDelegate::editingViewControllerNeedsEditing(OLEditingViewController* editor) {
+    editor->startEditing();
+}
+
+void OLEditingViewController::beginEditingThroughOwner() {
+    if (isEditing())
+        return;
+    if (m_editingDelegate)
+        m_editingDelegate->editingViewControllerNeedsEditing(this);
+    else
+        startEditing();
 }

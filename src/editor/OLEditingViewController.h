@@ -38,6 +38,9 @@ public:
     virtual void startEditing() = 0;
     virtual void stopEditing() = 0;
     virtual bool isEditing() const = 0;
+    // A change made while only showing needs editing mode: the owner, which holds the editing
+    // state of its window, is asked to switch it on.
+    void beginEditingThroughOwner();
     bool canEdit() const { return true; }
 
     // Ends editing, saves and then runs `completion`. The note editor implements it; the

@@ -23,6 +23,10 @@ public:
         (void)editor;
         (void)entry;
     }
+    // The editor was changed while only showing (a dropped or pasted attachment, an added
+    // field) and must edit. The owner of the editing state switches it on; without one the
+    // editor starts editing itself.
+    virtual void editingViewControllerNeedsEditing(OLEditingViewController* editor);
     // True while a large set of incoming sync changes is being applied.
     virtual bool checkIfApplyingLargeChangeset() { return false; }
 };

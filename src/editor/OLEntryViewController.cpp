@@ -12,6 +12,7 @@
 #include "OLEditingViewControllerDelegate.h"
 #include "OLFieldCellRules.h"
 #include "OLFieldLabelCellView.h"
+#include "OLFieldMultiLineCellView.h"
 #include "OLFieldTOTPCellView.h"
 #include "OLFieldValueCellView.h"
 #include "OLFieldWebsiteCellView.h"
@@ -237,6 +238,10 @@ void OLEntryViewController::configureCells(int row) {
     if (m_editing)
         label->setLabels(m_types);
     connect(label, &OLFieldLabelCellView::labelChosen, this, &OLEntryViewController::labelChosen);
+    connect(label, &OLFieldLabelCellView::movedOnToValue, this, [this](OLFieldLabelCellView* cell) {
+        if (const DMFieldPtr field = cell->objectValue())
+            beginEditingValueLater(field, false);
+    });
     const bool masked = isShownMasked(field.data());
     const QString identifier = OLFieldCellRules::valueCellIdentifier(*field);
     OLFieldCellView* value = nullptr;
@@ -252,6 +257,12 @@ void OLEntryViewController::configureCells(int row) {
         cell->setObjectValue(field);
         cell->setDisplayedMasked(masked);
         cell->setIsEditing(m_editing);
+        value = cell;
+    } else if (OLFieldCellRules::showsOnManyLines(*field)) {
+        auto* cell = new OLFieldMultiLineCellView;
+        cell->setIsEditing(m_editing);
+        cell->setDisplayedMasked(masked);
+        cell->setObjectValue(field);
         value = cell;
     } else {
         auto* cell = new OLFieldValueCellView;
@@ -330,7 +341,10 @@ double OLEntryViewController::heightOfRow(int row) {
         return OtherTableRowHeight;
     if (const std::optional<double> cached = m_fieldsView->getCachedHeightForField(field.data()))
         return *cached;
-    const QString text = OLFieldCellRules::displayedTextForHeight(*field, m_editing, MVTOTPProgressView::currentTime());
+    QString text = OLFieldCellRules::displayedTextForHeight(*field, m_editing, MVTOTPProgressView::currentTime());
+    // A one-line cell cuts a long value at its end: its row is one line high.
+    if (!text.isEmpty() && !field->isTOTP() && !OLFieldCellRules::showsOnManyLines(*field))
+        text = QStringLiteral("M");
     return m_fieldsView->setCachedHeightOfText(text, preferredFont(), field.data());
 }
 

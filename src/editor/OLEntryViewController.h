@@ -145,8 +145,8 @@ public:
 
     // Using a field without editing it. `clickedRow` -1: the selected field.
     // Copies the value (a one-time-password field outside editing: its current code) to the
-    // eraseboard; an empty value is not copied.
-    void copyField(int clickedRow = -1);
+    // eraseboard; an empty value is not copied. Answers whether something was copied.
+    bool copyField(int clickedRow = -1);
     // Opens a web address, composes an e-mail; phone numbers are not handed to the desktop.
     void launchField(int clickedRow = -1);
     // Shows or hides one field's value.
@@ -240,6 +240,7 @@ private:
     void pushCommand(const QString& name, std::function<void()> undo, std::function<void()> redo);
     void labelChosen(OLFieldLabelCellView* cell, const QString& key, const QString& name);
     void beginEditingValue(int row, bool selectText);
+    void beginEditingValueLater(const DMFieldPtr& field, bool selectText);
     DMFieldPtr commandField(int clickedRow, int* index) const;
     void reloadFieldsSelecting(int row);
     void updateMaskingSummary();

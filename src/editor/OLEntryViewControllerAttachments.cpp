@@ -323,7 +323,9 @@ void OLEntryViewController::addAttachments(const QList<DMFileAttachmentPtr>& att
     if (!m_entry || attachments.isEmpty() || attachments.size() != indexes.size())
         return;
     if (!m_editing)
-        startEditing(); // so that the end of this edit ends the session, as for added fields
+        beginEditingThroughOwner(); // so that the end of this edit ends the session, as for added fields
+    if (!m_editing)
+        return;
     selectAttachmentsTab();
     makeDefaultFirstResponderBasedOnSelectedTab();
     // In order of position, so that each index is the attachment's place in the end.

@@ -17,6 +17,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QMenu>
 #include <QToolButton>
 #include <QUndoStack>
@@ -101,7 +102,9 @@ void OLEntryViewController::addField() {
     if (m_editing)
         m_fieldsView->setFocus();
     else
-        startEditing(); // so that the saves of this edit keep the session open, like the Edit command's
+        beginEditingThroughOwner(); // so that the saves of this edit keep the session open, like Edit's
+    if (!m_editing)
+        return;
     DMFieldPtr field;
     try {
         if (m_addFieldType && m_addFieldType->exists())
@@ -115,7 +118,7 @@ void OLEntryViewController::addField() {
         return;
     }
     insertField(field, false);
-    beginEditingValue(m_fieldsModel->rowOfField(field.data()), false);
+    beginEditingValueLater(field, false);
 }
 
 void OLEntryViewController::addFieldOfType(int position) {
@@ -145,7 +148,7 @@ void OLEntryViewController::addRandomField() {
     field->setEntry_id(m_entry->key());
     field->setValue(m_passwordSuggestion());
     insertField(field, false);
-    beginEditingValue(m_fieldsModel->rowOfField(field.data()), true);
+    beginEditingValueLater(field, true);
 }
 
 void OLEntryViewController::insertField(const DMFieldPtr& field, bool restoring) {
@@ -173,8 +176,29 @@ void OLEntryViewController::insertField(const DMFieldPtr& field, bool restoring)
     reloadFieldsSelecting(m_fieldsModel->rowOfField(field.data()));
 }
 
+void OLEntryViewController::beginEditingValueLater(const DMFieldPtr& field, bool selectText) {
+    // The row's cells are new and show once the table has laid them out.
+    QMetaObject::invokeMethod(
+        this,
+        [this, field, selectText]() {
+            if (m_editing)
+                beginEditingValue(m_fieldsModel->rowOfField(field.data()), selectText);
+        },
+        Qt::QueuedConnection);
+}
+
 void OLEntryViewController::beginEditingValue(int row, bool selectText) {
     OLFieldCellView* cell = cellAt(row, OLFieldsTableView::ValueColumn);
+    if (QPlainTextEdit* view = cell ? cell->editableTextView() : nullptr) {
+        if (!view->isVisible())
+            return;
+        view->setFocus();
+        if (selectText)
+            view->selectAll();
+        else
+            view->moveCursor(QTextCursor::End);
+        return;
+    }
     QLineEdit* text = cell ? cell->editableField() : nullptr;
     if (!text || !text->isVisible())
         return;

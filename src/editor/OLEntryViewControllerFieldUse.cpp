@@ -40,18 +40,19 @@ void OLEntryViewController::installFieldsCopyResponder() {
     m_fieldsView->setResponder(m_fieldsResponder.get());
 }
 
-void OLEntryViewController::copyField(int clickedRow) {
+bool OLEntryViewController::copyField(int clickedRow) {
     const DMFieldPtr field = m_entry ? commandField(clickedRow, nullptr) : DMFieldPtr();
     if (!field || field->value().isEmpty())
-        return;
+        return false;
     QString text = field->value();
     if (field->isTOTP() && !m_editing) {
         const std::optional<QString> code = field->currentTOTPCode();
         if (!code)
-            return;
+            return false;
         text = *code;
     }
     (m_eraseboard ? *m_eraseboard : MVEraseboard::sharedEraseboard()).setString(text);
+    return true;
 }
 
 void OLEntryViewController::launchField(int clickedRow) {

@@ -10,6 +10,12 @@ QString OLFieldCellRules::valueCellIdentifier(const DMField& field) {
     return kValueCellViewIdentifier;
 }
 
+bool OLFieldCellRules::showsOnManyLines(const DMField& field) {
+    if (field.isTOTP() || field.isURL())
+        return false;
+    return field.isNote() || field.value().contains(QLatin1Char('\n'));
+}
+
 OLFieldCellVisibility OLFieldCellRules::valueCell(bool displayedMasked, bool editing) {
     OLFieldCellVisibility v;
     v.plainEditable = editing;

@@ -27,6 +27,10 @@ public:
     // The value column's cell for a field: by the field's own predicates, never by the label's
     // mode name: one-time password first, then web address, else the plain value cell.
     static QString valueCellIdentifier(const DMField& field);
+    // Whether a plain value cell shows the value on as many lines as it has: notes, and any
+    // other value with a line break (web addresses and one-time passwords have their own cells).
+    // Every other value shows on one line, cut at the end when too long.
+    static bool showsOnManyLines(const DMField& field);
 
     // A plain value cell: masked values show masked only outside editing.
     static OLFieldCellVisibility valueCell(bool displayedMasked, bool editing);

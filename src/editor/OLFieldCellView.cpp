@@ -3,6 +3,7 @@
 #include <QEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 
 OLFieldCellView::OLFieldCellView(QWidget* parent) : QWidget(parent) {}
 
@@ -33,20 +34,68 @@ void OLFieldCellView::setEditableField(QLineEdit* field) {
     showFieldValue();
 }
 
+void OLFieldCellView::setEditableTextView(QPlainTextEdit* view) {
+    m_editableTextView = view;
+    view->installEventFilter(this);
+    connect(view, &QPlainTextEdit::textChanged, this, [this]() {
+        // Only typing changes the field; showing its value does not.
+        if (m_showingValue || !m_editableTextView || m_editableTextView->isReadOnly())
+            return;
+        if (m_field)
+            m_field->setValue(m_editableTextView->toPlainText());
+        emit textDidChange(this);
+    });
+    showFieldValue();
+}
+
+QWidget* OLFieldCellView::editableWidget() const {
+    if (m_editableTextView)
+        return m_editableTextView;
+    return m_editableField;
+}
+
 void OLFieldCellView::watchForActivation(QWidget* widget) { widget->installEventFilter(this); }
 
+QString OLFieldCellView::editedText() const {
+    if (m_editableTextView)
+        return m_editableTextView->toPlainText();
+    return m_editableField ? m_editableField->text() : QString();
+}
+
+void OLFieldCellView::setEditedText(const QString& text) {
+    m_showingValue = true;
+    if (m_editableTextView) {
+        if (m_editableTextView->toPlainText() != text)
+            m_editableTextView->setPlainText(text);
+    } else if (m_editableField && m_editableField->text() != text) {
+        m_editableField->setText(text);
+        // A long value shows from its start, until it is typed into.
+        if (!m_editableField->hasFocus())
+            m_editableField->setCursorPosition(0);
+    }
+    m_showingValue = false;
+}
+
+bool OLFieldCellView::isEditedWidget(const QObject* object) const {
+    return object && (object == m_editableField || object == m_editableTextView);
+}
+
+bool OLFieldCellView::isEditedReadOnly() const {
+    if (m_editableTextView)
+        return m_editableTextView->isReadOnly();
+    return !m_editableField || m_editableField->isReadOnly();
+}
+
 void OLFieldCellView::showFieldValue() {
-    if (!m_editableField)
+    if (!editableWidget())
         return;
-    const QString value = m_field ? m_field->value() : QString();
-    if (m_editableField->text() != value)
-        m_editableField->setText(value);
+    setEditedText(m_field ? m_field->value() : QString());
 }
 
 void OLFieldCellView::cancelOperation() {
-    if (!m_typing || !m_editableField)
+    if (!m_typing || !editableWidget())
         return;
-    m_editableField->setText(m_textAtBegin);
+    setEditedText(m_textAtBegin);
     if (m_field)
         m_field->setValue(m_textAtBegin);
     emit textDidChange(this);
@@ -55,12 +104,12 @@ void OLFieldCellView::cancelOperation() {
 bool OLFieldCellView::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::FocusIn || event->type() == QEvent::MouseButtonPress)
         emit activated(this);
-    if (watched == m_editableField) {
+    if (isEditedWidget(watched)) {
         switch (event->type()) {
         case QEvent::FocusIn:
-            if (!m_editableField->isReadOnly() && !m_typing) {
+            if (!isEditedReadOnly() && !m_typing) {
                 m_typing = true;
-                m_textAtBegin = m_editableField->text();
+                m_textAtBegin = editedText();
                 emit textDidBeginEditing(this);
             }
             break;

@@ -6,6 +6,7 @@
 #include <QWidget>
 
 #include <QLineEdit>
+#include <QPlainTextEdit>
 
 // Base of the cells of the fields table: the field shown (the object value), the editing
 // state and the row's background style. Subclasses extend the setters and call the base first.
@@ -29,8 +30,13 @@ public:
     BackgroundStyle backgroundStyle() const { return m_backgroundStyle; }
     virtual void setBackgroundStyle(BackgroundStyle style) { m_backgroundStyle = style; }
 
-    // The field's text being typed into, or null when the cell has none.
+    // The field's one-line text being typed into, or null when the cell has none (or has a
+    // text view of many lines instead).
     QLineEdit* editableField() const { return m_editableField; }
+    // The text view of a value of many lines, or null.
+    QPlainTextEdit* editableTextView() const { return m_editableTextView; }
+    // Whichever of the two the cell has.
+    QWidget* editableWidget() const;
     // The text when typing began (empty outside typing).
     QString textAtBeginEditing() const { return m_textAtBegin; }
 
@@ -48,6 +54,8 @@ signals:
 protected:
     // Makes `field` the cell's typed-into text field and keeps it and the field's value in step.
     void setEditableField(QLineEdit* field);
+    // The same for a text view of many lines.
+    void setEditableTextView(QPlainTextEdit* view);
     // Called when the object value is set and when its value changed (an undo, a sync).
     virtual void fieldValueChanged() {}
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -57,10 +65,16 @@ protected:
 
 private:
     void showFieldValue();
+    QString editedText() const;
+    void setEditedText(const QString& text);
+    bool isEditedWidget(const QObject* object) const;
+    bool isEditedReadOnly() const;
 
     DMFieldPtr m_field;
     QMetaObject::Connection m_valueConnection;
     QPointer<QLineEdit> m_editableField;
+    QPointer<QPlainTextEdit> m_editableTextView;
+    bool m_showingValue = false;
     QString m_textAtBegin;
     bool m_typing = false;
     bool m_editing = false;

@@ -5,6 +5,7 @@
 
 #include <QComboBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 
@@ -57,6 +58,8 @@ void OLFieldLabelCellView::showLabel() {
         m_labelPopUpButton->addItem(name, type ? type->key() : QString());
     }
     m_labelPopUpButton->setCurrentIndex(current);
+    // A long label shows from its start.
+    m_labelPopUpButton->lineEdit()->setCursorPosition(0);
 }
 
 void OLFieldLabelCellView::typedNameFinished() {
@@ -88,4 +91,18 @@ void OLFieldLabelCellView::setBackgroundStyle(BackgroundStyle style) {
     palette.setColor(QPalette::WindowText, color);
     palette.setColor(QPalette::Text, color);
     m_textField->setPalette(palette);
+}
+
+bool OLFieldLabelCellView::eventFilter(QObject* watched, QEvent* event) {
+    if (isEditing() && event->type() == QEvent::KeyPress &&
+        (watched == m_labelPopUpButton || watched == m_labelPopUpButton->lineEdit())) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const bool onward = key->key() == Qt::Key_Tab || key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+        if (onward && !(key->modifiers() & ~Qt::KeypadModifier)) {
+            emit movedOnToValue(this);
+            typedNameFinished();
+            return true;
+        }
+    }
+    return OLFieldCellView::eventFilter(watched, event);
 }

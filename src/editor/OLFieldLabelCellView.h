@@ -25,6 +25,11 @@ signals:
     // The user chose a label in the pop-up or typed a name there and confirmed it. `key` is
     // the chosen label's, or empty for a typed name that no offered label carries.
     void labelChosen(OLFieldLabelCellView* cell, const QString& key, const QString& name);
+    // Tab or Return in the label box: the typed name is taken and the caret goes on to the value.
+    void movedOnToValue(OLFieldLabelCellView* cell);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void showLabel();

@@ -18,6 +18,8 @@ OLFieldsTableView::OLFieldsTableView(QWidget* parent) : OLTableView(parent) {
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setShowGrid(false);
     setWordWrap(true);
+    // Tab moves on to the next control (the cells' own fields among them), not to the next cell.
+    setTabKeyNavigation(false);
     // Rows move by dragging; the model accepts only drops between its own rows.
     setDragEnabled(true);
     setAcceptDrops(true);

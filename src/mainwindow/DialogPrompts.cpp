@@ -1,5 +1,6 @@
 #include "DialogPrompts.h"
 
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QInputDialog>
 
@@ -26,9 +27,12 @@ void DialogPrompts::chooseCategory(QWidget* window, const QList<DMCategoryPtr>& 
         names.append(category->name());
     dialog->setComboBoxItems(names);
     dialog->setComboBoxEditable(false);
-    QObject::connect(dialog, &QDialog::finished, dialog, [dialog, done, choices, names](int result) {
-        const qsizetype index = names.indexOf(dialog->textValue());
-        done(result == QDialog::Accepted && index >= 0 ? choices.at(index) : DMCategoryPtr());
+    // By position: two categories may share a name.
+    auto* list = dialog->findChild<QComboBox*>();
+    QObject::connect(dialog, &QDialog::finished, dialog, [list, done, choices](int result) {
+        const int index = list ? list->currentIndex() : -1;
+        done(result == QDialog::Accepted && index >= 0 && index < choices.size() ? choices.at(index)
+                                                                                 : DMCategoryPtr());
     });
     dialog->open();
 }

@@ -742,6 +742,11 @@ void EditWindowContent::editEntry() {
     emit selectionChanged();
 }
 
+void EditWindowContent::editingViewControllerNeedsEditing(OLEditingViewController* editor) {
+    if (!m_isEditing && m_selectedEntry && editor->entry() == m_selectedEntry)
+        editEntry();
+}
+
 void EditWindowContent::endEditingWithCompletion(std::function<void()> completion) {
     m_blocking->start();
     m_isEditing = false;

@@ -110,6 +110,8 @@ public:
 
     // OLEditingViewControllerDelegate
     void editingViewControllerDidFinishSavingEntry(OLEditingViewController* editor, const DMEntryPtr& entry) override;
+    // The window's Edit command switches editing on, so the window and the editor agree.
+    void editingViewControllerNeedsEditing(OLEditingViewController* editor) override;
 
     // The rows a command on `table` acts on: the clicked row when it lies outside the
     // selection, else the selected rows (entry list: list indexes, heading rows left out).

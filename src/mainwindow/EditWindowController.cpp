@@ -17,6 +17,7 @@
 #include "MainWindowValidation.h"
 #include "NamedPasteboard.h"
 #include "OLEntryViewController.h"
+#include "OLFieldsTableView.h"
 #include "OLNoteViewController.h"
 #include "OLTableView.h"
 #include "ToolbarItems.h"
@@ -27,6 +28,7 @@
 #include <QLabel>
 #include <QMainWindow>
 #include <QStackedWidget>
+#include <QStatusBar>
 
 namespace {
 QWidget* makePlaceholder(const QString& objectName, const QString& text, QWidget* parent) {
@@ -176,6 +178,12 @@ MainWindowState EditWindowController::mainWindowState() const {
     state.targetFavoriteCount =
         int(std::count_if(targets.begin(), targets.end(), [](const DMEntryPtr& entry) { return entry->isFavorite(); }));
     state.syncBlocksDatabase = MVSession::sharedSession().shouldBlockDatabaseOperations();
+    if (const OLEntryViewController* editor = shownEntryEditor()) {
+        state.hasSelectedFields = bool(editor->selectedField());
+        const QWidget* focused = QApplication::focusWidget();
+        state.fieldsTableFocused =
+            focused && (focused == editor->fieldsView() || editor->fieldsView()->isAncestorOf(focused));
+    }
     if (const QWidget* window = m_screens ? m_screens->window() : nullptr)
         state.mainWindowFrontmost = window->isActiveWindow() || !QApplication::activeWindow();
     return state;
@@ -184,6 +192,9 @@ MainWindowState EditWindowController::mainWindowState() const {
 void EditWindowController::validateToolbar() {
     if (m_toolbar)
         m_toolbar->validateVisibleItems(mainWindowState());
+    // The menus follow the same state, so that their shortcuts work without opening them.
+    if (m_entryMenu)
+        validateMenuItems();
 }
 
 void EditWindowController::performCommand(const QString& action) {
@@ -205,7 +216,7 @@ void EditWindowController::performCommand(const QString& action) {
     else if (action == QStringLiteral("lockApplication"))
         lockApplication();
     else if (action == QStringLiteral("copy"))
-        m_pasteboard->toolbarCopy();
+        toolbarCopy(state);
     else if (action == QStringLiteral("paste"))
         m_pasteboard->toolbarPaste();
     else if (action == QStringLiteral("toggleAllMaskedFields"))
@@ -216,6 +227,42 @@ void EditWindowController::performCommand(const QString& action) {
         emit passwordGeneratorRequested();
     else
         qCInfo(lcMainWindow).noquote() << "The main window does not carry out" << action << "yet";
+}
+
+OLEntryViewController* EditWindowController::shownEntryEditor() const {
+    if (!m_content || m_content->detailPane()->currentView() != DetailPane::View::Entry)
+        return nullptr;
+    return qobject_cast<OLEntryViewController*>(m_content->detailPane()->entryEditor());
+}
+
+void EditWindowController::toolbarCopy(const MainWindowState& state) {
+    // Copy goes where the keyboard is: the selected field while the fields table has the focus,
+    // otherwise the selected records.
+    OLEntryViewController* editor =
+        state.hasSelectedFields && state.fieldsTableFocused ? shownEntryEditor() : nullptr;
+    if (!editor) {
+        m_pasteboard->toolbarCopy();
+        return;
+    }
+    const DMFieldPtr field = editor->selectedField();
+    if (!editor->copyField()) {
+        QApplication::beep();
+        return;
+    }
+    const QString label = field && field->type() ? field->type()->name() : QString();
+    showStatusMessage(label.isEmpty() ? tr("Copied the field to the clipboard")
+                                      : tr("Copied %1 to the clipboard").arg(label));
+}
+
+void EditWindowController::showStatusMessage(const QString& text) {
+    QStatusBar* bar = mainWindow()->statusBar();
+    if (!m_statusBarWired) {
+        // The bar shows only while it has something to say.
+        connect(bar, &QStatusBar::messageChanged, bar, [bar](const QString& message) { bar->setVisible(!message.isEmpty()); });
+        m_statusBarWired = true;
+    }
+    bar->show();
+    bar->showMessage(text, StatusMessageMs);
 }
 
 void EditWindowController::acceptPasswordSuggestion(const QString& password) {
@@ -331,6 +378,8 @@ void EditWindowController::setupFinished() {
     showContentView();
     if (m_loginDelegate)
         m_loginDelegate->setupComplete(this);
+    // The first category, so that the new database's sample entries show at once.
+    content()->selectCategoryRow(CategoryListRows::FirstCategory);
     if (ApplicationDelegate* app = ApplicationDelegate::shared())
         app->setIsLocked(false);
     validateToolbar();

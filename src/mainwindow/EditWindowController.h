@@ -16,6 +16,7 @@ class EditWindowImportExport;
 class EntryCommands;
 class MainWindowPasteboard;
 class MainWindowToolbar;
+class OLEntryViewController;
 class OperationQueue;
 class QAction;
 class QMainWindow;
@@ -135,6 +136,12 @@ private:
     void loadContent();
     QList<QSharedPointer<DMEntry>> targetEntries() const;
     void updateMaskingToolbarItem();
+    // The entry editor when it is the detail pane's view, else null.
+    OLEntryViewController* shownEntryEditor() const;
+    void toolbarCopy(const MainWindowState& state);
+    // A short message at the foot of the window, gone after a few seconds.
+    void showStatusMessage(const QString& text);
+    static constexpr int StatusMessageMs = 4000;
 
     LoginDelegate* m_loginDelegate = nullptr;
     bool m_setupNewDatabase = false;
@@ -153,4 +160,5 @@ private:
     QMenu* m_fileMenu = nullptr;
     QMenu* m_entryMenu = nullptr;
     QList<QPair<QString, QAction*>> m_menuActions;
+    bool m_statusBarWired = false;
 };

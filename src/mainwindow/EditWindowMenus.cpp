@@ -10,6 +10,7 @@
 #include "MainWindowToolbar.h"
 #include "MainWindowValidation.h"
 #include "OLEntryViewController.h"
+#include "OLShortcutPrecedence.h"
 #include "OLTableView.h"
 
 #include <QAction>
@@ -46,6 +47,7 @@ void EditWindowController::installMenus(QMenuBar* bar) {
     if (m_entryMenu || !bar)
         return;
     window();
+    new OLShortcutPrecedence(window(), bar);
     auto add = [this](QMenu* menu, const QString& action, const QString& title, const QKeySequence& shortcut = {}) {
         QAction* item = menu->addAction(title);
         item->setObjectName(action);

@@ -22,6 +22,8 @@ std::unique_ptr<QWidget> PreferenceController::loadWindow() {
     auto window = std::make_unique<QWidget>();
     window->setWindowTitle(windowTitle());
     m_tabs = new OLPreferenceTabViewController(window.get());
+    // Every tab in sight: the window is made wide enough for all of them.
+    m_tabs->setUsesScrollButtons(false);
     auto* layout = new QVBoxLayout(window.get());
     layout->addWidget(m_tabs);
 

@@ -2,6 +2,7 @@
 
 #include "Logging.h"
 #include "MVEraseboard.h"
+#include "MVPasswordLengthStepper.h"
 #include "MVPasswordStrength.h"
 #include "MVPasswords.h"
 #include "MVStatisticsMessenger.h"
@@ -299,7 +300,7 @@ std::unique_ptr<QWidget> MVPasswordGeneratorPanelController::loadWindow() {
     form->addRow(QString(), m_typeDescriptionLabel);
     m_lengthTitle = new QLabel(tr("Length"), window.get());
     m_lengthTitle->setObjectName(QStringLiteral("lengthTitle"));
-    m_lengthStepper = new QSpinBox(window.get());
+    m_lengthStepper = new MVPasswordLengthStepper(window.get());
     m_lengthStepper->setObjectName(QStringLiteral("lengthStepper"));
     form->addRow(m_lengthTitle, m_lengthStepper);
     layout->addLayout(form);

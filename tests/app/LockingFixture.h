@@ -2,12 +2,15 @@
 
 #include "AppDelegate.h"
 #include "AppServices.h"
+#include "EditWindowController.h"
 #include "FakeDesktopNotifier.h"
 #include "FakeClock.h"
 #include "FakeScreenLockObserver.h"
 #include "MVSession.h"
 #include "OLApplication.h"
 #include "OLAutolockConfiguration.h"
+#include "OLDocument.h"
+#include "OLDocumentController.h"
 #include "../document/TestDatabase.h"
 
 #include <QStringList>
@@ -46,6 +49,18 @@ public:
     MVSession& session() override { return testSession; }
     bool isSyncInProgress() override { return syncRunning; }
 };
+
+// The document of the package in `folder`, as the application opens it: windows made, the menu
+// bar installed on the main window, the windows shown (the unlock screen).
+inline OLDocument* showDocument(AppDelegate& app, LockingServices& services, const QString& folder) {
+    OLDocument* doc = app.docController()->addDocument(std::make_unique<OLDocument>());
+    doc->setFileURL(QUrl::fromLocalFile(folder));
+    doc->setLockSession(&services.testSession);
+    doc->makeWindowControllers();
+    app.installMenuBar(doc->editWindowController()->mainWindow());
+    doc->showWindows();
+    return doc;
+}
 
 // The shortest of the auto-lock intervals the preferences offer: one minute.
 constexpr float ShortestAutolockInterval = 60.0f;

@@ -48,12 +48,7 @@ private slots:
         auto services = std::make_unique<LockingServices>();
         m_services = services.get();
         m_app = std::make_unique<AppDelegate>(std::move(services));
-        m_doc = m_app->docController()->addDocument(std::make_unique<OLDocument>());
-        m_doc->setFileURL(QUrl::fromLocalFile(m_dir.path()));
-        m_doc->setLockSession(&m_services->testSession);
-        m_doc->makeWindowControllers();
-        m_app->installMenuBar(m_doc->editWindowController()->mainWindow());
-        m_doc->showWindows();
+        m_doc = showDocument(*m_app, *m_services, m_dir.path());
     }
 
     void cleanupTestCase() {

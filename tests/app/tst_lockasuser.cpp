@@ -66,12 +66,7 @@ private slots:
         m_services = services.get();
         m_app = std::make_unique<AppDelegate>(std::move(services));
         activity = [this] { m_app->userIsStillActive(); };
-        m_doc = m_app->docController()->addDocument(std::make_unique<OLDocument>());
-        m_doc->setFileURL(QUrl::fromLocalFile(m_dir.path()));
-        m_doc->setLockSession(&m_services->testSession);
-        m_doc->makeWindowControllers();
-        m_app->installMenuBar(mainWindow());
-        m_doc->showWindows();
+        m_doc = showDocument(*m_app, *m_services, m_dir.path());
         QVERIFY(QTest::qWaitForWindowExposed(mainWindow()));
         shoot("01-start-unlock-screen");
     }

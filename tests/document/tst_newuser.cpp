@@ -3,15 +3,21 @@
 
 #include "AppDelegate.h"
 #include "AppServices.h"
+#include "CategoryListRows.h"
+#include "EditWindowContent.h"
 #include "EditWindowController.h"
 #include "KFAccountTabViewController.h"
 #include "KFWelcomeViewController.h"
 #include "OLDocument.h"
+#include "OLFocusRingStyle.h"
+#include "../KeyboardWalk.h"
 #include "NoBiometry.h"
 #include "OLLoginViewController.h"
 #include "OLSetupViewController.h"
 
+#include <QLabel>
 #include <QLineEdit>
+#include <QToolButton>
 #include <QPushButton>
 #include <QtTest>
 
@@ -41,6 +47,7 @@ private slots:
     void initTestCase() {
         useNoBiometry();
         AppDelegate::setupDefaults();
+        OLFocusRingStyle::install();
     }
 
     void setUpQuitAndUnlock() {
@@ -58,7 +65,28 @@ private slots:
             saveScreenshot(window, QStringLiteral("setup-welcome"));
 
             OLSetupViewController* setup = document->setupViewController();
-            QTest::mouseClick(setup->accountTabViewController()->welcomeViewController()->skipButton(), Qt::LeftButton);
+            // An address and Return: the service cannot be reached, and the message says how to
+            // go on, in full and clear of the text above it.
+            KFWelcomeViewController* welcome = setup->accountTabViewController()->welcomeViewController();
+            window->activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(window));
+            KeyboardWalk::verifyTabChain(welcome, welcome->emailField());
+            QTest::keyClicks(welcome->emailField(), QStringLiteral("ann@example.org"));
+            QTest::keyClick(welcome->emailField(), Qt::Key_Return);
+            QTRY_VERIFY(welcome->errorLabel()->isVisible());
+            QApplication::processEvents();
+            const QString message = welcome->errorLabel()->text();
+            QVERIFY2(message.contains(QStringLiteral("could not be reached")), qPrintable(message));
+            QVERIFY2(message.contains(QStringLiteral("Set Up Later")), qPrintable(message));
+            QVERIFY(!message.contains(QStringLiteral("No sync key")));
+            QLabel* error = welcome->errorLabel();
+            QVERIFY(error->height() >= error->heightForWidth(error->width()));
+            QVERIFY(error->geometry().bottom() < welcome->continueButton()->geometry().top());
+            QVERIFY(error->geometry().top() >= welcome->emailField()->geometry().bottom());
+            QVERIFY(welcome->rect().contains(welcome->skipButton()->geometry()));
+            QVERIFY(welcome->skipButton()->isVisible());
+            saveScreenshot(window, QStringLiteral("setup-welcome-unreachable"));
+            QTest::mouseClick(welcome->skipButton(), Qt::LeftButton);
             QCOMPARE(setup->currentStep(), unsigned(OLSetupViewController::MasterPassword));
             QTest::keyClicks(setup->passwordField(), MasterPassword);
             QTest::keyClicks(setup->confirmationField(), MasterPassword);
@@ -67,11 +95,17 @@ private slots:
             QTest::mouseClick(setup->passwordButton(), Qt::LeftButton);
             QTRY_VERIFY_WITH_TIMEOUT(setup->currentStep() == OLSetupViewController::Statistics, 20000);
             saveScreenshot(window, QStringLiteral("setup-statistics"));
-            setup->enableStatistics();
-            setup->disablePasswordReview();
+            // Return runs each step's default button: Continue, then Check My Passwords.
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            QTRY_COMPARE(setup->currentStep(), unsigned(OLSetupViewController::PasswordReview));
+            QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : window, Qt::Key_Return);
             QCOMPARE(controller->currentScreen(), EditWindowController::Screen::Content);
             QVERIFY(!delegate.isLocked());
             QVERIFY(services->alerts.isEmpty());
+            // The first category is selected, so the sample entries are in sight.
+            QCOMPARE(controller->content()->selectedCategoryRow(), int(CategoryListRows::FirstCategory));
+            QVERIFY(controller->content()->countForEntriesList() > 0);
+            QVERIFY(controller->content()->selectedEntry());
         }
         {
             AppDelegate delegate{std::make_unique<QuietServices>()};
@@ -82,6 +116,19 @@ private slots:
             EditWindowController* controller = delegate.editWindowController();
             QCOMPARE(controller->currentScreen(), EditWindowController::Screen::Unlock);
             OLLoginViewController* login = delegate.document()->loginViewController();
+            // The options button has nothing to show but the hidden recovery: it appears only
+            // while Ctrl and Alt are held.
+            window->activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(window));
+            KeyboardWalk::verifyTabChain(login->loginView(), login->activeMasterPasswordField());
+            QToolButton* options = login->loginOptionsPopupButton();
+            QTRY_VERIFY(options->isHidden());
+            QTest::keyPress(login->activeMasterPasswordField(), Qt::Key_Control);
+            QTest::keyPress(login->activeMasterPasswordField(), Qt::Key_Alt, Qt::ControlModifier);
+            QTRY_VERIFY(!options->isHidden());
+            QTest::keyRelease(login->activeMasterPasswordField(), Qt::Key_Alt, Qt::ControlModifier);
+            QTest::keyRelease(login->activeMasterPasswordField(), Qt::Key_Control);
+            QTRY_VERIFY(options->isHidden());
             QTest::keyClicks(login->activeMasterPasswordField(), MasterPassword);
             saveScreenshot(window, QStringLiteral("unlock"));
             QSignalSpy finished(login, &OLLoginViewController::loginFinished);

@@ -2,6 +2,7 @@
 #include "BlockingOperation.h"
 #include "CategoryListRows.h"
 #include "DMSql.h"
+#include "DialogPrompts.h"
 #include "EditWindowContent.h"
 #include "EntryCommands.h"
 #include "MainWindowFixture.h"
@@ -12,7 +13,10 @@
 #include "OLTypesSheetController.h"
 #include "ScriptedPrompts.h"
 
+#include <QApplication>
+#include <QComboBox>
 #include <QDialog>
+#include <QInputDialog>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QtTest>
@@ -247,6 +251,48 @@ private slots:
         QCOMPARE(content->selectedCategoryRow(), int(CategoryListRows::Journal));
         QCOMPARE(content->selectedEntry()->type(), int(DMEntry::EntryTypeNote));
         QCOMPARE(content->entries().size(), 1);
+    }
+
+    // The real sheet answers by position: of two categories named alike, the second is filed into.
+    void categorySheetChoosesByPosition() {
+        const auto first = MainWindowFixture::makeCategory(QStringLiteral("Work"));
+        const auto second = MainWindowFixture::makeCategory(QStringLiteral("Work"));
+        DialogPrompts sheet;
+        DMCategoryPtr chosen;
+        bool answered = false;
+        sheet.chooseCategory(nullptr, {first, second}, [&](const DMCategoryPtr& category) {
+            chosen = category;
+            answered = true;
+        });
+        QInputDialog* dialog = nullptr;
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            if (widget->objectName() == QLatin1String("SelectCategorySheet") && widget->isVisible())
+                dialog = qobject_cast<QInputDialog*>(widget);
+        QVERIFY(dialog);
+        auto* list = dialog->findChild<QComboBox*>();
+        QVERIFY(list);
+        list->setFocus();
+        QTest::keyClick(list, Qt::Key_Down);
+        QCOMPARE(list->currentIndex(), 1);
+        QTest::keyClick(list, Qt::Key_Return);
+        QTRY_VERIFY(answered);
+        QVERIFY(chosen);
+        QCOMPARE(chosen->key(), second->key());
+
+        // Escape closes the sheet without a choice.
+        answered = false;
+        sheet.chooseCategory(nullptr, {first, second}, [&](const DMCategoryPtr& category) {
+            chosen = category;
+            answered = true;
+        });
+        QInputDialog* again = nullptr;
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            if (widget->objectName() == QLatin1String("SelectCategorySheet") && widget->isVisible())
+                again = qobject_cast<QInputDialog*>(widget);
+        QVERIFY(again);
+        QTest::keyClick(again->findChild<QComboBox*>(), Qt::Key_Escape);
+        QTRY_VERIFY(answered);
+        QVERIFY(!chosen);
     }
 
     // A move left open at a lock never turns a later New Entry into a move.

@@ -6,6 +6,8 @@
 #include "EditWindowController.h"
 #include "MainWindowFixture.h"
 #include "MainWindowToolbar.h"
+#include "DetailPane.h"
+#include "OLEntryViewController.h"
 #include "OLTableView.h"
 
 #include <QAction>
@@ -14,6 +16,7 @@
 #include <QDir>
 #include <QLineEdit>
 #include <QMainWindow>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QStandardPaths>
@@ -101,6 +104,48 @@ private slots:
         QTRY_COMPARE(controller.content()->entries().size(), 0);
         QCOMPARE(controller.content()->detailPane()->currentView(), DetailPane::View::Empty);
         shoot(window, "mainwindow-6-deleted");
+    }
+
+    // Ctrl+E (Edit Entry, then Done) works with the caret in a text field too: the menu's
+    // shortcut wins over the field's end-of-line key. Copy and Paste stay with the field.
+    void editShortcutFromATextField() {
+        MainWindowFixture db;
+        RecordingAutolock app;
+        const auto work = MainWindowFixture::makeCategory(QStringLiteral("Work"));
+        MainWindowFixture::addField(MainWindowFixture::makeEntry(QStringLiteral("Bank"), work),
+                                    QStringLiteral("Username"), QStringLiteral("ann"));
+        EditWindowController controller;
+        auto* bar = new QMenuBar(controller.mainWindow());
+        controller.installMenus(bar);
+        controller.showWindow();
+        QWidget* window = controller.window();
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window));
+        controller.showContentView();
+        controller.reloadData();
+        controller.selectCategory(work); // the menus follow without being opened
+        QVERIFY(controller.content()->selectedEntry());
+
+        QLineEdit* search = controller.content()->searchField();
+        search->setFocus();
+        QTRY_VERIFY(search->hasFocus());
+        QTest::keyClick(search, Qt::Key_E, Qt::ControlModifier);
+        QTRY_VERIFY(controller.content()->isEditing());
+
+        auto* editor = qobject_cast<OLEntryViewController*>(controller.content()->detailPane()->entryEditor());
+        QLineEdit* name = editor->nameField();
+        name->setFocus();
+        QTRY_VERIFY(name->hasFocus());
+        name->selectAll();
+        QTest::keyClick(name, Qt::Key_C, Qt::ControlModifier); // the field's own copy
+        QTest::keyClick(name, Qt::Key_End);
+        QTest::keyClick(name, Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(name->text(), QStringLiteral("BankBank"));
+        QTest::keyClick(name, Qt::Key_E, Qt::ControlModifier);
+        QTRY_VERIFY(!controller.content()->isEditing());
+        QTRY_VERIFY(!controller.content()->blockingOperation()->inProgress());
+        QCOMPARE(controller.content()->selectedEntry()->name(), QStringLiteral("BankBank"));
     }
 };
 

@@ -3,6 +3,7 @@
 #include "CategoryListRows.h"
 #include "DMPasteboard.h"
 #include "DMSql.h"
+#include "DetailPane.h"
 #include "EditWindowContent.h"
 #include "EditWindowController.h"
 #include "EntryCommands.h"
@@ -11,15 +12,22 @@
 #include "MainWindowPasteboard.h"
 #include "MainWindowTests.h"
 #include "MainWindowToolbar.h"
+#include "MVEraseboard.h"
+#include "OLEntryViewController.h"
+#include "OLFieldsTableModel.h"
+#include "OLFieldsTableView.h"
 #include "NamedPasteboard.h"
 #include "OLTableView.h"
 #include "PasteboardRules.h"
 #include "ScriptedPrompts.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QMainWindow>
 #include <QMimeData>
+#include <QStatusBar>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -306,6 +314,58 @@ private slots:
         QVERIFY(pasted.wait(5000));
         QCOMPARE(entryNames(controller.content()->entries()), QStringList{"Bank"});
         QCOMPARE(countWhere(QStringLiteral("entries WHERE category_id = ?"), {home->key()}), 1);
+    }
+
+    // With a field of the shown entry selected, toolbar Copy puts that field's value on the
+    // clipboard (through the eraseboard), leaves the private pasteboard alone and says so.
+    void toolbarCopyCopiesTheSelectedField() {
+        MainWindowFixture::addField(bank, QStringLiteral("Password"), QStringLiteral("s3cret-value"));
+        EditWindowController controller;
+        controller.showWindow();
+        QVERIFY(QTest::qWaitForWindowExposed(controller.window()));
+        controller.showContentView();
+        controller.reloadData();
+        controller.selectCategory(work);
+        controller.selectEntry(bank);
+        auto* editor = qobject_cast<OLEntryViewController*>(controller.content()->detailPane()->entryEditor());
+        QVERIFY(editor);
+        MVEraseboard eraseboard;
+        editor->setEraseboard(&eraseboard);
+        QAction* copyItem =
+            controller.toolbar()->actionForIdentifier(QStringLiteral("OLToolbarCopyDocumentItemIdentifier"));
+
+        // The fields table has the focus but no field is selected: nothing to copy.
+        editor->fieldsView()->clearSelection();
+        editor->fieldsView()->setFocus();
+        QTRY_VERIFY(editor->fieldsView()->hasFocus());
+        controller.validateToolbar();
+        QVERIFY(!editor->selectedField());
+        QVERIFY(!copyItem->isEnabled());
+
+        const int row = editor->fieldsModel()->rowOfField(editor->entry()->fields().last().data());
+        QVERIFY(row > 0);
+        QTest::mouseClick(editor->fieldsView()->viewport(), Qt::LeftButton, {},
+                          editor->fieldsView()->visualRect(editor->fieldsModel()->index(row, 0)).center());
+        QCOMPARE(editor->selectedField()->value(), QStringLiteral("s3cret-value"));
+        QVERIFY(editor->fieldsView()->hasFocus() || editor->fieldsView()->isAncestorOf(QApplication::focusWidget()));
+        controller.validateToolbar();
+        QVERIFY(copyItem->isEnabled());
+        QGuiApplication::clipboard()->clear();
+        copyItem->trigger();
+        QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("s3cret-value"));
+        QVERIFY(!MainWindowPasteboard::privatePasteboard()->canReadType({DMPasteboard::EntriesMimeType}));
+        QStatusBar* status = controller.mainWindow()->statusBar();
+        QVERIFY(status->isVisible());
+        QCOMPARE(status->currentMessage(), QStringLiteral("Copied Password to the clipboard"));
+        eraseboard.clearOwnValue();
+
+        // With the focus back in the entry list the same item copies the entry.
+        controller.content()->entriesView()->setFocus();
+        QTRY_VERIFY(controller.content()->entriesView()->hasFocus());
+        QSignalSpy copied(controller.pasteboard(), &MainWindowPasteboard::copyFinished);
+        copyItem->trigger();
+        QVERIFY(copied.wait(5000));
+        QVERIFY(MainWindowPasteboard::privatePasteboard()->canReadType({DMPasteboard::EntriesMimeType}));
     }
 
     void dropRules_data() {

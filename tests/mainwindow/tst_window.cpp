@@ -1,4 +1,6 @@
+#include "BlockingOperation.h"
 #include "CategoryListRows.h"
+#include "DMSql.h"
 #include "DetailPane.h"
 #include "EditWindowContent.h"
 #include "EditWindowController.h"
@@ -6,6 +8,8 @@
 #include "MainWindowFixture.h"
 #include "MainWindowTests.h"
 #include "MainWindowToolbar.h"
+#include "OLAttachmentDropDestinationView.h"
+#include "OLAttachmentsTabView.h"
 #include "OLEntryViewController.h"
 #include "OLFieldsTableView.h"
 #include "OLTableView.h"
@@ -15,7 +19,9 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QImage>
 #include <QMainWindow>
+#include <QMimeData>
 #include <QMenu>
 #include <QMenuBar>
 #include <QSplitter>
@@ -130,6 +136,69 @@ private slots:
         QCOMPARE(controller.content()->categoryModel()->rowCount(), int(CategoryListRows::FirstCategory));
         QVERIFY(!lock->isEnabled());
         QVERIFY(!remove->isEnabled());
+    }
+
+    // An attachment dropped on an entry that is only shown puts the window into editing, so
+    // that moving to the next entry ends that edit: saved, session ended, nothing carried over.
+    void droppedAttachmentEditsThroughTheWindow() {
+        MainWindowFixture db;
+        RecordingAutolock app;
+        const auto work = MainWindowFixture::makeCategory(QStringLiteral("Work"));
+        MainWindowFixture::makeEntry(QStringLiteral("Bank"), work);
+        MainWindowFixture::makeEntry(QStringLiteral("Mail"), work);
+        EditWindowController controller;
+        controller.showContentView();
+        controller.reloadData();
+        controller.selectCategory(work);
+        const QList<DMEntryPtr> shown = controller.content()->entries();
+        controller.selectEntry(shown.at(0));
+        auto* editor = qobject_cast<OLEntryViewController*>(controller.content()->detailPane()->entryEditor());
+        QVERIFY(editor);
+        QVERIFY(!controller.isEditing());
+
+        QTemporaryDir dir;
+        QFile file(dir.filePath(QStringLiteral("statement.png")));
+        QImage picture(16, 16, QImage::Format_RGB32);
+        picture.fill(Qt::darkCyan);
+        QVERIFY(picture.save(file.fileName()));
+        editor->selectTabViewItem(1);
+        OLAttachmentDropDestinationView* drop = editor->attachmentsTab()->dropDestinationView();
+        QMimeData data;
+        data.setUrls({QUrl::fromLocalFile(file.fileName())});
+        QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(drop, &enter);
+        QVERIFY(enter.isAccepted());
+        QDropEvent dropped(QPointF(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(drop, &dropped);
+        QCOMPARE(shown.at(0)->attachments().size(), 1);
+        QVERIFY(editor->isEditing());
+        QVERIFY(controller.isEditing());
+
+        // The next entry ends the edit: the window and the editor both leave editing.
+        controller.selectEntry(shown.at(1));
+        QTRY_VERIFY(!controller.content()->blockingOperation()->inProgress());
+        QVERIFY(!controller.isEditing());
+        QVERIFY(!editor->isEditing());
+        QCOMPARE(editor->entry(), shown.at(1));
+        QCOMPARE(editor->numberOfChangesMade(), quint64(0));
+        QCOMPARE(DMSql::count(QStringLiteral("SELECT COUNT(*) FROM attachments WHERE entry_id = ?;"),
+                              {shown.at(0)->key()}),
+                 1);
+
+        // The same again, then a lock: nothing of the edit survives it.
+        controller.selectEntry(shown.at(0));
+        editor->selectTabViewItem(1);
+        QApplication::sendEvent(drop, &enter);
+        QApplication::sendEvent(drop, &dropped);
+        QVERIFY(controller.isEditing());
+        // The lock sequence ends the window's edit, then locks the window.
+        bool ended = false;
+        controller.endEditingWithCompletion([&ended] { ended = true; });
+        QTRY_VERIFY(ended);
+        controller.lockWindow();
+        QVERIFY(!controller.isEditing());
+        QVERIFY(!editor->isEditing());
+        QCOMPARE(editor->numberOfChangesMade(), quint64(0));
     }
 
     // The Entry menu follows the window's rules and carries out its commands.

@@ -121,7 +121,18 @@ private slots:
         MVPasswordGeneratorPanelController panel;
         panel.updateInterface();
         selectType(panel, type);
-        panel.lengthChanged(typed);
+        // Typed into the stepper as a user does: the value counts when the edit finishes.
+        QSpinBox* stepper = panel.lengthStepper();
+        auto* text = stepper->findChild<QLineEdit*>();
+        QVERIFY(text);
+        const QString before = panel.passwordSuggestion()->text();
+        stepper->setFocus();
+        text->selectAll();
+        QTest::keyClicks(text, QString::number(typed));
+        QCOMPARE(text->text(), QString::number(typed));
+        QCOMPARE(panel.passwordSuggestion()->text(), before);
+        QTest::keyClick(text, Qt::Key_Return);
+        QCOMPARE(text->text(), QString::number(used));
         QCOMPARE(panel.settings().passwordLength, used);
         QCOMPARE(panel.lengthStepper()->value(), used);
         QCOMPARE(UserDefaults::standard().integerForKey(panel.settings().lengthKey()), used);

@@ -11,6 +11,8 @@ inline const QString MVSessionErrorDomain = QStringLiteral("MVSessionErrorDomain
 enum MVSessionClientErrorCode {
     MVSessionClientErrorCanceled = 0,
     MVSessionClientErrorNoSyncKey = 20,
+    // The cloud service could not be reached (this build has no cloud client yet).
+    MVSessionClientErrorServiceUnreachable = 21,
 };
 
 enum MVSessionErrorCode {

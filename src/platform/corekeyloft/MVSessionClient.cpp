@@ -15,7 +15,7 @@ bool MVSessionClient::handleURL(const QUrl& url)
 void MVSessionClient::doesAccountExistForEmail(const QString&, std::function<void(const MVSessionClientResult&)> result)
 {
     if (result)
-        result({false, noSyncKeyError()});
+        result({false, serviceUnreachableError()});
 }
 
 std::shared_ptr<MVSessionManager> MVSessionClient::sessionManager() const
@@ -35,4 +35,13 @@ Error MVSessionClient::noSyncKeyError()
     return Error(MVSessionClientErrorDomain, MVSessionClientErrorNoSyncKey,
                  QCoreApplication::translate("MVSessionClient", "No sync key"),
                  QCoreApplication::translate("MVSessionClient", "Sync has not been set up for this database."));
+}
+
+Error MVSessionClient::serviceUnreachableError()
+{
+    return Error(MVSessionClientErrorDomain, MVSessionClientErrorServiceUnreachable,
+                 QCoreApplication::translate("MVSessionClient", "Keyloft Cloud could not be reached."),
+                 QCoreApplication::translate("MVSessionClient",
+                                             "You can set up sync at any time later. Choose “Set Up Later” "
+                                             "to go on without an account."));
 }

@@ -34,6 +34,8 @@ public:
 
     // The error every sync request answers with until a sync key is set up.
     static Error noSyncKeyError();
+    // Asked about an account while no cloud service answers.
+    static Error serviceUnreachableError();
 
 private:
     mutable std::mutex m_mutex;

@@ -65,6 +65,11 @@ KFWelcomeViewController::KFWelcomeViewController(QWidget* parent) : QWidget(pare
         emit continuePressed(normalizedEmail());
     });
     connect(m_skipButton, &QPushButton::clicked, this, &KFWelcomeViewController::skipPressed);
+    // Return in the address field is Continue, when Continue can run.
+    connect(m_emailField, &QLineEdit::returnPressed, this, [this] {
+        if (m_continueButton->isEnabled())
+            m_continueButton->click();
+    });
     viewWillAppear();
 }
 
@@ -96,7 +101,10 @@ void KFWelcomeViewController::viewWillAppear() {
 
 void KFWelcomeViewController::showError(const Error& error) {
     m_spinner->hide();
-    m_errorLabel->setText(error.localizedDescription());
+    // What went wrong, then what the user can do about it.
+    const QString reason = error.failureReason();
+    m_errorLabel->setText(reason.isEmpty() ? error.localizedDescription()
+                                           : error.localizedDescription() + QLatin1Char('\n') + reason);
     m_errorLabel->show();
     m_continueButton->setEnabled(true);
 }
