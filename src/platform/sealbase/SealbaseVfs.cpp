@@ -68,6 +68,7 @@ struct VersionState {
     std::string name;
     std::vector<Tag> tags; // of every page, as on disk
     bool dirty = false;    // pages written since the header was
+    bool unsynced = false; // pages written since the file was last synced
     QByteArray transaction; // the mark of the open journal's transaction
     std::set<quint32> journaled;
     // Pages SQLite writes without journaling them (free pages it reuses, whose content does
@@ -287,9 +288,10 @@ int commitVersion(SealFile* s) {
     VersionState& v = *s->state;
     if (!v.dirty)
         return SQLITE_OK;
-    int rc = s->real->pMethods->xSync(s->real, SQLITE_SYNC_FULL);
+    int rc = v.unsynced ? s->real->pMethods->xSync(s->real, SQLITE_SYNC_FULL) : SQLITE_OK;
     if (rc != SQLITE_OK)
         return rc;
+    v.unsynced = false;
     SealbaseFileHeader next = v.header;
     const QByteArray digest = digestOf(v.tags);
     next.setVersionState(v.header.commitCounter() + 1,
@@ -297,8 +299,8 @@ int commitVersion(SealFile* s) {
                          static_cast<quint32>(v.tags.size()), digest);
     const QByteArray bytes = next.serialize(v.key);
     rc = s->real->pMethods->xWrite(s->real, bytes.constData(), SealbaseFileHeader::WrittenSize, 0);
-    if (rc == SQLITE_OK)
-        rc = s->real->pMethods->xSync(s->real, SQLITE_SYNC_FULL);
+    if (rc == SQLITE_OK) // the header is rewritten in place: its data is all there is to sync
+        rc = s->real->pMethods->xSync(s->real, SQLITE_SYNC_FULL | SQLITE_SYNC_DATAONLY);
     if (rc != SQLITE_OK)
         return rc;
     v.header = next;
@@ -720,6 +722,7 @@ int mainWrite(sqlite3_file* f, const void* buf, int amt, sqlite3_int64 off) {
     if (!v->dirty)
         becomeWriter(s);
     v->dirty = true;
+    v->unsynced = true;
     if (size_t(index) >= v->tags.size())
         v->tags.resize(size_t(index) + 1, Tag{});
     v->tags[size_t(index)] = tagOf(s->scratch);
@@ -733,8 +736,17 @@ int mainTruncate(sqlite3_file* f, sqlite3_int64 size) {
         if (!s->state->dirty)
             becomeWriter(s);
         s->state->dirty = true;
+        s->state->unsynced = true;
         s->state->tags.resize(size_t(size / PageSize));
     }
+    return rc;
+}
+
+int mainSync(sqlite3_file* f, int flags) {
+    SealFile* s = seal(f);
+    const int rc = xSync(f, flags);
+    if (rc == SQLITE_OK && s->state)
+        s->state->unsynced = false;
     return rc;
 }
 
@@ -876,6 +888,7 @@ struct FileKind {
     int (*write)(sqlite3_file*, const void*, int, sqlite3_int64);
     int (*truncate)(sqlite3_file*, sqlite3_int64);
     int (*fileSize)(sqlite3_file*, sqlite3_int64*);
+    int (*sync)(sqlite3_file*, int);
     int (*lock)(sqlite3_file*, int);
     int (*unlock)(sqlite3_file*, int);
     int (*fileControl)(sqlite3_file*, int, void*);
@@ -890,7 +903,7 @@ constexpr sqlite3_io_methods methodsFor(const FileKind& k) {
     m.xRead = k.read;
     m.xWrite = k.write;
     m.xTruncate = k.truncate;
-    m.xSync = xSync;
+    m.xSync = k.sync;
     m.xFileSize = k.fileSize;
     m.xLock = k.lock;
     m.xUnlock = k.unlock;
@@ -901,14 +914,15 @@ constexpr sqlite3_io_methods methodsFor(const FileKind& k) {
     return m;
 }
 
-const sqlite3_io_methods g_mainMethods = methodsFor({mainRead, mainWrite, mainTruncate, mainFileSize, xLock,
+const sqlite3_io_methods g_mainMethods = methodsFor({mainRead, mainWrite, mainTruncate, mainFileSize, mainSync, xLock,
                                                      mainUnlock, mainFileControl, mainSectorSize,
                                                      mainDeviceCharacteristics});
 const sqlite3_io_methods g_journalMethods =
-    methodsFor({journalRead, journalWrite, passTruncate, passFileSize, xLock, xUnlock, xFileControl, xSectorSize,
+    methodsFor({journalRead, journalWrite, passTruncate, passFileSize, xSync, xLock, xUnlock, xFileControl, xSectorSize,
                 xDeviceCharacteristics});
 const sqlite3_io_methods g_passMethods = methodsFor(
-    {passRead, passWrite, passTruncate, passFileSize, xLock, xUnlock, xFileControl, xSectorSize, xDeviceCharacteristics});
+    {passRead, passWrite, passTruncate, passFileSize, xSync, xLock, xUnlock, xFileControl, xSectorSize,
+     xDeviceCharacteristics});
 
 // Checks the file's header against the pending key and, for format 2, settles a left-over
 // journal and loads the version. SQLITE_OK with the cipher set, or the failure.

@@ -272,6 +272,7 @@ private slots:
         QTest::newRow("cut inside header") << "cut:100" << int(SealbaseErrorNotADatabase);
         QTest::newRow("cut inside a page") << "cut:-1000" << int(SealbaseErrorTampered);
         QTest::newRow("last pages cut off") << "cut:-12288" << int(SealbaseErrorTampered);
+        QTest::newRow("only the header left") << "cut:4096" << int(SealbaseErrorTampered);
         QTest::newRow("plain SQLite file") << "sqlite" << int(SealbaseErrorNotADatabase);
         QTest::newRow("random bytes") << "random" << int(SealbaseErrorNotADatabase);
         QTest::newRow("missing") << "missing" << int(SealbaseErrorIo);
@@ -411,6 +412,24 @@ private slots:
         QCOMPARE(e.code(), int(SealbaseErrorTampered));
         QCOMPARE(readAll(path), before);
         QVERIFY(QFile::exists(journalPath));
+    }
+
+    void twoConnectionsSeeEachOthersCommits() {
+        const QString path = newPath();
+        auto first = makeDatabase(path, 20, 500);
+        SealbaseManager second(path);
+        QVERIFY(second.openKeyloftDatabaseWithPassword(Password));
+        QCOMPARE(count(second), 20);
+        for (int round = 0; round < 3; ++round) {
+            QVERIFY(first->execute(QStringLiteral("INSERT INTO entries (name, body) VALUES ('a', ?)"),
+                                   {QByteArray(3000, 'a')}));
+            Error e;
+            QCOMPARE(second.scalar(QStringLiteral("SELECT count(*) FROM entries"), {}, &e).toInt(), 21 + 2 * round);
+            QVERIFY2(!e, qPrintable(e.toString()));
+            QVERIFY(second.execute(QStringLiteral("INSERT INTO entries (name) VALUES ('b')")));
+            QCOMPARE(count(*first), 22 + 2 * round);
+        }
+        QCOMPARE(integrity(*first), QStringLiteral("ok"));
     }
 
     void journalOfTheLastCommitIsNotPlayedBack() {
@@ -606,6 +625,13 @@ private slots:
         QVERIFY(db.openKeyloftDatabaseWithPassword(Password));
         QCOMPARE(count(db), 31);
         verifyNoPlaintext(readAll(path), "upgraded file");
+
+        // Of a format 1 file, only its header left: damaged, not a new database.
+        const QString cut = newPath();
+        writeAll(cut, readAll(QStringLiteral(QT_TESTCASE_SOURCEDIR "/data/format1.db")).left(4096));
+        SealbaseManager empty(cut);
+        QVERIFY(!empty.openKeyloftDatabaseWithPassword(Password, &e));
+        QCOMPARE(e.code(), int(SealbaseErrorTampered));
     }
 
     void rekeyReplacesThePassword() {
