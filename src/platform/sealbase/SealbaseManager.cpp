@@ -14,6 +14,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QPointer>
 
 #include <openssl/crypto.h>
 #include <sqlite3.h>
@@ -92,7 +93,7 @@ struct SealbaseManager::Private {
     SecureBytes key;            // the open file's derived key
     SecureBytes cachedPassword; // the master password while unlocked
     std::function<void(int, int)> rekeyProgress;
-    UserDefaults* versionRecord = nullptr;
+    QPointer<UserDefaults> versionRecord; // cleared if the configuration goes first at exit
     QString backupFolder;
     bool olderThanLastOpened = false;
     std::unique_ptr<SerialQueue> queue = std::make_unique<SerialQueue>(QStringLiteral("sealbase"));
