@@ -15,6 +15,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QPointer>
+#include <QSet>
 
 #include <openssl/crypto.h>
 #include <sqlite3.h>
@@ -49,6 +50,29 @@ bool isSealedFile(const QString& path) {
     return file.open(QIODevice::ReadOnly) && file.read(16) == QByteArrayLiteral("Keyloft Sealbase");
 }
 
+// Copies being written by a manager of this process: not leftovers.
+std::mutex g_copiesMutex;
+QSet<QString> g_copiesInProgress;
+
+struct CopyInProgress {
+    explicit CopyInProgress(const QString& path) : path(QFileInfo(path).absoluteFilePath()) {
+        std::lock_guard lock(g_copiesMutex);
+        g_copiesInProgress.insert(this->path);
+    }
+    ~CopyInProgress() {
+        std::lock_guard lock(g_copiesMutex);
+        g_copiesInProgress.remove(path);
+    }
+    CopyInProgress(const CopyInProgress&) = delete;
+    CopyInProgress& operator=(const CopyInProgress&) = delete;
+    QString path;
+};
+
+bool isCopyInProgress(const QString& path) {
+    std::lock_guard lock(g_copiesMutex);
+    return g_copiesInProgress.contains(QFileInfo(path).absoluteFilePath());
+}
+
 // Removes what a killed rekey, upgrade, restore or backup left in `folder`: sealed files
 // named *.rekey, *.upgrade, *.restore or *.partial, and their journals.
 void sweepLeftovers(const QString& folder) {
@@ -61,7 +85,7 @@ void sweepLeftovers(const QString& folder) {
     for (const QString& name : names) {
         for (const QString& suffix : Suffixes) {
             const QString path = dir.filePath(name);
-            if (name.endsWith(suffix) && isSealedFile(path)) {
+            if (name.endsWith(suffix) && !isCopyInProgress(path) && isSealedFile(path)) {
                 qCInfo(lcSealbase).noquote() << "Removed a left-over copy:" << name;
                 removeWithCompanions(path);
             } else if ((name.endsWith(suffix + QStringLiteral("-journal")) ||
@@ -134,6 +158,7 @@ struct SealbaseManager::Private {
     // The copy carries on `lineage` (identity and counter), by default the open file's.
     Error copyInto(const QString& file, const SecureBytes& password, SecureBytes* keyOut, bool reportProgress,
                    const SealbaseVfs::Version* lineage = nullptr, int kdfIterations = 0) {
+        const CopyInProgress inProgress(file);
         removeWithCompanions(file);
         SecureBytes key;
         const SealbaseVfs::Version own = SealbaseVfs::versionOf(connection->handle());
@@ -480,6 +505,7 @@ bool SealbaseManager::restoreDatabaseFromFileAtPath(const QString& path, Error* 
         return Error::set(error, e);
     closeDatabase();
     const QString temp = restorePathFor(d->path);
+    const CopyInProgress inProgress(temp);
     SealbaseFiles::removeIfPresent(temp);
     if (Error e = SealbaseFiles::copyFile(path, temp))
         return Error::set(error, e);

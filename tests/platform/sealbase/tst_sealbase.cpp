@@ -578,6 +578,25 @@ private slots:
         QCOMPARE(count(db), 3);
     }
 
+    void copyInProgressIsNotALeftover() {
+        const QString path = newPath();
+        auto db = makeDatabase(path, 1500, 1000);
+        bool sawCopy = false;
+        bool copyKept = false;
+        db->setRekeyProgressHandler([&](int copied, int total) {
+            if (sawCopy || copied >= total)
+                return;
+            sawCopy = QFile::exists(path + QStringLiteral(".rekey"));
+            SealbaseManager other(path); // another open meanwhile sweeps the folder
+            other.openKeyloftDatabaseWithPassword(Password);
+            copyKept = QFile::exists(path + QStringLiteral(".rekey"));
+        });
+        QVERIFY(db->rekeyDatabaseWithPassword(QStringLiteral("next password")));
+        QVERIFY(sawCopy);
+        QVERIFY(copyKept);
+        QCOMPARE(count(*db), 1500);
+    }
+
     void randomFailureIsAnError() {
         struct Restore {
             ~Restore() { SealbaseRandom::setFailingForTesting(false); }
