@@ -16,12 +16,14 @@ typedef struct evp_cipher_ctx_st EVP_CIPHER_CTX;
 // identity, when set, binds it to its file.
 class SealbasePageCipher {
 public:
-    explicit SealbasePageCipher(const unsigned char* cipherKey);
+    // `key`: the file's whole key (KeySize bytes); its first CipherKeySize bytes seal pages.
+    explicit SealbasePageCipher(const unsigned char* key);
     ~SealbasePageCipher();
     SealbasePageCipher(const SealbasePageCipher&) = delete;
     SealbasePageCipher& operator=(const SealbasePageCipher&) = delete;
 
     std::unique_ptr<SealbasePageCipher> clone() const;
+    const SecureBytes& key() const { return m_key; }
     void setFileId(const QByteArray& fileId); // FileIdSize bytes, or empty (format 1)
 
     // Seals the page at `in` into `out` (may be the same buffer).

@@ -64,7 +64,7 @@ sqlite3_vfs g_vfs;
 // What a format 2 database file knows of its version.
 struct VersionState {
     SealbaseFileHeader header;
-    SecureBytes key;
+    const SecureBytes* key = nullptr; // the page cipher's
     std::string name;
     std::vector<Tag> tags; // of every page, as on disk
     bool dirty = false;    // pages written since the header was
@@ -167,7 +167,7 @@ QByteArray journalTag(const VersionState& v, const QByteArray& transaction, quin
     putLe64(number, offset);
     data += bytesOf(number, 8);
     data += bytesOf(sqliteHeader + 8, SqliteHeaderBytes - 8);
-    return SealbaseFileHeader::mac(v.key, data);
+    return SealbaseFileHeader::mac(*v.key, data);
 }
 
 // Puts our mark behind SQLite's fields of the journal header at `offset`.
@@ -179,7 +179,7 @@ void markJournalHeader(const VersionState& v, quint64 offset, unsigned char* hea
 }
 
 QByteArray pageListTag(const VersionState& v, const QByteArray& transaction, const unsigned char* record) {
-    return SealbaseFileHeader::mac(v.key, QByteArray(PageListLabel) + v.header.fileId() + transaction +
+    return SealbaseFileHeader::mac(*v.key, QByteArray(PageListLabel) + v.header.fileId() + transaction +
                                               bytesOf(record, 4 + TagSize));
 }
 
@@ -297,7 +297,7 @@ int commitVersion(SealFile* s) {
     next.setVersionState(v.header.commitCounter() + 1,
                          v.transaction.isEmpty() ? v.header.lastTransaction() : v.transaction,
                          static_cast<quint32>(v.tags.size()), digest);
-    const QByteArray bytes = next.serialize(v.key);
+    const QByteArray bytes = next.serialize(*v.key);
     rc = s->real->pMethods->xWrite(s->real, bytes.constData(), SealbaseFileHeader::WrittenSize, 0);
     if (rc == SQLITE_OK) // the header is rewritten in place: its data is all there is to sync
         rc = s->real->pMethods->xSync(s->real, SQLITE_SYNC_FULL | SQLITE_SYNC_DATAONLY);
@@ -517,7 +517,7 @@ int refreshVersion(SealFile* s) {
     if (int rc = s->real->pMethods->xRead(s->real, bytes.data(), HeaderSize, 0); rc != SQLITE_OK)
         return rc;
     SealbaseFileHeader header;
-    if (SealbaseFileHeader::parse(bytes, &header) || header.isLegacy() || header.verify(v.key) ||
+    if (SealbaseFileHeader::parse(bytes, &header) || header.isLegacy() || header.verify(*v.key) ||
         header.fileId() != v.header.fileId())
         return refuse("its header changed into one that does not verify");
     v.header = header;
@@ -949,7 +949,7 @@ int openDatabase(SealFile* s, const char* name) {
     s->cipher->setFileId(parsed.fileId());
     s->state = new VersionState;
     s->state->header = parsed;
-    s->state->key = t_pendingKey->clone();
+    s->state->key = &s->cipher->key();
     s->state->name = name;
     return settleAndLoad(s);
 }
@@ -969,6 +969,8 @@ int openJournal(SealFile* s, const char* name) {
     s->real->pMethods->xFileSize(s->real, &size);
     if (size <= 0)
         return SQLITE_OK;
+    if (size > (sqlite3_int64(1) << 30))
+        return SQLITE_IOERR_READ; // far beyond any journal of ours
     QByteArray journal(static_cast<qsizetype>(size), '\0');
     if (s->real->pMethods->xRead(s->real, journal.data(), static_cast<int>(size), 0) != SQLITE_OK)
         return SQLITE_IOERR_READ;
