@@ -58,7 +58,11 @@ sqlite3* openDatabase(const QString& path, bool sealed, const SecureBytes& key, 
 
 // A key for sealed files, derived once (the derivation is measured on its own).
 struct SealedSetup {
-    SealbaseFileHeader header = SealbaseFileHeader::createNew(1000);
+    SealbaseFileHeader header = [] {
+        SealbaseFileHeader made;
+        SealbaseFileHeader::createNew(1000, &made);
+        return made;
+    }();
     SecureBytes key = header.deriveKey(SecureBytes::fromString(Password));
 };
 
@@ -174,16 +178,30 @@ BENCHMARK(Scan)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(PointQuery)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(OpenAtDefaultIterations)->Unit(benchmark::kMillisecond)->Iterations(5);
 
-// Prints the usual table and remembers the mean real time per run name.
+// Prints the usual table and remembers the real time per run name: the median when the
+// runs are repeated (--benchmark_repetitions, steadier on a busy machine), else the mean.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs)
-            if (run.run_type == Run::RT_Iteration && run.iterations > 0)
-                times[run.benchmark_name()] = run.GetAdjustedRealTime();
+        for (const Run& run : runs) {
+            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")
+                medians[run.run_name.str()] = run.GetAdjustedRealTime();
+            else if (run.run_type == Run::RT_Iteration && run.iterations > 0)
+                times[run.run_name.str()] = run.GetAdjustedRealTime();
+        }
     }
+    double timeOf(const std::string& name) const {
+        const auto median = medians.find(name);
+        if (median != medians.end())
+            return median->second;
+        const auto mean = times.find(name);
+        return mean != times.end() ? mean->second : 0;
+    }
+
+private:
     std::map<std::string, double> times;
+    std::map<std::string, double> medians;
 };
 } // namespace
 
@@ -192,13 +210,13 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    std::printf("\nencrypted/plain ratios (aim: at most 1.5 for insert and scan)\n");
+    std::printf("\nencrypted/plain ratios (aim: at most 1.5)\n");
     for (const char* name : {"Insert", "Scan", "PointQuery"}) {
         const std::string base(name);
-        const auto plain = reporter.times.find(base + "/0");
-        const auto sealed = reporter.times.find(base + "/1");
-        if (plain != reporter.times.end() && sealed != reporter.times.end() && plain->second > 0)
-            std::printf("  %-11s %.2f\n", name, sealed->second / plain->second);
+        const double plain = reporter.timeOf(base + "/0");
+        const double sealed = reporter.timeOf(base + "/1");
+        if (plain > 0 && sealed > 0)
+            std::printf("  %-11s %.2f\n", name, sealed / plain);
     }
     benchmark::Shutdown();
     return 0;

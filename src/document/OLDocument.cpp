@@ -12,6 +12,7 @@
 #include "MVSessionWaiter.h"
 #include "MVSyncController.h"
 #include "MainWindowToolbar.h"
+#include "OLBackupFolder.h"
 #include "OLBackupSyncKeyWindowController.h"
 #include "OLCompactDatabaseWindowController.h"
 #include "OLDatabaseRecovery.h"
@@ -48,6 +49,8 @@ OLDocument::OLDocument(QObject* parent) : QObject(parent) {
     m_sealbaseManager->setDelegate(this);
     m_sealbaseManager->setKdfIterations(KdfIterations);
     m_sealbaseManager->setUseHMACPageProtection(true);
+    // The newest version of the database seen here, to tell when an older copy is opened.
+    m_sealbaseManager->setVersionRecord(&UserDefaults::standard());
 
     m_name = QStringLiteral("keyloft.orlith");
 
@@ -173,6 +176,7 @@ void OLDocument::windowControllerDidLoadNib(WindowController* controller) {
         return;
     m_sealbaseManager->setDatabasePath(databaseFilePath());
     m_sealbaseManager->setDelegate(this);
+    m_sealbaseManager->setBackupFolder(OLBackupFolder::path()); // a killed backup's copy goes at the next open
     if (!m_sealbaseManager->databaseExists())
         m_editWindowController->setSetupNewDatabase(true);
     installLoginScreens();

@@ -192,6 +192,7 @@ public:
     void selectEntryWithGUID(const QString& guid);
     void editEntryWithGUID(const QString& guid);
     void checkForOldSyncSettings();
+    void warnAboutOlderDatabase();
     void insertStagedAutoFillWebsitesUsingDM(SealbaseManager* manager);
     // A member of the package changed on disk.
     void presentedSubitemDidChange(const QString& path);

@@ -260,6 +260,10 @@ void OLDocument::postLogin() {
     step("syncNotifications");
     checkForOldSyncSettings();
     step("legacySyncSettings");
+    if (m_sealbaseManager->isOlderThanLastOpened()) {
+        warnAboutOlderDatabase();
+        step("olderDatabaseWarning");
+    }
     if (app && !app->applicationLaunchedAgent() && app->hasOpenFileRequest()) {
         app->respondToOpenFileRequest();
         step("openFileRequest");
@@ -287,6 +291,17 @@ void OLDocument::postLogin() {
     defaults.removeObject(VisualizeConstraintsKey);
     startEndSessionPolling();
     step("endSessionPolling");
+}
+
+// A whole older copy of the database was put in place of the one last opened here (the file
+// alone cannot tell; the version seen last is kept in the user's configuration).
+void OLDocument::warnAboutOlderDatabase() {
+    MVMacAlertController alert(tr("The database is older than the one last opened on this computer."),
+                               tr("Changes made since then are not in it. If you did not revert to a backup, the "
+                                  "file may have been replaced by an older copy."),
+                               MVMacAlertController::Warning);
+    alert.addAction(MVAlertAction::actionWithTitle(tr("OK"), MVAlertAction::Default));
+    alert.presentAlert(m_editWindowController ? m_editWindowController->window() : nullptr);
 }
 
 void OLDocument::setupComplete(EditWindowController* controller) {

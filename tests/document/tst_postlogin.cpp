@@ -165,6 +165,32 @@ private slots:
         defaults.removeObject(QStringLiteral("OLDeletedLegacyRollbackDatabase"));
     }
 
+    void olderDatabaseIsReportedAfterTheUnlock() {
+        unlock();
+        const QString path = manager()->databasePath();
+        manager()->closeDatabase(); // the version seen here is remembered
+        const QString older = path + QStringLiteral(".older");
+        QVERIFY(QFile::copy(path, older));
+        QVERIFY(manager()->openKeyloftDatabaseWithPassword(LoginFixture::Password));
+        addEntry(QStringLiteral("made later"), QStringLiteral("Web"));
+        manager()->closeDatabase();
+        QVERIFY(QFile::remove(path));
+        QVERIFY(QFile::rename(older, path));
+
+        f->alerts.addAnswer(0);
+        QVERIFY(manager()->openKeyloftDatabaseWithPassword(LoginFixture::Password));
+        f->document->loginComplete(f->document->editWindowController());
+        QVERIFY(f->document->postLoginLog().contains("olderDatabaseWarning"));
+        QTRY_COMPARE(f->alerts.answeredTitles(),
+                     QStringList{QStringLiteral("The database is older than the one last opened on this computer.")});
+
+        // Unlocked again: no warning for the version now seen.
+        manager()->closeDatabase();
+        QVERIFY(manager()->openKeyloftDatabaseWithPassword(LoginFixture::Password));
+        f->document->loginComplete(f->document->editWindowController());
+        QVERIFY(!f->document->postLoginLog().contains("olderDatabaseWarning"));
+    }
+
     void listsAreSorted() {
         unlock();
         addEntry(QStringLiteral("x"), QStringLiteral("banking"));

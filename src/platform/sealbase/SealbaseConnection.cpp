@@ -72,8 +72,6 @@ SealbaseConnection::~SealbaseConnection() {
 
 std::unique_ptr<SealbaseConnection> SealbaseConnection::open(const QString& path, const SecureBytes& key, bool isNew,
                                                              Error* error) {
-    // A file that holds only its header (its creation was cut short) is set up as new.
-    isNew = isNew || QFileInfo(path).size() <= SealbaseFileHeader::Size;
     sqlite3* db = nullptr;
     const quint64 tamperBefore = SealbaseVfs::tamperCount();
     int rc;

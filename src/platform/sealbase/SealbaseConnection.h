@@ -25,7 +25,8 @@ public:
     SealbaseConnection& operator=(const SealbaseConnection&) = delete;
 
     // Opens the file at `path`, whose header `key` has been verified against. `isNew` sets
-    // up a freshly created file (the page seal's reserved bytes).
+    // up a freshly created file (the page seal's reserved bytes); only the create path and a
+    // file whose header states it has no pages yet are new.
     static std::unique_ptr<SealbaseConnection> open(const QString& path, const SecureBytes& key, bool isNew,
                                                     Error* error);
 

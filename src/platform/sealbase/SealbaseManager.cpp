@@ -6,9 +6,16 @@
 #include "SealbaseErrors.h"
 #include "SealbaseFileHeader.h"
 #include "SealbaseFiles.h"
+#include "SealbaseVfs.h"
 #include "SerialQueue.h"
+#include "UserDefaults.h"
 
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QPointer>
+#include <QSet>
 
 #include <openssl/crypto.h>
 #include <sqlite3.h>
@@ -24,8 +31,74 @@ QString rekeyPathFor(const QString& path) {
 QString restorePathFor(const QString& path) {
     return path + QStringLiteral(".restore");
 }
+QString upgradePathFor(const QString& path) {
+    return path + QStringLiteral(".upgrade");
+}
 QString journalPathFor(const QString& path) {
     return path + QStringLiteral("-journal");
+}
+
+// A sealed file and everything SQLite and the VFS keep beside it.
+void removeWithCompanions(const QString& path) {
+    SealbaseFiles::removeIfPresent(path);
+    SealbaseFiles::removeIfPresent(journalPathFor(path));
+    SealbaseFiles::removeIfPresent(journalPathFor(path) + QStringLiteral("-pages"));
+}
+
+bool isSealedFile(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) && file.read(16) == QByteArrayLiteral("Keyloft Sealbase");
+}
+
+// Copies being written by a manager of this process: not leftovers.
+std::mutex g_copiesMutex;
+QSet<QString> g_copiesInProgress;
+
+struct CopyInProgress {
+    explicit CopyInProgress(const QString& path) : path(QFileInfo(path).absoluteFilePath()) {
+        std::lock_guard lock(g_copiesMutex);
+        g_copiesInProgress.insert(this->path);
+    }
+    ~CopyInProgress() {
+        std::lock_guard lock(g_copiesMutex);
+        g_copiesInProgress.remove(path);
+    }
+    CopyInProgress(const CopyInProgress&) = delete;
+    CopyInProgress& operator=(const CopyInProgress&) = delete;
+    QString path;
+};
+
+bool isCopyInProgress(const QString& path) {
+    std::lock_guard lock(g_copiesMutex);
+    return g_copiesInProgress.contains(QFileInfo(path).absoluteFilePath());
+}
+
+// Removes what a killed rekey, upgrade, restore or backup left in `folder`: sealed files
+// named *.rekey, *.upgrade, *.restore or *.partial, and their journals.
+void sweepLeftovers(const QString& folder) {
+    if (folder.isEmpty())
+        return;
+    static const QStringList Suffixes = {QStringLiteral(".rekey"), QStringLiteral(".upgrade"),
+                                         QStringLiteral(".restore"), QStringLiteral(".partial")};
+    const QDir dir(folder);
+    const QStringList names = dir.entryList(QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString& name : names) {
+        for (const QString& suffix : Suffixes) {
+            const QString path = dir.filePath(name);
+            if (name.endsWith(suffix) && !isCopyInProgress(path) && isSealedFile(path)) {
+                qCInfo(lcSealbase).noquote() << "Removed a left-over copy:" << name;
+                removeWithCompanions(path);
+            } else if ((name.endsWith(suffix + QStringLiteral("-journal")) ||
+                        name.endsWith(suffix + QStringLiteral("-journal-pages"))) &&
+                       !QFileInfo::exists(dir.filePath(name.left(name.indexOf(suffix) + suffix.size())))) {
+                SealbaseFiles::removeIfPresent(path);
+            }
+        }
+    }
+}
+
+QString versionKeyFor(const QByteArray& fileId) {
+    return QStringLiteral("SealbaseCommitCounter-%1").arg(QString::fromLatin1(fileId.toHex()));
 }
 
 // A file that exists with content; an empty file (a failed earlier creation) does not count.
@@ -44,6 +117,9 @@ struct SealbaseManager::Private {
     SecureBytes key;            // the open file's derived key
     SecureBytes cachedPassword; // the master password while unlocked
     std::function<void(int, int)> rekeyProgress;
+    QPointer<UserDefaults> versionRecord; // cleared if the configuration goes first at exit
+    QString backupFolder;
+    bool olderThanLastOpened = false;
     std::unique_ptr<SerialQueue> queue = std::make_unique<SerialQueue>(QStringLiteral("sealbase"));
     // An open transaction belongs to the thread that began it: that thread keeps one extra
     // lock of `mutex` until the transaction ends, so statements of other threads wait for the
@@ -59,7 +135,8 @@ struct SealbaseManager::Private {
     }
 
     // Verifies `password` against the header of `file` and derives its key.
-    Error keyFor(const QString& file, const SecureBytes& password, SecureBytes* out) const {
+    Error keyFor(const QString& file, const SecureBytes& password, SecureBytes* out,
+                 SealbaseFileHeader* headerOut = nullptr) const {
         SealbaseFileHeader header;
         if (Error e = SealbaseFileHeader::load(file, &header))
             return e;
@@ -67,12 +144,20 @@ struct SealbaseManager::Private {
         if (Error e = header.verify(derived))
             return e;
         *out = std::move(derived);
+        if (headerOut)
+            *headerOut = header;
         return {};
     }
 
-    // Writes a new header for `file` under `password` with this manager's settings.
-    Error createHeader(const QString& file, const SecureBytes& password, SecureBytes* out) const {
-        const SealbaseFileHeader header = SealbaseFileHeader::createNew(iterations);
+    // Writes a new header for `file` under `password` with `kdfIterations` (this manager's
+    // setting when 0). A copy of the open database carries on its identity and counter.
+    Error createHeader(const QString& file, const SecureBytes& password, SecureBytes* out, int kdfIterations = 0,
+                       const SealbaseVfs::Version* lineage = nullptr) const {
+        SealbaseFileHeader header;
+        if (Error e = SealbaseFileHeader::createNew(kdfIterations > 0 ? kdfIterations : iterations, &header))
+            return e;
+        if (lineage && lineage->format >= SealbaseFileHeader::FormatVersion)
+            header.continueFrom(lineage->fileId, lineage->commitCounter);
         SecureBytes derived = header.deriveKey(password);
         if (Error e = SealbaseFiles::createFile(file, header.serialize(derived)))
             return e;
@@ -82,11 +167,14 @@ struct SealbaseManager::Private {
 
     // Copies the open database page by page (a consistent snapshot) into a new sealed file
     // at `file` under `password`; the file is synced to disk. On failure nothing is left.
-    Error copyInto(const QString& file, const SecureBytes& password, SecureBytes* keyOut, bool reportProgress) {
-        SealbaseFiles::removeIfPresent(journalPathFor(file));
-        SealbaseFiles::removeIfPresent(file);
+    // The copy carries on `lineage` (identity and counter), by default the open file's.
+    Error copyInto(const QString& file, const SecureBytes& password, SecureBytes* keyOut, bool reportProgress,
+                   const SealbaseVfs::Version* lineage = nullptr, int kdfIterations = 0) {
+        const CopyInProgress inProgress(file);
+        removeWithCompanions(file);
         SecureBytes key;
-        Error failure = createHeader(file, password, &key);
+        const SealbaseVfs::Version own = SealbaseVfs::versionOf(connection->handle());
+        Error failure = createHeader(file, password, &key, kdfIterations, lineage ? lineage : &own);
         std::unique_ptr<SealbaseConnection> copy;
         if (!failure)
             copy = SealbaseConnection::open(file, key, true, &failure);
@@ -107,13 +195,88 @@ struct SealbaseManager::Private {
         if (!failure)
             failure = SealbaseFiles::syncFile(file);
         if (failure) {
-            SealbaseFiles::removeIfPresent(file);
-            SealbaseFiles::removeIfPresent(journalPathFor(file));
+            removeWithCompanions(file);
             return failure;
         }
         if (keyOut)
             *keyOut = std::move(key);
         return {};
+    }
+
+    // Opens the database file under `password`: the file's own settings, a format 1 file
+    // upgraded to the current format, the version compared with the one last seen here.
+    Error openFile(const SecureBytes& password) {
+        sweepLeftovers(QFileInfo(path).absolutePath());
+        sweepLeftovers(backupFolder);
+        SecureBytes derived;
+        SealbaseFileHeader header;
+        if (Error e = keyFor(path, password, &derived, &header))
+            return e;
+        if (header.isLegacy() && QFileInfo(path).size() <= SealbaseFileHeader::Size)
+            return SealbaseErrors::make(SealbaseErrorTampered, QStringLiteral("the database file has lost its pages"));
+        // Only a file whose header states that it never had a page is set up as new: the
+        // creation was cut short before its first commit.
+        const bool isNew = !header.isLegacy() && header.pageCount() == 0;
+        Error failure;
+        connection = SealbaseConnection::open(path, derived, isNew, &failure);
+        if (!connection)
+            return failure;
+        key = std::move(derived);
+        if (header.isLegacy())
+            upgrade(password, header);
+        noteVersion();
+        return {};
+    }
+
+    // Rewrites a format 1 database in the current format (a sealed copy renamed over it).
+    // When that fails the database stays open as it is, and the next open tries again.
+    // Its identity follows from the old file's salt, so that an older copy of the old file,
+    // upgraded again, is still known as older.
+    void upgrade(const SecureBytes& password, const SealbaseFileHeader& old) {
+        const QString temp = upgradePathFor(path);
+        SecureBytes newKey;
+        SealbaseVfs::Version lineage;
+        lineage.format = SealbaseFileHeader::FormatVersion;
+        lineage.fileId = QCryptographicHash::hash(QByteArrayLiteral("Keyloft Sealbase upgrade") + old.salt(),
+                                                  QCryptographicHash::Sha256)
+                             .left(SealbaseFileHeader::FileIdSize);
+        Error failure = copyInto(temp, password, &newKey, false, &lineage, old.iterations());
+        if (!failure && !(failure = SealbaseFiles::replaceFile(temp, path))) {
+            connection.reset();
+            connection = SealbaseConnection::open(path, newKey, false, &failure);
+            key = std::move(newKey);
+        }
+        if (failure) {
+            removeWithCompanions(temp);
+            qCWarning(lcSealbase).noquote() << "The database stays in its older format:" << failure.toString();
+            if (!connection)
+                connection = SealbaseConnection::open(path, key, false, &failure);
+            return;
+        }
+        qCInfo(lcSealbase) << "Upgraded the database to format" << SealbaseFileHeader::FormatVersion;
+    }
+
+    // Compares the open file's commit counter with the one last seen on this computer, and
+    // remembers the current one.
+    void noteVersion() {
+        olderThanLastOpened = false;
+        rememberVersion(true);
+    }
+
+    void rememberVersion(bool compare) {
+        if (!versionRecord || !connection)
+            return;
+        const SealbaseVfs::Version version = SealbaseVfs::versionOf(connection->handle());
+        if (version.format < SealbaseFileHeader::FormatVersion)
+            return;
+        const QString entry = versionKeyFor(version.fileId);
+        const qint64 counter = static_cast<qint64>(version.commitCounter);
+        if (compare && versionRecord->hasStoredValue(entry) && counter < versionRecord->integerForKey(entry)) {
+            olderThanLastOpened = true;
+            qCWarning(lcSealbase) << "The database is older than the one last opened here:" << counter << "<"
+                                  << versionRecord->integerForKey(entry);
+        }
+        versionRecord->setInteger(entry, counter);
     }
 };
 
@@ -201,13 +364,8 @@ bool SealbaseManager::openKeyloftDatabaseWithPassword(const QString& password, E
             return Error::set(error, SealbaseErrors::make(SealbaseErrorWrongPassword));
         SecureBytes secret = SecureBytes::fromString(password);
         closeDatabase();
-        SecureBytes key;
-        if (Error e = d->keyFor(d->path, secret, &key))
+        if (Error e = d->openFile(secret))
             return Error::set(error, e);
-        d->connection = SealbaseConnection::open(d->path, key, false, error);
-        if (!d->connection)
-            return false;
-        d->key = std::move(key);
         d->cachedPassword = std::move(secret);
     }
     if (SealbaseManagerDelegate* target = delegate())
@@ -220,13 +378,8 @@ bool SealbaseManager::openDatabaseWithCachedPassword(Error* error) {
     if (d->cachedPassword.isEmpty())
         return Error::set(error, SealbaseErrors::make(SealbaseErrorNotOpen, QStringLiteral("no cached password")));
     closeDatabase();
-    SecureBytes key;
-    if (Error e = d->keyFor(d->path, d->cachedPassword, &key))
+    if (Error e = d->openFile(d->cachedPassword))
         return Error::set(error, e);
-    d->connection = SealbaseConnection::open(d->path, key, false, error);
-    if (!d->connection)
-        return false;
-    d->key = std::move(key);
     return true;
 }
 
@@ -280,6 +433,7 @@ bool SealbaseManager::checkPassword(const QString& password, Error* error) const
 
 void SealbaseManager::closeDatabase() {
     std::lock_guard lock(d->mutex);
+    d->rememberVersion(false);
     d->connection.reset();
     d->key.clear();
     d->releaseTransactionHold();
@@ -328,10 +482,8 @@ bool SealbaseManager::rekeyDatabaseWithPassword(const QString& newPassword, Erro
                 d->cachedPassword = std::move(secret);
             }
         }
-        if (failure) {
-            SealbaseFiles::removeIfPresent(temp);
-            SealbaseFiles::removeIfPresent(journalPathFor(temp));
-        }
+        if (failure)
+            removeWithCompanions(temp);
     }
     if (!failure)
         return true;
@@ -353,7 +505,7 @@ bool SealbaseManager::backupDatabaseToPath(const QString& path, Error* error) {
     if (Error e = d->copyInto(temp, d->cachedPassword, nullptr, false))
         return Error::set(error, e);
     if (Error e = SealbaseFiles::replaceFile(temp, path)) {
-        SealbaseFiles::removeIfPresent(temp);
+        removeWithCompanions(temp);
         return Error::set(error, e);
     }
     return true;
@@ -366,6 +518,7 @@ bool SealbaseManager::restoreDatabaseFromFileAtPath(const QString& path, Error* 
         return Error::set(error, e);
     closeDatabase();
     const QString temp = restorePathFor(d->path);
+    const CopyInProgress inProgress(temp);
     SealbaseFiles::removeIfPresent(temp);
     if (Error e = SealbaseFiles::copyFile(path, temp))
         return Error::set(error, e);
@@ -378,6 +531,11 @@ bool SealbaseManager::restoreDatabaseFromFileAtPath(const QString& path, Error* 
         SealbaseFiles::removeIfPresent(temp);
         return Error::set(error, e);
     }
+    SealbaseFiles::removeIfPresent(journalPathFor(d->path) + QStringLiteral("-pages"));
+    // An explicit revert: the restored version is the one to compare later opens with.
+    if (d->versionRecord && !header.isLegacy())
+        d->versionRecord->setInteger(versionKeyFor(header.fileId()), static_cast<qint64>(header.commitCounter()));
+    d->olderThanLastOpened = false;
     return true;
 }
 
@@ -392,11 +550,13 @@ bool SealbaseManager::execute(const QString& sql, const QVariantList& params, Er
     if (auto attach = SealbaseAttachStatement::parse(sql, params)) {
         SecureBytes secret = SecureBytes::fromString(attach->password.toString());
         SecureBytes key;
-        const bool isNew = !hasContent(attach->path);
+        bool isNew = !hasContent(attach->path);
+        SealbaseFileHeader header;
         Error e = isNew ? (SealbaseFiles::removeIfPresent(attach->path), d->createHeader(attach->path, secret, &key))
-                        : d->keyFor(attach->path, secret, &key);
+                        : d->keyFor(attach->path, secret, &key, &header);
         if (e)
             return Error::set(error, e);
+        isNew = isNew || (!header.isLegacy() && header.pageCount() == 0);
         return d->connection->attach(attach->path, attach->schema, key, isNew, error);
     }
     return d->connection->run(sql, params, nullptr, error);
@@ -520,4 +680,24 @@ QString SealbaseManager::cipherProvider() const {
 sqlite3* SealbaseManager::handle() const {
     std::lock_guard lock(d->mutex);
     return d->connection ? d->connection->handle() : nullptr;
+}
+
+void SealbaseManager::setVersionRecord(UserDefaults* record) {
+    std::lock_guard lock(d->mutex);
+    d->versionRecord = record;
+}
+
+void SealbaseManager::setBackupFolder(const QString& folder) {
+    std::lock_guard lock(d->mutex);
+    d->backupFolder = folder;
+}
+
+bool SealbaseManager::isOlderThanLastOpened() const {
+    std::lock_guard lock(d->mutex);
+    return d->olderThanLastOpened;
+}
+
+quint64 SealbaseManager::commitCounter() const {
+    std::lock_guard lock(d->mutex);
+    return d->connection ? SealbaseVfs::versionOf(d->connection->handle()).commitCounter : 0;
 }

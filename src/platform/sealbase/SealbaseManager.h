@@ -16,6 +16,7 @@
 
 struct sqlite3;
 class SealbaseManager;
+class UserDefaults;
 
 // Error domain of the encrypted database layer.
 inline const QString SealbaseErrorDomain = QStringLiteral("SealbaseErrorDomain");
@@ -162,6 +163,20 @@ public:
     // its own password and settings). A file that is not a database is refused and changes
     // nothing; otherwise the database is closed, replaced, and stays closed.
     bool restoreDatabaseFromFileAtPath(const QString& path, Error* error = nullptr);
+
+    // Versions. Every commit raises the file's commit counter. A whole older copy of the
+    // file cannot be told from the real one by the file alone, so the newest counter seen
+    // of each database is kept in `record` (the user's configuration) and an open that finds
+    // a lower one says so; a revert from a backup (restoreDatabaseFromFileAtPath) records
+    // the restored version instead.
+    void setVersionRecord(UserDefaults* record);
+    // True after an open that found the database older than the one last opened here.
+    bool isOlderThanLastOpened() const;
+    quint64 commitCounter() const; // of the open file; 0 when closed or of format 1
+
+    // Left-over copies of a killed backup (*.partial) are removed from this folder at the
+    // next open, as those of a killed rekey or upgrade are from the database's own folder.
+    void setBackupFolder(const QString& folder);
 
     // The raw connection, for the sync engine's session extension. Null when closed.
     sqlite3* handle() const;

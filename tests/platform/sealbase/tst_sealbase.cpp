@@ -1,7 +1,9 @@
 #include "SealbaseFileHeader.h"
 #include "SealbaseFiles.h"
 #include "SealbaseManager.h"
+#include "SealbaseRandom.h"
 #include "SealbaseTestChild.h"
+#include "UserDefaults.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
@@ -40,6 +42,38 @@ void writeAll(const QString& path, const QByteArray& bytes) {
     QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
     f.write(bytes);
 }
+
+// Page `n` (1-based) of a sealed file's bytes.
+QByteArray pageOf(const QByteArray& file, int n) {
+    return file.mid(qsizetype(n) * 4096, 4096);
+}
+
+void putPage(QByteArray& file, int n, const QByteArray& page) {
+    file.replace(qsizetype(n) * 4096, 4096, page);
+}
+
+quint32 be32(const QByteArray& b, qsizetype off) {
+    const auto* p = reinterpret_cast<const unsigned char*>(b.constData() + off);
+    return (quint32(p[0]) << 24) | (quint32(p[1]) << 16) | (quint32(p[2]) << 8) | quint32(p[3]);
+}
+
+void putBe32(QByteArray& b, qsizetype off, quint32 v) {
+    for (int i = 0; i < 4; ++i)
+        b[off + i] = static_cast<char>((v >> (24 - 8 * i)) & 0xff);
+}
+
+SealbaseFileHeader newHeader() {
+    SealbaseFileHeader header;
+    if (Error e = SealbaseFileHeader::createNew(TestIterations, &header))
+        qWarning() << e.toString();
+    return header;
+}
+
+// The test's own copy of the user's configuration.
+struct PrivateDefaults {
+    QTemporaryDir dir;
+    UserDefaults defaults{dir.filePath(QStringLiteral("Keyloft.conf"))};
+};
 
 // Finds what must never reach the disk.
 void verifyNoPlaintext(const QByteArray& bytes, const char* what) {
@@ -159,7 +193,7 @@ private slots:
     void fileCutShortAfterItsHeaderStillOpens() {
         // A creation interrupted after the header was written leaves a usable, empty database.
         const QString path = newPath();
-        const SealbaseFileHeader header = SealbaseFileHeader::createNew(TestIterations);
+        const SealbaseFileHeader header = newHeader();
         QVERIFY(
             !SealbaseFiles::createFile(path, header.serialize(header.deriveKey(SecureBytes::fromString(Password)))));
         SealbaseManager db(path);
@@ -238,6 +272,7 @@ private slots:
         QTest::newRow("cut inside header") << "cut:100" << int(SealbaseErrorNotADatabase);
         QTest::newRow("cut inside a page") << "cut:-1000" << int(SealbaseErrorTampered);
         QTest::newRow("last pages cut off") << "cut:-12288" << int(SealbaseErrorTampered);
+        QTest::newRow("only the header left") << "cut:4096" << int(SealbaseErrorTampered);
         QTest::newRow("plain SQLite file") << "sqlite" << int(SealbaseErrorNotADatabase);
         QTest::newRow("random bytes") << "random" << int(SealbaseErrorNotADatabase);
         QTest::newRow("missing") << "missing" << int(SealbaseErrorIo);
@@ -292,6 +327,330 @@ private slots:
         QCOMPARE(integrity(db), QStringLiteral("ok"));
         QCOMPARE(count(db), 100);
         QVERIFY(!QFile::exists(journal));
+    }
+
+    void killedTransactionOverFreePagesLeavesThePreviousState() {
+        // Free pages SQLite reuses are written without being journaled.
+        const QString path = newPath();
+        {
+            auto db = makeDatabase(path, 600, 1000);
+            QVERIFY(db->execute(QStringLiteral("DELETE FROM entries WHERE id > 40")));
+            QVERIFY(db->scalar(QStringLiteral("PRAGMA freelist_count")).toInt() > 50);
+        }
+        killChildAt(SealbaseTestChild::LongTransaction, path, "ready");
+        QVERIFY2(QFile::exists(path + QStringLiteral("-journal-pages")), "no free page was reused");
+        SealbaseManager db(path);
+        Error e;
+        QVERIFY2(db.openKeyloftDatabaseWithPassword(Password, &e), qPrintable(e.toString()));
+        QCOMPARE(integrity(db), QStringLiteral("ok"));
+        QCOMPARE(count(db), 40);
+        QVERIFY(!QFile::exists(path + QStringLiteral("-journal")));
+        QVERIFY(!QFile::exists(path + QStringLiteral("-journal-pages")));
+    }
+
+    // Journals that must never be played back: the open fails as tampering and the
+    // database file stays as it was.
+    void foreignJournalIsRefused_data() {
+        QTest::addColumn<QString>("journal");
+        QTest::newRow("header only, no pages") << "header";
+        QTest::newRow("page numbers swapped") << "swap-numbers";
+        QTest::newRow("last record cut off") << "cut";
+        QTest::newRow("record count lowered") << "fewer";
+        QTest::newRow("an old journal after a later commit") << "replayed";
+        QTest::newRow("the journal of another file") << "other-file";
+    }
+
+    void foreignJournalIsRefused() {
+        QFETCH(QString, journal);
+        const QString path = newPath();
+        const QString journalPath = path + QStringLiteral("-journal");
+        makeDatabase(path, 100)->reallyCloseDatabase();
+        QByteArray forged;
+        if (journal == QLatin1String("header")) {
+            // SQLite's header: magic, 0 records, checksum seed, original size 0 pages, sector
+            // and page size.
+            forged = QByteArray(512, '\0');
+            const unsigned char magic[8] = {0xd9, 0xd5, 0x05, 0xf9, 0x20, 0xa1, 0x63, 0xd7};
+            forged.replace(0, 8, QByteArray(reinterpret_cast<const char*>(magic), 8));
+            putBe32(forged, 20, 512);
+            putBe32(forged, 24, 4096);
+        } else if (journal == QLatin1String("replayed")) {
+            killChildAt(SealbaseTestChild::LongTransaction, path, "ready");
+            forged = readAll(journalPath);
+            SealbaseManager db(path);
+            QVERIFY(db.openKeyloftDatabaseWithPassword(Password)); // plays it back
+            QVERIFY(db.execute(QStringLiteral("INSERT INTO entries (name) VALUES ('later')")));
+            db.reallyCloseDatabase();
+        } else if (journal == QLatin1String("other-file")) {
+            const QString other = newPath();
+            makeDatabase(other, 100)->reallyCloseDatabase();
+            killChildAt(SealbaseTestChild::LongTransaction, other, "ready");
+            forged = readAll(other + QStringLiteral("-journal"));
+        } else {
+            killChildAt(SealbaseTestChild::LongTransaction, path, "ready");
+            forged = readAll(journalPath);
+            const quint32 records = be32(forged, 8);
+            QVERIFY2(records >= 2, "the hot journal holds fewer than two records");
+            constexpr qsizetype First = 512, Record = 4 + 4096 + 4;
+            if (journal == QLatin1String("swap-numbers")) {
+                const quint32 a = be32(forged, First), b = be32(forged, First + Record);
+                putBe32(forged, First, b);
+                putBe32(forged, First + Record, a);
+            } else if (journal == QLatin1String("cut")) {
+                forged.truncate(First + Record * (records - 1) + 100);
+            } else {
+                putBe32(forged, 8, records - 1);
+            }
+        }
+        QVERIFY(!forged.isEmpty());
+        writeAll(journalPath, forged);
+        const QByteArray before = readAll(path);
+
+        SealbaseManager db(path);
+        Error e;
+        QVERIFY(!db.openKeyloftDatabaseWithPassword(Password, &e));
+        QCOMPARE(e.code(), int(SealbaseErrorTampered));
+        QCOMPARE(readAll(path), before);
+        QVERIFY(QFile::exists(journalPath));
+    }
+
+    void twoConnectionsSeeEachOthersCommits() {
+        const QString path = newPath();
+        auto first = makeDatabase(path, 20, 500);
+        SealbaseManager second(path);
+        QVERIFY(second.openKeyloftDatabaseWithPassword(Password));
+        QCOMPARE(count(second), 20);
+        for (int round = 0; round < 3; ++round) {
+            QVERIFY(first->execute(QStringLiteral("INSERT INTO entries (name, body) VALUES ('a', ?)"),
+                                   {QByteArray(3000, 'a')}));
+            Error e;
+            QCOMPARE(second.scalar(QStringLiteral("SELECT count(*) FROM entries"), {}, &e).toInt(), 21 + 2 * round);
+            QVERIFY2(!e, qPrintable(e.toString()));
+            QVERIFY(second.execute(QStringLiteral("INSERT INTO entries (name) VALUES ('b')")));
+            QCOMPARE(count(*first), 22 + 2 * round);
+        }
+        QCOMPARE(integrity(*first), QStringLiteral("ok"));
+    }
+
+    void journalOfTheLastCommitIsNotPlayedBack() {
+        // A crash between the commit and the journal's deletion leaves this journal; putting
+        // it back by hand is the same: the commit stays.
+        const QString path = newPath();
+        auto db = makeDatabase(path, 300, 1000);
+        QVERIFY(db->execute(QStringLiteral("PRAGMA cache_size = 8"))); // pages reach the file early
+        QVERIFY(db->beginTransaction());
+        QVERIFY(db->execute(QStringLiteral("UPDATE entries SET body = ?"), {QByteArray(1000, 'n')}));
+        const QByteArray journal = readAll(path + QStringLiteral("-journal"));
+        QVERIFY(db->execute(QStringLiteral("DELETE FROM entries WHERE id > 10")));
+        QVERIFY(db->commitTransaction());
+        db->reallyCloseDatabase();
+        QVERIFY2(!journal.isEmpty() && journal.at(0) != 0, "the journal was not yet live");
+        writeAll(path + QStringLiteral("-journal"), journal);
+        QVERIFY(db->openKeyloftDatabaseWithPassword(Password));
+        QCOMPARE(count(*db), 10);
+        QVERIFY(!QFile::exists(path + QStringLiteral("-journal")));
+    }
+
+    // Pages of another moment of the same file are tampering, even though each is authentic.
+    void olderPagesAreTampering_data() {
+        QTest::addColumn<QString>("what");
+        QTest::newRow("a changed page") << "page";
+        QTest::newRow("page 1") << "page1";
+        QTest::newRow("the header") << "header";
+        QTest::newRow("pages swapped") << "swap";
+    }
+
+    void olderPagesAreTampering() {
+        QFETCH(QString, what);
+        const QString path = newPath();
+        auto db = makeDatabase(path, 200, 100);
+        db->closeDatabase();
+        const QByteArray old = readAll(path);
+        QVERIFY(db->openDatabaseWithCachedPassword());
+        QVERIFY(db->execute(QStringLiteral("UPDATE entries SET name = 'new password' WHERE id = 150")));
+        db->reallyCloseDatabase();
+        QByteArray now = readAll(path);
+        QCOMPARE(now.size(), old.size());
+        int changed = 0;
+        for (int n = 2; n < now.size() / 4096 && !changed; ++n)
+            if (pageOf(now, n) != pageOf(old, n))
+                changed = n;
+        QVERIFY(changed > 0);
+        if (what == QLatin1String("page"))
+            putPage(now, changed, pageOf(old, changed));
+        else if (what == QLatin1String("page1"))
+            putPage(now, 1, pageOf(old, 1));
+        else if (what == QLatin1String("header"))
+            putPage(now, 0, pageOf(old, 0));
+        else {
+            const QByteArray a = pageOf(now, 2), b = pageOf(now, 3);
+            putPage(now, 2, b);
+            putPage(now, 3, a);
+        }
+        writeAll(path, now);
+
+        SealbaseManager reader(path);
+        Error e;
+        if (reader.openKeyloftDatabaseWithPassword(Password, &e)) {
+            const SqlRows rows = reader.rowsFor(QStringLiteral("SELECT name FROM entries WHERE id = 150"), {}, &e);
+            QVERIFY2(rows.isEmpty(), "an old page was read");
+        }
+        QCOMPARE(e.code(), int(SealbaseErrorTampered));
+    }
+
+    void damagedHeaderFieldsAreNotAWrongPassword_data() {
+        QTest::addColumn<int>("offset");
+        QTest::newRow("salt") << 110;
+        QTest::newRow("iterations") << 29;
+        QTest::newRow("file identity") << 200;
+        QTest::newRow("commit counter") << 212;
+    }
+
+    void damagedHeaderFieldsAreNotAWrongPassword() {
+        QFETCH(int, offset);
+        const QString path = newPath();
+        makeDatabase(path, 5)->reallyCloseDatabase();
+        QByteArray bytes = readAll(path);
+        bytes[offset] = static_cast<char>(bytes[offset] ^ 0x04);
+        writeAll(path, bytes);
+        SealbaseManager db(path);
+        Error e;
+        QVERIFY(!db.openKeyloftDatabaseWithPassword(Password, &e));
+        QCOMPARE(e.code(), int(SealbaseErrorTampered));
+        QVERIFY(!db.checkPassword(Password, &e));
+        QCOMPARE(e.code(), int(SealbaseErrorTampered));
+    }
+
+    void olderDatabaseIsReported() {
+        PrivateDefaults config;
+        const QString path = newPath();
+        auto db = makeDatabase(path, 5);
+        db->setVersionRecord(&config.defaults);
+        QVERIFY(db->reopenDatabase());
+        QVERIFY(!db->isOlderThanLastOpened());
+        db->closeDatabase();
+        const QString copy = newPath();
+        QVERIFY(QFile::copy(path, copy));
+        QVERIFY(db->openDatabaseWithCachedPassword());
+        const quint64 before = db->commitCounter();
+        QVERIFY(db->execute(QStringLiteral("INSERT INTO entries (name) VALUES ('newer')")));
+        QVERIFY(db->commitCounter() > before);
+        db->closeDatabase();
+
+        // A whole older copy put in its place.
+        QVERIFY(QFile::remove(path));
+        QVERIFY(QFile::copy(copy, path));
+        QVERIFY(db->openDatabaseWithCachedPassword());
+        QVERIFY(db->isOlderThanLastOpened());
+        QCOMPARE(count(*db), 5);
+        QVERIFY(db->reopenDatabase()); // told once; this version is now the one seen here
+        QVERIFY(!db->isOlderThanLastOpened());
+        QVERIFY(db->execute(QStringLiteral("INSERT INTO entries (name) VALUES ('again')")));
+
+        // An explicit revert to a backup is no surprise.
+        QVERIFY(db->restoreDatabaseFromFileAtPath(copy));
+        QVERIFY(db->openDatabaseWithCachedPassword());
+        QVERIFY(!db->isOlderThanLastOpened());
+        QCOMPARE(count(*db), 5);
+    }
+
+    void leftoversOfKilledCopiesAreRemovedAtOpen() {
+        QTemporaryDir folder;
+        QTemporaryDir backups;
+        const QString path = folder.filePath(QStringLiteral("orlith.db"));
+        makeDatabase(path, 3)->reallyCloseDatabase();
+        const QString partial = backups.filePath(QStringLiteral("2026-01-01.db.partial"));
+        const QStringList sealed = {path + QStringLiteral(".rekey"), path + QStringLiteral(".upgrade"), partial};
+        for (const QString& file : sealed)
+            QVERIFY(QFile::copy(path, file));
+        const QStringList journals = {path + QStringLiteral(".rekey-journal"), partial + QStringLiteral("-journal")};
+        for (const QString& file : journals)
+            writeAll(file, QByteArray(600, 'j'));
+        const QString unrelated = backups.filePath(QStringLiteral("notes.partial"));
+        writeAll(unrelated, "not a database");
+
+        SealbaseManager db(path);
+        db.setBackupFolder(backups.path());
+        QVERIFY(db.openKeyloftDatabaseWithPassword(Password));
+        for (const QString& file : sealed + journals)
+            QVERIFY2(!QFile::exists(file), qPrintable(file));
+        QVERIFY(QFile::exists(unrelated));
+        QCOMPARE(count(db), 3);
+    }
+
+    void copyInProgressIsNotALeftover() {
+        const QString path = newPath();
+        auto db = makeDatabase(path, 1500, 1000);
+        bool sawCopy = false;
+        bool copyKept = false;
+        db->setRekeyProgressHandler([&](int copied, int total) {
+            if (sawCopy || copied >= total)
+                return;
+            sawCopy = QFile::exists(path + QStringLiteral(".rekey"));
+            SealbaseManager other(path); // another open meanwhile sweeps the folder
+            other.openKeyloftDatabaseWithPassword(Password);
+            copyKept = QFile::exists(path + QStringLiteral(".rekey"));
+        });
+        QVERIFY(db->rekeyDatabaseWithPassword(QStringLiteral("next password")));
+        QVERIFY(sawCopy);
+        QVERIFY(copyKept);
+        QCOMPARE(count(*db), 1500);
+    }
+
+    void randomFailureIsAnError() {
+        struct Restore {
+            ~Restore() { SealbaseRandom::setFailingForTesting(false); }
+        } restore;
+        auto db = makeDatabase(newPath(), 3);
+        SealbaseRandom::setFailingForTesting(true);
+        Error e;
+        QVERIFY(!db->execute(QStringLiteral("INSERT INTO entries (name) VALUES ('x')"), &e));
+        QVERIFY(e.isError());
+        SealbaseManager fresh(newPath());
+        fresh.setKdfIterations(TestIterations);
+        QVERIFY(!fresh.createKeyloftDatabaseWithPassword(Password, &e));
+        QCOMPARE(e.code(), int(SealbaseErrorIo));
+        QVERIFY(!fresh.databaseExists());
+        SealbaseFileHeader header;
+        QVERIFY(SealbaseFileHeader::createNew(TestIterations, &header).isError());
+        SealbaseRandom::setFailingForTesting(false);
+        QCOMPARE(count(*db), 3);
+        QVERIFY(db->execute(QStringLiteral("INSERT INTO entries (name) VALUES ('x')")));
+        QCOMPARE(count(*db), 4);
+    }
+
+    void formatOneDatabaseOpensAndIsUpgraded() {
+        // Made by the first format (pages bound to their number only, journal records to
+        // their offset): 30 entries and one note.
+        const QString path = newPath();
+        QVERIFY(QFile::copy(QStringLiteral(QT_TESTCASE_SOURCEDIR "/data/format1.db"), path));
+        QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        SealbaseFileHeader header;
+        QVERIFY(!SealbaseFileHeader::load(path, &header));
+        QCOMPARE(header.version(), 1);
+
+        SealbaseManager db(path);
+        Error e;
+        QVERIFY2(db.openKeyloftDatabaseWithPassword(Password, &e), qPrintable(e.toString()));
+        QCOMPARE(count(db), 30);
+        QCOMPARE(db.scalar(QStringLiteral("SELECT v FROM notes")).toString(), QStringLiteral("made by format 1"));
+        QCOMPARE(integrity(db), QStringLiteral("ok"));
+        QVERIFY(!SealbaseFileHeader::load(path, &header));
+        QCOMPARE(header.version(), SealbaseFileHeader::FormatVersion);
+        QCOMPARE(header.iterations(), TestIterations); // its own settings kept
+        QVERIFY(!QFile::exists(path + QStringLiteral(".upgrade")));
+        QVERIFY(db.execute(QStringLiteral("INSERT INTO entries (name) VALUES ('after')")));
+        db.reallyCloseDatabase();
+        QVERIFY(db.openKeyloftDatabaseWithPassword(Password));
+        QCOMPARE(count(db), 31);
+        verifyNoPlaintext(readAll(path), "upgraded file");
+
+        // Of a format 1 file, only its header left: damaged, not a new database.
+        const QString cut = newPath();
+        writeAll(cut, readAll(QStringLiteral(QT_TESTCASE_SOURCEDIR "/data/format1.db")).left(4096));
+        SealbaseManager empty(cut);
+        QVERIFY(!empty.openKeyloftDatabaseWithPassword(Password, &e));
+        QCOMPARE(e.code(), int(SealbaseErrorTampered));
     }
 
     void rekeyReplacesThePassword() {
@@ -369,6 +728,7 @@ private slots:
         db.setKdfIterations(TestIterations);
         QVERIFY(!db.checkPassword(QString::fromLatin1(SealbaseTestChild::NewPassword)));
         QVERIFY(db.openKeyloftDatabaseWithPassword(Password));
+        QVERIFY(!QFile::exists(path + QStringLiteral(".rekey"))); // the killed copy is gone
         QCOMPARE(integrity(db), QStringLiteral("ok"));
         QCOMPARE(count(db), 1500);
         QVERIFY(db.rekeyDatabaseWithPassword(QStringLiteral("second try"))); // the leftover does not block it
@@ -697,7 +1057,7 @@ private slots:
         QCOMPARE(db->rowsFor(QStringLiteral("SELECT name FROM entries ORDER BY body DESC, name")).size(), 20);
         db->reallyCloseDatabase();
         verifyNoPlaintext(readAll(path), "vacuumed file");
-        QCOMPARE(db->cipherVersion(), QStringLiteral("1"));
+        QCOMPARE(db->cipherVersion(), QStringLiteral("2"));
         QVERIFY(db->cipherProvider().startsWith(QLatin1String("OpenSSL 3.")));
     }
 
