@@ -6,7 +6,9 @@
 #include "KeyloftCSVFormat.h"
 #include "Logging.h"
 
-#include <QMap>
+#include <QHash>
+
+#include <vector>
 
 namespace {
 
@@ -14,9 +16,6 @@ namespace {
 struct FileFailure {
     QString reason;
 };
-
-// The label cells of one entry, by column, before joining.
-using RowValues = QMap<QString, QStringList>;
 
 QStringList labelNames() {
     QStringList names;
@@ -64,26 +63,46 @@ void OLCSVExportOperation::writeFile() {
     const QString untitled = escapeForCSV(UntitledLabel);
     writeLine(header);
 
-    forEachEntry([&](const DMEntryPtr& entry) {
-        RowValues values;
-        for (const DMFieldPtr& field : entry->fields()) {
-            QString column = NoteEntryColumn;
-            if (!entry->isNote()) {
-                const QString label = field->type() ? field->type()->name() : QString();
-                column = label.isEmpty() ? untitled : escapeForCSV(label);
+    const auto writeText = [&](const QByteArray& text) {
+        if (!file.write(text))
+            throw FileFailure{tr("The export file at %1 cannot be written: %2").arg(where, file.errorString())};
+    };
+    // Each column name has one list of values (two labels of one name share it).
+    QHash<QString, qsizetype> columnIndex;
+    std::vector<qsizetype> slotOfColumn;
+    for (const QString& column : columns)
+        slotOfColumn.push_back(*columnIndex.insert(column, columnIndex.value(column, columnIndex.size())));
+    // Escaped labels, by label.
+    QHash<QString, QString> escaped;
+    std::vector<QStringList> values(size_t(columns.size()));
+    forEachEntry(
+        [&](const Record& entry) {
+            for (QStringList& list : values)
+                list.clear();
+            for (const Field& field : entry.fields) {
+                QString column = NoteEntryColumn;
+                if (!entry.note) {
+                    auto label = escaped.constFind(field.label);
+                    if (label == escaped.cend())
+                        label = escaped.insert(field.label,
+                                               field.label.isEmpty() ? untitled : escapeForCSV(field.label));
+                    column = *label;
+                }
+                // Values of a label without a column (made after the header was written) are left out.
+                const auto index = columnIndex.constFind(column);
+                if (index != columnIndex.cend())
+                    values[size_t(*index)] << field.value;
             }
-            values[column] << field->value();
-        }
-        const DMCategoryPtr category = entry->category();
-        QStringList cells{escapeForCSV(entry->name()), escapeForCSV(entry->image()),
-                          escapeForCSV(category ? category->name() : QString()),
-                          escapeForCSV(category ? category->image() : QString()),
-                          entry->isFavorite() ? QStringLiteral("1") : QStringLiteral("0")};
-        // Values of a label without a column (made after the header was written) are left out.
-        for (const QString& column : columns)
-            cells << escapeForCSV(joinValues(values.value(column), m_orlithCSV));
-        writeLine(cells);
-    });
+            QStringList cells{escapeForCSV(entry.name), escapeForCSV(entry.image), escapeForCSV(entry.categoryName),
+                              escapeForCSV(entry.categoryImage),
+                              entry.favorite ? QStringLiteral("1") : QStringLiteral("0")};
+            for (const qsizetype slot : slotOfColumn) {
+                const QStringList& list = values[size_t(slot)];
+                cells << (list.isEmpty() ? QString() : escapeForCSV(joinValues(list, m_orlithCSV)));
+            }
+            return cells.join(u',') + u'\n';
+        },
+        writeText);
     if (!file.commit())
         throw FileFailure{tr("The export file at %1 cannot be written: %2").arg(where, file.errorString())};
     setEntries(std::nullopt); // the caller's list is released with the run

@@ -48,10 +48,31 @@ protected:
     void tellCompleted(Delivery delivery);
     void tellFailed(const ExportException& exception, Delivery delivery);
 
-    // Every exported entry in turn, loaded with its fields and category: the list when there
-    // is one, else the whole database ordered by category name, then entry name (both upper
-    // cased), read page by page so that memory stays bounded by one page.
-    void forEachEntry(const std::function<void(const DMEntryPtr&)>& write) const;
+    // What the writers read of an entry: its base, its category's name and icon, and its
+    // fields' labels (empty for none) and values in display order.
+    struct Field {
+        QString label;
+        QString value;
+    };
+    struct Record {
+        QString name;
+        QString image;
+        bool note = false;
+        bool favorite = false;
+        QString categoryName;
+        QString categoryImage;
+        QList<Field> fields;
+    };
+    static Record recordOf(const DMEntry& entry);
+
+    // Every exported entry in turn, made into its text by `render` and handed to `write` in
+    // the export's order: the list when there is one (each entry loaded again), else the
+    // whole database ordered by category name, then entry name (both upper cased). For the
+    // whole database the rows are read in batches, in the order they lie in the file, and
+    // the texts wait for their turn: memory stays bounded by one batch of records and the
+    // export's text.
+    void forEachEntry(const std::function<QString(const Record&)>& render,
+                      const std::function<void(const QByteArray&)>& write) const;
 
     static void reportStatistics(int action);
     QString exportPath() const { return exportURL().toLocalFile(); }

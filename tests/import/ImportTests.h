@@ -41,6 +41,7 @@ private slots:
     void failingFilesLeaveNothing_data();
     void failingFilesLeaveNothing();
     void dataModelFailureReportsItsReason();
+    void searchIndexFollowsImports();
     void delegateEventOrder_data();
     void delegateEventOrder();
 };
