@@ -42,6 +42,9 @@ void exportDatabase(benchmark::State& state, int format) {
     state.counters["entries/s"] = benchmark::Counter(double(entries) * double(state.iterations()),
                                                      benchmark::Counter::kIsRate);
     state.counters["MiB"] = double(QFileInfo(path).size()) / (1024.0 * 1024.0);
+    // The size of the database file itself, per entry (records, key indexes, search index).
+    state.counters["db_bytes/entry"] =
+        double(QFileInfo(database.dir.filePath(QStringLiteral("orlith.db"))).size()) / double(entries);
     if (entries == 100000 && times().count({format, 10000}))
         state.counters["x_of_10000"] = seconds / times()[{format, 10000}];
 }

@@ -1,5 +1,8 @@
 #include "CategoryListRows.h"
+#include "DMPreferences.h"
+#include "DMSql.h"
 #include "EditWindowContent.h"
+#include "KeyloftPaths.h"
 #include "MainWindowFixture.h"
 #include "MainWindowSearch.h"
 #include "MainWindowTests.h"
@@ -30,6 +33,13 @@ private:
     void type(const QString& text) {
         content->searchField()->clear();
         QTest::keyClicks(content->searchField(), text);
+    }
+    // A window whose searches run in the background.
+    void inBackground() {
+        MainWindowSearch::setSearchesInBackground(true);
+        content = std::make_unique<EditWindowContent>();
+        MainWindowSearch::setSearchesInBackground(false);
+        content->reloadData();
     }
     void clearField() {
         content->searchField()->clear();
@@ -208,6 +218,77 @@ private slots:
         QCOMPARE(entryNames(content->entries()), (QStringList{"Zoo", "Bank"}));
         QCOMPARE(content->selectedEntry()->name(), QStringLiteral("Bank"));
         QCOMPARE(content->selectedCategoryRow(), -1);
+    }
+
+    // The background search: its rows are those of the search on the calling thread, in its
+    // order, its first rows begin them, and the first result is selected.
+    void backgroundSearchGivesTheSameRows_data() {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("a letter") << "a";
+        QTest::newRow("names and values") << "bank";
+        QTest::newRow("a value") << "1234";
+        QTest::newRow("nothing") << "nothing like it";
+    }
+    void backgroundSearchGivesTheSameRows() {
+        QFETCH(QString, text);
+        fill();
+        type(text);
+        const QStringList expected = entryNames(content->entries());
+        inBackground();
+        QList<QStringList> shown;
+        connect(search(), &MainWindowSearch::firstRowsShown, this,
+                [&]() { shown << entryNames(content->entries()); });
+        type(text);
+        QTRY_VERIFY(!search()->isRunning());
+        QCOMPARE(entryNames(content->entries()), expected);
+        QCOMPARE(shown.size(), 1);
+        QCOMPARE(expected.mid(0, shown.first().size()), shown.first());
+        QVERIFY(content->isSearching());
+        QCOMPARE(content->selectedEntryRow(), expected.isEmpty() ? -1 : 1);
+    }
+
+    // Letters typed while a search runs: only the last text's rows are ever shown, and a
+    // clear stops the search under way.
+    void staleSearchesAreNotShown() {
+        fill();
+        inBackground();
+        QList<QStringList> shown;
+        connect(search(), &MainWindowSearch::firstRowsShown, this,
+                [&]() { shown << entryNames(content->entries()); });
+        connect(search(), &MainWindowSearch::searchFinished, this,
+                [&]() { shown << entryNames(content->entries()); });
+        type(QStringLiteral("ban")); // three edits before the first search ends
+        QTRY_VERIFY(!search()->isRunning());
+        QVERIFY(!shown.isEmpty());
+        for (const QStringList& rows : std::as_const(shown))
+            QCOMPARE(rows, QStringList({"Zoo", "Bank"}).mid(0, rows.size()));
+        QCOMPARE(shown.last(), (QStringList{"Zoo", "Bank"}));
+
+        shown.clear();
+        QTest::keyClick(content->searchField(), Qt::Key_Backspace); // "ba", then cleared at once
+        clearField();
+        QTRY_VERIFY(!search()->isRunning());
+        QTest::qWait(50);
+        QVERIFY(shown.isEmpty());
+        QVERIFY(!content->isSearching());
+    }
+
+    // While searching, the selected result becomes the last entry once the user stops.
+    void lastEntryWaitsForTheUserToStop() {
+        fill();
+        const auto lastEntry = []() {
+            return DMPreferences(DMSql::database())
+                .value(KeyloftPaths::applicationIdentifier(), OLSettingLastEntryGUID)
+                .toString();
+        };
+        content->selectCategoryRow(WorkRow);
+        content->selectEntry(content->entries().at(1)); // Mail, stored at once
+        const QString mail = content->selectedEntry()->key();
+        QCOMPARE(lastEntry(), mail);
+        type(QStringLiteral("garden"));
+        QCOMPARE(content->selectedEntry()->name(), QStringLiteral("Garden"));
+        QCOMPARE(lastEntry(), mail);
+        QTRY_COMPARE(lastEntry(), content->selectedEntry()->key());
     }
 
     void lockEndsTheSearch() {
