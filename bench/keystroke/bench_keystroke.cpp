@@ -139,6 +139,11 @@ int memoryReport(const char* program) {
             QApplication::processEvents();
             QThread::msleep(30);
         }
+        if (qEnvironmentVariableIsSet("KEYLOFT_BENCH_SHOT")) { // a look at the list, scrolled to its end
+            window.content.entriesView()->scrollToBottom();
+            QApplication::processEvents();
+            window.content.contentView()->grab().save(qEnvironmentVariable("KEYLOFT_BENCH_SHOT"));
+        }
         std::printf("gui_memory/100000: opened %.1f MiB, lists shown %.1f MiB, after a 1-letter search %.1f MiB "
                     "(peak %.1f MiB); %lld results, first rows %.1f ms, all %.1f ms\n",
                     opened, shown, bench::residentMemoryMiB(), bench::peakMemoryMiB(),
@@ -157,6 +162,11 @@ BENCHMARK_CAPTURE(keystroke, 2char, "qu")->Name("keystroke/2char")->UseManualTim
 BENCHMARK_CAPTURE(keystroke, 3char, "qua")->Name("keystroke/3char")->UseManualTime()->Iterations(5)->Unit(
     benchmark::kMillisecond);
 BENCHMARK_CAPTURE(keystroke, 6char, "quartz")->Name("keystroke/6char")->UseManualTime()->Iterations(5)->Unit(
+    benchmark::kMillisecond);
+// Texts of few results and of none: their first rows come from the whole search.
+BENCHMARK_CAPTURE(keystroke, 6char_few, "user12")->Name("keystroke/6char_few")->UseManualTime()->Iterations(5)->Unit(
+    benchmark::kMillisecond);
+BENCHMARK_CAPTURE(keystroke, 6char_none, "zephyr")->Name("keystroke/6char_none")->UseManualTime()->Iterations(5)->Unit(
     benchmark::kMillisecond);
 
 int main(int argc, char** argv) {

@@ -13,7 +13,10 @@ namespace {
 // after ScanLimit entries.
 constexpr size_t FirstChunk = 64;
 constexpr size_t LargestChunk = 1024;
-constexpr size_t ScanLimit = 8192;
+constexpr size_t ScanLimit = 2048;
+// A text the substring index finds in fewer rows than this is searched whole at once: that
+// search is then quick, quicker than a walk that meets few results.
+constexpr qint64 FewCandidates = 3000;
 
 QCollator listCollator() {
     QCollator collator;
@@ -101,6 +104,16 @@ QList<DMEntryPtr> SearchRanking::firstRows(const QString& text, const SearchRule
         return {};
     if (!m_built)
         build();
+    if (!text.contains(QChar(u'\0')) && text.toUcs4().size() >= 3) {
+        const QString phrase = u'"' + QString(text).replace(u'"', QStringLiteral("\"\"")) + u'"';
+        const qint64 candidates =
+            DMSql::count(QStringLiteral("SELECT (SELECT count(*) FROM (SELECT 1 FROM entries_search "
+                                        "WHERE entries_search MATCH ? LIMIT ?)) + (SELECT count(*) FROM "
+                                        "(SELECT 1 FROM fields_search WHERE fields_search MATCH ? LIMIT ?));"),
+                         {phrase, FewCandidates, phrase, FewCandidates});
+        if (candidates < FewCandidates)
+            return {};
+    }
     const QString pattern = DMSql::containsPattern(text);
     std::vector<qint64> hits;
     size_t chunk = FirstChunk;

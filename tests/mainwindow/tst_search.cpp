@@ -8,6 +8,7 @@
 #include "MainWindowTests.h"
 #include "OLEntriesSearchResultsGroupRow.h"
 #include "OLTableView.h"
+#include "SearchRanking.h"
 #include "SearchRules.h"
 
 #include <QAction>
@@ -289,6 +290,52 @@ private slots:
         QCOMPARE(content->selectedEntry()->name(), QStringLiteral("Garden"));
         QCOMPARE(lastEntry(), mail);
         QTRY_COMPARE(lastEntry(), content->selectedEntry()->key());
+    }
+
+    // Rows handed over as keys are read when first asked for, all of them when the whole list
+    // is wanted; a row whose entry is gone since reads as a stand-in with its key.
+    void unreadRowsAreReadWhenAskedFor() {
+        fill();
+        const QList<DMEntryPtr> all = DMEntry::getEntriesWhere(QStringLiteral("1 ORDER BY e.name;"));
+        QCOMPARE(entryNames(all), (QStringList{"Bank", "Garden", "Mail", "Zoo"}));
+        EntryListMapping mapping;
+        mapping.setMode(EntryListMapping::Mode::Search);
+        mapping.setEntries({all.at(0)});
+        mapping.appendUnread({all.at(1)->key(), all.at(2)->key(), QStringLiteral("gone")});
+        QVERIFY(mapping.hasUnreadRows());
+        QCOMPARE(mapping.countForEntriesList(), 4);
+        QCOMPARE(mapping.rowCount(), 5);
+        QCOMPARE(mapping.keyAt(3), QStringLiteral("gone"));
+        QVERIFY(!mapping.readEntries().at(1));
+        QCOMPARE(mapping.entryAtRow(2)->name(), QStringLiteral("Garden"));
+        QVERIFY(mapping.readEntries().at(1) && !mapping.readEntries().at(2));
+        QCOMPARE(entryNames(mapping.entries()), (QStringList{"Bank", "Garden", "Mail", ""}));
+        QVERIFY(!mapping.hasUnreadRows());
+        QCOMPARE(mapping.entries().at(3)->key(), QStringLiteral("gone"));
+    }
+
+    // A search with more results than are handed over as records: all are counted and shown,
+    // those further down read when the list asks for them.
+    void longResultsAreReadWhenShown() {
+        fill();
+        const int extra = SearchRanking::ReadRowsCount + 50;
+        DMSql::exec(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?) "
+                                   "INSERT INTO entries (id, name, category_id) "
+                                   "SELECT lower(hex(randomblob(16))), printf('Many %03d', i), ? FROM n;"),
+                    {extra, work->key()});
+        content->reloadData();
+        type(QStringLiteral("many"));
+        QCOMPARE(content->countForEntriesList(), extra);
+        QVERIFY(content->entryModel()->mapping().hasUnreadRows());
+        const int last = content->entryModel()->rowCount() - 1;
+        QCOMPARE(content->entryModel()->index(last, 0).data().toString(), QStringLiteral("Many %1").arg(extra));
+        content->selectEntryRow(last);
+        QCOMPARE(content->selectedEntry()->name(), QStringLiteral("Many %1").arg(extra));
+        QCOMPARE(content->detailPane()->currentView(), DetailPane::View::Entry);
+        QStringList expected;
+        for (int i = 1; i <= extra; ++i)
+            expected << QStringLiteral("Many %1").arg(i, 3, 10, QChar(u'0'));
+        QCOMPARE(entryNames(content->entries()), expected);
     }
 
     void lockEndsTheSearch() {

@@ -3,7 +3,6 @@
 #include "DMSql.h"
 #include "DataModelException.h"
 
-#include <QHash>
 #include <QMutex>
 
 namespace {
@@ -73,15 +72,12 @@ void DMType::load() {
 
 QList<DMTypePtr> DMType::getTypes() {
     QList<DMTypePtr> types;
-    for (const SqlRow& row : DMSql::rows(QStringLiteral("SELECT %1 FROM types t;").arg(kColumns)))
+    const SqlRows rows = DMSql::rows(
+        QStringLiteral("SELECT %1, (SELECT COUNT(*) FROM fields f WHERE f.type_id = t.id) AS frequency "
+                       "FROM types t;")
+            .arg(kColumns));
+    for (const SqlRow& row : rows)
         types << fromRow(row);
-    // One pass over the label index counts every label's fields; a count per label would
-    // walk the same index again for each.
-    QHash<QString, int> counts;
-    DMSql::forEachRow(QStringLiteral("SELECT type_id, COUNT(*) FROM fields WHERE type_id IS NOT NULL GROUP BY type_id;"),
-                      {}, [&counts](const SqlCursor& row) { counts.insert(row.text(0), int(row.integer(1))); });
-    for (const DMTypePtr& type : std::as_const(types))
-        type->m_frequency = counts.value(type->key());
     return types;
 }
 
