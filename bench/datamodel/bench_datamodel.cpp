@@ -115,23 +115,23 @@ void nameSearchRows(benchmark::State& state) {
     }
     state.counters["rows"] = double(rows);
 }
-// The labels with their usage counts, as an open with the labels sorted by use reads them: one
-// pass over the label index, and for comparison the count per label it replaced.
+// The labels with their usage counts, as an open with the labels sorted by use reads them (a
+// count per label), and for comparison one grouped pass over the label index.
 void labelCounts(benchmark::State& state) {
     database();
     for (auto _ : state)
         benchmark::DoNotOptimize(DMType::getTypes());
 }
-void labelCountsPerLabel(benchmark::State& state) {
+void labelCountsGrouped(benchmark::State& state) {
     database();
-    const QString sql = QStringLiteral("SELECT t.id, (SELECT COUNT(*) FROM fields f WHERE f.type_id = t.id) FROM types t;");
+    const QString sql = QStringLiteral("SELECT type_id, COUNT(*) FROM fields GROUP BY type_id;");
     for (auto _ : state)
         benchmark::DoNotOptimize(DMSql::rows(sql));
 }
 } // namespace
 
-BENCHMARK(labelCounts)->Name("labels/one_pass")->Unit(benchmark::kMillisecond);
-BENCHMARK(labelCountsPerLabel)->Name("labels/count_per_label")->Unit(benchmark::kMillisecond);
+BENCHMARK(labelCounts)->Name("labels/with_counts")->Unit(benchmark::kMillisecond);
+BENCHMARK(labelCountsGrouped)->Name("labels/grouped_pass")->Unit(benchmark::kMillisecond);
 BENCHMARK(loadCategories)->Unit(benchmark::kMillisecond);
 BENCHMARK(fetchCategoryEntries)->Unit(benchmark::kMillisecond);
 BENCHMARK(nameSearchRows)->Unit(benchmark::kMillisecond);
