@@ -537,7 +537,7 @@ void EditWindowContent::reloadData() {
         }
     } else if (m_isSearching) {
         // The results are read again; the entry shown before stays selected while it is one.
-        m_search->searchEntries();
+        m_search->searchEntriesNow();
         if (m_isSearching && oldEntry && oldEntry->exists()) {
             oldEntry->load();
             selectEntry(oldEntry);
@@ -566,7 +566,7 @@ void EditWindowContent::doReloadAfterOutsideChanges() {
     // Changes from outside are read from the database itself.
     setCategories(loadCategories(false));
     if (m_isSearching) {
-        m_search->searchEntries(); // selects the first result
+        m_search->searchEntriesNow(); // selects the first result
         if (m_isSearching && oldEntry && oldEntry->exists()) {
             if (rowForRecord(oldEntry) > 1) {
                 oldEntry->loadBase();

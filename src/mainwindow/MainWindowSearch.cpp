@@ -92,12 +92,18 @@ void MainWindowSearch::searchEntries() {
     case SearchRules::Action::Nothing:
         break;
     case SearchRules::Action::Run:
-        runSearch(text, starting);
+        runSearch(text, starting, m_now);
         break;
     case SearchRules::Action::Clear:
         clearSearch();
         break;
     }
+}
+
+void MainWindowSearch::searchEntriesNow() {
+    m_now = true;
+    searchEntries();
+    m_now = false;
 }
 
 MainWindowSearch::~MainWindowSearch() {
@@ -114,7 +120,7 @@ void MainWindowSearch::cancel() {
     m_pending.reset();
 }
 
-void MainWindowSearch::runSearch(const QString& text, bool starting) {
+void MainWindowSearch::runSearch(const QString& text, bool starting, bool now) {
     // Taken when the search begins only: each typed letter searches again and selects a
     // result, which must not become the entry to come back to.
     if (starting && m_guidPriorToSearch.isEmpty()) {
@@ -123,7 +129,8 @@ void MainWindowSearch::runSearch(const QString& text, bool starting) {
     }
     const Request request{text, m_scopes, ++m_shared->generation};
     m_firstRowsShown = false;
-    if (!m_background) {
+    if (!m_background || now) {
+        m_pending.reset(); // older texts are stale; a run under way stops at its next statement
         runRequest(m_shared, request);
         return;
     }
@@ -201,7 +208,7 @@ void MainWindowSearch::runRequest(const std::shared_ptr<Shared>& shared, const R
 
 void MainWindowSearch::showRows(quint64 generation, const QList<DMEntryPtr>& rows, const QStringList& unreadKeys,
                                 bool all) {
-    if (all && m_background) {
+    if (all && m_background && QThread::currentThread() == thread() && m_running && !m_now) {
         m_running = false;
         startNext();
     }

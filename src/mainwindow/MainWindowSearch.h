@@ -45,6 +45,9 @@ public:
 
     // The field's action: runs, refreshes or clears the search from the field's text.
     void searchEntries();
+    // The same, with a search run before it returns even in the background mode: the reloads
+    // that keep the shown entry selected among the new results.
+    void searchEntriesNow();
     // Flips the item's state and applies it to its scope (an item of scopeMenu()).
     void toggleSearchScope(QAction* item);
     void activateSearchField();
@@ -67,7 +70,7 @@ private:
         SearchRules::Scopes scopes;
         quint64 generation;
     };
-    void runSearch(const QString& text, bool starting);
+    void runSearch(const QString& text, bool starting, bool now);
     void startNext();
     void showRows(quint64 generation, const QList<DMEntryPtr>& rows, const QStringList& unreadKeys, bool all);
     static void runRequest(const std::shared_ptr<Shared>& shared, const Request& request);
@@ -86,6 +89,7 @@ private:
     bool m_background;
     bool m_running = false;
     bool m_firstRowsShown = false;
+    bool m_now = false; // searchEntriesNow is under way
     std::optional<Request> m_pending;
     std::shared_ptr<Shared> m_shared;
 };

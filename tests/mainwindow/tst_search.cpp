@@ -338,6 +338,22 @@ private slots:
         QCOMPARE(entryNames(content->entries()), expected);
     }
 
+    // A reload while searching in the background reads the results before it returns, so the
+    // chosen result stays chosen and no late rows move the selection.
+    void backgroundReloadKeepsTheChosenResult() {
+        fill();
+        inBackground();
+        type(QStringLiteral("bank"));
+        QTRY_VERIFY(!search()->isRunning());
+        content->selectEntryRow(2); // Bank, after the favourite Zoo
+        content->reloadData();
+        QCOMPARE(entryNames(content->entries()), (QStringList{"Zoo", "Bank"}));
+        QCOMPARE(content->selectedEntry()->name(), QStringLiteral("Bank"));
+        QTest::qWait(100);
+        QVERIFY(!search()->isRunning());
+        QCOMPARE(content->selectedEntry()->name(), QStringLiteral("Bank"));
+    }
+
     void lockEndsTheSearch() {
         fill();
         content->selectCategoryRow(CategoryListRows::FirstCategory);
