@@ -1,6 +1,7 @@
 #include "MainWindowSearch.h"
 
 #include "CategoryListRows.h"
+#include "DMCategory.h"
 #include "DMPreferences.h"
 #include "DMSql.h"
 #include "DataModelException.h"
@@ -160,8 +161,20 @@ void MainWindowSearch::runRequest(const std::shared_ptr<Shared>& shared, const R
                 owner->showRows(request.generation, rows, unread, all);
             return;
         }
-        for (const DMEntryPtr& entry : rows)
+        for (const DMEntryPtr& entry : rows) {
             entry->moveToThread(mainThread);
+            if (!entry->loadedAssociations())
+                continue;
+            for (const DMFieldPtr& field : entry->fields()) {
+                field->moveToThread(mainThread);
+                if (field->type())
+                    field->type()->moveToThread(mainThread);
+            }
+            for (const DMFileAttachmentPtr& attachment : entry->attachments())
+                attachment->moveToThread(mainThread);
+            if (const DMCategoryPtr category = entry->category())
+                category->moveToThread(mainThread);
+        }
         std::lock_guard lock(shared->ownerMutex);
         if (MainWindowSearch* owner = shared->owner)
             QMetaObject::invokeMethod(
