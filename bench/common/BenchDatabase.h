@@ -31,7 +31,22 @@ struct Database {
             !schema.migrate(OrlithSchemaManager::CurrentSchemaVersion) || !schema.installInitialData())
             qFatal("cannot prepare the database");
         DMSql::setDatabase(db.get());
-        db->beginTransaction();
+        fill(*db, entries);
+    }
+    ~Database() {
+        DMSql::setDatabase(nullptr);
+        db->reallyCloseDatabase();
+    }
+
+    // Adds the entries, their categories and labels to an open database.
+    static void fill(SealbaseManager& db, int entries) {
+        const auto run = [&db](const QString& sql, const QVariantList& params = {}) {
+            Error error;
+            if (!db.execute(sql, params, &error))
+                qFatal("cannot fill the database: %s", qPrintable(error.toString()));
+        };
+        const qint64 before = db.scalar(QStringLiteral("SELECT count(*) FROM entries;")).toLongLong();
+        db.beginTransaction();
         run(QStringLiteral("CREATE TEMP TABLE words (w TEXT); INSERT INTO words VALUES %1; "
                            "CREATE TEMP TABLE word (i INTEGER PRIMARY KEY, w TEXT); "
                            "INSERT INTO word (i, w) SELECT rowid - 1, w FROM words;")
@@ -75,23 +90,14 @@ struct Database {
                            "SELECT 5, (SELECT id FROM types WHERE name = 'Security Answer');"));
         run(QStringLiteral("INSERT INTO fields (id, entry_id, type_id, value, idx) "
                            "SELECT lower(hex(randomblob(16))), e.id, l.id, CASE l.idx %1 END, l.idx "
-                           "FROM entries e JOIN label l ORDER BY e.rowid, l.idx;")
-                .arg(cases.join(u' ')));
+                           "FROM entries e JOIN label l WHERE e.rowid > ? ORDER BY e.rowid, l.idx;")
+                .arg(cases.join(u' ')),
+            {db.scalar(QStringLiteral("SELECT coalesce(max(rowid), 0) FROM entries;")).toLongLong() - entries});
         run(QStringLiteral("DROP TABLE temp.label;"));
         run(QStringLiteral("DROP TABLE temp.words; DROP TABLE temp.word;"));
-        db->commitTransaction();
-        if (DMSql::count(QStringLiteral("SELECT count(*) FROM entries;")) != entries)
+        db.commitTransaction();
+        if (db.scalar(QStringLiteral("SELECT count(*) FROM entries;")).toLongLong() != before + entries)
             qFatal("the database lacks entries");
-    }
-    ~Database() {
-        DMSql::setDatabase(nullptr);
-        db->reallyCloseDatabase();
-    }
-
-    void run(const QString& sql, const QVariantList& params = {}) {
-        Error error;
-        if (!db->execute(sql, params, &error))
-            qFatal("cannot fill the database: %s", qPrintable(error.toString()));
     }
 };
 

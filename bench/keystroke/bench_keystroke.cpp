@@ -7,7 +7,9 @@
 //
 // `bench_keystroke --memory` instead prints the resident memory of a process that opens a
 // database of 100,000 entries, shows the main window's lists and makes a 1-letter search (the
-// database is made by a child process, so that its making leaves nothing in this one).
+// database is made by a child process, so that its making leaves nothing in this one), and
+// `bench_keystroke --fill <database file> <password>` adds the 100,000 entries to a database
+// the application made.
 #include "BenchDatabase.h"
 #include "CategoryListRows.h"
 #include "DMSql.h"
@@ -179,6 +181,15 @@ int main(int argc, char** argv) {
                              QString::fromLocal8Bit(argv[2]) + QStringLiteral("/orlith.db"))
                    ? 0
                    : 1;
+    }
+    if (argc == 4 && qstrcmp(argv[1], "--fill") == 0) { // an application's database, for a look at it
+        QCoreApplication app(argc, argv);
+        SealbaseManager db(QString::fromLocal8Bit(argv[2]));
+        if (!db.openKeyloftDatabaseWithPassword(QString::fromLocal8Bit(argv[3])))
+            return 1;
+        bench::Database::fill(db, kEntries);
+        db.reallyCloseDatabase();
+        return 0;
     }
     QApplication app(argc, argv);
     if (argc == 2 && qstrcmp(argv[1], "--memory") == 0)
