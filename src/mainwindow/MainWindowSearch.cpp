@@ -16,7 +16,6 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QMenu>
-#include <QPointer>
 #include <QThread>
 #include <QThreadPool>
 
