@@ -4,6 +4,7 @@
 #include "DMEntry.h"
 #include "DMSchema.h"
 #include "DMSql.h"
+#include "DMType.h"
 #include "OrlithSchemaManager.h"
 #include "SealbaseManager.h"
 
@@ -114,8 +115,23 @@ void nameSearchRows(benchmark::State& state) {
     }
     state.counters["rows"] = double(rows);
 }
+// The labels with their usage counts, as an open with the labels sorted by use reads them (a
+// count per label), and for comparison one grouped pass over the label index.
+void labelCounts(benchmark::State& state) {
+    database();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(DMType::getTypes());
+}
+void labelCountsGrouped(benchmark::State& state) {
+    database();
+    const QString sql = QStringLiteral("SELECT type_id, COUNT(*) FROM fields GROUP BY type_id;");
+    for (auto _ : state)
+        benchmark::DoNotOptimize(DMSql::rows(sql));
+}
 } // namespace
 
+BENCHMARK(labelCounts)->Name("labels/with_counts")->Unit(benchmark::kMillisecond);
+BENCHMARK(labelCountsGrouped)->Name("labels/grouped_pass")->Unit(benchmark::kMillisecond);
 BENCHMARK(loadCategories)->Unit(benchmark::kMillisecond);
 BENCHMARK(fetchCategoryEntries)->Unit(benchmark::kMillisecond);
 BENCHMARK(nameSearchRows)->Unit(benchmark::kMillisecond);

@@ -1,4 +1,5 @@
 #include "AppDelegate.h"
+#include "MainWindowSearch.h"
 #include "OLApplication.h"
 #include "OwnerOnlyFiles.h"
 #include "SingleInstance.h"
@@ -18,6 +19,7 @@ int main(int argc, char** argv) {
     instance.listen();
 
     AppDelegate::setupDefaults();
+    MainWindowSearch::setSearchesInBackground(true);
     AppDelegate delegate;
     app.setActivityHandler([&delegate] { delegate.userIsStillActive(); });
     QObject::connect(&instance, &SingleInstance::argumentsReceived, &delegate,

@@ -7,7 +7,8 @@
 #include "Logging.h"
 
 #include <QHash>
-#include <QMap>
+
+#include <vector>
 
 namespace {
 
@@ -15,9 +16,6 @@ namespace {
 struct FileFailure {
     QString reason;
 };
-
-// The label cells of one entry, by column, before joining.
-using RowValues = QMap<QString, QStringList>;
 
 // The label columns: every label's header text by the label's key. Labels that share a name
 // get texts of their own, so that each column holds only its own label's values.
@@ -73,32 +71,53 @@ void OLCSVExportOperation::writeFile() {
     names.sort(); // a fixed order among names that compare equal
     const QStringList header = headerCells(names);
     const QStringList columns = header.mid(5); // the label columns, then "Note Entry"
+    // A field without a label is written under "Untitled", as a label without a name.
+    const QString untitled = escapeForCSV(labelHeaders({LabelColumn{}}).first());
     writeLine(header);
 
-    forEachEntry([&](const DMEntryPtr& entry) {
-        RowValues values;
-        for (const DMFieldPtr& field : entry->fields()) {
-            QString column = NoteEntryColumn;
-            if (!entry->isNote()) {
-                // A field without a label is written under "Untitled", as a label without a name.
-                const QString header =
-                    field->type() ? labels.value(field->type()->key()) : labelHeaders({LabelColumn{}}).first();
-                if (header.isEmpty())
-                    continue; // a label made after the header was written has no column
-                column = escapeForCSV(header);
+    const auto writeText = [&](const QByteArray& text) {
+        if (!file.write(text))
+            throw FileFailure{tr("The export file at %1 cannot be written: %2").arg(where, file.errorString())};
+    };
+    // Each column has one list of values.
+    QHash<QString, qsizetype> columnIndex;
+    std::vector<qsizetype> slotOfColumn;
+    for (const QString& column : columns)
+        slotOfColumn.push_back(*columnIndex.insert(column, columnIndex.value(column, columnIndex.size())));
+    // Escaped column headers, by label key.
+    QHash<QString, QString> escaped;
+    std::vector<QStringList> values(size_t(columns.size()));
+    forEachEntry(
+        [&](const Record& entry) {
+            for (QStringList& list : values)
+                list.clear();
+            for (const Field& field : entry.fields) {
+                QString column = NoteEntryColumn;
+                if (!entry.note) {
+                    auto label = escaped.constFind(field.labelKey);
+                    if (label == escaped.cend()) {
+                        const QString text = labels.value(field.labelKey);
+                        label = escaped.insert(field.labelKey, field.labelKey.isEmpty() ? untitled
+                                                               : text.isEmpty()        ? QString()
+                                                                                       : escapeForCSV(text));
+                    }
+                    column = *label;
+                }
+                // Values of a label without a column (made after the header was written) are left out.
+                const auto index = columnIndex.constFind(column);
+                if (index != columnIndex.cend())
+                    values[size_t(*index)] << field.value;
             }
-            values[column] << field->value();
-        }
-        const DMCategoryPtr category = entry->category();
-        QStringList cells{escapeForCSV(entry->name()), escapeForCSV(entry->image()),
-                          escapeForCSV(category ? category->name() : QString()),
-                          escapeForCSV(category ? category->image() : QString()),
-                          entry->isFavorite() ? QStringLiteral("1") : QStringLiteral("0")};
-        // Values of a label without a column (made after the header was written) are left out.
-        for (const QString& column : columns)
-            cells << escapeForCSV(joinValues(values.value(column), m_orlithCSV));
-        writeLine(cells);
-    });
+            QStringList cells{escapeForCSV(entry.name), escapeForCSV(entry.image), escapeForCSV(entry.categoryName),
+                              escapeForCSV(entry.categoryImage),
+                              entry.favorite ? QStringLiteral("1") : QStringLiteral("0")};
+            for (const qsizetype slot : slotOfColumn) {
+                const QStringList& list = values[size_t(slot)];
+                cells << (list.isEmpty() ? QString() : escapeForCSV(joinValues(list, m_orlithCSV)));
+            }
+            return cells.join(u',') + u'\n';
+        },
+        writeText);
     if (!file.commit())
         throw FileFailure{tr("The export file at %1 cannot be written: %2").arg(where, file.errorString())};
     setEntries(std::nullopt); // the caller's list is released with the run

@@ -50,10 +50,32 @@ protected:
     // An exception that escaped a run is reported as the export's failure.
     void mainFailed(const QString& reason) override;
 
-    // Every exported entry in turn, loaded with its fields and category: the list when there
-    // is one, else the whole database ordered by category name, then entry name (both upper
-    // cased), read page by page so that memory stays bounded by one page.
-    void forEachEntry(const std::function<void(const DMEntryPtr&)>& write) const;
+    // What the writers read of an entry: its base, its category's name and icon, and its
+    // fields' labels (name and key, empty for none) and values in display order.
+    struct Field {
+        QString label;
+        QString value;
+        QString labelKey; // empty for a field without a label
+    };
+    struct Record {
+        QString name;
+        QString image;
+        bool note = false;
+        bool favorite = false;
+        QString categoryName;
+        QString categoryImage;
+        QList<Field> fields;
+    };
+    static Record recordOf(const DMEntry& entry);
+
+    // Every exported entry in turn, made into its text by `render` and handed to `write` in
+    // the export's order: the list when there is one (each entry loaded again), else the
+    // whole database ordered by category name, then entry name (both upper cased). For the
+    // whole database the rows are read in batches, in the order they lie in the file, and
+    // the texts wait for their turn: memory stays bounded by one batch of records and the
+    // export's text.
+    void forEachEntry(const std::function<QString(const Record&)>& render,
+                      const std::function<void(const QByteArray&)>& write) const;
 
     static void reportStatistics(int action);
     QString exportPath() const { return exportURL().toLocalFile(); }

@@ -36,10 +36,11 @@ void OLPlainTextExportOperation::main() {
     }
     bool written = true;
     try {
-        forEachEntry([&](const DMEntryPtr& entry) {
-            if (written)
-                written = file.write(block(*entry));
-        });
+        forEachEntry([](const Record& entry) { return block(entry); },
+                     [&](const QByteArray& text) {
+                         if (written)
+                             written = file.write(text);
+                     });
     } catch (const DataModelException& exception) {
         exportFailedWithMessage(exception.reason());
         return;
@@ -57,17 +58,13 @@ void OLPlainTextExportOperation::main() {
     reportStatistics(StatisticsAction);
 }
 
-QString OLPlainTextExportOperation::block(const DMEntry& entry) {
-    const DMCategoryPtr category = entry.category();
+QString OLPlainTextExportOperation::block(const Record& entry) {
     QString text = SeparatorLine;
     text += tr("Entry: %1\nCategory: %2\n")
-                .arg(orElse(entry.name(), tr("Unnamed Entry")),
-                     orElse(category ? category->name() : QString(), tr("Unnamed Category")));
-    const QString unnamedLabel = entry.isNote() ? tr("Note") : tr("Unnamed Field");
-    for (const DMFieldPtr& field : entry.fields())
-        text += QStringLiteral("%1: %2\n")
-                    .arg(orElse(field->type() ? field->type()->name() : QString(), unnamedLabel),
-                         orElse(field->value(), tr("Blank Field")));
+                .arg(orElse(entry.name, tr("Unnamed Entry")), orElse(entry.categoryName, tr("Unnamed Category")));
+    const QString unnamedLabel = entry.note ? tr("Note") : tr("Unnamed Field");
+    for (const Field& field : entry.fields)
+        text += QStringLiteral("%1: %2\n").arg(orElse(field.label, unnamedLabel), orElse(field.value, tr("Blank Field")));
     text += u'\n';
     return text;
 }

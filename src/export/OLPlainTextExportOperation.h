@@ -18,7 +18,7 @@ public:
     void main() override;
 
     // The block of one entry, as written.
-    static QString block(const DMEntry& entry);
+    static QString block(const Record& entry);
 
 private:
     void exportFailedWithMessage(const QString& message);

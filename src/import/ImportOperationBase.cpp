@@ -1,5 +1,6 @@
 #include "ImportOperationBase.h"
 
+#include "DMSchema.h"
 #include "DMSql.h"
 #include "DataModelException.h"
 #include "ISDataFormatException.h"
@@ -17,6 +18,14 @@ SealbaseManager* requireDatabase() {
     if (!db)
         throw DataModelException(DataModelException::DatabaseError, QStringLiteral("No database is open."));
     return db;
+}
+
+void runAll(SealbaseManager* db, const QStringList& statements) {
+    for (const QString& sql : statements) {
+        Error error;
+        if (!db->execute(sql, &error))
+            throw DataModelException(DataModelException::DatabaseError, error.toString());
+    }
 }
 } // namespace
 
@@ -88,13 +97,19 @@ void ImportOperationBase::postError(const Error& error) {
 
 void ImportOperationBase::beginTransaction() {
     Error error;
-    if (!requireDatabase()->beginTransaction(&error))
+    SealbaseManager* db = requireDatabase();
+    if (!db->beginTransaction(&error))
         throw DataModelException(DataModelException::DatabaseError, error.toString());
     m_transactionOpen = true;
+    // Each row indexed by its trigger flushes and merges the index once per statement: the
+    // import writes without them and builds the index once before its commit.
+    runAll(db, DMSchema::searchIndexSuspendStatements());
 }
 
 void ImportOperationBase::commitTransaction() {
     Error error;
+    if (m_transactionOpen)
+        runAll(requireDatabase(), DMSchema::searchIndexResumeStatements());
     if (!m_transactionOpen || !requireDatabase()->commitTransaction(&error))
         throw DataModelException(DataModelException::DatabaseError,
                                  error ? error.toString() : QStringLiteral("No import transaction is open."));

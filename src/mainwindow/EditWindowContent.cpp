@@ -30,9 +30,13 @@
 #include <QMetaObject>
 #include <QProgressBar>
 #include <QSplitter>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
+// How long the selection of a search result waits before it is stored as the last entry.
+constexpr int SelectionSaveDelayMs = 500;
+
 OLTableView* makeList(const QString& name, QWidget* parent) {
     auto* table = new OLTableView(parent);
     table->setObjectName(name);
@@ -56,6 +60,10 @@ EditWindowContent::EditWindowContent(OLEditingViewController* entryEditor, QObje
     connect(m_observer, &ModelObserver::categoryRenamed, this, &EditWindowContent::categoryRenamed);
     m_blocking = new BlockingOperation(m_splitView, m_progressBar, this);
     m_search = new MainWindowSearch(this);
+    m_selectionSaveTimer = new QTimer(this);
+    m_selectionSaveTimer->setSingleShot(true);
+    m_selectionSaveTimer->setInterval(SelectionSaveDelayMs);
+    connect(m_selectionSaveTimer, &QTimer::timeout, this, &EditWindowContent::flushEntrySelection);
     connect(m_detailPane->noteEditor(), &OLNoteViewController::clickEditingChanged, this,
             &EditWindowContent::noteClickEditingChanged);
     connect(this, &EditWindowContent::selectionChanged, this,
@@ -63,6 +71,7 @@ EditWindowContent::EditWindowContent(OLEditingViewController* entryEditor, QObje
 }
 
 EditWindowContent::~EditWindowContent() {
+    flushEntrySelection();
     m_observer->ignoreAll();
     m_detailPane->entryEditor()->setEditingDelegate(nullptr);
     m_detailPane->noteEditor()->setEditingDelegate(nullptr);
@@ -298,9 +307,10 @@ void EditWindowContent::selectFirstEntryOrRespond() {
     selectEntryRow(-1);
 }
 
-void EditWindowContent::setShownEntries(const QList<DMEntryPtr>& entries, EntryListMapping::Mode mode) {
+void EditWindowContent::setShownEntries(const QList<DMEntryPtr>& entries, EntryListMapping::Mode mode,
+                                        const QStringList& unreadKeys) {
     m_observer->ignoreAll();
-    m_entryModel.showEntries(entries, mode);
+    m_entryModel.showEntries(entries, mode, unreadKeys);
     // Row 0 looks like a heading only while it is the "Search Results" row.
     m_entriesView->setItemDelegateForRow(0, mode == EntryListMapping::Mode::Search ? m_searchResultsRow : nullptr);
     observeShownEntries();
@@ -312,19 +322,46 @@ void EditWindowContent::observeShownEntries() {
         m_observer->observe(category);
     if (m_entryModel.mode() == EntryListMapping::Mode::History)
         return;
-    for (const DMEntryPtr& entry : m_entryModel.entries())
-        m_observer->observe(entry);
+    for (const DMEntryPtr& entry : m_entryModel.mapping().readEntries()) // unread ones when read
+        if (entry)
+            m_observer->observe(entry);
 }
 
-void EditWindowContent::showSearchResults(const QList<DMEntryPtr>& results) {
+void EditWindowContent::showSearchResults(const QList<DMEntryPtr>& results, const QStringList& unreadKeys) {
     m_isSearching = true;
     m_programmaticSelection = true;
     m_categoriesView->clearSelection();
     m_programmaticSelection = false;
     m_entryModel.setRealCategorySelected(false);
     m_sortOrder = EntrySortOrder::FavoritesFirst;
-    setShownEntries(results, EntryListMapping::Mode::Search);
-    selectEntryRow(results.isEmpty() ? -1 : 1);
+    setShownEntries(results, EntryListMapping::Mode::Search, unreadKeys);
+    selectEntryRow(results.isEmpty() && unreadKeys.isEmpty() ? -1 : 1);
+}
+
+void EditWindowContent::extendSearchResults(const QList<DMEntryPtr>& results, const QStringList& unreadKeys) {
+    const EntryListMapping& mapping = m_entryModel.mapping();
+    const qsizetype shown = mapping.entryCount();
+    const auto keyOf = [&](qsizetype i) { return i < results.size() ? results.at(i)->key() : unreadKeys.at(i - results.size()); };
+    bool prefix = m_isSearching && mapping.mode() == EntryListMapping::Mode::Search && !mapping.hasUnreadRows() &&
+                  shown <= results.size();
+    for (qsizetype i = 0; prefix && i < shown; ++i)
+        prefix = mapping.keyAt(i) == keyOf(i);
+    if (!prefix) {
+        const QString selected = m_selectedEntry ? m_selectedEntry->key() : QString();
+        showSearchResults(results, unreadKeys);
+        for (qsizetype i = 1; !selected.isEmpty() && i < results.size(); ++i)
+            if (results.at(i)->key() == selected)
+                selectEntryRow(mapping.rowForListIndex(int(i)));
+        return;
+    }
+    const QList<DMEntryPtr> more = results.mid(shown);
+    m_programmaticSelection = true;
+    m_entryModel.appendEntries(more, unreadKeys);
+    m_programmaticSelection = false;
+    for (const DMEntryPtr& entry : more)
+        m_observer->observe(entry);
+    emit countForEntriesListChanged(countForEntriesList());
+    m_entriesCountField->setText(tr("%n item(s)", nullptr, countForEntriesList()));
 }
 
 void EditWindowContent::respondToEntrySelection() {
@@ -342,6 +379,8 @@ void EditWindowContent::respondToEntrySelection() {
         return;
     }
     m_selectedEntry = entry;
+    if (m_isSearching)
+        m_observer->observe(entry); // a result read when it was first shown
     try {
         if (!entry->loadedAssociations())
             entry->loadAssociations();
@@ -439,11 +478,28 @@ void EditWindowContent::showEmptySelectionView() {
 // One row for the application's scope, written in one transaction; a failure is logged
 // and the selection carries on.
 void EditWindowContent::saveEntrySelection(const DMEntryPtr& entry) {
+    if (m_isSearching) {
+        m_pendingSelectionKey = entry->key();
+        m_selectionSaveTimer->start();
+        return;
+    }
+    m_selectionSaveTimer->stop();
+    m_pendingSelectionKey.clear();
+    writeEntrySelection(entry->key());
+}
+
+void EditWindowContent::flushEntrySelection() {
+    m_selectionSaveTimer->stop();
+    if (!m_pendingSelectionKey.isEmpty())
+        writeEntrySelection(std::exchange(m_pendingSelectionKey, QString()));
+}
+
+void EditWindowContent::writeEntrySelection(const QString& key) {
     SealbaseManager* database = DMSql::database();
     if (!database || !database->isOpen())
         return;
     DMPreferences preferences(database);
-    if (!preferences.setValue(KeyloftPaths::applicationIdentifier(), OLSettingLastEntryGUID, entry->key()))
+    if (!preferences.setValue(KeyloftPaths::applicationIdentifier(), OLSettingLastEntryGUID, key))
         qCWarning(lcMainWindow) << "Could not store the last selected entry";
 }
 
@@ -500,7 +556,7 @@ void EditWindowContent::reloadData() {
         }
     } else if (m_isSearching) {
         // The results are read again; the entry shown before stays selected while it is one.
-        m_search->searchEntries();
+        m_search->searchEntriesNow();
         if (m_isSearching && oldEntry && oldEntry->exists()) {
             oldEntry->load();
             selectEntry(oldEntry);
@@ -529,7 +585,7 @@ void EditWindowContent::doReloadAfterOutsideChanges() {
     // Changes from outside are read from the database itself.
     setCategories(loadCategories(false));
     if (m_isSearching) {
-        m_search->searchEntries(); // selects the first result
+        m_search->searchEntriesNow(); // selects the first result
         if (m_isSearching && oldEntry && oldEntry->exists()) {
             if (rowForRecord(oldEntry) > 1) {
                 oldEntry->loadBase();
@@ -553,6 +609,7 @@ void EditWindowContent::doReloadAfterOutsideChanges() {
 }
 
 void EditWindowContent::drainData() {
+    flushEntrySelection();
     m_observer->ignoreAll();
     m_programmaticSelection = true;
     m_categoriesView->clearSelection();

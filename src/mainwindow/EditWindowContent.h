@@ -19,6 +19,7 @@ class QLabel;
 class QLineEdit;
 class QProgressBar;
 class QSplitter;
+class QTimer;
 class QWidget;
 
 inline const QString OLSettingLastEntryGUID = QStringLiteral("OLSettingLastEntryGUID");
@@ -88,7 +89,15 @@ public:
 
     // The search hands its results here (sorted): they replace the entry list under the
     // "Search Results" row and the category list loses its selection.
-    void showSearchResults(const QList<DMEntryPtr>& results);
+    // `unreadKeys`: further results after `results`, read when first shown.
+    void showSearchResults(const QList<DMEntryPtr>& results, const QStringList& unreadKeys = {});
+    // All the results of a search whose first rows are shown: when those rows begin the
+    // results, the rest is added after them and the selection stays; else the results
+    // replace them, keeping the selected entry selected while it is one of them.
+    void extendSearchResults(const QList<DMEntryPtr>& results, const QStringList& unreadKeys = {});
+
+    // Writes the last selected entry now when its write waits (see saveEntrySelection).
+    void flushEntrySelection();
 
     // List changes made by the commands.
     int insertCategory(const DMCategoryPtr& category, bool select = true);
@@ -137,11 +146,15 @@ private:
     void stopEditingImage();
     void showEmptySelectionView();
     void recordTouchIfWanted(const DMEntryPtr& entry, bool image);
+    // Stores the selected entry as the last one; while searching, when the user stops (each
+    // typed letter selects a result).
     void saveEntrySelection(const DMEntryPtr& entry);
+    void writeEntrySelection(const QString& key);
     void highlightSearchHit(const DMEntryPtr& entry);
     void setCanEditEntry(bool on);
     void setCategories(const QList<DMCategoryPtr>& categories);
-    void setShownEntries(const QList<DMEntryPtr>& entries, EntryListMapping::Mode mode);
+    void setShownEntries(const QList<DMEntryPtr>& entries, EntryListMapping::Mode mode,
+                         const QStringList& unreadKeys = {});
     void observeShownEntries();
     void doReloadAfterOutsideChanges();
     void entryFavoriteChanged(const DMEntryPtr& entry, bool favorite);
@@ -166,6 +179,8 @@ private:
     BlockingOperation* m_blocking = nullptr;
     MainWindowSearch* m_search = nullptr;
     OLEntriesSearchResultsGroupRow* m_searchResultsRow = nullptr;
+    QTimer* m_selectionSaveTimer = nullptr;
+    QString m_pendingSelectionKey;
     std::function<QList<DMCategoryPtr>()> m_categorySource;
 
     DMEntryPtr m_selectedEntry;

@@ -1,8 +1,86 @@
 #include "EntryListMapping.h"
 
+#include "DMSql.h"
+#include "DataModelException.h"
 #include "Logging.h"
 
 #include <QCoreApplication>
+#include <QHash>
+
+namespace {
+// Unread rows read per statement when all are wanted.
+constexpr qsizetype ReadBatch = 500;
+
+// The record of a row whose entry was deleted since the search: a stand-in with its key.
+DMEntryPtr goneEntry(const QString& key) {
+    return DMEntry::fromRow({{QStringLiteral("id"), key}});
+}
+} // namespace
+
+void EntryListMapping::appendUnread(const QStringList& keys) {
+    if (keys.isEmpty())
+        return;
+    if (m_unread == 0)
+        m_unreadKeys = QStringList(m_entries.size());
+    m_unreadKeys.append(keys);
+    m_entries.resize(m_entries.size() + keys.size());
+    m_unread += keys.size();
+}
+
+QString EntryListMapping::keyAt(qsizetype index) const {
+    if (index < 0 || index >= m_entries.size())
+        return {};
+    if (const DMEntryPtr& entry = m_entries.at(index))
+        return entry->key();
+    return m_unread > 0 ? m_unreadKeys.at(index) : QString();
+}
+
+void EntryListMapping::read(qsizetype index) const {
+    if (m_unread == 0 || index < 0 || index >= m_entries.size() || m_entries.at(index))
+        return;
+    const QString key = std::exchange(m_unreadKeys[index], QString());
+    DMEntryPtr entry;
+    try {
+        entry = DMEntry::entryWithKey(key);
+    } catch (const DataModelException& failure) {
+        qCWarning(lcMainWindow).noquote() << "Could not read a listed entry:" << failure.what();
+    }
+    m_entries[index] = entry ? entry : goneEntry(key);
+    if (--m_unread == 0)
+        m_unreadKeys.clear();
+}
+
+void EntryListMapping::readAll() const {
+    if (m_unread == 0)
+        return;
+    QList<qsizetype> indexes;
+    for (qsizetype i = 0; i < m_entries.size(); ++i)
+        if (!m_entries.at(i))
+            indexes << i;
+    for (qsizetype first = 0; first < indexes.size(); first += ReadBatch) {
+        const qsizetype n = std::min(ReadBatch, indexes.size() - first);
+        QVariantList keys;
+        for (qsizetype i = first; i < first + n; ++i)
+            keys << m_unreadKeys.at(indexes.at(i));
+        QHash<QString, DMEntryPtr> found;
+        try {
+            QString marks = QStringLiteral("?");
+            marks += QStringLiteral(", ?").repeated(n - 1);
+            for (const DMEntryPtr& entry : DMEntry::getEntriesWithSQL(
+                     QStringLiteral("SELECT %1 WHERE e.id IN (%2);").arg(DMEntrySelect, marks), keys))
+                found.insert(entry->key(), entry);
+        } catch (const DataModelException& failure) {
+            qCWarning(lcMainWindow).noquote() << "Could not read the listed entries:" << failure.what();
+        }
+        for (qsizetype i = first; i < first + n; ++i) {
+            const QString& key = m_unreadKeys.at(indexes.at(i));
+            const DMEntryPtr entry = found.value(key);
+            m_entries[indexes.at(i)] = entry ? entry : goneEntry(key);
+        }
+    }
+    m_unreadKeys.clear();
+    m_unread = 0;
+}
 
 int EntryListMapping::rowCount() const {
     switch (m_mode) {
@@ -26,15 +104,19 @@ EntryListItem EntryListMapping::itemAtRow(int row, const char* context) const {
     case Mode::Search:
         if (row == 0)
             return EntryListItem::heading(QCoreApplication::translate("EditWindowController", "Search Results"));
-        if (row > 0 && row <= m_entries.size())
+        if (row > 0 && row <= m_entries.size()) {
+            read(row - 1);
             return EntryListItem::of(m_entries.at(row - 1));
+        }
         qCWarning(lcMainWindow, "Out of bounds index in %s (search entries) %li", context, long(row));
         return {};
     case Mode::Normal:
         break;
     }
-    if (row >= 0 && row < m_entries.size())
+    if (row >= 0 && row < m_entries.size()) {
+        read(row);
         return EntryListItem::of(m_entries.at(row));
+    }
     qCWarning(lcMainWindow, "Out of bounds index in %s (entries) %li", context, long(row));
     return {};
 }
@@ -70,7 +152,7 @@ int EntryListMapping::rowForEntry(const DMEntryPtr& entry) const {
 
 QList<DMEntryPtr> EntryListMapping::shownEntries() const {
     if (m_mode != Mode::History)
-        return m_entries;
+        return entries();
     QList<DMEntryPtr> shown;
     for (const EntryListItem& item : m_history)
         if (item.entry)
@@ -107,12 +189,14 @@ QString EntryListMapping::cellIdentifier(int row, bool realCategorySelected) con
 
 void EntryListMapping::clear() {
     m_entries.clear();
+    m_unreadKeys.clear();
+    m_unread = 0;
     m_history.clear();
 }
 
 QList<DMEntryPtr> EntryListMapping::indexedEntries() const {
     if (m_mode != Mode::History)
-        return m_entries;
+        return entries();
     QList<DMEntryPtr> list;
     list.reserve(m_history.size());
     for (const EntryListItem& item : m_history)

@@ -16,9 +16,35 @@ public:
     Mode mode() const { return m_mode; }
     void setMode(Mode mode) { m_mode = mode; }
 
-    const QList<DMEntryPtr>& entries() const { return m_entries; }
-    QList<DMEntryPtr>& entries() { return m_entries; }
-    void setEntries(const QList<DMEntryPtr>& entries) { m_entries = entries; }
+    // The entries of the Normal and Search lists (unread rows are read first).
+    const QList<DMEntryPtr>& entries() const {
+        readAll();
+        return m_entries;
+    }
+    QList<DMEntryPtr>& entries() {
+        readAll();
+        return m_entries;
+    }
+    void setEntries(const QList<DMEntryPtr>& entries) {
+        m_entries = entries;
+        m_unreadKeys.clear();
+        m_unread = 0;
+    }
+    // Adds rows after the entries whose records are read when first asked for (a long
+    // search's results beyond its first rows): only their keys are held till then.
+    void appendUnread(const QStringList& keys);
+    bool hasUnreadRows() const { return m_unread > 0; }
+    // The key of entries[index], read or not.
+    QString keyAt(qsizetype index) const;
+    // The entries read so far (unread rows are null), and the whole list taken out unread.
+    const QList<DMEntryPtr>& readEntries() const { return m_entries; }
+    QList<DMEntryPtr> takeEntries() {
+        m_unreadKeys.clear();
+        m_unread = 0;
+        return std::exchange(m_entries, {});
+    }
+    // The number of entries of the Normal and Search lists, read or not.
+    qsizetype entryCount() const { return m_entries.size(); }
     const QList<EntryListItem>& historyList() const { return m_history; }
     QList<EntryListItem>& historyList() { return m_history; }
     void setHistoryList(const QList<EntryListItem>& items) { m_history = items; }
@@ -46,7 +72,12 @@ public:
     void clear();
 
 private:
+    void read(qsizetype index) const;
+    void readAll() const;
+
     Mode m_mode = Mode::Normal;
-    QList<DMEntryPtr> m_entries;
+    mutable QList<DMEntryPtr> m_entries;
+    mutable QStringList m_unreadKeys; // beside m_entries while rows are unread (read ones: empty)
+    mutable qsizetype m_unread = 0;
     QList<EntryListItem> m_history;
 };

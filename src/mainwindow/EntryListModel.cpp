@@ -3,14 +3,36 @@
 #include "DMCategory.h"
 #include "OLTableView.h"
 
+#include <QCoreApplication>
 #include <QFont>
+#include <QTimer>
 
-void EntryListModel::showEntries(const QList<DMEntryPtr>& entries, EntryListMapping::Mode mode) {
+namespace {
+// Entries freed per turn of the event loop.
+constexpr qsizetype ReleaseStep = 4000;
+
+// Frees the records of a list that is no longer shown a step at a time, after the new list is
+// shown: freeing a long list at once (a search's 100,000 results) would hold the window up.
+void releaseInSteps(QList<DMEntryPtr> entries) {
+    if (entries.size() <= ReleaseStep)
+        return;
+    QTimer::singleShot(0, QCoreApplication::instance(), [entries = std::move(entries)]() mutable {
+        entries.resize(entries.size() - ReleaseStep);
+        releaseInSteps(std::move(entries));
+    });
+}
+} // namespace
+
+void EntryListModel::showEntries(const QList<DMEntryPtr>& entries, EntryListMapping::Mode mode,
+                                 const QStringList& unreadKeys) {
     beginResetModel();
+    QList<DMEntryPtr> old = m_mapping.takeEntries();
     m_mapping.clear();
     m_mapping.setMode(mode);
     m_mapping.setEntries(entries);
+    m_mapping.appendUnread(unreadKeys);
     endResetModel();
+    releaseInSteps(std::move(old));
 }
 
 void EntryListModel::showHistory(const QList<EntryListItem>& items) {
@@ -26,6 +48,22 @@ void EntryListModel::clear() {
     m_mapping.clear();
     m_mapping.setMode(EntryListMapping::Mode::Normal);
     endResetModel();
+}
+
+void EntryListModel::appendEntries(const QList<DMEntryPtr>& more, const QStringList& unreadKeys) {
+    if ((more.isEmpty() && unreadKeys.isEmpty()) || m_mapping.mode() == EntryListMapping::Mode::History)
+        return;
+    const int first = m_mapping.rowForListIndex(int(m_mapping.entryCount()));
+    beginInsertRows({}, first, first + int(more.size() + unreadKeys.size()) - 1);
+    if (m_mapping.hasUnreadRows()) { // never before rows that wait
+        m_mapping.entries().append(more);
+    } else {
+        QList<DMEntryPtr> all = m_mapping.takeEntries();
+        all.append(more);
+        m_mapping.setEntries(all);
+    }
+    m_mapping.appendUnread(unreadKeys);
+    endInsertRows();
 }
 
 int EntryListModel::insertEntry(const DMEntryPtr& entry, EntrySortOrder order) {

@@ -22,10 +22,14 @@ public:
     // Whether a real category's entries are shown (the cells then omit the category).
     void setRealCategorySelected(bool on) { m_realCategory = on; }
 
-    void showEntries(const QList<DMEntryPtr>& entries, EntryListMapping::Mode mode = EntryListMapping::Mode::Normal);
+    // `unreadKeys`: rows after `entries` whose records are read when first asked for.
+    void showEntries(const QList<DMEntryPtr>& entries, EntryListMapping::Mode mode = EntryListMapping::Mode::Normal,
+                     const QStringList& unreadKeys = {});
     void showHistory(const QList<EntryListItem>& items);
     void clear();
 
+    // Adds these entries after the shown ones (Normal and Search lists).
+    void appendEntries(const QList<DMEntryPtr>& more, const QStringList& unreadKeys = {});
     // Inserts in `order` and answers the new row.
     int insertEntry(const DMEntryPtr& entry, EntrySortOrder order);
     // Removes these entries from the shown list.

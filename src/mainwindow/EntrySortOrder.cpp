@@ -1,5 +1,7 @@
 #include "EntrySortOrder.h"
 
+#include "SearchRanking.h"
+
 #include <QCollator>
 
 #include <algorithm>
@@ -22,9 +24,6 @@ void sortByNameKeys(QList<DMEntryPtr>& entries, const QCollator& collator) {
 void sortEntries(QList<DMEntryPtr>& entries, EntrySortOrder order) {
     QCollator collator;
     collator.setCaseSensitivity(Qt::CaseInsensitive);
-    auto byName = [&collator](const DMEntryPtr& a, const DMEntryPtr& b) {
-        return collator.compare(a->name(), b->name()) < 0;
-    };
     switch (order) {
     case EntrySortOrder::Name: sortByNameKeys(entries, collator); break;
     case EntrySortOrder::TouchedDescending:
@@ -39,13 +38,7 @@ void sortEntries(QList<DMEntryPtr>& entries, EntrySortOrder order) {
         std::stable_sort(entries.begin(), entries.end(),
                          [](const DMEntryPtr& a, const DMEntryPtr& b) { return a->updated_at() > b->updated_at(); });
         break;
-    case EntrySortOrder::FavoritesFirst:
-        std::stable_sort(entries.begin(), entries.end(), [&byName](const DMEntryPtr& a, const DMEntryPtr& b) {
-            if (a->isFavorite() != b->isFavorite())
-                return a->isFavorite();
-            return byName(a, b);
-        });
-        break;
+    case EntrySortOrder::FavoritesFirst: sortSearchResults(entries); break;
     }
 }
 

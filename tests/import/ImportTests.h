@@ -43,6 +43,7 @@ private slots:
     void failingFilesLeaveNothing();
     void dataModelFailureReportsItsReason();
     void aSaveDuringAFailingImportStays();
+    void searchIndexFollowsImports();
     void delegateEventOrder_data();
     void delegateEventOrder();
 };

@@ -1,6 +1,7 @@
 #include "CSVReader.h"
 #include "DMCategory.h"
 #include "DMEntry.h"
+#include "DMSchema.h"
 #include "DataModelFixture.h"
 #include "ImportOperation.h"
 #include "ImportServiceErrorDomain.h"
@@ -212,6 +213,64 @@ void TestImportOperation::failingFilesLeaveNothing() {
     }
     QCOMPARE(snapshot(), before);
     QVERIFY(!fixture().manager()->inTransaction());
+}
+
+// The import writes without the index's triggers and builds the index before its commit: the
+// search finds what an import brought, a failed import leaves the index and its triggers as
+// they were, and later saves are indexed again.
+void TestImportOperation::searchIndexFollowsImports() {
+    const auto found = [](const char* text) {
+        QStringList names;
+        for (const DMEntryPtr& entry :
+             DMEntry::searchEntriesForStringByFavorite(QString::fromLatin1(text), true, true, false))
+            names << entry->name();
+        names.sort();
+        return names;
+    };
+    const auto indexSound = []() {
+        SealbaseManager* db = fixture().manager();
+        const QStringList objects = DMSchema::searchIndexObjects();
+        const QVariant present = db->scalar(
+            QStringLiteral("SELECT count(*) FROM sqlite_master WHERE name IN ('%1');").arg(objects.join("','")));
+        return present.toInt() == objects.size() &&
+               db->execute(QStringLiteral("INSERT INTO entries_search (entries_search, rank) "
+                                          "VALUES ('integrity-check', 1);")) &&
+               db->execute(QStringLiteral("INSERT INTO fields_search (fields_search, rank) "
+                                          "VALUES ('integrity-check', 1);"));
+    };
+    auto existing = DMEntryPtr::create();
+    existing->setName(QStringLiteral("Existing Quartz"));
+    existing->setCategory(DMCategory::categoryWithName(QStringLiteral("Old")));
+    existing->setDirty(true);
+    existing->save();
+
+    RecordingDelegate good;
+    QVERIFY(run(makeImport(writeFile(QStringLiteral("good.csv"),
+                                     "Entry,Category,Colour\nFresh Aquarium,New,violet\nFresh Pond,New,amber\n"),
+                           true),
+                good));
+    QCOMPARE(good.events.last(), QStringLiteral("completed"));
+    QVERIFY(indexSound());
+    QCOMPARE(found("aquarium"), QStringList{"Fresh Aquarium"});
+    QCOMPARE(found("violet"), QStringList{"Fresh Aquarium"});
+    QCOMPARE(found("quartz"), QStringList{"Existing Quartz"});
+
+    RecordingDelegate bad;
+    QVERIFY(run(makeImport(writeFile(QStringLiteral("bad.csv"),
+                                     "Entry,Category,Colour\nLost Lagoon,New,teal\nLost Reef,New\n"),
+                           true),
+                bad));
+    QCOMPARE(bad.events.last(), QStringLiteral("error"));
+    QVERIFY(indexSound());
+    QCOMPARE(found("lagoon"), QStringList());
+    QCOMPARE(found("teal"), QStringList());
+    QCOMPARE(found("amber"), QStringList{"Fresh Pond"});
+
+    existing->setName(QStringLiteral("Existing Marble"));
+    existing->save();
+    QCOMPARE(found("marble"), QStringList{"Existing Marble"});
+    QCOMPARE(found("quartz"), QStringList());
+    QVERIFY(indexSound());
 }
 
 void TestImportOperation::dataModelFailureReportsItsReason() {

@@ -1,10 +1,14 @@
 #include "CategoryListRows.h"
+#include "DMPreferences.h"
+#include "DMSql.h"
 #include "EditWindowContent.h"
+#include "KeyloftPaths.h"
 #include "MainWindowFixture.h"
 #include "MainWindowSearch.h"
 #include "MainWindowTests.h"
 #include "OLEntriesSearchResultsGroupRow.h"
 #include "OLTableView.h"
+#include "SearchRanking.h"
 #include "SearchRules.h"
 
 #include <QAction>
@@ -30,6 +34,13 @@ private:
     void type(const QString& text) {
         content->searchField()->clear();
         QTest::keyClicks(content->searchField(), text);
+    }
+    // A window whose searches run in the background.
+    void inBackground() {
+        MainWindowSearch::setSearchesInBackground(true);
+        content = std::make_unique<EditWindowContent>();
+        MainWindowSearch::setSearchesInBackground(false);
+        content->reloadData();
     }
     void clearField() {
         content->searchField()->clear();
@@ -208,6 +219,139 @@ private slots:
         QCOMPARE(entryNames(content->entries()), (QStringList{"Zoo", "Bank"}));
         QCOMPARE(content->selectedEntry()->name(), QStringLiteral("Bank"));
         QCOMPARE(content->selectedCategoryRow(), -1);
+    }
+
+    // The background search: its rows are those of the search on the calling thread, in its
+    // order, its first rows begin them, and the first result is selected.
+    void backgroundSearchGivesTheSameRows_data() {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("a letter") << "a";
+        QTest::newRow("names and values") << "bank";
+        QTest::newRow("a value") << "1234";
+        QTest::newRow("nothing") << "nothing like it";
+    }
+    void backgroundSearchGivesTheSameRows() {
+        QFETCH(QString, text);
+        fill();
+        type(text);
+        const QStringList expected = entryNames(content->entries());
+        inBackground();
+        QList<QStringList> shown;
+        connect(search(), &MainWindowSearch::firstRowsShown, this,
+                [&]() { shown << entryNames(content->entries()); });
+        type(text);
+        QTRY_VERIFY(!search()->isRunning());
+        QCOMPARE(entryNames(content->entries()), expected);
+        QCOMPARE(shown.size(), 1);
+        QCOMPARE(expected.mid(0, shown.first().size()), shown.first());
+        QVERIFY(content->isSearching());
+        QCOMPARE(content->selectedEntryRow(), expected.isEmpty() ? -1 : 1);
+    }
+
+    // Letters typed while a search runs: only the last text's rows are ever shown, and a
+    // clear stops the search under way.
+    void staleSearchesAreNotShown() {
+        fill();
+        inBackground();
+        QList<QStringList> shown;
+        connect(search(), &MainWindowSearch::firstRowsShown, this,
+                [&]() { shown << entryNames(content->entries()); });
+        connect(search(), &MainWindowSearch::searchFinished, this,
+                [&]() { shown << entryNames(content->entries()); });
+        type(QStringLiteral("ban")); // three edits before the first search ends
+        QTRY_VERIFY(!search()->isRunning());
+        QVERIFY(!shown.isEmpty());
+        for (const QStringList& rows : std::as_const(shown))
+            QCOMPARE(rows, QStringList({"Zoo", "Bank"}).mid(0, rows.size()));
+        QCOMPARE(shown.last(), (QStringList{"Zoo", "Bank"}));
+
+        shown.clear();
+        QTest::keyClick(content->searchField(), Qt::Key_Backspace); // "ba", then cleared at once
+        clearField();
+        QTRY_VERIFY(!search()->isRunning());
+        QTest::qWait(50);
+        QVERIFY(shown.isEmpty());
+        QVERIFY(!content->isSearching());
+    }
+
+    // While searching, the selected result becomes the last entry once the user stops.
+    void lastEntryWaitsForTheUserToStop() {
+        fill();
+        const auto lastEntry = []() {
+            return DMPreferences(DMSql::database())
+                .value(KeyloftPaths::applicationIdentifier(), OLSettingLastEntryGUID)
+                .toString();
+        };
+        content->selectCategoryRow(WorkRow);
+        content->selectEntry(content->entries().at(1)); // Mail, stored at once
+        const QString mail = content->selectedEntry()->key();
+        QCOMPARE(lastEntry(), mail);
+        type(QStringLiteral("garden"));
+        QCOMPARE(content->selectedEntry()->name(), QStringLiteral("Garden"));
+        QCOMPARE(lastEntry(), mail);
+        QTRY_COMPARE(lastEntry(), content->selectedEntry()->key());
+    }
+
+    // Rows handed over as keys are read when first asked for, all of them when the whole list
+    // is wanted; a row whose entry is gone since reads as a stand-in with its key.
+    void unreadRowsAreReadWhenAskedFor() {
+        fill();
+        const QList<DMEntryPtr> all = DMEntry::getEntriesWhere(QStringLiteral("1 ORDER BY e.name;"));
+        QCOMPARE(entryNames(all), (QStringList{"Bank", "Garden", "Mail", "Zoo"}));
+        EntryListMapping mapping;
+        mapping.setMode(EntryListMapping::Mode::Search);
+        mapping.setEntries({all.at(0)});
+        mapping.appendUnread({all.at(1)->key(), all.at(2)->key(), QStringLiteral("gone")});
+        QVERIFY(mapping.hasUnreadRows());
+        QCOMPARE(mapping.countForEntriesList(), 4);
+        QCOMPARE(mapping.rowCount(), 5);
+        QCOMPARE(mapping.keyAt(3), QStringLiteral("gone"));
+        QVERIFY(!mapping.readEntries().at(1));
+        QCOMPARE(mapping.entryAtRow(2)->name(), QStringLiteral("Garden"));
+        QVERIFY(mapping.readEntries().at(1) && !mapping.readEntries().at(2));
+        QCOMPARE(entryNames(mapping.entries()), (QStringList{"Bank", "Garden", "Mail", ""}));
+        QVERIFY(!mapping.hasUnreadRows());
+        QCOMPARE(mapping.entries().at(3)->key(), QStringLiteral("gone"));
+    }
+
+    // A search with more results than are handed over as records: all are counted and shown,
+    // those further down read when the list asks for them.
+    void longResultsAreReadWhenShown() {
+        fill();
+        const int extra = SearchRanking::ReadRowsCount + 50;
+        DMSql::exec(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?) "
+                                   "INSERT INTO entries (id, name, category_id) "
+                                   "SELECT lower(hex(randomblob(16))), printf('Many %03d', i), ? FROM n;"),
+                    {extra, work->key()});
+        content->reloadData();
+        type(QStringLiteral("many"));
+        QCOMPARE(content->countForEntriesList(), extra);
+        QVERIFY(content->entryModel()->mapping().hasUnreadRows());
+        const int last = content->entryModel()->rowCount() - 1;
+        QCOMPARE(content->entryModel()->index(last, 0).data().toString(), QStringLiteral("Many %1").arg(extra));
+        content->selectEntryRow(last);
+        QCOMPARE(content->selectedEntry()->name(), QStringLiteral("Many %1").arg(extra));
+        QCOMPARE(content->detailPane()->currentView(), DetailPane::View::Entry);
+        QStringList expected;
+        for (int i = 1; i <= extra; ++i)
+            expected << QStringLiteral("Many %1").arg(i, 3, 10, QChar(u'0'));
+        QCOMPARE(entryNames(content->entries()), expected);
+    }
+
+    // A reload while searching in the background reads the results before it returns, so the
+    // chosen result stays chosen and no late rows move the selection.
+    void backgroundReloadKeepsTheChosenResult() {
+        fill();
+        inBackground();
+        type(QStringLiteral("bank"));
+        QTRY_VERIFY(!search()->isRunning());
+        content->selectEntryRow(2); // Bank, after the favourite Zoo
+        content->reloadData();
+        QCOMPARE(entryNames(content->entries()), (QStringList{"Zoo", "Bank"}));
+        QCOMPARE(content->selectedEntry()->name(), QStringLiteral("Bank"));
+        QTest::qWait(100);
+        QVERIFY(!search()->isRunning());
+        QCOMPARE(content->selectedEntry()->name(), QStringLiteral("Bank"));
     }
 
     void lockEndsTheSearch() {

@@ -161,3 +161,15 @@ QStringList DMSchema::searchIndexObjects() {
               << index.name + QStringLiteral("_update");
     return names;
 }
+
+QStringList DMSchema::searchIndexSuspendStatements() {
+    QStringList statements;
+    for (const SearchIndex& index : searchIndexes())
+        for (const char* trigger : {"_insert", "_delete", "_update"})
+            statements << QStringLiteral("DROP TRIGGER IF EXISTS %1%2;").arg(index.name, QLatin1String(trigger));
+    return statements;
+}
+
+QStringList DMSchema::searchIndexResumeStatements() {
+    return searchIndexRebuildStatements() + searchIndexStatements();
+}

@@ -35,4 +35,9 @@ public:
     static QStringList searchIndexRebuildStatements();
     // The tables and triggers searchIndexStatements creates.
     static QStringList searchIndexObjects();
+    // For a long run of writes inside one transaction (an import): the triggers go, so that
+    // no row is indexed on its own; searchIndexResumeStatements, before the commit, builds
+    // the index again from the rows and brings the triggers back. A rollback undoes both.
+    static QStringList searchIndexSuspendStatements();
+    static QStringList searchIndexResumeStatements();
 };

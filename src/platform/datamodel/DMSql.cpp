@@ -3,8 +3,12 @@
 #include "DataModelException.h"
 #include "Logging.h"
 
+#include <QDateTime>
 #include <QPointer>
 
+#include <cstring>
+
+#include <openssl/crypto.h>
 #include <openssl/rand.h>
 
 namespace {
@@ -82,11 +86,29 @@ QString DMSql::containsPattern(const QString& text) {
 }
 
 QString DMSql::newKey() {
-    unsigned char bytes[16];
-    if (RAND_bytes(bytes, sizeof bytes) != 1)
-        throw DataModelException(DataModelException::DatabaseError,
-                                 QStringLiteral("No random bytes for a record key."));
-    return QString::fromLatin1(QByteArray(reinterpret_cast<const char*>(bytes), sizeof bytes).toHex());
+    // Six bytes of the time in milliseconds, then ten random ones: keys made one after the
+    // other sort together, so the key indexes take new rows at their end instead of on a
+    // random page each (an import writes seven keys per row). The random bytes come from a
+    // small per-thread supply: one call to the generator per 256 keys.
+    constexpr int TimeBytes = 6;
+    constexpr int RandomBytes = 10;
+    constexpr int SupplyBytes = 256 * RandomBytes;
+    thread_local unsigned char supply[SupplyBytes];
+    thread_local int used = SupplyBytes;
+    if (used == SupplyBytes) {
+        if (RAND_bytes(supply, SupplyBytes) != 1)
+            throw DataModelException(DataModelException::DatabaseError,
+                                     QStringLiteral("No random bytes for a record key."));
+        used = 0;
+    }
+    unsigned char key[TimeBytes + RandomBytes];
+    const quint64 now = quint64(QDateTime::currentMSecsSinceEpoch());
+    for (int i = 0; i < TimeBytes; ++i)
+        key[i] = static_cast<unsigned char>(now >> (8 * (TimeBytes - 1 - i)));
+    std::memcpy(key + TimeBytes, supply + used, RandomBytes);
+    OPENSSL_cleanse(supply + used, RandomBytes);
+    used += RandomBytes;
+    return QString::fromLatin1(QByteArray(reinterpret_cast<const char*>(key), sizeof key).toHex());
 }
 
 DMTransaction::DMTransaction() {

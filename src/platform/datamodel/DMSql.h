@@ -25,7 +25,8 @@ public:
     // "LIKE ? ESCAPE '\'".
     static QString containsPattern(const QString& text);
 
-    // A new record key: 32 lower-case hexadecimal digits of 16 random bytes.
+    // A new record key: 32 lower-case hexadecimal digits of 16 bytes, the first six the
+    // time in milliseconds (keys made later sort after), the other ten random.
     static QString newKey();
 
 private:

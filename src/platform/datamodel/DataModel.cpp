@@ -145,7 +145,18 @@ void DataModel::setStamps(const QString& created, const QString& updated) {
     m_updatedAt = updated;
 }
 
-QString DataModel::timestampNow() { return timestamp(QDateTime::currentDateTimeUtc()); }
+QString DataModel::timestampNow() {
+    // Formatting a date costs more than the rest of a record's save: the text of the current
+    // second is made once (per thread).
+    thread_local qint64 second = -1;
+    thread_local QString text;
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    if (const qint64 s = now.toSecsSinceEpoch(); s != second) {
+        text = timestamp(now);
+        second = s;
+    }
+    return text;
+}
 
 QString DataModel::timestamp(const QDateTime& instant) {
     return instant.toUTC().toString(kStampFormat);
