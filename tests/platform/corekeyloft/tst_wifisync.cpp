@@ -4,11 +4,15 @@
 #include "SyncHome.h"
 #include "SyncServer.h"
 
+#include <QProcess>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QtTest>
 
 #include <mutex>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
 #include <thread>
 
 namespace {
@@ -83,6 +87,13 @@ struct Listener {
     SyncServer server;
 };
 
+// A listening desktop and a device with its sync folder, sharing one key.
+struct Homes {
+    QTemporaryDir store;
+    SyncHome desktop{kKey, {}};
+    SyncHome device{kKey, store.path()};
+};
+
 QString entry(SyncHome& home, const QString& guid, const QString& name) {
     const QString stamp = QStringLiteral("2026-01-01 10:00:00");
     const QString category = u'f' + guid.mid(1);
@@ -105,6 +116,8 @@ private slots:
     void aSecondPeerIsRefusedWhileOneRuns();
     void stoppingTheListenerMidExchangeLeavesBothWhole();
     void listensWithoutAdvertisement();
+    void aRecordedSessionReplayedIsRefused();
+    void theCommandLinePeerSyncs();
 };
 
 void TestWiFiSync::pskIsDistinctFromTheFileKey() {
@@ -119,9 +132,9 @@ void TestWiFiSync::pskIsDistinctFromTheFileKey() {
 // listener, and syncs again. The same start copies synced through one plain folder end in
 // the same records.
 void TestWiFiSync::peerAndListenerConvergeLikeAFolderSync() {
-    QTemporaryDir store, plainFolder, copies;
-    SyncHome desktop(kKey, {});
-    SyncHome device(kKey, store.path());
+    QTemporaryDir plainFolder, copies;
+    Homes homes;
+    auto& [store, desktop, device] = homes;
     entry(desktop, QStringLiteral("0000000000000000000000000000000a"), QStringLiteral("on the desktop"));
     entry(device, QStringLiteral("0000000000000000000000000000000b"), QStringLiteral("on the device"));
 
@@ -190,9 +203,8 @@ void TestWiFiSync::refusals_data() {
 
 void TestWiFiSync::refusals() {
     QFETCH(QString, kind);
-    QTemporaryDir store;
-    SyncHome desktop(kKey, {});
-    SyncHome device(kKey, store.path());
+    Homes homes;
+    auto& [store, desktop, device] = homes;
     entry(device, QStringLiteral("0000000000000000000000000000000c"), QStringLiteral("device only"));
     QCOMPARE(device.syncText(), QString());
     Listener listener(desktop, 1000);
@@ -257,9 +269,9 @@ void TestWiFiSync::refusals() {
 }
 
 void TestWiFiSync::aSecondPeerIsRefusedWhileOneRuns() {
-    QTemporaryDir store, other;
-    SyncHome desktop(kKey, {});
-    SyncHome device(kKey, store.path());
+    QTemporaryDir other;
+    Homes homes;
+    auto& [store, desktop, device] = homes;
     QCOMPARE(device.syncText(), QString());
     Listener listener(desktop);
     std::atomic<bool> release{false};
@@ -285,9 +297,8 @@ void TestWiFiSync::aSecondPeerIsRefusedWhileOneRuns() {
 // The listener stops while the desktop sends its changes: the desktop keeps what it applied,
 // the device's folder keeps no lock and no half file, and the next exchange converges.
 void TestWiFiSync::stoppingTheListenerMidExchangeLeavesBothWhole() {
-    QTemporaryDir store;
-    SyncHome desktop(kKey, {});
-    SyncHome device(kKey, store.path());
+    Homes homes;
+    auto& [store, desktop, device] = homes;
     entry(desktop, QStringLiteral("0000000000000000000000000000000d"), QStringLiteral("desktop side"));
     entry(device, QStringLiteral("0000000000000000000000000000000e"), QStringLiteral("device side"));
     QCOMPARE(device.syncText(), QString());
@@ -339,6 +350,97 @@ void TestWiFiSync::listensWithoutAdvertisement() {
     QVERIFY(socket.waitForConnected(2000));
     server.stop();
     QVERIFY(!server.isListening());
+}
+
+// Records what a real peer sends through a relay, then plays those bytes to the listener
+// again: without the fresh key exchange of a new session they lead nowhere.
+void TestWiFiSync::aRecordedSessionReplayedIsRefused() {
+    Homes homes;
+    auto& [store, desktop, device] = homes;
+    entry(device, QStringLiteral("0000000000000000000000000000000f"), QStringLiteral("recorded"));
+    QCOMPARE(device.syncText(), QString());
+    Listener listener(desktop, 1000);
+
+    QTcpServer relay;
+    QVERIFY(relay.listen(QHostAddress::LocalHost, 0));
+    const int relayFd = int(relay.socketDescriptor());
+    QByteArray recorded;
+    std::thread relaying([&] {
+        pollfd wait{relayFd, POLLIN, 0};
+        if (::poll(&wait, 1, 5000) <= 0)
+            return;
+        const int client = ::accept(relayFd, nullptr, nullptr);
+        QTcpSocket upstream;
+        upstream.connectToHost(QHostAddress::LocalHost, listener.server.port());
+        if (client < 0 || !upstream.waitForConnected(2000))
+            return;
+        const int server = int(upstream.socketDescriptor());
+        char buffer[65536];
+        for (bool open = true; open;) {
+            pollfd p[2] = {{client, POLLIN, 0}, {server, POLLIN, 0}};
+            if (::poll(p, 2, 5000) <= 0)
+                break;
+            for (int i = 0; i < 2 && open; ++i) {
+                if (!(p[i].revents & (POLLIN | POLLHUP)))
+                    continue;
+                const ssize_t n = ::recv(p[i].fd, buffer, sizeof buffer, 0);
+                if (n <= 0) {
+                    open = false;
+                    break;
+                }
+                if (i == 0)
+                    recorded.append(buffer, n);
+                ::send(i == 0 ? server : client, buffer, size_t(n), MSG_NOSIGNAL);
+            }
+        }
+        ::close(client);
+    });
+    MVWiFiPeer peer(store.path(), kKey);
+    QString error;
+    QVERIFY2(peer.sync(QStringLiteral("127.0.0.1"), relay.serverPort(), &error), qPrintable(error));
+    relaying.join();
+    listener.waitIdle();
+    QCOMPARE(listener.recorder.completed, 1);
+    QVERIFY(recorded.size() > 1000);
+
+    QTcpSocket replay;
+    replay.connectToHost(QHostAddress::LocalHost, listener.server.port());
+    QVERIFY(replay.waitForConnected(2000));
+    replay.write(recorded);
+    replay.waitForBytesWritten(2000);
+    replay.waitForDisconnected(5000); // the listener fails the handshake and closes
+    listener.waitIdle();
+    QCOMPARE(listener.recorder.peers.size(), 1);
+    QCOMPARE(listener.recorder.completed, 1);
+}
+
+void TestWiFiSync::theCommandLinePeerSyncs() {
+    QTemporaryDir keys;
+    Homes homes;
+    auto& [store, desktop, device] = homes;
+    entry(desktop, QStringLiteral("00000000000000000000000000000010"), QStringLiteral("for the tool"));
+    QCOMPARE(device.syncText(), QString());
+    Listener listener(desktop);
+    const auto run = [&](const QByteArray& key) {
+        QFile file(keys.path() + QStringLiteral("/key"));
+        file.open(QIODevice::WriteOnly | QIODevice::Truncate);
+        file.write(key.toHex());
+        file.close();
+        QProcess tool;
+        tool.start(QStringLiteral(KEYLOFT_WIFI_PEER),
+                   {QStringLiteral("--port"), QString::number(listener.server.port()), QStringLiteral("--key-file"),
+                    file.fileName(), QStringLiteral("--store"), store.path(), QStringLiteral("--timeout"),
+                    QStringLiteral("5")});
+        tool.waitForFinished(30000);
+        return tool.exitCode();
+    };
+    QCOMPARE(run(QByteArray(32, '\x07')), 1);
+    listener.waitIdle();
+    QCOMPARE(run(kKey), 0);
+    listener.waitIdle();
+    QCOMPARE(device.syncText(), QString());
+    QCOMPARE(device.contents(), desktop.contents());
+    QVERIFY(device.contents().join(u'\n').contains(QStringLiteral("for the tool")));
 }
 
 QTEST_GUILESS_MAIN(TestWiFiSync)
