@@ -14,7 +14,9 @@
 #include <cstring>
 #include <fcntl.h>
 #include <netdb.h>
+#include <csignal>
 #include <poll.h>
+#include <pthread.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -41,10 +43,35 @@ QString sslError(const char* what) {
     return code ? QStringLiteral("%1: %2").arg(QLatin1String(what), QLatin1String(text)) : QLatin1String(what);
 }
 
+// OpenSSL writes to the socket with write(2): a peer that went away would raise SIGPIPE. While
+// the channel works the signal is blocked on the calling thread, and one it raised is taken
+// back before the mask is restored, so the write only fails with EPIPE.
+class SigpipeGuard {
+public:
+    SigpipeGuard() {
+        sigemptyset(&m_pipe);
+        sigaddset(&m_pipe, SIGPIPE);
+        pthread_sigmask(SIG_BLOCK, &m_pipe, &m_old);
+    }
+    ~SigpipeGuard() {
+        sigset_t pending;
+        sigpending(&pending);
+        if (sigismember(&pending, SIGPIPE) && !sigismember(&m_old, SIGPIPE)) {
+            const timespec zero{0, 0};
+            sigtimedwait(&m_pipe, nullptr, &zero);
+        }
+        pthread_sigmask(SIG_SETMASK, &m_old, nullptr);
+    }
+
+private:
+    sigset_t m_pipe;
+    sigset_t m_old;
+};
+
 SSL_SESSION* pskSession(SSL* ssl) {
     const auto* psk = static_cast<const QByteArray*>(SSL_get_ex_data(ssl, pskIndex()));
     const SSL_CIPHER* cipher = SSL_CIPHER_find(ssl, kCipherId);
-    if (!psk || !cipher)
+    if (!psk || psk->size() != 32 || !cipher) // never an empty or short key
         return nullptr;
     SSL_SESSION* session = SSL_SESSION_new();
     if (!session)
@@ -197,6 +224,7 @@ std::unique_ptr<MVWiFiChannel> MVWiFiChannel::connect(const QString& host, quint
 }
 
 bool MVWiFiChannel::handshake(bool server, int timeoutMs, QString* error) {
+    SigpipeGuard guard;
     State& s = *m_state;
     ::fcntl(s.fd, F_SETFL, ::fcntl(s.fd, F_GETFL) | O_NONBLOCK);
     s.ctx = makeContext(server);
@@ -231,6 +259,7 @@ bool MVWiFiChannel::handshake(bool server, int timeoutMs, QString* error) {
 }
 
 bool MVWiFiChannel::io(bool write, char* data, int size, qint64 deadline, QString* error) {
+    SigpipeGuard guard;
     State& s = *m_state;
     int done = 0;
     while (done < size) {
@@ -322,6 +351,7 @@ bool MVWiFiChannel::receive(Frame* frame, QString* error) {
 void MVWiFiChannel::close() {
     if (!m_state)
         return;
+    SigpipeGuard guard;
     if (m_state->ssl)
         SSL_shutdown(m_state->ssl); // one close_notify, not waiting for the answer
     m_state.reset();

@@ -305,6 +305,10 @@ void SyncServer::acceptLoop() {
 void SyncServer::refuse(int fd) {
     const auto manager = sessionManager();
     const QByteArray key = manager ? manager->getSyncKey() : QByteArray();
+    if (key.size() != 32) {
+        ::close(fd);
+        return;
+    }
     QString failure;
     // The refusal travels inside the channel: only a device with the key learns we are busy.
     auto channel = MVWiFiChannel::accept(fd, key, qMin(m_timeoutMs, 5000), &m_stop, &failure);

@@ -116,6 +116,7 @@ private slots:
     void aSecondPeerIsRefusedWhileOneRuns();
     void stoppingTheListenerMidExchangeLeavesBothWhole();
     void listensWithoutAdvertisement();
+    void aDeviceThatStopsAnsweringTimesOut();
     void aRecordedSessionReplayedIsRefused();
     void theCommandLinePeerSyncs();
 };
@@ -350,6 +351,35 @@ void TestWiFiSync::listensWithoutAdvertisement() {
     QVERIFY(socket.waitForConnected(2000));
     server.stop();
     QVERIFY(!server.isListening());
+}
+
+// A device that stops answering in the middle of the exchange: the desktop gives up after its
+// timeout, keeps nothing half done, and the next exchange goes through.
+void TestWiFiSync::aDeviceThatStopsAnsweringTimesOut() {
+    Homes homes;
+    auto& [store, desktop, device] = homes;
+    entry(device, QStringLiteral("00000000000000000000000000000011"), QStringLiteral("late"));
+    QCOMPARE(device.syncText(), QString());
+    Listener listener(desktop, 1000);
+    MVWiFiPeer peer(store.path(), kKey);
+    peer.setTimeoutMs(5000);
+    peer.setRequestHook([](int index, const QString&, const QString&) {
+        if (index == 3)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1600));
+    });
+    QString error;
+    QVERIFY(!peer.sync(QStringLiteral("127.0.0.1"), listener.server.port(), &error));
+    listener.waitIdle();
+    QCOMPARE(listener.recorder.errors.size(), 1);
+    QCOMPARE(listener.recorder.completed, 0);
+    QVERIFY(!QFile::exists(store.path() + "/Keyloft/shards/" + MVSessionSyncManager::SyncLockFileName));
+
+    peer.setRequestHook({});
+    QVERIFY2(peer.sync(QStringLiteral("127.0.0.1"), listener.server.port(), &error), qPrintable(error));
+    listener.waitIdle();
+    QCOMPARE(device.syncText(), QString());
+    QCOMPARE(device.contents(), desktop.contents());
+    QVERIFY(desktop.contents().join(u'\n').contains(QStringLiteral("late")));
 }
 
 // Records what a real peer sends through a relay, then plays those bytes to the listener
