@@ -58,6 +58,7 @@ private:
 
     static void clientChanged(AvahiClient* client, AvahiClientState state, void* self) {
         auto* me = static_cast<AvahiAdvertiser*>(self);
+        me->m_client = client; // the first call may come from inside avahi_client_new
         if (state == AVAHI_CLIENT_S_RUNNING)
             me->publish(client);
         else if (state == AVAHI_CLIENT_FAILURE)
