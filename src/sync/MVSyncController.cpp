@@ -33,13 +33,15 @@ MVSyncController* MVSyncController::sharedController() {
 }
 
 MVSyncController::MVSyncController(QObject* parent)
-    : QObject(parent), m_localFolderSyncManager(std::make_unique<MVLocalFolderSyncManager>()) {
+    : QObject(parent), m_localFolderSyncManager(std::make_unique<MVLocalFolderSyncManager>()),
+      m_syncServer(std::make_unique<SyncServer>(true)) {
     m_localFolderSyncManager->setDelegate(this);
+    m_syncServer->setDelegate(this);
 }
 
 MVSyncController::~MVSyncController() {
-    if (m_observing)
-        NotificationCenter::defaultCenter().removeObserversFor(this);
+    stopObservingNotifications();
+    m_syncServer->stop();
 }
 
 void MVSyncController::setSealbaseManager(SealbaseManager* manager) {
@@ -47,6 +49,7 @@ void MVSyncController::setSealbaseManager(SealbaseManager* manager) {
         return;
     m_manager = manager;
     m_localFolderSyncManager->setDbManager(manager);
+    m_syncServer->setDbManager(manager);
 }
 
 QString MVSyncController::serviceName() const {
@@ -120,6 +123,7 @@ bool MVSyncController::startSync(Error* error) {
 void MVSyncController::startLocalFolder() {
     MVLocalFolderSyncManager* transport = m_localFolderSyncManager.get();
     m_inUse = transport;
+    m_serverInUse = false;
     transport->setSelectedOperation(m_syncOperation);
     transport->setConflictAuthority(m_conflictAuthority);
     transport->setLocalFolderURL(m_localFolder);
@@ -131,12 +135,18 @@ void MVSyncController::startLocalFolder() {
 void MVSyncController::cancelSyncOperation() {
     if (m_syncInProgress) {
         setSyncInProgress(false);
-        if (m_inUse)
+        if (m_serverInUse)
+            m_syncServer->cancelSync();
+        else if (m_inUse)
             m_inUse->cancelSync();
     }
+    if (chosenType() == QLatin1String("OLSyncTypeWiFi"))
+        reloadSyncService();
 }
 
 bool MVSyncController::pulledChanges() const {
+    if (m_serverInUse)
+        return m_syncServer->pulledChanges();
     return m_inUse && m_inUse->pulledChanges();
 }
 
@@ -199,24 +209,3 @@ void MVSyncController::syncManagerDidCompleteOperation(MVSessionSyncManager*, in
     });
 }
 
-void MVSyncController::startSyncService() {
-    m_serverEnabled = true;
-}
-
-void MVSyncController::stopSyncService() {
-    m_serverEnabled = false;
-    m_statusText = tr("Sync service has been stopped");
-    if (m_delegate)
-        m_delegate->syncControllerDidStopSyncServer(this);
-}
-
-void MVSyncController::startObservingNotifications() {
-    m_observing = true;
-}
-
-void MVSyncController::stopObservingNotifications() {
-    if (!m_observing)
-        return;
-    NotificationCenter::defaultCenter().removeObserversFor(this);
-    m_observing = false;
-}

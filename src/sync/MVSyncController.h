@@ -3,7 +3,9 @@
 #include "Error.h"
 #include "MVSyncControllerDelegate.h"
 #include "MVSyncManagerDelegate.h"
+#include "SyncServer.h"
 
+#include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -24,7 +26,7 @@ inline const QString MVSyncControllerSyncStatusNotification = QStringLiteral("MV
 // 2 overwrite, 3 restore, 4 merge) against the document's database with the chosen service's
 // transport, turns the transport's reports into progress and a start and an end report to
 // its delegate on the main thread, and runs the Desktop WiFi listener.
-class MVSyncController : public QObject, public MVSyncManagerDelegate {
+class MVSyncController : public QObject, public MVSyncManagerDelegate, public SyncServerDelegate {
     Q_OBJECT
 public:
     enum ErrorCode { ErrorBusy = 1, ErrorUnrecognizedType = 2, ErrorNoSyncKey = 3, ErrorNoAccountName = 4 };
@@ -62,12 +64,26 @@ public:
     void cancelSyncOperation();
     bool pulledChanges() const;
 
+    // The Desktop WiFi listener (MVSyncControllerWiFi.cpp). The start is queued on the main
+    // thread; the stop runs where it is called.
     void startSyncService();
-    // Stops the listener, sets the status text and tells the delegate.
     void stopSyncService();
+    void reloadSyncService();
+    SyncServer* syncServer() const { return m_syncServer.get(); }
     bool serverEnabled() const { return m_serverEnabled; }
+    bool changingConfiguration() const { return m_changingConfiguration; }
+    bool syncServiceUnavailable() const { return m_syncServiceUnavailable; }
+    void setSyncServiceUnavailable(bool unavailable) { m_syncServiceUnavailable = unavailable; }
+    QList<qint32> progressSteps() const { return m_progressSteps; }
     bool syncInProgress() const { return m_syncInProgress; }
+    // The listener's status text; each change posts MVSyncControllerSyncStatusNotification.
+    QString currentStatus() const { return m_statusText; }
     QString statusText() const { return m_statusText; }
+    // Shows a failed listener start as a modal alert (the informative text is the second
+    // argument); without one the failure is only logged.
+    void setAlertPresenter(std::function<void(const Error&, const QString&)> presenter) {
+        m_alertPresenter = std::move(presenter);
+    }
 
     void startObservingNotifications();
     void stopObservingNotifications();
@@ -89,8 +105,21 @@ protected:
     void syncManagerWarningError(MVSessionSyncManager* manager, const Error& error) override;
     void syncManagerDidCompleteOperation(MVSessionSyncManager* manager, int operation, const Error& error) override;
 
+    void syncServerReceivedConnectionFrom(SyncServer*, const QString& peer, std::function<void()> completion) override;
+    void syncServerDidStartOperation(SyncServer*, int operation) override;
+    void syncServerDidEnterStep(SyncServer*, qint32 step) override;
+    void syncServerShouldUpdateProgressMessage(SyncServer*, const QString& text) override;
+    void syncServerWarnWithError(SyncServer*, const Error& error) override;
+    void syncServerDidEncounterError(SyncServer*, const Error& error) override;
+    void syncServerDidCompleteOperation(SyncServer*, int operation) override;
+    void syncServerDidEnableBonjourWithName(SyncServer*, const QString& name) override;
+    void syncServerDidNotEnableBonjour(SyncServer*, const Error& error) override;
+
 private:
     void setSyncInProgress(bool inProgress);
+    void setCurrentStatus(const QString& status);
+    void settingsChanged(const QString& key);
+    void startSyncServiceNow();
     void startLocalFolder();
 
     MVSyncControllerDelegate* m_delegate = nullptr;
@@ -107,4 +136,11 @@ private:
     std::atomic<bool> m_syncInProgress{false};
     bool m_observing = false;
     QString m_statusText;
+    std::unique_ptr<SyncServer> m_syncServer;
+    bool m_changingConfiguration = false;
+    bool m_syncServiceUnavailable = false;
+    bool m_serverInUse = false;
+    QList<qint32> m_progressSteps{12, 15, 16, 37, 41, 42, 44};
+    QMetaObject::Connection m_defaultsObservation;
+    std::function<void(const Error&, const QString&)> m_alertPresenter;
 };
