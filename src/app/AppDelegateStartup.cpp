@@ -2,6 +2,8 @@
 // the cloud server configuration and the notice action that brings Keyloft to the front.
 #include "AppDelegate.h"
 
+#include "OLAboutViewController.h"
+
 #include "CloudServerConfiguration.h"
 #include "DesktopNotifier.h"
 #include "EditWindowController.h"
@@ -71,10 +73,7 @@ void AppDelegate::checkForUpdates() {
 }
 
 void AppDelegate::showAboutPanel() {
-    QMessageBox::about(editWindow(), tr("About Keyloft"),
-                       tr("<h3>Keyloft</h3><p>Version %1 (%2)</p><p>%3</p>")
-                           .arg(QCoreApplication::applicationVersion().toHtmlEscaped(),
-                                QCoreApplication::applicationVersion().toHtmlEscaped(), buildVariantName()));
+    OLAboutWindowController::defaultWindowController().showWindow();
 }
 
 void AppDelegate::observeStartupNotifications() {

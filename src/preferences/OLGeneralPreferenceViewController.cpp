@@ -20,6 +20,10 @@ OLGeneralPreferenceViewController::OLGeneralPreferenceViewController(QWidget* pa
     m_recorderControl = new QKeySequenceEdit(this);
     m_noteDataDetectionCheckbox = new QCheckBox(tr("Detect links, dates and addresses in notes"), this);
     m_fixedWidthFontCheckbox = new QCheckBox(tr("Use a fixed-width font in entries and notes"), this);
+    // The labels' order (0 by name, 1 most used first), read by the labels sheet and the editor.
+    m_sortLabelsPopupButton = new QComboBox(this);
+    m_sortLabelsPopupButton->addItem(tr("Name"), qlonglong(0));
+    m_sortLabelsPopupButton->addItem(tr("Most Used"), qlonglong(1));
     m_journalSortPopUpButton = new QComboBox(this);
     m_journalSortPopUpButton->addItem(tr("Date Created"), qlonglong(0));
     m_journalSortPopUpButton->addItem(tr("Date Modified"), qlonglong(1));
@@ -35,6 +39,7 @@ OLGeneralPreferenceViewController::OLGeneralPreferenceViewController(QWidget* pa
     form->addRow(tr("Quick access hot key:"), m_recorderControl);
     form->addRow(m_noteDataDetectionCheckbox);
     form->addRow(m_fixedWidthFontCheckbox);
+    form->addRow(tr("Sort labels by:"), m_sortLabelsPopupButton);
     form->addRow(tr("Journal order:"), m_journalSortPopUpButton);
     form->addRow(m_enablePwnedReviewCheckbox);
     form->addRow(learnMoreStats);
@@ -47,6 +52,7 @@ OLGeneralPreferenceViewController::OLGeneralPreferenceViewController(QWidget* pa
     PreferenceBindings::bindCheckBox(m_noteDataDetectionCheckbox, OLPreferenceNoteDataDetectionKey, m_defaults);
     PreferenceBindings::bindCheckBox(m_fixedWidthFontCheckbox, OLPreferenceUseFixedWidthFontPreferenceKey, m_defaults);
     PreferenceBindings::bindCheckBox(m_enablePwnedReviewCheckbox, OLPreferenceEnablePwnedDetection, m_defaults);
+    PreferenceBindings::bindPopUp(m_sortLabelsPopupButton, QStringLiteral("OLCustomizeLabelsSortKey"), m_defaults);
     PreferenceBindings::bindPopUp(m_journalSortPopUpButton, OLPreferenceJournalSortKey, m_defaults);
 
     connect(m_launchAtLoginCheckbox, &QCheckBox::clicked, this, [this] { toggleLaunchAtLogin(); });

@@ -350,12 +350,13 @@ private slots:
         delegate.setLocked(false);
         delegate.installMenuBar(delegate.editWindowController()->mainWindow());
         for (const char* selector : {"setupSyncKey:", "addNewDevice:", "backupSyncKey:", "showSyncInfo:",
-                                     "showSyncDebugLog:", "showReleaseNotesWindow:"}) {
+                                     "showSyncDebugLog:"}) {
             QAction* action = delegate.menuAction(QString::fromLatin1(selector));
             QVERIFY2(action && !action->isEnabled(), selector);
             QCOMPARE(action->toolTip(), QStringLiteral("This window comes in a later version of Keyloft."));
         }
         QVERIFY(delegate.menuAction(QStringLiteral("showAboutPanel:"))->isEnabled());
+        QVERIFY(delegate.menuAction(QStringLiteral("showReleaseNotesWindow:"))->isEnabled());
     }
 
     // Usage statistics.
