@@ -568,8 +568,9 @@ private slots:
             if (button->text() == QLatin1String("Open Release Page"))
                 open = button;
         }
-        QCOMPARE(buttons.size(), 3);
+        QCOMPARE(buttons.size(), 4);
         QVERIFY(buttons.contains("Skip This Version") && buttons.contains("Remind Me Later"));
+        QVERIFY(buttons.contains("Version History"));
         QDir().mkpath(QStringLiteral(KEYLOFT_ARTIFACTS_DIR));
         box->grab().save(QStringLiteral(KEYLOFT_ARTIFACTS_DIR "/update-available.png"));
         QVERIFY(open);
