@@ -40,7 +40,8 @@ const QStringList WindowsNotBuiltYet{QStringLiteral("setupSyncKey:"),  QStringLi
                                      QStringLiteral("backupSyncKey:"), QStringLiteral("showSyncInfo:"),
                                      QStringLiteral("showSyncDebugLog:"),
                                      // The cloud account window (sign-in, create account).
-                                     QStringLiteral("showKeyloftCloudSignInWindow:")};
+                                     QStringLiteral("showKeyloftCloudSignInWindow:"),
+                                     QStringLiteral("promptForKeyloftCloudUpgrade:")};
 
 // Centres an auxiliary window on the main window and shows it.
 void showCentredOn(WindowController* controller, QWidget* mainWindow, const QString& title = QString()) {
@@ -75,6 +76,8 @@ QMenuBar* AppDelegate::installMenuBar(QMainWindow* window) {
     QMenu* app = bar->addMenu(tr("&Keyloft"));
     addMenuAction(app, QStringLiteral("showAboutPanel:"), tr("About Keyloft"), [this] { showAboutPanel(); });
     addMenuAction(app, QStringLiteral("checkForUpdates:"), tr("Check for Updates…"), [this] { checkForUpdates(); });
+    addMenuAction(app, QStringLiteral("promptForKeyloftCloudUpgrade:"), tr("Try Keyloft Cloud…"),
+                  [this] { promptForKeyloftCloudUpgrade(); });
     app->addSeparator();
     addMenuAction(app, QStringLiteral("showPreferencePanel:"), tr("Preferences…"), [this] {
         showPreferencePanel();

@@ -33,18 +33,27 @@ constexpr int SyncKeyReminderDays = 14;
 int g_buildNumberForTesting = 0;
 RemoteMessageService* g_messageService = nullptr;
 
+// A backup of the old format: a plain SQLite file. This version's backups are ".db" files too,
+// but sealed (they begin with the encrypted database's own header), and are never counted.
+bool isObsoleteBackup(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    static const QByteArray PlainSQLite("SQLite format 3\0", 16);
+    return file.read(PlainSQLite.size()) == PlainSQLite;
+}
+
 QStringList oldBackupFiles(const QString& folder) {
     if (folder.isEmpty())
         return {};
     QDir dir(folder);
     // Hidden files are left out, as is anything that is not a plain file or a link to one.
-    QStringList names = dir.entryList(QDir::Files | QDir::NoDotAndDotDot, QDir::Name);
-    names.erase(std::remove_if(names.begin(), names.end(),
-                               [](const QString& name) { return !name.endsWith(QLatin1String(".db")); }),
-                names.end());
+    const QStringList names = dir.entryList(QDir::Files | QDir::NoDotAndDotDot, QDir::Name);
     QStringList paths;
-    for (const QString& name : names)
-        paths.append(dir.filePath(name));
+    for (const QString& name : names) {
+        if (name.endsWith(QLatin1String(".db")) && isObsoleteBackup(dir.filePath(name)))
+            paths.append(dir.filePath(name));
+    }
     return paths;
 }
 

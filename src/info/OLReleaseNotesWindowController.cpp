@@ -54,7 +54,10 @@ void OLReleaseNotesWindowController::windowDidLoad() {
     table->setShowGrid(false);
     table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     // Rows can be selected but draw no highlight.
-    table->setStyleSheet(QStringLiteral("QTableWidget::item:selected { background: transparent; }"));
+    QPalette palette = table->palette();
+    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive})
+        palette.setColor(group, QPalette::Highlight, palette.color(group, QPalette::Base));
+    table->setPalette(palette);
     for (int row = 0; row < numberOfRows(); ++row) {
         auto* cell = new OLReleaseTableCellView(m_releaseNotes.at(row));
         connect(cell, &OLReleaseTableCellView::blogButtonClicked, this, [this, row] { openBlogURL(row); });

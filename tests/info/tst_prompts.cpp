@@ -78,6 +78,14 @@ public:
     QList<MVMacAlertController> alerts;
 };
 
+// An old-format backup (a plain SQLite file), or one of this version's sealed backups.
+void writeBackup(const QString& path, bool obsolete) {
+    QFile file(path);
+    file.open(QIODevice::WriteOnly);
+    file.write(obsolete ? QByteArray("SQLite format 3\0", 16) : QByteArray("Keyloft Sealbase"));
+    file.write(QByteArray(64, '\x01'));
+}
+
 } // namespace
 
 class TestPrompts : public QObject {
@@ -145,8 +153,8 @@ private slots:
         KeepingAnswerer alerts;
         alerts.answers.insert("Keyloft Upgrade Cleanup", 1); // Cancel
         QTemporaryDir backups;
-        QFile(backups.filePath("Keyloft 3 backup.db")).open(QIODevice::WriteOnly);
-        QFile(backups.filePath(".hidden.db")).open(QIODevice::WriteOnly);
+        writeBackup(backups.filePath("Keyloft 3 backup.db"), true);
+        writeBackup(backups.filePath(".hidden.db"), true);
         FakeHost host;
         host.upgradeAnswer = [this] { // Remind Me Later
             m_defaults->setBool(UpgradePromptKey, true);
@@ -205,6 +213,19 @@ private slots:
         QCOMPARE(m_posted.mid(0, 5), (QList<bool>{true, true, true, true, false}));
     }
 
+    void currentBackupsAreNeverObsolete() {
+        QTemporaryDir backups;
+        writeBackup(backups.filePath("Keyloft Backup 2026-03-01.db"), false);
+        writeBackup(backups.filePath("empty.db"), false);
+        QFile(backups.filePath("zero.db")).open(QIODevice::WriteOnly);
+        m_defaults->setValue("OLBackupPathPreferenceKey", backups.path());
+        FakeHost host;
+        OLPostLoginPromptChain chain(host, m_defaults.get(), m_clock.get());
+        QVERIFY(!chain.oldBackupsPresent());
+        writeBackup(backups.filePath("old.db"), true);
+        QVERIFY(chain.oldBackupsPresent());
+    }
+
     void featuresThatDoNotExistArePassedOver() {
         FakeHost host;
         host.cloud = false;
@@ -231,13 +252,15 @@ private slots:
         alerts.answers.insert("Keyloft Upgrade Cleanup", 0);
         QTemporaryDir backups;
         for (const char* name : {"a.db", "b.db", "c.db", "keep.txt"})
-            QFile(backups.filePath(name)).open(QIODevice::WriteOnly);
+            writeBackup(backups.filePath(name), true);
+        // This version's own backups stay, whatever their name.
+        writeBackup(backups.filePath("Keyloft Backup 2026-03-01.db"), false);
         FakeHost host;
         host.cloud = false;
         m_defaults->setValue("OLBackupPathPreferenceKey", backups.path());
         unlock(host);
         QTRY_COMPARE(host.calls, (QStringList{"progress:Removing obselete backups...", "finished:Removed 3 obselete backups"}));
-        QCOMPARE(QDir(backups.path()).entryList(QDir::Files), QStringList{"keep.txt"});
+        QCOMPARE(QDir(backups.path()).entryList(QDir::Files), (QStringList{"keep.txt", "Keyloft Backup 2026-03-01.db"}));
         QVERIFY(!m_defaults->hasStoredValue("OLBackupPathPreferenceKey"));
     }
 
