@@ -31,6 +31,7 @@ const QString PromptShownKey = QStringLiteral("promptShown");
 constexpr int SyncKeyReminderDays = 14;
 
 int g_buildNumberForTesting = 0;
+std::unique_ptr<OLPostLoginPromptChain> g_sharedChain;
 RemoteMessageService* g_messageService = nullptr;
 
 // A backup of the old format: a plain SQLite file. This version's backups are ".db" files too,
@@ -68,14 +69,14 @@ bool OLPostLoginPromptChain::runShared() {
         NotificationCenter::defaultCenter().post(PostLoginCompleteNotification, nullptr, {{PromptShownKey, false}});
         return false;
     }
-    // The chain's queued prompts outlive this call, so the chain lives as long as its host.
-    static std::unique_ptr<OLPostLoginPromptChain> chain;
-    static OLPostLoginPromptHost* chainHost = nullptr;
-    if (!chain || chainHost != host) {
-        chain = std::make_unique<OLPostLoginPromptChain>(*host);
-        chainHost = host;
-    }
-    return chain->postLoginInteractiveUpgrades();
+    // The chain's queued prompts outlive this call: it is kept until the next unlock, and what
+    // it still had queued then is dropped with it.
+    g_sharedChain = std::make_unique<OLPostLoginPromptChain>(*host);
+    return g_sharedChain->postLoginInteractiveUpgrades();
+}
+
+void OLPostLoginPromptChain::resetShared() {
+    g_sharedChain.reset();
 }
 
 QDateTime OLPostLoginPromptChain::now() const {
@@ -89,9 +90,16 @@ bool OLPostLoginPromptChain::isDue(const QDateTime& date) const {
     return date <= present || date.toLocalTime().date() == present.toLocalTime().date();
 }
 
+std::function<void()> OLPostLoginPromptChain::guarded(std::function<void()> block) const {
+    return [alive = std::weak_ptr<bool>(m_alive), block = std::move(block)] {
+        if (!alive.expired())
+            block();
+    };
+}
+
 void OLPostLoginPromptChain::queue(const QString& step, std::function<void()> block) {
     m_steps.append(step);
-    MainThread::post(std::move(block));
+    MainThread::post(guarded(std::move(block)));
 }
 
 bool OLPostLoginPromptChain::postLoginInteractiveUpgrades() {
@@ -224,14 +232,14 @@ void OLPostLoginPromptChain::promptToRemoveOldBackups() {
     const std::shared_ptr<bool> suppressed = alert.suppressionState();
     alert.addAction(MVAlertAction::actionWithTitle(
         QCoreApplication::translate("OLPostLoginPromptChain", "Remove Obsolete Backups"), MVAlertAction::Default,
-        [this] { deleteOldBackups(); }));
+        guarded([this] { deleteOldBackups(); })));
     alert.addAction(MVAlertAction::actionWithTitle(QCoreApplication::translate("OLPostLoginPromptChain", "Cancel"),
-                                                   MVAlertAction::Cancel, [this, suppressed] {
+                                                   MVAlertAction::Cancel, guarded([this, suppressed] {
                                                        if (*suppressed)
                                                            m_defaults.setBool(SuppressOldBackupsKey, true);
                                                        else
                                                            scheduleOldBackupsRemovalReminder();
-                                                   }));
+                                                   })));
     alert.presentAlert(m_host.mainWindow());
 }
 
@@ -283,8 +291,12 @@ void OLPostLoginPromptChain::setRemoteMessageService(RemoteMessageService* servi
 
 void OLPostLoginPromptChain::displayRemoteMessageIfAvailable(std::function<void()> done) {
     RemoteMessageService& service = g_messageService ? *g_messageService : RemoteMessageService::sharedService();
-    service.fetchMessageWithCompletion([this, done](std::optional<RemoteMessage> message) {
-        MainThread::post([this, message = std::move(message), done] {
+    const std::weak_ptr<bool> alive = m_alive;
+    service.fetchMessageWithCompletion([this, alive, done](std::optional<RemoteMessage> message) {
+        MainThread::post([this, alive, message = std::move(message), done] {
+            // A chain that went (its host with it) shows nothing more.
+            if (alive.expired())
+                return;
             if (!message || !message->platforms.contains(RemoteMessageService::platformName())) {
                 if (done)
                     done();

@@ -8,6 +8,7 @@
 #include <QUrl>
 
 #include <functional>
+#include <memory>
 
 class Clock;
 class OLPostLoginPromptHost;
@@ -31,6 +32,8 @@ public:
     // Runs the chain after an unlock with the registered host; without one only posts the
     // notification (nothing shown).
     static bool runShared();
+    // Drops the chain of the last run with whatever it still had queued (its host goes).
+    static void resetShared();
 
     // The chain. Answers whether a prompt was shown or queued.
     bool postLoginInteractiveUpgrades();
@@ -68,9 +71,12 @@ public:
 private:
     QDateTime now() const;
     void queue(const QString& step, std::function<void()> block);
+    // `block` runs only while this chain exists.
+    std::function<void()> guarded(std::function<void()> block) const;
 
     OLPostLoginPromptHost& m_host;
     UserDefaults& m_defaults;
     Clock& m_clock;
     QStringList m_steps;
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };

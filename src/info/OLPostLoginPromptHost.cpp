@@ -1,5 +1,7 @@
 #include "OLPostLoginPromptHost.h"
 
+#include "OLPostLoginPromptChain.h"
+
 namespace {
 OLPostLoginPromptHost* g_host = nullptr;
 }
@@ -9,5 +11,7 @@ OLPostLoginPromptHost* OLPostLoginPromptHost::shared() {
 }
 
 void OLPostLoginPromptHost::setShared(OLPostLoginPromptHost* host) {
+    if (host != g_host)
+        OLPostLoginPromptChain::resetShared();
     g_host = host;
 }

@@ -237,6 +237,17 @@ private slots:
         QCOMPARE(m_posted, QList<bool>{false});
     }
 
+    void aChainThatWentShowsNothingMore() {
+        FakeHost host;
+        m_defaults->setInteger("OLLastHighlightBuildNumberKey", 150);
+        {
+            OLPostLoginPromptChain chain(host, m_defaults.get(), m_clock.get());
+            QVERIFY(chain.postLoginInteractiveUpgrades());
+        }
+        QTest::qWait(5);
+        QVERIFY(host.calls.isEmpty());
+    }
+
     void signInLinkComesFirst() {
         FakeHost host;
         host.signInLink = true;
