@@ -1,5 +1,8 @@
 #include "AppDelegate.h"
 
+#include "AppPostLoginPromptHost.h"
+#include "OLAboutViewController.h"
+
 #include "MVBundledURLHandler.h"
 #include "MVEraseboard.h"
 
@@ -102,6 +105,8 @@ AppDelegate::AppDelegate(std::unique_ptr<AppServices> services, QObject* parent)
     m_buildVariant = 1;
     m_lastActiveDate = QDateTime::currentDateTimeUtc();
     ApplicationDelegate::setShared(this);
+    m_promptHost = std::make_unique<AppPostLoginPromptHost>(*this);
+    OLPostLoginPromptHost::setShared(m_promptHost.get());
     m_idleClock = std::make_unique<IdleClock>(m_services->clock());
     NotificationCenter::defaultCenter().addObserver(
         OLAutolockConfiguration::changeNotification(), m_autolockConfiguration.get(), this,
@@ -113,6 +118,8 @@ AppDelegate::AppDelegate(std::unique_ptr<AppServices> services, QObject* parent)
 AppDelegate::~AppDelegate() {
     if (ApplicationDelegate::shared() == this)
         ApplicationDelegate::setShared(nullptr);
+    if (OLPostLoginPromptHost::shared() == m_promptHost.get())
+        OLPostLoginPromptHost::setShared(nullptr);
     if (OLPreferencesDelegate::shared() == m_preferencesDelegate.get())
         OLPreferencesDelegate::setShared(nullptr);
     NotificationCenter::defaultCenter().removeObserversFor(this);
@@ -408,22 +415,7 @@ PreferenceController* AppDelegate::preferenceController() const {
 }
 
 QString AppDelegate::buildVariantName() const {
-    switch (m_buildVariant) {
-    case 1:
-        return tr("Direct Download");
-    case 2:
-        return tr("Mac App Store");
-    case 3:
-        return tr("Beta Build");
-    case 4:
-        return tr("Localizations Build");
-    case 5:
-        return tr("Enterprise Build");
-    case 6:
-        return tr("Developer Build");
-    default:
-        return tr("Custom Build");
-    }
+    return OLAboutViewController::buildVariantName(m_buildVariant);
 }
 
 void AppDelegate::userDefaultsDidChange(const QString& key) {

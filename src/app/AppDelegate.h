@@ -28,6 +28,7 @@ class QMenuBar;
 class Timer;
 struct OLAppMenuState;
 class OLAppPreferencesDelegate;
+class AppPostLoginPromptHost;
 class OLAutolockConfiguration;
 class OLDocument;
 class OLDocumentController;
@@ -196,6 +197,11 @@ public:
     void setupSyncKeyAndSync(bool syncAfter);
     void showPreferencePanel();
     void showReleaseNotesWindow();
+    // The Keyloft Cloud upgrade sheet over the main window (the prompts after an unlock).
+    void promptForKeyloftCloudUpgrade();
+    void beginKeyloftCloudUpgrade(bool signIn);
+    // False for a command whose window has no content yet (its menu item is disabled).
+    static bool isWindowBuilt(const QString& selector);
 
     // The steps of start-up in the order they ran.
     QStringList launchLog() const { return m_launchLog; }
@@ -243,6 +249,7 @@ private:
     std::unique_ptr<OLDocumentController> m_docController;
     std::unique_ptr<OLAutolockConfiguration> m_autolockConfiguration;
     std::unique_ptr<OLAppPreferencesDelegate> m_preferencesDelegate;
+    std::unique_ptr<AppPostLoginPromptHost> m_promptHost;
     std::atomic<bool> m_isLocked{true};
     std::atomic<bool> m_showCloudSignInAfterLogin{false};
     std::atomic<bool> m_waitingForApplicationToTerminate{false};

@@ -18,6 +18,10 @@
 #include "OLOnBoardThisDeviceWindowController.h"
 #include "OLReleaseNotesWindowController.h"
 #include "OLSyncDebugLogWindowController.h"
+#include "OLUpgradePitchViewController.h"
+#include "UserDefaults.h"
+#include "Clock.h"
+#include "Error.h"
 #include "OLSyncInfoWindowController.h"
 #include "PreferenceController.h"
 #include "ThemeIcons.h"
@@ -38,7 +42,10 @@ constexpr int SchemaVersion = 31;
 // Commands whose windows have no content yet.
 const QStringList WindowsNotBuiltYet{QStringLiteral("setupSyncKey:"),  QStringLiteral("addNewDevice:"),
                                      QStringLiteral("backupSyncKey:"), QStringLiteral("showSyncInfo:"),
-                                     QStringLiteral("showSyncDebugLog:"), QStringLiteral("showReleaseNotesWindow:")};
+                                     QStringLiteral("showSyncDebugLog:"),
+                                     // The cloud account window (sign-in, create account).
+                                     QStringLiteral("showKeyloftCloudSignInWindow:"),
+                                     QStringLiteral("promptForKeyloftCloudUpgrade:")};
 
 // Centres an auxiliary window on the main window and shows it.
 void showCentredOn(WindowController* controller, QWidget* mainWindow, const QString& title = QString()) {
@@ -69,6 +76,8 @@ QMenuBar* AppDelegate::installMenuBar(QMainWindow* window) {
     QMenu* app = bar->addMenu(tr("&Keyloft"));
     addMenuAction(app, QStringLiteral("showAboutPanel:"), tr("About Keyloft"), [this] { showAboutPanel(); });
     addMenuAction(app, QStringLiteral("checkForUpdates:"), tr("Check for Updates…"), [this] { checkForUpdates(); });
+    addMenuAction(app, QStringLiteral("promptForKeyloftCloudUpgrade:"), tr("Try Keyloft Cloud…"),
+                  [this] { promptForKeyloftCloudUpgrade(); });
     app->addSeparator();
     addMenuAction(app, QStringLiteral("showPreferencePanel:"), tr("Preferences…"), [this] {
         showPreferencePanel();
@@ -113,6 +122,13 @@ QMenuBar* AppDelegate::installMenuBar(QMainWindow* window) {
         if (OLDocument* doc = document())
             doc->showRearviewWindow();
     });
+    // The Settings window's entry, shown while the window is open (PreferenceController hides it).
+    QAction* settingsItem = windowMenu->addAction(PreferenceController::windowTitle());
+    settingsItem->setObjectName(QStringLiteral("preferenceWindowItem"));
+    settingsItem->setProperty("tag", PreferenceController::WindowMenuItemTag);
+    settingsItem->setVisible(false);
+    settingsItem->setEnabled(false);
+    connect(settingsItem, &QAction::triggered, this, [this] { showPreferencePanel(); });
 
     QMenu* help = bar->addMenu(tr("&Help"));
     addMenuAction(help, QStringLiteral("showKeyloftDocumentation:"), tr("Keyloft Help"), [this] {
@@ -331,11 +347,55 @@ void AppDelegate::setupSyncKeyAndSync(bool syncAfter) {
 }
 
 void AppDelegate::showPreferencePanel() {
-    if (PreferenceController* controller = preferenceController())
-        showCentredOn(controller, editWindow());
+    PreferenceController* controller = preferenceController();
+    if (!controller)
+        return;
+    const bool first = !controller->isWindowLoaded();
+    showCentredOn(controller, editWindow());
+    if (first) {
+        // Commands the Settings window does not handle go to the main window: its menu
+        // shortcuts work while Settings is the active window too.
+        if (auto* main = qobject_cast<QMainWindow*>(editWindow()); main && main->menuBar())
+            controller->forwardShortcutsOf(main->menuBar());
+    }
+    PreferenceController::setWindowMenuItemVisible(true);
 }
 
 void AppDelegate::showReleaseNotesWindow() {
     if (OLDocument* doc = document())
-        showCentredOn(doc->releaseNotesWindowController(), editWindow());
+        showCentredOn(doc->releaseNotesWindowController(), editWindow(), OLReleaseNotesWindowController::windowTitle());
+}
+
+bool AppDelegate::isWindowBuilt(const QString& selector) {
+    return !WindowsNotBuiltYet.contains(selector);
+}
+
+void AppDelegate::promptForKeyloftCloudUpgrade() {
+    auto* sheet = new OLUpgradePitchViewController(editWindow());
+    sheet->setAttribute(Qt::WA_DeleteOnClose);
+    sheet->setWindowModality(Qt::WindowModal);
+    connect(sheet, &QDialog::finished, this, [this](int code) {
+        UserDefaults& defaults = UserDefaults::standard();
+        defaults.setBool(QStringLiteral("OLKeyloftCloudUpgradePromptKey"), true);
+        switch (code) {
+        case OLUpgradePitchViewController::CreateAccount:
+        case OLUpgradePitchViewController::SignIn:
+            beginKeyloftCloudUpgrade(code == OLUpgradePitchViewController::SignIn);
+            break;
+        case OLUpgradePitchViewController::RemindMeLater:
+            defaults.setValue(QStringLiteral("OLKeyloftCloudUpgradeRemindMeLaterDateKey"),
+                              m_services->clock().currentDateTime().addDays(7));
+            break;
+        default:
+            break;
+        }
+    });
+    sheet->open();
+}
+
+void AppDelegate::beginKeyloftCloudUpgrade(bool signIn) {
+    (void)signIn;
+    // The cloud account window (create account, sign in) arrives with the cloud service.
+    presentAlertForError(Error(QStringLiteral("KFErrorDomain"), 1, tr("Keyloft Cloud Error"),
+                               tr("Signing in to Keyloft Cloud is not available in this version of Keyloft.")));
 }

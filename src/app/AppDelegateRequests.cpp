@@ -111,8 +111,7 @@ bool AppDelegate::useMagicLinkTokenToSignInToKFIfAvailable() {
         return false;
     m_magicLinkToken.clear();
     // The cloud account window arrives with the cloud service; until then the link is answered.
-    presentAlertForError(Error(QStringLiteral("KFErrorDomain"), 1, tr("Keyloft Cloud Error"),
-                               tr("Signing in to Keyloft Cloud is not available in this version of Keyloft.")));
+    beginKeyloftCloudUpgrade(true);
     return true;
 }
 

@@ -2,6 +2,8 @@
 // the cloud server configuration and the notice action that brings Keyloft to the front.
 #include "AppDelegate.h"
 
+#include "OLAboutViewController.h"
+
 #include "CloudServerConfiguration.h"
 #include "DesktopNotifier.h"
 #include "EditWindowController.h"
@@ -50,13 +52,19 @@ void AppDelegate::startUpdater() {
         if (!message.newer.version.isEmpty())
             skip = box->addButton(tr("Skip This Version"), QMessageBox::RejectRole);
         box->addButton(message.newer.version.isEmpty() ? tr("OK") : tr("Remind Me Later"), QMessageBox::RejectRole);
+        // The version history is the release notes window.
+        QPushButton* history = message.newer.version.isEmpty()
+                                   ? nullptr
+                                   : box->addButton(tr("Version History"), QMessageBox::HelpRole);
         const QUrl link = message.link;
         const MVReleaseFeed::Release newer = message.newer;
-        connect(box, &QMessageBox::buttonClicked, this, [this, box, open, skip, link, newer](QAbstractButton* b) {
+        connect(box, &QMessageBox::buttonClicked, this, [this, box, open, skip, history, link, newer](QAbstractButton* b) {
             if (b == open && open)
                 m_services->openUrl(link);
             else if (b == skip && skip && m_updater)
                 m_updater->skipVersion(newer);
+            else if (b == history && history)
+                showReleaseNotesWindow();
             (void)box;
         });
         box->open();
@@ -71,10 +79,7 @@ void AppDelegate::checkForUpdates() {
 }
 
 void AppDelegate::showAboutPanel() {
-    QMessageBox::about(editWindow(), tr("About Keyloft"),
-                       tr("<h3>Keyloft</h3><p>Version %1 (%2)</p><p>%3</p>")
-                           .arg(QCoreApplication::applicationVersion().toHtmlEscaped(),
-                                QCoreApplication::applicationVersion().toHtmlEscaped(), buildVariantName()));
+    OLAboutWindowController::defaultWindowController().showWindow();
 }
 
 void AppDelegate::observeStartupNotifications() {

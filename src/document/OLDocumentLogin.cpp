@@ -268,8 +268,6 @@ void OLDocument::postLogin() {
         app->respondToOpenFileRequest();
         step("openFileRequest");
     }
-    if (app && app->useMagicLinkTokenToSignInToKFIfAvailable())
-        step("signInLink");
     if (!m_editEntryAfterLogin.isEmpty()) {
         const QString guid = m_editEntryAfterLogin;
         m_editEntryAfterLogin.clear();

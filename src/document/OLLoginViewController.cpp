@@ -1,5 +1,8 @@
 #include "OLLoginViewController.h"
 
+#include "ApplicationDelegate.h"
+#include "OLPostLoginPromptChain.h"
+
 #include "EditWindowController.h"
 #include "Logging.h"
 #include "MVBioAuth.h"
@@ -268,8 +271,9 @@ void OLLoginViewController::loginSucceeded() {
         delegate->loginComplete(m_windowController);
     qCInfo(lcMainWindow) << "Unlocked";
     // The prompts after an unlock are not shown when the helper agent launched the application.
-    NotificationCenter::defaultCenter().post(EWCPostLoginCompleteNotificationName, nullptr,
-                                             {{EWCPostLoginPromptShownKey, false}});
+    const ApplicationDelegate* app = ApplicationDelegate::shared();
+    if (!app || !app->applicationLaunchedAgent())
+        OLPostLoginPromptChain::runShared();
 }
 
 void OLLoginViewController::focusOnLoginViewPasswordField() {

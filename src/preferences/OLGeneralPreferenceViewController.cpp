@@ -21,6 +21,10 @@ OLGeneralPreferenceViewController::OLGeneralPreferenceViewController(QWidget* pa
     m_recorderControl = new QKeySequenceEdit(this);
     m_noteDataDetectionCheckbox = new QCheckBox(tr("Detect links, dates and addresses in notes"), this);
     m_fixedWidthFontCheckbox = new QCheckBox(tr("Use a fixed-width font in entries and notes"), this);
+    // The labels' order (0 by name, 1 most used first), read by the labels sheet and the editor.
+    m_sortLabelsPopupButton = new QComboBox(this);
+    m_sortLabelsPopupButton->addItem(tr("Name"), qlonglong(0));
+    m_sortLabelsPopupButton->addItem(tr("Most Used"), qlonglong(1));
     m_journalSortPopUpButton = new QComboBox(this);
     m_journalSortPopUpButton->addItem(tr("Date Created"), qlonglong(0));
     m_journalSortPopUpButton->addItem(tr("Date Modified"), qlonglong(1));
@@ -41,6 +45,7 @@ OLGeneralPreferenceViewController::OLGeneralPreferenceViewController(QWidget* pa
     form->addRow(m_hotKeyUnavailableLabel);
     form->addRow(m_noteDataDetectionCheckbox);
     form->addRow(m_fixedWidthFontCheckbox);
+    form->addRow(tr("Sort labels by:"), m_sortLabelsPopupButton);
     form->addRow(tr("Journal order:"), m_journalSortPopUpButton);
     form->addRow(m_enablePwnedReviewCheckbox);
     form->addRow(learnMoreStats);
@@ -53,6 +58,7 @@ OLGeneralPreferenceViewController::OLGeneralPreferenceViewController(QWidget* pa
     PreferenceBindings::bindCheckBox(m_noteDataDetectionCheckbox, OLPreferenceNoteDataDetectionKey, m_defaults);
     PreferenceBindings::bindCheckBox(m_fixedWidthFontCheckbox, OLPreferenceUseFixedWidthFontPreferenceKey, m_defaults);
     PreferenceBindings::bindCheckBox(m_enablePwnedReviewCheckbox, OLPreferenceEnablePwnedDetection, m_defaults);
+    PreferenceBindings::bindPopUp(m_sortLabelsPopupButton, QStringLiteral("OLCustomizeLabelsSortKey"), m_defaults);
     PreferenceBindings::bindPopUp(m_journalSortPopUpButton, OLPreferenceJournalSortKey, m_defaults);
 
     connect(m_launchAtLoginCheckbox, &QCheckBox::clicked, this, [this] { toggleLaunchAtLogin(); });

@@ -24,6 +24,7 @@ public:
     explicit OLGeneralPreferenceViewController(QWidget* parent = nullptr, UserDefaults* defaults = nullptr);
 
     QKeySequenceEdit* recorderControl() const { return m_recorderControl; }
+    QComboBox* sortLabelsPopupButton() const { return m_sortLabelsPopupButton; }
     QComboBox* journalSortPopUpButton() const { return m_journalSortPopUpButton; }
     QCheckBox* enablePwnedReviewCheckbox() const { return m_enablePwnedReviewCheckbox; }
     QCheckBox* launchAtLoginCheckbox() const { return m_launchAtLoginCheckbox; }
@@ -51,6 +52,7 @@ private:
 
     UserDefaults& m_defaults;
     QKeySequenceEdit* m_recorderControl = nullptr;
+    QComboBox* m_sortLabelsPopupButton = nullptr;
     QComboBox* m_journalSortPopUpButton = nullptr;
     QCheckBox* m_enablePwnedReviewCheckbox = nullptr;
     QCheckBox* m_launchAtLoginCheckbox = nullptr;

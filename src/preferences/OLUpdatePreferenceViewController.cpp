@@ -1,7 +1,7 @@
 #include "OLUpdatePreferenceViewController.h"
 
 #include "MVBundledURLHandler.h"
-#include "MVMacAlertController.h"
+#include "OLAlertViewController.h"
 #include "OLPreferencesDelegate.h"
 #include "PreferenceBindings.h"
 #include "UserDefaults.h"
@@ -100,31 +100,21 @@ void OLUpdatePreferenceViewController::releaseChannelChanged() {
 }
 
 void OLUpdatePreferenceViewController::confirmSwitchToBetaChannel() {
-    const QString paragraphs =
-        tr("Beta updates provide early access to new features and bug fixes, but may require Beta enrollment to "
-           "other Keyloft clients to continue using Sync.") +
-        QStringLiteral("\n\n") +
-        tr("We recommend subscribing to the Beta mailing list for important information about upcoming Beta "
-           "updates.") +
-        QStringLiteral("\n\n") + tr("Are you sure you want to change Release Channel to Beta?");
-    MVMacAlertController alert(tr("Switch to Beta Updates?"), paragraphs, MVMacAlertController::Plain);
-    QPointer<OLUpdatePreferenceViewController> self(this);
-    alert.addAction(MVAlertAction::actionWithTitle(tr("Switch to Beta"), MVAlertAction::Default, [self] {
-        if (self)
-            self->confirmedSwitchToBeta();
-    }));
-    // The mailing list leaves the question open: it is asked again once the page is opened.
-    alert.addAction(MVAlertAction::actionWithTitle(tr("Join Beta Mailing List"), MVAlertAction::Default, [self] {
-        if (!self)
-            return;
-        self->joinMailingList();
-        self->confirmSwitchToBetaChannel();
-    }));
-    alert.addAction(MVAlertAction::actionWithTitle(tr("Cancel"), MVAlertAction::Cancel, [self] {
-        if (self)
-            self->cancelSwitchToBeta();
-    }));
-    alert.presentAlert(window());
+    auto* alert = new OLAlertViewController(window());
+    alert->alertTitle()->setText(tr("Switch to Beta Updates?"));
+    alert->addMessageParagraph(tr("Beta updates provide early access to new features and bug fixes, but may require "
+                                  "Beta enrollment to other Keyloft clients to continue using Sync."));
+    alert->addMessageParagraph(tr("We recommend subscribing to the Beta mailing list for important information about "
+                                  "upcoming Beta updates."));
+    alert->addMessageParagraph(tr("Are you sure you want to change Release Channel to Beta?"));
+    alert->addButtonWithTitle(tr("Switch to Beta"), this, [this] { confirmedSwitchToBeta(); });
+    // The mailing list opens in the browser and the question stays up.
+    alert->addButtonWithTitle(tr("Join Beta Mailing List"), this, [this] { joinMailingList(); }, false);
+    alert->addButtonWithTitle(tr("Cancel"), this, [this] { cancelSwitchToBeta(); });
+    // Escape and the window's close answer Cancel too.
+    connect(alert, &QDialog::rejected, this, [this] { cancelSwitchToBeta(); });
+    m_betaConfirmation = alert;
+    alert->presentOver(window());
 }
 
 void OLUpdatePreferenceViewController::confirmedSwitchToBeta() {

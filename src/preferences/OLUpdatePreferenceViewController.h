@@ -1,6 +1,10 @@
 #pragma once
 
+#include "OLAlertViewController.h"
 #include "OLPreferenceViewController.h"
+
+#include <QPointer>
+
 
 class QComboBox;
 class QLabel;
@@ -29,6 +33,8 @@ public:
     void cancelSwitchToBeta();
     void joinMailingList();
     void checkForUpdates();
+    // The Beta confirmation while it is up.
+    OLAlertViewController* betaConfirmation() const { return m_betaConfirmation; }
 
 private:
     void setupJoinMailingListLink();
@@ -41,4 +47,5 @@ private:
     QLabel* m_channelDescriptionLabel = nullptr;
     QComboBox* m_channelPopUpButton = nullptr;
     QPushButton* m_checkForUpdatesButton = nullptr;
+    QPointer<OLAlertViewController> m_betaConfirmation;
 };

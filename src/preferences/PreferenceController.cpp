@@ -6,6 +6,13 @@
 #include "OLPreferenceTabViewController.h"
 #include "OLUpdatePreferenceViewController.h"
 
+#include <QAction>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTabBar>
 #include <QVBoxLayout>
 
 namespace {
@@ -37,6 +44,13 @@ std::unique_ptr<QWidget> PreferenceController::loadWindow() {
     add(new OLLockingPreferenceViewController, tr("Locking"), QStringLiteral("LockingTabIdentifier"));
     add(new OLPasswordPreferenceViewController, tr("Passwords"), QStringLiteral("PasswordTabIdentifier"));
     add(new OLUpdatePreferenceViewController, tr("Updates"), QStringLiteral("UpdateTabIdentifier"));
+    // Wide enough for every tab, so the tab bar never scrolls.
+    m_tabs->tabBar()->setUsesScrollButtons(false);
+    m_tabs->tabBar()->setExpanding(false);
+    const QMargins margins = layout->contentsMargins();
+    window->setMinimumWidth(std::max(window->minimumSizeHint().width(),
+                                     m_tabs->tabBar()->sizeHint().width() + margins.left() + margins.right() + 24));
+    window->installEventFilter(this);
     return window;
 }
 
@@ -84,5 +98,55 @@ QString PreferenceController::selectedTabIdentifier() {
 }
 
 void PreferenceController::dismiss() {
+    setWindowMenuItemVisible(false);
     close();
+}
+
+void PreferenceController::setWindowMenuItemVisible(bool visible) {
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        auto* main = qobject_cast<QMainWindow*>(top);
+        if (!main || !main->menuBar())
+            continue;
+        for (QAction* menuAction : main->menuBar()->actions()) {
+            QMenu* menu = menuAction->menu();
+            if (!menu || menu->title().remove(QLatin1Char('&')) != tr("Window"))
+                continue;
+            for (QAction* item : menu->actions()) {
+                if (item->property("tag").toInt() == WindowMenuItemTag) {
+                    item->setVisible(visible);
+                    item->setEnabled(visible);
+                }
+            }
+        }
+    }
+}
+
+void PreferenceController::forwardShortcutsOf(QMenuBar* menuBar) {
+    QWidget* target = window();
+    std::function<void(QMenu*)> addAll = [&](QMenu* menu) {
+        for (QAction* action : menu->actions()) {
+            if (action->menu())
+                addAll(action->menu());
+            else if (!action->shortcut().isEmpty())
+                target->addAction(action);
+        }
+    };
+    for (QAction* top : menuBar->actions())
+        if (top->menu())
+            addAll(top->menu());
+}
+
+bool PreferenceController::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == window()) {
+        if (event->type() == QEvent::KeyPress) {
+            auto* key = static_cast<QKeyEvent*>(event);
+            if (key->key() == Qt::Key_Escape || key->matches(QKeySequence::Close)) {
+                dismiss();
+                return true;
+            }
+        } else if (event->type() == QEvent::Close) {
+            setWindowMenuItemVisible(false);
+        }
+    }
+    return WindowController::eventFilter(watched, event);
 }

@@ -8,6 +8,7 @@ class OLPasswordPreferenceViewController;
 class OLPreferenceTabViewController;
 class OLPreferenceViewController;
 class OLUpdatePreferenceViewController;
+class QMenuBar;
 
 // The preference window: one tab per pane, in a fixed order (General, Sync, Locking,
 // Passwords, Updates). Closing the window keeps the controller and its panes.
@@ -16,6 +17,8 @@ class PreferenceController : public WindowController {
 public:
     enum TabIndex { GeneralTab = 0, SyncTab = 1, LockingTab = 2, PasswordTab = 3, UpdateTab = 4 };
     static QString syncTabIdentifier() { return QStringLiteral("SyncTabIdentifier"); }
+    // The Window menu's item of this window.
+    static constexpr int WindowMenuItemTag = 11222;
 
     explicit PreferenceController(QObject* parent = nullptr);
 
@@ -33,11 +36,16 @@ public:
     // Selects the tab with that identifier (and shows the window).
     void showTabWithIdentifier(const QString& identifier);
     QString selectedTabIdentifier();
-    // Closes the window.
+    // Hides and disables the Window menu's item of this window, then closes the window.
     void dismiss();
+    // Shows (and enables) or hides the item with WindowMenuItemTag in the main menu's Window menu.
+    static void setWindowMenuItemVisible(bool visible);
+    // The shortcuts of `menuBar`'s commands also work while this window is active.
+    void forwardShortcutsOf(QMenuBar* menuBar);
 
 protected:
     std::unique_ptr<QWidget> loadWindow() override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     template <class T> T* paneAt(int index);

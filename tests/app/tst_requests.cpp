@@ -5,6 +5,8 @@
 #include "FakeDesktopNotifier.h"
 #include "KeyloftPaths.h"
 #include "LoopbackHttpServer.h"
+#include "OLPostLoginPromptChain.h"
+#include "OLReleaseNotesWindowController.h"
 #include "CloudServerConfiguration.h"
 #include "KeyloftSyncState.h"
 #include "MVNetworkPolicy.h"
@@ -345,17 +347,37 @@ private slots:
         session.setEngine(nullptr);
     }
 
+    // The prompts after an unlock reach the application's windows: a new build's release notes.
+    void releaseNotesOfANewBuildOpenAfterTheUnlock() {
+        AppDelegate& delegate = launch();
+        delegate.setLocked(false);
+        UserDefaults::standard().setInteger(QStringLiteral("OLLastHighlightBuildNumberKey"), 1);
+        QVERIFY(OLPostLoginPromptChain::runShared());
+        OLReleaseNotesWindowController* notes = delegate.document()->releaseNotesWindowController();
+        QTRY_VERIFY(notes->isWindowVisible());
+        QCOMPARE(notes->window()->windowTitle(), OLReleaseNotesWindowController::windowTitle());
+        QCOMPARE(UserDefaults::standard().integerForKey(QStringLiteral("OLLastHighlightBuildNumberKey")),
+                 OLPostLoginPromptChain::currentBuildNumber());
+        notes->close();
+        // Once shown, not again for this build.
+        QVERIFY(!OLPostLoginPromptChain::runShared());
+        QTest::qWait(10);
+        QVERIFY(!notes->isWindowVisible());
+        UserDefaults::standard().removeObject(QStringLiteral("OLLastHighlightBuildNumberKey"));
+    }
+
     void menuItemsWithoutTheirWindowAreDisabledWithATip() {
         AppDelegate& delegate = launch();
         delegate.setLocked(false);
         delegate.installMenuBar(delegate.editWindowController()->mainWindow());
         for (const char* selector : {"setupSyncKey:", "addNewDevice:", "backupSyncKey:", "showSyncInfo:",
-                                     "showSyncDebugLog:", "showReleaseNotesWindow:"}) {
+                                     "showSyncDebugLog:", "promptForKeyloftCloudUpgrade:"}) {
             QAction* action = delegate.menuAction(QString::fromLatin1(selector));
             QVERIFY2(action && !action->isEnabled(), selector);
             QCOMPARE(action->toolTip(), QStringLiteral("This window comes in a later version of Keyloft."));
         }
         QVERIFY(delegate.menuAction(QStringLiteral("showAboutPanel:"))->isEnabled());
+        QVERIFY(delegate.menuAction(QStringLiteral("showReleaseNotesWindow:"))->isEnabled());
     }
 
     // Usage statistics.
@@ -567,8 +589,9 @@ private slots:
             if (button->text() == QLatin1String("Open Release Page"))
                 open = button;
         }
-        QCOMPARE(buttons.size(), 3);
+        QCOMPARE(buttons.size(), 4);
         QVERIFY(buttons.contains("Skip This Version") && buttons.contains("Remind Me Later"));
+        QVERIFY(buttons.contains("Version History"));
         QDir().mkpath(QStringLiteral(KEYLOFT_ARTIFACTS_DIR));
         box->grab().save(QStringLiteral(KEYLOFT_ARTIFACTS_DIR "/update-available.png"));
         QVERIFY(open);

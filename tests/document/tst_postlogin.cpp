@@ -100,8 +100,9 @@ private slots:
     void requestsThatWaitedAreTakenUpAfterTheUnlock_data() {
         QTest::addColumn<bool>("launchedAgent");
         QTest::addColumn<QStringList>("taken");
-        QTest::newRow("ordinary launch") << false << QStringList{"respondToOpenFileRequest", "signInWithLink"};
-        QTest::newRow("launched by the helper's hot key") << true << QStringList{"signInWithLink"};
+        // A waiting sign-in link is the first of the prompts after an unlock, not taken here.
+        QTest::newRow("ordinary launch") << false << QStringList{"respondToOpenFileRequest"};
+        QTest::newRow("launched by the helper's hot key") << true << QStringList{};
     }
 
     void requestsThatWaitedAreTakenUpAfterTheUnlock() {

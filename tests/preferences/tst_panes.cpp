@@ -1,16 +1,21 @@
+#include "MVBundledURLHandler.h"
 #include "NotificationCenter.h"
+#include "OLAlertButton.h"
+#include "OLAlertViewController.h"
 #include "OLGeneralPreferenceViewController.h"
 #include "OLHotKeyCombination.h"
 #include "OLPasswordPreferenceViewController.h"
 #include "OLUpdatePreferenceViewController.h"
 #include "PreferencesFixture.h"
 #include "PropertyList.h"
+#include "URLOpener.h"
 #include "UserDefaults.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QKeySequenceEdit>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -203,30 +208,53 @@ private slots:
     }
 
     void betaChannelIsConfirmed_data() {
-        QTest::addColumn<QList<int>>("answers");
+        QTest::addColumn<QList<int>>("clicks");
         QTest::addColumn<bool>("beta");
-        QTest::newRow("switch") << QList<int>{0} << true;
-        QTest::newRow("cancel") << QList<int>{2} << false;
-        QTest::newRow("mailing list, then switch") << QList<int>{1, 0} << true;
+        QTest::addColumn<int>("signups");
+        QTest::newRow("switch") << QList<int>{0} << true << 0;
+        QTest::newRow("cancel") << QList<int>{2} << false << 0;
+        QTest::newRow("escape") << QList<int>{-1} << false << 0;
+        QTest::newRow("mailing list, then switch") << QList<int>{1, 0} << true << 1;
+        QTest::newRow("mailing list, then cancel") << QList<int>{1, 2} << false << 1;
     }
     void betaChannelIsConfirmed() {
-        QFETCH(QList<int>, answers);
+        QFETCH(QList<int>, clicks);
         QFETCH(bool, beta);
-        ScriptedAlerts alerts(answers);
-        OLUpdatePreferenceViewController pane(nullptr, m_defaults.get());
-        QTRY_VERIFY(pane.channelDescriptionLabel()->text().contains("The Public release channel"));
-        pane.channelPopUpButton()->setCurrentIndex(1);
-        emit pane.channelPopUpButton()->activated(1);
-        QTRY_COMPARE(alerts.titles().size(), int(answers.size()));
-        QVERIFY(alerts.titles().constFirst() == QStringLiteral("Switch to Beta Updates?"));
+        QFETCH(int, signups);
+        RecordingURLOpener opener;
+        MVBundledURLHandler::sharedHandler().setOpener(&opener);
+        QWidget host;
+        host.show();
+        auto* pane = new OLUpdatePreferenceViewController(&host, m_defaults.get());
+        QTRY_VERIFY(pane->channelDescriptionLabel()->text().contains("The Public release channel"));
+        pane->channelPopUpButton()->setCurrentIndex(1);
+        emit pane->channelPopUpButton()->activated(1);
+        QPointer<OLAlertViewController> alert = pane->betaConfirmation();
+        QVERIFY(alert);
+        QTRY_VERIFY(alert->isVisible());
+        QCOMPARE(alert->alertTitle()->text(), QStringLiteral("Switch to Beta Updates?"));
+        QCOMPARE(alert->paragraphs().size(), 3);
+        QCOMPARE(alert->buttons().size(), 3);
+        QVERIFY(alert->buttons().at(0)->isDefault());
+        QVERIFY(alert->buttons().at(0)->isEmphasized());
+        QVERIFY(!alert->buttons().at(1)->isEmphasized() && !alert->buttons().at(2)->isEmphasized());
+        for (int click : clicks) {
+            QVERIFY2(alert, "the alert closed too early");
+            if (click < 0)
+                QTest::keyClick(alert.data(), Qt::Key_Escape);
+            else
+                alert->buttons().at(click)->click();
+            QTest::qWait(10);
+        }
+        QTRY_VERIFY(!alert);
+        QCOMPARE(int(opener.opened().size()), signups);
+        MVBundledURLHandler::sharedHandler().setOpener(nullptr);
         QTRY_COMPARE(m_defaults->boolForKey(OLPreferenceEnableBetaUpdatesKey), beta);
-        QTest::qWait(20);
-        QTRY_VERIFY(pane.channelDescriptionLabel()->text().contains(beta ? "The Beta release channel"
-                                                                         : "The Public release channel"));
-        QCOMPARE(m_defaults->boolForKey(OLPreferenceEnableBetaUpdatesKey), beta);
-        QCOMPARE(pane.channelPopUpButton()->currentIndex(), beta ? 1 : 0);
-        QCOMPARE(pane.channelDescriptionLabel()->text().contains("mailing list"), beta);
-        QCOMPARE(pane.channelDescriptionLabel()->textInteractionFlags() != Qt::NoTextInteraction, beta);
+        QTRY_VERIFY(pane->channelDescriptionLabel()->text().contains(beta ? "The Beta release channel"
+                                                                          : "The Public release channel"));
+        QCOMPARE(pane->channelPopUpButton()->currentIndex(), beta ? 1 : 0);
+        QCOMPARE(pane->channelDescriptionLabel()->text().contains("mailing list"), beta);
+        QCOMPARE(pane->channelDescriptionLabel()->textInteractionFlags() != Qt::NoTextInteraction, beta);
     }
 
     void checkForUpdatesAsksTheApplication() {

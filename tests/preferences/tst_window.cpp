@@ -6,6 +6,14 @@
 #include "PreferenceController.h"
 #include "PreferencesFixture.h"
 
+#include "UserDefaults.h"
+
+#include <QComboBox>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTabBar>
+#include <QTemporaryDir>
 #include <QtTest>
 
 // The preference window: its panes in their fixed order and the tab chosen by identifier.
@@ -61,6 +69,70 @@ private slots:
         QVERIFY(controller.isWindowVisible());
         QCOMPARE(controller.lockingTabViewController(), locking);
         QCOMPARE(controller.window()->windowTitle(), PreferenceController::windowTitle());
+    }
+
+    // The Window menu's item of Settings, and the main window's shortcuts while Settings is
+    // the active window.
+    void windowMenuItemAndShortcuts() {
+        RecordingPreferencesDelegate app;
+        StatisticsRecorder statistics;
+        QMainWindow main;
+        QMenu* window = main.menuBar()->addMenu("&Window");
+        QAction* item = window->addAction("Settings");
+        item->setProperty("tag", PreferenceController::WindowMenuItemTag);
+        item->setVisible(false);
+        QMenu* file = main.menuBar()->addMenu("&File");
+        QAction* newEntry = file->addAction("New Entry");
+        newEntry->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_N));
+        int triggered = 0;
+        connect(newEntry, &QAction::triggered, this, [&triggered] { ++triggered; });
+        main.show();
+
+        PreferenceController controller;
+        controller.showWindow();
+        controller.forwardShortcutsOf(main.menuBar());
+        PreferenceController::setWindowMenuItemVisible(true);
+        QVERIFY(item->isVisible() && item->isEnabled());
+        QVERIFY(controller.window()->actions().contains(newEntry));
+        controller.window()->activateWindow();
+        QTRY_VERIFY(controller.window()->isActiveWindow());
+        QTest::keyClick(controller.window(), Qt::Key_N, Qt::ControlModifier);
+        QCOMPARE(triggered, 1);
+        controller.dismiss();
+        QVERIFY(!controller.isWindowVisible());
+        QVERIFY(!item->isVisible() && !item->isEnabled());
+        // Shown again: the item comes back; Escape dismisses it.
+        controller.showWindow();
+        PreferenceController::setWindowMenuItemVisible(true);
+        QVERIFY(item->isVisible());
+        QTest::keyClick(controller.window(), Qt::Key_Escape);
+        QVERIFY(!controller.isWindowVisible());
+        QVERIFY(!item->isVisible());
+    }
+
+    void tabsFitWithoutScrolling() {
+        RecordingPreferencesDelegate app;
+        StatisticsRecorder statistics;
+        PreferenceController controller;
+        controller.showWindow();
+        QTabBar* bar = controller.contentViewController()->tabBar();
+        QVERIFY(!bar->usesScrollButtons());
+        QVERIFY(controller.window()->width() >= bar->sizeHint().width());
+        QVERIFY(bar->width() >= bar->sizeHint().width());
+    }
+
+    void labelsOrderIsASetting() {
+        QTemporaryDir dir;
+        UserDefaults defaults(dir.filePath("p.conf"));
+        RecordingPreferencesDelegate app;
+        OLGeneralPreferenceViewController pane(nullptr, &defaults);
+        QComboBox* sort = pane.sortLabelsPopupButton();
+        QCOMPARE(sort->currentIndex(), 0);
+        sort->setCurrentIndex(1);
+        emit sort->activated(1);
+        QCOMPARE(defaults.integerForKey("OLCustomizeLabelsSortKey"), 1);
+        defaults.setInteger("OLCustomizeLabelsSortKey", 0);
+        QCOMPARE(sort->currentIndex(), 0);
     }
 };
 

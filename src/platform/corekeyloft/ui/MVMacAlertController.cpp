@@ -1,8 +1,13 @@
 #include "MVMacAlertController.h"
 
 #include "AlertAnswerer.h"
+#include "Error.h"
+#include "OLAlertHelpDelegate.h"
 
 #include <QAbstractButton>
+#include <QCheckBox>
+#include <QDialogButtonBox>
+#include <QLabel>
 #include <QCoreApplication>
 #include <QMessageBox>
 #include <QPushButton>
@@ -19,6 +24,27 @@ MVMacAlertController::MVMacAlertController(QString title, QString description, Q
     , m_warning(std::move(warningString))
     , m_style(style)
 {
+}
+
+MVMacAlertController MVMacAlertController::alertWithHelpURLKey(const QString& key, QString title, QString description,
+                                                              int style)
+{
+    MVMacAlertController alert(std::move(title), std::move(description), style);
+    // In this order: the Help button, the shared delegate's key, the delegate.
+    alert.m_showsHelp = true;
+    OLAlertHelpDelegate::sharedDelegate().setHelpURLKey(key);
+    alert.m_helpURLKey = key;
+    return alert;
+}
+
+MVMacAlertController MVMacAlertController::alertWithErrorWithHelpURLKey(const Error& error, const QString& key)
+{
+    return alertWithHelpURLKey(key, error.localizedDescription(), error.failureReason(), Warning);
+}
+
+bool MVMacAlertController::clickHelp() const
+{
+    return OLAlertHelpDelegate::sharedDelegate().alertShowHelp(this);
 }
 
 namespace {
@@ -68,6 +94,10 @@ QMessageBox* MVMacAlertController::presentAlert(QWidget* window) const
     auto* box = new QMessageBox(iconForStyle(m_style), m_title, m_title, QMessageBox::NoButton, window);
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setInformativeText(m_warning.isEmpty() ? m_description : m_description + QStringLiteral("\n\n") + m_warning);
+    // Texts are shown as they stand: nothing in them is taken as markup.
+    box->setTextFormat(Qt::PlainText);
+    if (auto* informative = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel")))
+        informative->setTextFormat(Qt::PlainText);
     if (!m_image.isNull())
         box->setIconPixmap(m_image.pixmap(64, 64));
     QList<QAbstractButton*> buttons;
@@ -77,6 +107,20 @@ QMessageBox* MVMacAlertController::presentAlert(QWidget* window) const
     }
     if (auto* first = qobject_cast<QPushButton*>(buttons.constFirst()))
         box->setDefaultButton(first);
+    if (m_showsHelp) {
+        // Help answers without closing the alert, as the user may still choose.
+        QPushButton* help = box->addButton(QCoreApplication::translate("MVMacAlertController", "Help"),
+                                           QMessageBox::HelpRole);
+        if (auto* buttonBox = box->findChild<QDialogButtonBox*>())
+            QObject::disconnect(help, nullptr, buttonBox, nullptr);
+        QObject::connect(help, &QPushButton::clicked, box, [alert = *this] { alert.clickHelp(); });
+    }
+    if (m_showsSuppression) {
+        auto* check = new QCheckBox(QCoreApplication::translate("MVMacAlertController", "Do not show this message again"));
+        check->setChecked(*m_suppressed);
+        QObject::connect(check, &QCheckBox::toggled, box, [state = m_suppressed](bool on) { *state = on; });
+        box->setCheckBox(check);
+    }
     QObject::connect(box, &QMessageBox::finished, box, [box, buttons, actions] {
         const int index = int(buttons.indexOf(box->clickedButton()));
         if (index >= 0)
