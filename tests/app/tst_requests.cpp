@@ -177,13 +177,17 @@ private slots:
         QCOMPARE(controller->windowDisplayMode(), int(OLOnBoardThisDeviceWindowController::ImportFile));
         QCOMPARE(controller->importFileURL(), QUrl::fromLocalFile(path));
         QVERIFY(!controller->shouldSyncAfter());
-        QCOMPARE(m_record.alerts.size(), 1);
-        QVERIFY(m_record.alerts.first().startsWith("Setup Sync Key: "));
+        // The import wizard's file page is up, with the file.
+        QVERIFY(controller->isWindowVisible());
+        QCOMPARE(controller->window()->windowTitle(), QStringLiteral("Decrypt Sync Key"));
+        QVERIFY(m_record.alerts.isEmpty());
 
         delegate.setLocked(false);
         QVERIFY(delegate.applicationOpenFile(path));
         QVERIFY(!delegate.hasOpenFileRequest());
-        QCOMPARE(m_record.alerts.size(), 2);
+        QVERIFY(delegate.fileImportWindowController() != controller); // a new window for every file
+        QVERIFY(delegate.fileImportWindowController()->isWindowVisible());
+        delegate.fileImportWindowController()->close();
     }
 
     void launchArgumentsReachTheirHandlers() {
@@ -349,7 +353,10 @@ private slots:
         AppDelegate& delegate = launch();
         delegate.setLocked(false);
         delegate.installMenuBar(delegate.editWindowController()->mainWindow());
-        for (const char* selector : {"setupSyncKey:", "addNewDevice:", "backupSyncKey:", "showSyncInfo:",
+        QVERIFY(delegate.menuAction(QStringLiteral("setupSyncKey:"))->isEnabled());
+        QVERIFY(delegate.menuAction(QStringLiteral("setupSyncKey:"))->toolTip() !=
+                QStringLiteral("This window comes in a later version of Keyloft."));
+        for (const char* selector : {"addNewDevice:", "backupSyncKey:", "showSyncInfo:",
                                      "showSyncDebugLog:", "showReleaseNotesWindow:"}) {
             QAction* action = delegate.menuAction(QString::fromLatin1(selector));
             QVERIFY2(action && !action->isEnabled(), selector);

@@ -8,6 +8,7 @@
 #include "MVSessionEngine.h"
 #include "MVSessionMetaDb.h"
 #include "SealbaseManager.h"
+#include "SecureBytes.h"
 
 #include <openssl/rand.h>
 
@@ -33,11 +34,11 @@ std::shared_ptr<MVSessionManager> MVSessionManager::openForSharedSession(Sealbas
         session.sessionClient().setSessionManager(manager);
     }
     if (!manager->isMetaDbOpen()) {
-        QString password = database->cachedPassword();
+        QString password = database->cachedPassword().toString();
         Error error;
         if (!manager->openMetaDb(password, &error))
             qCWarning(lcCore).noquote() << "The sync data cannot be opened:" << error.toString();
-        password.fill(QChar(0));
+        wipeString(password);
     }
     session.setEngine(std::make_shared<MVSyncSessionEngine>(manager));
     return manager;
