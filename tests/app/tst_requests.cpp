@@ -1,5 +1,11 @@
 // Requests from outside, the opt-in statistics and the updater, through the application delegate.
 #include "AppDelegate.h"
+#include "AlertAnswerer.h"
+#include "MVBundledURLHandler.h"
+#include "URLOpener.h"
+#include "MVSessionManager.h"
+#include "OLBackupSyncKeyReminder.h"
+#include "SealbaseManager.h"
 #include "DesktopNotification.h"
 #include "EditWindowController.h"
 #include "FakeDesktopNotifier.h"
@@ -347,6 +353,50 @@ private slots:
         session.deleteAndQueueSessionAndDetach(false, [&detached](bool, const Error&) { detached = true; });
         QTRY_VERIFY(detached.load());
         session.setEngine(nullptr);
+    }
+
+    // Delete Sync Key asks first; Cancel and Learn More keep the key, Delete removes it with
+    // the reminder.
+    void deleteSyncKeyAsksThenDeletesKeyAndReminder() {
+        AppDelegate& delegate = launch();
+        delegate.setLocked(false);
+        QTemporaryDir dir;
+        SealbaseManager database(dir.filePath(QStringLiteral("Keyloft.db")));
+        database.setKdfIterations(1000);
+        QVERIFY(database.createKeyloftDatabaseWithPassword(QStringLiteral("pw")));
+        auto manager = std::make_shared<MVSessionManager>(&database, &MVSession::sharedSession());
+        QVERIFY(manager->openMetaDb(QStringLiteral("pw")));
+        QVERIFY(manager->setSyncKey(MVSessionManager::generateSyncKey()));
+        MVSession::sharedSession().sessionClient().setSessionManager(manager);
+        OLBackupSyncKeyReminder::setupReminder();
+        QStringList posted;
+        MVStatisticsMessenger::sharedMessenger().setSink([&](const QString& name, int) { posted << name; });
+
+        ScriptedAlertAnswerer alerts({2, 1, 0}); // Cancel, Learn More, Delete Sync Key
+        AlertAnswerer::install(&alerts);
+        RecordingURLOpener opener;
+        MVBundledURLHandler::sharedHandler().setOpener(&opener);
+        for (int i = 0; i < 2; ++i) {
+            delegate.deleteSyncKey();
+            QTest::qWait(20);
+            QVERIFY(manager->syncKeyExists());
+        }
+        QCOMPARE(alerts.answeredTitles().value(0), QStringLiteral("Are you sure you want to delete your Sync Key?"));
+        QVERIFY(OLBackupSyncKeyReminder::reminderDate(UserDefaults::standard()).isValid());
+        QCOMPARE(opener.opened().size(), 1);
+        QVERIFY(opener.opened().first().toString().contains(QStringLiteral("sync-key/delete")));
+        MVBundledURLHandler::sharedHandler().setOpener(nullptr);
+        delegate.deleteSyncKey();
+        QTRY_VERIFY(!manager->syncKeyExists());
+        QVERIFY(!OLBackupSyncKeyReminder::reminderDate(UserDefaults::standard()).isValid());
+        QCOMPARE(posted.count(MVStatisticsMessenger::nameForStatisticsAction(113)), 3);
+        QCOMPARE(posted.count(MVStatisticsMessenger::nameForStatisticsAction(117)), 1);
+        QTRY_COMPARE(posted.count(MVStatisticsMessenger::nameForStatisticsAction(114)), 1);
+        AlertAnswerer::install(nullptr);
+        MVSession::sharedSession().sessionClient().setSessionManager(nullptr);
+        manager->closeMetaDb();
+        manager.reset();
+        database.reallyCloseDatabase();
     }
 
     void menuItemsWithoutTheirWindowAreDisabledWithATip() {
