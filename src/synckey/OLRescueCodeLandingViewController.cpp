@@ -5,6 +5,7 @@
 #include "MVBundledURLHandler.h"
 #include "MVStatisticsMessenger.h"
 #include "OLNavigationCoordinatorViewController.h"
+#include "OLQRScanPasswordViewController.h"
 #include "OLSyncKeyCapturedViewController.h"
 #include "OLSyncKeyImportFileViewController.h"
 
@@ -70,6 +71,23 @@ OLSyncKeyCapturedViewController* OLRescueCodeLandingViewController::syncKeyCaptu
         m_captured->hide();
     }
     return m_captured;
+}
+
+OLQRScanPasswordViewController* OLRescueCodeLandingViewController::scanPasswordViewController() {
+    if (!m_scanPassword) {
+        m_scanPassword = new OLQRScanPasswordViewController(this);
+        m_scanPassword->hide();
+    }
+    m_scanPassword->setSyncKeySetterDelegate(this);
+    return m_scanPassword;
+}
+
+void OLRescueCodeLandingViewController::capturedQRCode(const QString& payload) {
+    OLQRScanPasswordViewController* page = scanPasswordViewController();
+    page->setCapturedQRCodeString(payload);
+    if (navCoordinator())
+        navCoordinator()->pushViewController(page, true);
+    MVStatisticsMessenger::sharedMessenger().postString(MVStatisticsMessenger::nameForStatisticsAction(109), 3);
 }
 
 OLNavigationContentViewController* OLRescueCodeLandingViewController::scanViewController() {

@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 
+class OLQRScanPasswordViewController;
 class OLSyncKeyCapturedViewController;
 class OLSyncKeyImportFileViewController;
 namespace Ui {
@@ -36,6 +37,7 @@ public:
 
     OLSyncKeyImportFileViewController* importFileViewController();
     OLSyncKeyCapturedViewController* syncKeyCapturedViewController();
+    OLQRScanPasswordViewController* scanPasswordViewController();
     OLNavigationContentViewController* scanViewController();
     OLNavigationContentViewController* rescueWordlistViewController();
 
@@ -48,6 +50,8 @@ public:
 
     void setSyncKeyUsingScanResult(const KFSyncKeyScanResult& result) override;
     void rescueWordListDidCaptureKey(const QByteArray& key);
+    // A complete QR payload from the camera page: the password page decrypts it.
+    void capturedQRCode(const QString& payload);
     Ui::OLRescueCodeLandingViewController* ui() const { return m_ui.get(); }
 
 public slots:
@@ -63,6 +67,7 @@ private:
     std::unique_ptr<Ui::OLRescueCodeLandingViewController> m_ui;
     QPointer<OLSyncKeyImportFileViewController> m_importFile;
     QPointer<OLSyncKeyCapturedViewController> m_captured;
+    QPointer<OLQRScanPasswordViewController> m_scanPassword;
     QPointer<OLNavigationContentViewController> m_scan;
     QPointer<OLNavigationContentViewController> m_wordList;
     bool m_cameraAccessDenied = false;

@@ -7,6 +7,7 @@
 #include "OLCompletedSyncKeyOnBoardingLandingViewController.h"
 #include "OLOnBoardThisDeviceLandingViewController.h"
 #include "OLOnBoardThisDeviceWindowController.h"
+#include "OLQRScanPasswordViewController.h"
 #include "OLRescueCodeLandingViewController.h"
 #include "OLSyncKeyCapturedViewController.h"
 #include "OLSyncKeyCoordinators.h"
@@ -15,6 +16,7 @@
 #include "UserDefaults.h"
 
 #include "ui_OLOnBoardThisDeviceLandingViewController.h"
+#include "ui_OLQRScanPasswordViewController.h"
 #include "ui_OLSyncKeyImportFileViewController.h"
 
 #include <QAbstractButton>
@@ -348,6 +350,59 @@ private slots:
         OLNavigationCoordinatorViewController::contentViewController(controller.window())->back();
         QTRY_COMPARE(topPage<OLOnBoardThisDeviceLandingViewController>(controller.window()), landing);
         QVERIFY(controller.window()->isVisible());
+    }
+
+    // A scanned payload (as the camera page hands it on) is decrypted with the master password
+    // of the other device, stored, and confirmed on "Sync Key Captured".
+    void scannedPayloadIsDecryptedAndStored()
+    {
+        QTemporaryDir folder;
+        SyncHome home(QByteArray(), folder.path());
+        OLOnBoardThisDeviceNavigationContentViewController::setSessionManagerForTesting(home.sessionManager.get());
+        ScriptedAlertAnswerer alerts({0});
+        AlertAnswerer::install(&alerts);
+        const QByteArray key = MVSessionSyncKeyHelper::generateSyncKey();
+        MVSessionSyncKeyCryptInfo out;
+        out.setKey(QStringLiteral("other device"));
+        out.setDecryptedSyncKeyData(key);
+        QVERIFY(out.encrypt());
+        const QString payload = MVSessionSyncKeyCryptInfo::consolidateUrlStringsIntoSingleURLStringWithMergedParams(out.qrURLStrings());
+
+        OLOnBoardThisDeviceWindowController controller;
+        controller.showWindow();
+        topPage<OLOnBoardThisDeviceLandingViewController>(controller.window())->haveSyncKey();
+        auto* rescue = topPage<OLRescueCodeLandingViewController>(controller.window());
+        rescue->capturedQRCode(QStringLiteral("//qr?v=1&a=AAAA&b=BBBB")); // damaged: an alert, nothing stored
+        auto* page = topPage<OLQRScanPasswordViewController>(controller.window());
+        QVERIFY(page);
+        QSignalSpy finished(page, &OLQRScanPasswordViewController::decryptionFinished);
+        page->ui()->submitButton->click();
+        QCOMPARE(page->ui()->passwordErrorLabel->text(), QStringLiteral("Invalid Password"));
+        QVERIFY(page->ui()->passwordErrorLabel->isVisible());
+        QTest::keyClicks(page->activeTextField(), QStringLiteral("other device"));
+        page->ui()->submitButton->click();
+        QTRY_COMPARE(finished.size(), 1);
+        QTRY_COMPARE(alerts.answeredTitles().size(), 1);
+        QVERIFY(!home.sessionManager->syncKeyExists());
+
+        OLNavigationCoordinatorViewController::contentViewController(controller.window())->back();
+        QTRY_COMPARE(topPage<OLRescueCodeLandingViewController>(controller.window()), rescue);
+        rescue->capturedQRCode(payload);
+        QCOMPARE(topPage<OLQRScanPasswordViewController>(controller.window()), page); // the same page object
+        page->activeTextField()->setText(QStringLiteral("wrong"));
+        QTest::keyClick(page->activeTextField(), Qt::Key_Return);
+        QTRY_COMPARE(finished.size(), 2);
+        QCOMPARE(page->ui()->passwordErrorLabel->text(), QStringLiteral("Incorrect master password"));
+        QVERIFY(!home.sessionManager->syncKeyExists());
+
+        page->ui()->showPasswordCheckbox->click();
+        QCOMPARE(page->activeTextField(), page->ui()->plaintextPasswordTextField);
+        QCOMPARE(page->activeTextField()->text(), QStringLiteral("wrong"));
+        page->activeTextField()->setText(QStringLiteral("other device"));
+        page->ui()->submitButton->click();
+        QTRY_VERIFY(topPage<OLSyncKeyCapturedViewController>(controller.window()));
+        QCOMPARE(home.sessionManager->getSyncKey(), key);
+        QCOMPARE(controller.window()->windowTitle(), QStringLiteral("Sync Key Captured"));
     }
 
 private:
