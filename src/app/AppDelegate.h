@@ -195,6 +195,9 @@ public:
     void showSyncDebugLog();
     void setupSyncKey();
     void setupSyncKeyAndSync(bool syncAfter);
+    // Asks, waits for a running sync, then deletes the sync key with the remotes and the queue.
+    void deleteSyncKey();
+    void completedOnBoardingThisDeviceAndSyncAfter(bool syncAfter) override;
     void showPreferencePanel();
     void showReleaseNotesWindow();
     // The Keyloft Cloud upgrade sheet over the main window (the prompts after an unlock).

@@ -40,7 +40,7 @@ const QString CommunityForumAddress = QStringLiteral("https://keyloft.example.or
 const QString SupportAddressKey = QStringLiteral("OLSupportEmailURLKey");
 constexpr int SchemaVersion = 31;
 // Commands whose windows have no content yet.
-const QStringList WindowsNotBuiltYet{QStringLiteral("setupSyncKey:"),  QStringLiteral("addNewDevice:"),
+const QStringList WindowsNotBuiltYet{QStringLiteral("addNewDevice:"),
                                      QStringLiteral("backupSyncKey:"), QStringLiteral("showSyncInfo:"),
                                      QStringLiteral("showSyncDebugLog:"),
                                      // The cloud account window (sign-in, create account).
@@ -115,6 +115,8 @@ QMenuBar* AppDelegate::installMenuBar(QMainWindow* window) {
     addMenuAction(sync, QStringLiteral("backupSyncKey:"), tr("Back Up Sync Key…"), [this] { backupSyncKey(); });
     addMenuAction(sync, QStringLiteral("showSyncInfo:"), tr("Sync Info"), [this] { showSyncInfo(); });
     addMenuAction(sync, QStringLiteral("showSyncDebugLog:"), tr("Sync Debug Log"), [this] { showSyncDebugLog(); });
+    sync->addSeparator();
+    addMenuAction(sync, QStringLiteral("deleteSyncKey:"), tr("Delete Sync Key…"), [this] { deleteSyncKey(); });
 
     QMenu* windowMenu = bar->addMenu(tr("&Window"));
     addMenuAction(windowMenu, QStringLiteral("showMainWindow:"), tr("Keyloft"), [this] { showMainWindow(); });

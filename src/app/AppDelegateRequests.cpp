@@ -148,10 +148,7 @@ void AppDelegate::respondToOpenFileRequest() {
     controller->setImportFileURL(file);
     controller->setShouldSyncAfter(false);
     controller->setDelegate(this);
-    // The wizard's import page arrives with the sync key; until then the request is answered.
-    presentAlertForError(Error(QStringLiteral("OLSyncKeyErrorDomain"), 1, tr("Setup Sync Key"),
-                               tr("Keyloft cannot import a sync key from a file yet. \"%1\" was not changed.")
-                                   .arg(QFileInfo(file.toLocalFile()).fileName())));
+    controller->showWindow();
 }
 
 void AppDelegate::presentAlertForError(const Error& error) {

@@ -2,16 +2,31 @@
 
 #include "UserDefaults.h"
 
-#include <QDateTime>
-
 QString OLBackupSyncKeyReminder::reminderDateKey() {
     return QStringLiteral("OLBackupSyncKeyReminderDateKey");
 }
 
 void OLBackupSyncKeyReminder::setupReminder() {
-    setupReminder(UserDefaults::standard());
+    setupReminder(UserDefaults::standard(), QDateTime::currentDateTime());
 }
 
-void OLBackupSyncKeyReminder::setupReminder(UserDefaults& defaults) {
-    defaults.setValue(reminderDateKey(), QDateTime::currentDateTimeUtc().addDays(ReminderDelayDays));
+void OLBackupSyncKeyReminder::setupReminder(UserDefaults& defaults, const QDateTime& now) {
+    // Days are added in local time, so the date moves by calendar days, not by 14 × 24 hours.
+    const QDateTime due = now.toLocalTime().addDays(ReminderDelayDays);
+    if (due.isValid())
+        defaults.setValue(reminderDateKey(), due);
+    else
+        defaults.removeObject(reminderDateKey());
+}
+
+void OLBackupSyncKeyReminder::removeReminder() {
+    removeReminder(UserDefaults::standard());
+}
+
+void OLBackupSyncKeyReminder::removeReminder(UserDefaults& defaults) {
+    defaults.removeObject(reminderDateKey());
+}
+
+QDateTime OLBackupSyncKeyReminder::reminderDate(const UserDefaults& defaults) {
+    return defaults.value(reminderDateKey()).toDateTime();
 }

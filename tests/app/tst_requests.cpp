@@ -1,5 +1,11 @@
 // Requests from outside, the opt-in statistics and the updater, through the application delegate.
 #include "AppDelegate.h"
+#include "AlertAnswerer.h"
+#include "MVBundledURLHandler.h"
+#include "URLOpener.h"
+#include "MVSessionManager.h"
+#include "OLBackupSyncKeyReminder.h"
+#include "SealbaseManager.h"
 #include "DesktopNotification.h"
 #include "EditWindowController.h"
 #include "FakeDesktopNotifier.h"
@@ -179,13 +185,17 @@ private slots:
         QCOMPARE(controller->windowDisplayMode(), int(OLOnBoardThisDeviceWindowController::ImportFile));
         QCOMPARE(controller->importFileURL(), QUrl::fromLocalFile(path));
         QVERIFY(!controller->shouldSyncAfter());
-        QCOMPARE(m_record.alerts.size(), 1);
-        QVERIFY(m_record.alerts.first().startsWith("Setup Sync Key: "));
+        // The import wizard's file page is up, with the file.
+        QVERIFY(controller->isWindowVisible());
+        QCOMPARE(controller->window()->windowTitle(), QStringLiteral("Decrypt Sync Key"));
+        QVERIFY(m_record.alerts.isEmpty());
 
         delegate.setLocked(false);
         QVERIFY(delegate.applicationOpenFile(path));
         QVERIFY(!delegate.hasOpenFileRequest());
-        QCOMPARE(m_record.alerts.size(), 2);
+        QVERIFY(delegate.fileImportWindowController() != controller); // a new window for every file
+        QVERIFY(delegate.fileImportWindowController()->isWindowVisible());
+        delegate.fileImportWindowController()->close();
     }
 
     void launchArgumentsReachTheirHandlers() {
@@ -366,12 +376,59 @@ private slots:
         UserDefaults::standard().removeObject(QStringLiteral("OLLastHighlightBuildNumberKey"));
     }
 
+    // Delete Sync Key asks first; Cancel and Learn More keep the key, Delete removes it with
+    // the reminder.
+    void deleteSyncKeyAsksThenDeletesKeyAndReminder() {
+        AppDelegate& delegate = launch();
+        delegate.setLocked(false);
+        QTemporaryDir dir;
+        SealbaseManager database(dir.filePath(QStringLiteral("Keyloft.db")));
+        database.setKdfIterations(1000);
+        QVERIFY(database.createKeyloftDatabaseWithPassword(QStringLiteral("pw")));
+        auto manager = std::make_shared<MVSessionManager>(&database, &MVSession::sharedSession());
+        QVERIFY(manager->openMetaDb(QStringLiteral("pw")));
+        QVERIFY(manager->setSyncKey(MVSessionManager::generateSyncKey()));
+        MVSession::sharedSession().sessionClient().setSessionManager(manager);
+        OLBackupSyncKeyReminder::setupReminder();
+        QStringList posted;
+        MVStatisticsMessenger::sharedMessenger().setSink([&](const QString& name, int) { posted << name; });
+
+        ScriptedAlertAnswerer alerts({2, 1, 0}); // Cancel, Learn More, Delete Sync Key
+        AlertAnswerer::install(&alerts);
+        RecordingURLOpener opener;
+        MVBundledURLHandler::sharedHandler().setOpener(&opener);
+        for (int i = 0; i < 2; ++i) {
+            delegate.deleteSyncKey();
+            QTest::qWait(20);
+            QVERIFY(manager->syncKeyExists());
+        }
+        QCOMPARE(alerts.answeredTitles().value(0), QStringLiteral("Are you sure you want to delete your Sync Key?"));
+        QVERIFY(OLBackupSyncKeyReminder::reminderDate(UserDefaults::standard()).isValid());
+        QCOMPARE(opener.opened().size(), 1);
+        QVERIFY(opener.opened().first().toString().contains(QStringLiteral("sync-key/delete")));
+        MVBundledURLHandler::sharedHandler().setOpener(nullptr);
+        delegate.deleteSyncKey();
+        QTRY_VERIFY(!manager->syncKeyExists());
+        QVERIFY(!OLBackupSyncKeyReminder::reminderDate(UserDefaults::standard()).isValid());
+        QCOMPARE(posted.count(MVStatisticsMessenger::nameForStatisticsAction(113)), 3);
+        QCOMPARE(posted.count(MVStatisticsMessenger::nameForStatisticsAction(117)), 1);
+        QTRY_COMPARE(posted.count(MVStatisticsMessenger::nameForStatisticsAction(114)), 1);
+        AlertAnswerer::install(nullptr);
+        MVSession::sharedSession().sessionClient().setSessionManager(nullptr);
+        manager->closeMetaDb();
+        manager.reset();
+        database.reallyCloseDatabase();
+    }
+
     void menuItemsWithoutTheirWindowAreDisabledWithATip() {
         AppDelegate& delegate = launch();
         delegate.setLocked(false);
         delegate.installMenuBar(delegate.editWindowController()->mainWindow());
-        for (const char* selector : {"setupSyncKey:", "addNewDevice:", "backupSyncKey:", "showSyncInfo:",
-                                     "showSyncDebugLog:", "promptForKeyloftCloudUpgrade:"}) {
+        QVERIFY(delegate.menuAction(QStringLiteral("setupSyncKey:"))->isEnabled());
+        QVERIFY(delegate.menuAction(QStringLiteral("setupSyncKey:"))->toolTip() !=
+                QStringLiteral("This window comes in a later version of Keyloft."));
+        for (const char* selector : {"addNewDevice:", "backupSyncKey:", "showSyncInfo:", "showSyncDebugLog:",
+                                     "promptForKeyloftCloudUpgrade:"}) {
             QAction* action = delegate.menuAction(QString::fromLatin1(selector));
             QVERIFY2(action && !action->isEnabled(), selector);
             QCOMPARE(action->toolTip(), QStringLiteral("This window comes in a later version of Keyloft."));

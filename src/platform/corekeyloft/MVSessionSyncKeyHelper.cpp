@@ -1,6 +1,7 @@
 #include "MVSessionSyncKeyHelper.h"
 
 #include "CoreKeyloftConstants.h"
+#include "KFSyncKeyScanResult.h"
 #include "MVSession.h"
 #include "MVSessionManager.h"
 
@@ -27,4 +28,33 @@ bool MVSessionSyncKeyHelper::syncKeyExists() const {
 bool MVSessionSyncKeyHelper::deleteSyncKey(Error* error) {
     MVSessionManager* m = manager();
     return !m || m->deleteSyncKeyChangesetRemotesAndChangesetDb(error);
+}
+
+QString MVSessionSyncKeyHelper::errorDomain() {
+    return QStringLiteral("MVSessionSyncKeyHelperErrorDomain");
+}
+
+void MVSessionSyncKeyHelper::setSyncKeyUsingScanResult(
+    const KFSyncKeyScanResult& result, const std::function<void(bool success, const Error& error)>& completion) {
+    const QByteArray key = result.syncKeyData();
+    MVSessionManager* m = manager();
+    Error error;
+    bool ok = false;
+    if (key.size() != 32) {
+        error = Error(errorDomain(), InvalidSyncKey, QObject::tr("Invalid Sync Key"),
+                      QObject::tr("The Sync Key must be 32 bytes long."));
+    } else if (!m) {
+        error = MVSessionClient::noSyncKeyError();
+    } else {
+        const QByteArray existing = m->getSyncKey();
+        if (existing.size() == 32 && existing != key) {
+            error = Error(errorDomain(), DifferentSyncKeyStored, QObject::tr("A different Sync Key already exists"),
+                          QObject::tr("This device already has a different Sync Key. Overwrite it to use the new "
+                                      "Sync Key; the sync settings of the old key are deleted with it."));
+        } else {
+            ok = existing == key || m->setSyncKey(key, &error);
+        }
+    }
+    if (completion)
+        completion(ok, error);
 }

@@ -1,0 +1,10 @@
+#include "OLNavigationContentViewController.h"
+
+#include "OLNavigationCoordinatorViewController.h"
+
+OLNavigationContentViewController::OLNavigationContentViewController(QWidget* parent) : QWidget(parent) {}
+
+void OLNavigationContentViewController::viewWillAppear() {
+    if (m_navCoordinator)
+        m_navCoordinator->setDisplayBackButton(m_displayBackButton);
+}

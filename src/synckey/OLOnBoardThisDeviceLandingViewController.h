@@ -1,0 +1,39 @@
+#pragma once
+
+#include "OLOnBoardThisDeviceNavigationContentViewController.h"
+
+#include <QPointer>
+#include <memory>
+
+class OLNavigationCoordinatorViewController;
+class OLRescueCodeNavigationCoordinatorViewController;
+namespace Ui {
+class OLOnBoardThisDeviceLandingViewController;
+}
+
+// "Setup Your Sync Key": a new key, or the key of another device.
+class OLOnBoardThisDeviceLandingViewController : public OLOnBoardThisDeviceNavigationContentViewController {
+    Q_OBJECT
+public:
+    explicit OLOnBoardThisDeviceLandingViewController(QWidget* parent = nullptr);
+    ~OLOnBoardThisDeviceLandingViewController() override;
+
+    QString displayTitle() const override { return tr("Setup Your Sync Key"); }
+    void viewWillAppear() override;
+
+    OLRescueCodeNavigationCoordinatorViewController* rescueCodeNavCoordinatorViewController();
+
+    Ui::OLOnBoardThisDeviceLandingViewController* ui() const { return m_ui.get(); }
+
+public slots:
+    void haveSyncKey();
+    void newSyncKey();
+    void next();
+
+private:
+    void updateInterfaceForGeneratedSuccess(bool success);
+
+    std::unique_ptr<Ui::OLOnBoardThisDeviceLandingViewController> m_ui;
+    QPointer<OLRescueCodeNavigationCoordinatorViewController> m_rescueCoordinator;
+    QPointer<OLNavigationCoordinatorViewController> m_completedCoordinator;
+};

@@ -1,0 +1,168 @@
+#include "OLRescueCodeLandingViewController.h"
+
+#include "ui_OLRescueCodeLandingViewController.h"
+
+#include "MVBundledURLHandler.h"
+#include "MVStatisticsMessenger.h"
+#include "OLNavigationCoordinatorViewController.h"
+#include "OLQRScanPasswordViewController.h"
+#include "OLSyncKeyCapturedViewController.h"
+#include "OLSyncKeyImportFileViewController.h"
+
+#include <QDir>
+#include <QFileDialog>
+#include <QPointer>
+#include <QTimer>
+
+namespace {
+OLRescueCodeLandingViewController::PageFactory& scanFactory() {
+    static OLRescueCodeLandingViewController::PageFactory factory;
+    return factory;
+}
+OLRescueCodeLandingViewController::PageFactory& wordListFactory() {
+    static OLRescueCodeLandingViewController::PageFactory factory;
+    return factory;
+}
+} // namespace
+
+OLRescueCodeLandingViewController::OLRescueCodeLandingViewController(QWidget* parent)
+    : OLOnBoardThisDeviceNavigationContentViewController(parent),
+      m_ui(std::make_unique<Ui::OLRescueCodeLandingViewController>()) {
+    m_ui->setupUi(this);
+    setHelpURL(MVBundledURLHandler::sharedHandler().URLforKey(QStringLiteral("OLSyncSetupHelpURLKey")));
+    m_ui->cameraPrivacyImageView->hide();
+    connect(m_ui->scanSyncKeyButton, &QAbstractButton::clicked, this, &OLRescueCodeLandingViewController::scanSyncKey);
+    connect(m_ui->wordListButton, &QAbstractButton::clicked, this, &OLRescueCodeLandingViewController::showWordList);
+    connect(m_ui->chooseFileButton, &QAbstractButton::clicked, this,
+            &OLRescueCodeLandingViewController::chooseSyncKeyImportFile);
+    setFocusProxy(m_ui->chooseFileButton);
+}
+
+OLRescueCodeLandingViewController::~OLRescueCodeLandingViewController() = default;
+
+void OLRescueCodeLandingViewController::setScanPageFactory(PageFactory factory) {
+    scanFactory() = std::move(factory);
+}
+
+void OLRescueCodeLandingViewController::setWordListPageFactory(PageFactory factory) {
+    wordListFactory() = std::move(factory);
+}
+
+void OLRescueCodeLandingViewController::viewWillAppear() {
+    OLOnBoardThisDeviceNavigationContentViewController::viewWillAppear();
+    m_ui->scanSyncKeyButton->setVisible(bool(scanFactory()));
+    m_ui->wordListButton->setVisible(bool(wordListFactory()));
+    if (m_cameraAccessDenied)
+        displayCameraAccessDenied();
+}
+
+OLSyncKeyImportFileViewController* OLRescueCodeLandingViewController::importFileViewController() {
+    if (!m_importFile) {
+        m_importFile = new OLSyncKeyImportFileViewController(this);
+        m_importFile->hide();
+        m_importFile->setSyncKeySetterDelegate(this);
+    }
+    return m_importFile;
+}
+
+OLSyncKeyCapturedViewController* OLRescueCodeLandingViewController::syncKeyCapturedViewController() {
+    if (!m_captured) {
+        m_captured = new OLSyncKeyCapturedViewController(this);
+        m_captured->hide();
+    }
+    return m_captured;
+}
+
+OLQRScanPasswordViewController* OLRescueCodeLandingViewController::scanPasswordViewController() {
+    if (!m_scanPassword) {
+        m_scanPassword = new OLQRScanPasswordViewController(this);
+        m_scanPassword->hide();
+    }
+    m_scanPassword->setSyncKeySetterDelegate(this);
+    return m_scanPassword;
+}
+
+void OLRescueCodeLandingViewController::capturedQRCode(const QString& payload) {
+    OLQRScanPasswordViewController* page = scanPasswordViewController();
+    page->setCapturedQRCodeString(payload);
+    if (navCoordinator())
+        navCoordinator()->pushViewController(page, true);
+    MVStatisticsMessenger::sharedMessenger().postString(MVStatisticsMessenger::nameForStatisticsAction(109), 3);
+}
+
+OLNavigationContentViewController* OLRescueCodeLandingViewController::scanViewController() {
+    if (!m_scan && scanFactory())
+        m_scan = scanFactory()(this);
+    return m_scan;
+}
+
+OLNavigationContentViewController* OLRescueCodeLandingViewController::rescueWordlistViewController() {
+    if (!m_wordList && wordListFactory())
+        m_wordList = wordListFactory()(this);
+    return m_wordList;
+}
+
+void OLRescueCodeLandingViewController::scanSyncKey() {
+    if (m_cameraAccessDenied) {
+        MVBundledURLHandler::sharedHandler().openURLForKey(QStringLiteral("OLmacOSSystemSettingsCameraPrivacy"));
+        return;
+    }
+    if (navCoordinator() && scanViewController())
+        navCoordinator()->pushViewController(scanViewController(), true);
+}
+
+void OLRescueCodeLandingViewController::showWordList() {
+    if (navCoordinator() && rescueWordlistViewController())
+        navCoordinator()->pushViewController(rescueWordlistViewController(), true);
+}
+
+void OLRescueCodeLandingViewController::displayCameraAccessDenied() {
+    m_ui->cameraPrivacyImageView->show();
+    m_ui->displaySyncKeyInstructionLabel->hide();
+    m_ui->instructionLabel->setText(tr("Keyloft is not authorized to use the Camera. Click Show Camera Settings to "
+                                       "allow access in System Settings."));
+    m_ui->scanSyncKeyButton->setText(tr("Show Camera Settings"));
+}
+
+void OLRescueCodeLandingViewController::chooseSyncKeyImportFile() {
+    QFileDialog dialog(window(), tr("Choose Sync Key file to import"), QDir::homePath());
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setLabelText(QFileDialog::Accept, tr("Import Sync Key"));
+    dialog.setMimeTypeFilters({QStringLiteral("application/x-keyloft-synckey"), QStringLiteral("text/plain")});
+    if (dialog.exec() == QDialog::Accepted && !dialog.selectedUrls().isEmpty())
+        importSyncKeyFileAtURL(dialog.selectedUrls().first());
+}
+
+void OLRescueCodeLandingViewController::importSyncKeyFileAtURL(const QUrl& url) {
+    OLSyncKeyImportFileViewController* page = importFileViewController();
+    page->setImportFileURL(url);
+    if (navCoordinator())
+        navCoordinator()->pushViewController(page, true);
+}
+
+void OLRescueCodeLandingViewController::rescueWordListDidCaptureKey(const QByteArray& key) {
+    setSyncKeyUsingScanResult(KFSyncKeyScanResult(key));
+    MVStatisticsMessenger::sharedMessenger().postString(MVStatisticsMessenger::nameForStatisticsAction(110), 3);
+}
+
+void OLRescueCodeLandingViewController::setSyncKeyUsingScanResult(const KFSyncKeyScanResult& result) {
+    QPointer<OLRescueCodeLandingViewController> self(this);
+    attemptToSetSyncKeyUsingScanResult(result, [self] {
+        if (self && !self->syncKeyDelegate())
+            QTimer::singleShot(0, self, [self] {
+                if (self)
+                    self->displaySyncKeyCapturedConfirmation();
+            });
+    });
+}
+
+void OLRescueCodeLandingViewController::displaySyncKeyCapturedConfirmation() {
+    if (!navCoordinator())
+        return;
+    QPointer<OLSyncKeyCapturedViewController> page(syncKeyCapturedViewController());
+    navCoordinator()->pushViewController(page, true, [page] {
+        if (page)
+            page->animateCheckMark();
+    });
+}
