@@ -8,9 +8,11 @@ PACKAGES=(
     g++ cmake ninja-build pkg-config
     qt6-base-dev qt6-base-dev-tools qt6-pdf-dev qt6-multimedia-dev qt6-svg-dev libgl-dev
     libsqlite3-dev libssl-dev libminizip-dev zlib1g-dev libzxing-dev qtkeychain-qt6-dev libzxcvbn-dev
-    libx11-dev libxtst-dev libavahi-client-dev diceware
+    libx11-dev libxtst-dev libavahi-client-dev diceware libicu-dev
     libbenchmark-dev
-    xvfb xauth dbus dbus-x11 gnome-keyring
+    clang libclang-rt-14-dev
+    xvfb xauth dbus dbus-x11 gnome-keyring xdotool x11-xkb-utils
+    xdg-utils shared-mime-info desktop-file-utils appstream
 )
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -57,8 +59,21 @@ case "${1:-}" in
         cd "$build"
         ctest --output-on-failure -j "$jobs" --timeout 600
         ;;
+    sanitize)
+        # The whole suite once more, built with address and undefined-behaviour checks.
+        install_packages
+        build="${KEYLOFT_SANITIZE_BUILD_DIR:-$here/build-sanitize}"
+        configure_and_build -DKEYLOFT_SANITIZE=ON -DKEYLOFT_BUILD_BENCH=OFF
+        cd "$build"
+        ASAN_OPTIONS="detect_leaks=0:detect_stack_use_after_return=1" \
+            UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1" \
+            ctest --output-on-failure -j "$jobs" --timeout 900
+        ;;
+    install)
+        install_packages
+        ;;
     *)
-        echo "usage: $0 run|test" >&2
+        echo "usage: $0 run|test|sanitize|install" >&2
         exit 2
         ;;
 esac

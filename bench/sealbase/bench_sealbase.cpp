@@ -4,6 +4,7 @@
 #include "SealbaseFileHeader.h"
 #include "SealbaseFiles.h"
 #include "SealbaseManager.h"
+#include "SealbaseMemory.h"
 #include "SealbaseVfs.h"
 
 #include <QDir>
@@ -187,6 +188,7 @@ public:
 } // namespace
 
 int main(int argc, char** argv) {
+    SealbaseMemory::install(); // both sides on the allocator the application uses
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);

@@ -1,15 +1,21 @@
 #include "AppDelegate.h"
 
 #include "MVBundledURLHandler.h"
+#include "MVEraseboard.h"
 
 #include "AppServices.h"
+#include "BlockingOperation.h"
 #include "DesktopAppServices.h"
+#include "EditWindowContent.h"
 #include "EditWindowController.h"
 #include "Error.h"
 #include "IdleClock.h"
 #include "KeyloftPaths.h"
 #include "Logging.h"
 #include "MVBundledURLHandler.h"
+#include "MVEraseboard.h"
+#include "MVStatisticsDelivery.h"
+#include "MVStatisticsMessenger.h"
 #include "NotificationCenter.h"
 #include "OLAppPreferencesDelegate.h"
 #include "OLAutolockConfiguration.h"
@@ -17,6 +23,12 @@
 #include "OLDocumentController.h"
 #include "OLDocumentPackage.h"
 #include "OLHKRegistrationManager.h"
+#include "OLHotKeyCombination.h"
+#include "OLImageExportOperation.h"
+#include "OLOnBoardThisDeviceWindowController.h"
+#include "OLOnePuxImportOperation.h"
+#include "OLUpdater.h"
+#include "OwnerOnlyFiles.h"
 #include "PreferenceController.h"
 #include "PropertyList.h"
 #include "Timer.h"
@@ -56,7 +68,7 @@ QString AppDelegate::hotKeyKey() {
 }
 
 QVariantMap AppDelegate::defaultHotKey() {
-    return QVariantMap{{QStringLiteral("keyCode"), qlonglong(42)}, {QStringLiteral("modifiers"), qlonglong(0x23FF)}};
+    return OLHotKeyCombination::linuxDefault().plist();
 }
 
 void AppDelegate::setupDefaults() {
@@ -104,6 +116,8 @@ AppDelegate::~AppDelegate() {
     if (OLPreferencesDelegate::shared() == m_preferencesDelegate.get())
         OLPreferencesDelegate::setShared(nullptr);
     NotificationCenter::defaultCenter().removeObserversFor(this);
+    if (m_statistics)
+        MVStatisticsMessenger::sharedMessenger().setDelivery({});
     // The timers run on the services' clock, which goes with the services.
     m_lockNoticeTimer.reset();
     m_autolockTimer.reset();
@@ -112,6 +126,10 @@ AppDelegate::~AppDelegate() {
 
 void AppDelegate::applicationWillFinishLaunching() {
     step(QStringLiteral("willFinishLaunching"));
+    OwnerOnlyFiles::restrictNewFiles();
+    OwnerOnlyFiles::tightenExisting();
+    MVEraseboard::sharedEraseboard();
+    startUpdater();
 }
 
 void AppDelegate::applicationDidFinishLaunching() {
@@ -122,10 +140,14 @@ void AppDelegate::applicationDidFinishLaunching() {
     NotificationCenter::defaultCenter().addObserver(OpenURLNotification, nullptr, this, [this](const Notification& n) {
         requestedOpenURL(n.userInfo.value(QStringLiteral("url")).toUrl());
     });
+    observeStartupNotifications();
     step(QStringLiteral("observers"));
 
     if (!setupDocumentsDirectory())
         return;
+    // What a killed import or attachment export left unpacked or staged holds secrets.
+    OLOnePuxImportOperation::removeLeftovers();
+    OLImageExportOperation::removeLeftovers();
 
     const bool launchedByAgent = decideLaunchedByHelperAgent();
     m_launchSequenceIsRemote = launchedByAgent;
@@ -137,6 +159,7 @@ void AppDelegate::applicationDidFinishLaunching() {
     bridge.observeAgentNotifications();
     step(QStringLiteral("observeAgentNotifications"));
 
+    loadCloudServerConfiguration();
     if (!defaults.hasStoredValue(FirstLaunchDateKey))
         defaults.setValue(FirstLaunchDateKey, QDateTime::currentDateTimeUtc());
 
@@ -144,9 +167,13 @@ void AppDelegate::applicationDidFinishLaunching() {
     if (m_terminating)
         return;
     adoptDocument(document());
+    if (defaults.boolForKey(StatisticsKey))
+        enableStatisticsCollection();
+    MVStatisticsMessenger::sharedMessenger().postString(MVStatisticsMessenger::nameForStatisticsAction(1), 3);
 
     if (!defaults.hasStoredValue(KeychainGroupKey))
         defaults.setString(KeychainGroupKey, KeyloftPaths::applicationIdentifier());
+    registerNotificationActions();
     step(QStringLiteral("launchComplete"));
 }
 
@@ -165,6 +192,8 @@ void AppDelegate::adoptDocument(OLDocument* doc) {
     controller->installMenus(installMenuBar(controller->mainWindow()));
     connect(this, &AppDelegate::lockStateChanged, controller, &EditWindowController::validateToolbar);
     connect(this, &AppDelegate::lockStateChanged, controller, &EditWindowController::validateMenuItems);
+    connect(controller->content()->blockingOperation(), &BlockingOperation::stateChanged, this,
+            &AppDelegate::validateMenuItems);
     controller->validateToolbar();
 }
 
@@ -330,30 +359,28 @@ bool AppDelegate::applicationShouldHandleReopen(bool hasVisibleWindows) {
 }
 
 AppDelegate::TerminateReply AppDelegate::applicationShouldTerminate() {
+    // Unlocked, the quit goes through the lock sequence: the edit in progress ends and is
+    // saved, the sync session ends, the shown entry's look is recorded and the database is
+    // closed; the lock's end then terminates. Locked (the unlock screen) nothing is open.
     EditWindowController* controller = editWindowController();
-    if (m_services->isSessionRunning() && controller && controller->isEditing()) {
-        m_waitingForApplicationToTerminate = true;
-        emit lockRequestedForTermination();
+    if (m_locksInProgress > 0) {
+        m_waitingForApplicationToTerminate = true; // a lock under way saves first; its end quits
         return TerminateReply::Later;
     }
-    return TerminateReply::Now;
+    if (m_isLocked || !controller || !document())
+        return TerminateReply::Now;
+    if (m_waitingForApplicationToTerminate)
+        return TerminateReply::Later; // a second quit while the first one waits
+    m_waitingForApplicationToTerminate = true;
+    emit lockRequestedForTermination();
+    lockApplication();
+    return TerminateReply::Later;
 }
 
 void AppDelegate::handleQuitEvent() {
+    MVEraseboard::sharedEraseboard().clearOwnValue();
     if (applicationShouldTerminate() == TerminateReply::Now)
-        QCoreApplication::quit();
-}
-
-void AppDelegate::handleLaunchArguments(const QStringList& arguments) {
-    for (const QString& argument : arguments) {
-        const QUrl url(argument);
-        if (url.scheme() == QLatin1String("keyloft")) {
-            m_receivedURLs.append(url);
-        } else if (argument.endsWith(QLatin1String(".synckey"), Qt::CaseInsensitive)) {
-            const QUrl file = url.isLocalFile() ? url : QUrl::fromLocalFile(QFileInfo(argument).absoluteFilePath());
-            m_openFileRequestURL = file;
-        }
-    }
+        m_services->quit();
 }
 
 void AppDelegate::userIsStillActive() {
@@ -420,5 +447,5 @@ void AppDelegate::requestedOpenURL(const QUrl& url) {
         qCWarning(lcApp) << "Refused to open an address with scheme" << url.scheme();
         return;
     }
-    m_services->openUrl(url);
+    m_services->openUrl(MVBundledURLHandler::handedOverURL(url));
 }

@@ -17,6 +17,10 @@
 #include <memory>
 
 class EditWindowController;
+class Error;
+class MVStatisticsDelivery;
+class OLOnBoardThisDeviceWindowController;
+class OLUpdater;
 class IdleClock;
 class QAction;
 class QMainWindow;
@@ -42,7 +46,7 @@ public:
     // Settings keys the delegate itself writes or registers.
     static QString backupPathKey();        // "OLBackupPathPreferenceKey"
     static QString hotKeyKey();            // "OLSidewickAgentHotKeyPreferenceKey"
-    static QVariantMap defaultHotKey();    // {"keyCode": 42, "modifiers": 0x23FF}
+    static QVariantMap defaultHotKey();    // Ctrl+Alt+\ : {"keyCode": Qt::Key_Backslash, "modifiers": 0x1800}
 
     // Registers the fallbacks of the standard defaults: the defaults resource plus the backup
     // folder and the default hot key. Stored values keep winning.
@@ -68,8 +72,35 @@ public:
     bool applicationShouldOpenUntitledFile() const { return false; }
     void applicationDidBecomeActive() { userIsStillActive(); }
     void handleQuitEvent();
-    // Arguments of a launch: keyloft: addresses and .synckey files.
+    // Arguments of a launch: keyloft: addresses, cloud sign-in links and .synckey files.
     void handleLaunchArguments(const QStringList& arguments);
+
+    // Requests from outside (AppDelegateRequests.cpp).
+    void handleURLEvent(const QString& url);
+    bool continueUserActivity(const QString& activityType, const QUrl& webpageURL);
+    bool applicationOpenFile(const QString& path);
+    void respondToOpenFileRequest() override;
+    bool hasOpenFileRequest() const override { return !m_openFileRequestURL.isEmpty(); }
+    bool useMagicLinkTokenToSignInToKFIfAvailable() override;
+    QString magicLinkToken() const { return m_magicLinkToken; }
+    OLOnBoardThisDeviceWindowController* fileImportWindowController() const { return m_fileImportWindowController.get(); }
+    void presentAlertForError(const Error& error);
+
+    // Usage statistics (AppDelegateStatistics.cpp).
+    void enableStatisticsCollection();
+    bool shouldDeliverQueuedMessages() const;
+    static QString machineModel();
+    MVStatisticsDelivery* statisticsDelivery() const { return m_statistics.get(); }
+    // Answers the network reachability question of the statistics (tests set it).
+    void setNetworkReachable(std::function<bool()> reachable) { m_networkReachable = std::move(reachable); }
+
+    // The updater ("Check for Updates…").
+    OLUpdater* updater() const { return m_updater.get(); }
+    void checkForUpdates();
+    void showAboutPanel();
+    // The notice action that brings Keyloft to the front.
+    static QString showKeyloftActionIdentifier();
+    static QString showKeyloftActionLabel() { return tr("Open Keyloft"); }
 
     // The idle clock.
     void userIsStillActive();
@@ -144,7 +175,10 @@ public:
     OLAppMenuState menuState() const;
     bool isValidActionDuringSync(const QString& selector) const;
     // Menu commands (the lock commands are above).
-    void showMainWindow();
+    void showMainWindow() override;
+    // The quick-access panel's Edit: closes the panel, shows the main window and edits the
+    // entry, or while locked edits it after the unlock and focuses the password field.
+    void editEntryWithGUID(const QString& guid) override;
     void dismissLoginSheetAndQuit();
     void showKeyloftDocumentation();
     void showGettingStarted();
@@ -168,13 +202,18 @@ public:
     AppServices& services() const { return *m_services; }
 
 signals:
-    // The quit waits for the lock sequence.
+    // The quit began the lock sequence it waits for.
     void lockRequestedForTermination();
     // isLocked() changed (main thread).
     void lockStateChanged(bool locked);
 
 private:
     void step(const QString& name) { m_launchLog.append(name); }
+    // Start-up pieces of AppDelegateStartup.cpp.
+    void startUpdater();
+    void observeStartupNotifications();
+    void loadCloudServerConfiguration();
+    void registerNotificationActions();
     void userDefaultsDidChange(const QString& key);
     void requestedOpenURL(const QUrl& url);
     void createDefaultDocument(const QString& databaseURL);
@@ -214,9 +253,15 @@ private:
     bool m_cloudServerSettingsCustomized = false;
     bool m_isLockingNotificationEnabled = false;
     bool m_terminating = false;
+    int m_locksInProgress = 0; // documents whose lock has not closed the database yet (main thread)
     unsigned m_buildVariant = 1;
     QDateTime m_lastActiveDate;
     QUrl m_openFileRequestURL;
+    QString m_magicLinkToken;
+    std::unique_ptr<OLOnBoardThisDeviceWindowController> m_fileImportWindowController;
+    std::unique_ptr<MVStatisticsDelivery> m_statistics;
+    std::function<bool()> m_networkReachable;
+    std::unique_ptr<OLUpdater> m_updater;
     QList<QUrl> m_receivedURLs;
     QString m_documentsURL;
     QStringList m_launchLog;

@@ -7,6 +7,7 @@
 #include "EditWindowController.h"
 #include "IdleClock.h"
 #include "Logging.h"
+#include "MVEraseboard.h"
 #include "MVSession.h"
 #include "Clock.h"
 #include "NotificationCenter.h"
@@ -20,6 +21,7 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QLineEdit>
 #include <QPointer>
 #include <QWidget>
 
@@ -31,14 +33,18 @@ constexpr auto LockNoticeDelay = 1s;
 const QString LockWithScreenKey = QStringLiteral("OLPreferenceLockWithScreenKey");
 const QString LockNoticeIdentifier = QStringLiteral("KeyloftIsLockedNotification");
 
-// Takes the window-modal sheets off a window without ending them.
+// Takes the window-modal sheets off a window without ending them; what was typed into
+// them (passwords among it) goes, with the fields' undo history.
 void orderOutSheets(WindowController* controller) {
     if (!controller->isWindowLoaded())
         return;
     const QList<QDialog*> dialogs = controller->window()->findChildren<QDialog*>();
     for (QDialog* dialog : dialogs) {
-        if (dialog->isVisible() && dialog->isWindow() && dialog->windowModality() == Qt::WindowModal)
+        if (dialog->isVisible() && dialog->isWindow() && dialog->windowModality() == Qt::WindowModal) {
             dialog->hide();
+            for (QLineEdit* field : dialog->findChildren<QLineEdit*>())
+                field->setText(QString());
+        }
     }
 }
 } // namespace
@@ -52,11 +58,18 @@ void AppDelegate::startAutolockTimer() {
     }
     m_autolockTimer->start(AutolockTick, true);
     m_autolockTimerIsRunning = true;
+    // While auto-lock is on, the computer going to sleep locks at once.
+    ScreenLockObserver& sleep = m_services->sleepObserver();
+    connect(&sleep, &ScreenLockObserver::screenLocked, this, &AppDelegate::lockWithNotification,
+            Qt::UniqueConnection);
+    sleep.start();
 }
 
 void AppDelegate::stopAutolockTimer() {
     if (m_autolockTimer)
         m_autolockTimer->stop();
+    if (m_autolockTimerIsRunning)
+        m_services->sleepObserver().stop();
     m_autolockTimerIsRunning = false;
 }
 
@@ -166,18 +179,22 @@ void AppDelegate::runLockSequence(std::function<void()> completion) {
     NotificationCenter::defaultCenter().post(OLApplicationWillLockNotification);
     emit lockStateChanged(true);
     recordSelectedEntryTouch();
+    // A copied value does not outlive the lock where it still stands.
+    MVEraseboard::sharedEraseboard().clearOwnValue();
 
     QPointer<AppDelegate> self(this);
     for (OLDocument* document : m_docController->documents()) {
         for (WindowController* controller : document->windowControllers())
             orderOutSheets(controller);
+        ++m_locksInProgress;
         document->lockInterfaceWithCompletion([self, completion] {
             // On the session's thread: the database is closed.
             QMetaObject::invokeMethod(
                 qApp,
                 [self] {
-                    if (self && self->m_waitingForApplicationToTerminate.exchange(false))
-                        self->m_services->terminate();
+                    if (self && --self->m_locksInProgress == 0 &&
+                        self->m_waitingForApplicationToTerminate.exchange(false))
+                        self->m_services->quit();
                 },
                 Qt::QueuedConnection);
             if (completion)

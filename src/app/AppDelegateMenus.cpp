@@ -6,17 +6,21 @@
 #include "MVBundledURLHandler.h"
 #include "MVSession.h"
 #include "MVSessionWaiter.h"
+#include "MainWindowValidation.h"
 #include "OLAppMenuValidation.h"
 #include "OLAuthorizationChallenge.h"
 #include "OLBackupSyncKeyWindowController.h"
 #include "OLDocument.h"
 #include "OLDocumentController.h"
+#include "OLHotKeyPanelController.h"
+#include "OLLoginViewController.h"
 #include "OLOnBoardAnotherDeviceWindowController.h"
 #include "OLOnBoardThisDeviceWindowController.h"
 #include "OLReleaseNotesWindowController.h"
 #include "OLSyncDebugLogWindowController.h"
 #include "OLSyncInfoWindowController.h"
 #include "PreferenceController.h"
+#include "ThemeIcons.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -30,18 +34,21 @@ const QString KeyboardShortcutsAddress = QStringLiteral("https://keyloft.example
 const QString CommunityForumAddress = QStringLiteral("https://keyloft.example.org/community/");
 const QString SupportAddressKey = QStringLiteral("OLSupportEmailURLKey");
 constexpr int SchemaVersion = 31;
+// Commands whose windows have no content yet.
+const QStringList WindowsNotBuiltYet{QStringLiteral("setupSyncKey:"),  QStringLiteral("addNewDevice:"),
+                                     QStringLiteral("backupSyncKey:"), QStringLiteral("showSyncInfo:"),
+                                     QStringLiteral("showSyncDebugLog:"), QStringLiteral("showReleaseNotesWindow:")};
 
 // Centres an auxiliary window on the main window and shows it.
 void showCentredOn(WindowController* controller, QWidget* mainWindow, const QString& title = QString()) {
     QWidget* window = controller->window();
     if (!title.isEmpty())
         window->setWindowTitle(title);
-    if (mainWindow) {
-        window->adjustSize();
-        QRect frame = window->frameGeometry();
-        frame.moveCenter(mainWindow->frameGeometry().center());
-        window->move(frame.topLeft());
-    }
+    if (OLDocument* doc = OLDocumentController::sharedDocumentController()
+                              ? OLDocumentController::sharedDocumentController()->firstDocument()
+                              : nullptr;
+        doc && mainWindow)
+        doc->setWindowFrameCenteredOnMainWindow(window);
     controller->showWindow();
 }
 } // namespace
@@ -63,8 +70,8 @@ QAction* AppDelegate::addMenuAction(QMenu* menu, const QString& selector, const 
 QMenuBar* AppDelegate::installMenuBar(QMainWindow* window) {
     auto* bar = new QMenuBar(window);
     QMenu* app = bar->addMenu(tr("&Keyloft"));
-    addMenuAction(app, QStringLiteral("showAboutPanel:"), tr("About Keyloft"), [] {});
-    addMenuAction(app, QStringLiteral("checkForUpdates:"), tr("Check for Updates…"), [] {});
+    addMenuAction(app, QStringLiteral("showAboutPanel:"), tr("About Keyloft"), [this] { showAboutPanel(); });
+    addMenuAction(app, QStringLiteral("checkForUpdates:"), tr("Check for Updates…"), [this] { checkForUpdates(); });
     app->addSeparator();
     addMenuAction(app, QStringLiteral("showPreferencePanel:"), tr("Preferences…"), [this] {
         showPreferencePanel();
@@ -105,12 +112,20 @@ QMenuBar* AppDelegate::installMenuBar(QMainWindow* window) {
 
     QMenu* windowMenu = bar->addMenu(tr("&Window"));
     addMenuAction(windowMenu, QStringLiteral("showMainWindow:"), tr("Keyloft"), [this] { showMainWindow(); });
+    addMenuAction(windowMenu, QStringLiteral("showRearviewWindow:"), tr("Rearview"), [this] {
+        if (OLDocument* doc = document())
+            doc->showRearviewWindow();
+    });
 
     QMenu* help = bar->addMenu(tr("&Help"));
     addMenuAction(help, QStringLiteral("showKeyloftDocumentation:"), tr("Keyloft Help"), [this] {
         showKeyloftDocumentation();
     })->setShortcut(QKeySequence::HelpContents);
     addMenuAction(help, QStringLiteral("showGettingStarted:"), tr("Getting Started"), [this] { showGettingStarted(); });
+    addMenuAction(help, QStringLiteral("showSidewickAgentSetup:"), tr("Sidewick…"), [this] {
+        if (OLDocument* doc = document())
+            doc->showSidewickAgentSetup();
+    });
     addMenuAction(help, QStringLiteral("showHelpKeyboardShortcts:"), tr("Keyboard Shortcuts"),
                   [this] { showHelpKeyboardShortcts(); });
     help->addSeparator();
@@ -123,8 +138,20 @@ QMenuBar* AppDelegate::installMenuBar(QMainWindow* window) {
     addMenuAction(help, QStringLiteral("showReleaseNotesWindow:"), tr("Release Notes"),
                   [this] { showReleaseNotesWindow(); });
 
-    for (QMenu* menu : {app, database, sync, windowMenu, help})
+    // Icons of the desktop's theme where it has them.
+    const QList<std::pair<const char*, const char*>> icons{
+        {"showAboutPanel:", "help-about"},           {"checkForUpdates:", "system-software-update"},
+        {"showPreferencePanel:", "preferences-system"}, {"toggleApplicationLock:", "system-lock-screen"},
+        {"dismissLoginSheetAndQuit:", "application-exit"}, {"integrityCheck:", "security-high"},
+        {"showKeyloftDocumentation:", "help-contents"}};
+    for (const auto& [selector, name] : icons) {
+        if (QAction* action = m_menuActions.value(QString::fromLatin1(selector)))
+            action->setIcon(ThemeIcons::icon(QString::fromLatin1(name)));
+    }
+    for (QMenu* menu : {app, database, sync, windowMenu, help}) {
+        menu->setToolTipsVisible(true);
         connect(menu, &QMenu::aboutToShow, this, &AppDelegate::validateMenuItems);
+    }
     connect(this, &AppDelegate::lockStateChanged, bar, [this] { validateMenuItems(); });
     window->setMenuBar(bar);
     validateMenuItems();
@@ -139,6 +166,12 @@ OLAppMenuState AppDelegate::menuState() const {
     MVSyncConfiguration& configuration = KeyloftSyncState::sharedState().syncConfiguration();
     state.hasSyncKey = configuration.hasSyncKey();
     state.cloudIsSyncService = configuration.syncServiceType() == MVSyncConfiguration::KeyloftCloud;
+    // A bulk paste or delete in the main window holds off every command of the menu.
+    if (EditWindowController* controller = editWindowController()) {
+        const MainWindowState window = controller->mainWindowState();
+        state.blockingOperationInProgress = window.blocking;
+        state.applyingLargeChangeset = window.applyingLargeChangeset;
+    }
     return state;
 }
 
@@ -151,7 +184,11 @@ void AppDelegate::validateMenuItems() {
     const OLAppMenuState state = menuState();
     for (auto it = m_menuActions.cbegin(); it != m_menuActions.cend(); ++it) {
         const OLMenuItemValidation result = OLAppMenuValidation::validateMenuItem(it.key(), state);
-        it.value()->setEnabled(result.enabled);
+        // A window that is not built yet is not opened empty.
+        const bool notBuilt = WindowsNotBuiltYet.contains(it.key());
+        if (notBuilt)
+            it.value()->setToolTip(tr("This window comes in a later version of Keyloft."));
+        it.value()->setEnabled(result.enabled && !notBuilt);
         if (result.hidden)
             it.value()->setVisible(!*result.hidden);
     }
@@ -172,8 +209,32 @@ void AppDelegate::showMainWindow() {
     }
 }
 
+void AppDelegate::editEntryWithGUID(const QString& guid) {
+    if (guid.isEmpty())
+        return;
+    if (!document())
+        launchDefaultDocument(true);
+    OLDocument* doc = document();
+    if (!doc)
+        return;
+    if (OLHotKeyPanelController* panel = doc->hotKeyPanelController())
+        panel->close();
+    showMainWindow();
+    if (QWidget* window = editWindow()) {
+        window->raise();
+        window->activateWindow();
+    }
+    if (isLocked()) {
+        doc->setEditEntryAfterLogin(guid);
+        if (OLLoginViewController* login = doc->loginViewController())
+            login->focusOnLoginViewPasswordField();
+        return;
+    }
+    doc->editEntryWithGUID(guid);
+}
+
 void AppDelegate::dismissLoginSheetAndQuit() {
-    // The touched history of the selected entry is recorded by the main window once it has one.
+    // The lock sequence of the quit records the look at the entry on show.
     handleQuitEvent();
 }
 

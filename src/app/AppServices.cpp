@@ -2,6 +2,7 @@
 
 #include "DBusDesktopNotifier.h"
 #include "DBusScreenLockObserver.h"
+#include "DBusSleepObserver.h"
 #include "MVSession.h"
 #include "MVSyncController.h"
 #include "SteadyClock.h"
@@ -19,6 +20,12 @@ ScreenLockObserver& AppServices::screenLockObserver() {
     return *m_screenLockObserver;
 }
 
+ScreenLockObserver& AppServices::sleepObserver() {
+    if (!m_sleepObserver)
+        m_sleepObserver = std::make_unique<DBusSleepObserver>();
+    return *m_sleepObserver;
+}
+
 DesktopNotifier& AppServices::notifier() {
     if (!m_notifier)
         m_notifier = std::make_unique<DBusDesktopNotifier>();
@@ -27,6 +34,10 @@ DesktopNotifier& AppServices::notifier() {
 
 MVSession& AppServices::session() {
     return MVSession::sharedSession();
+}
+
+bool AppServices::isSessionRunning() {
+    return session().isSessionRunning();
 }
 
 bool AppServices::isSyncInProgress() {

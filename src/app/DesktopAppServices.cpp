@@ -1,5 +1,6 @@
 #include "DesktopAppServices.h"
 
+#include "MVBundledURLHandler.h"
 #include "OLHKRegistrationManager.h"
 
 #include <QCoreApplication>
@@ -25,10 +26,14 @@ void DesktopAppServices::terminate() {
         QCoreApplication::instance(), [] { QCoreApplication::exit(1); }, Qt::QueuedConnection);
 }
 
+void DesktopAppServices::quit() {
+    QMetaObject::invokeMethod(QCoreApplication::instance(), &QCoreApplication::quit, Qt::QueuedConnection);
+}
+
 bool DesktopAppServices::isHelperAgentRunning() {
     return OLHKRegistrationManager::isHelperAgentRunning();
 }
 
 void DesktopAppServices::openUrl(const QUrl& url) {
-    QDesktopServices::openUrl(url);
+    QDesktopServices::openUrl(MVBundledURLHandler::handedOverURL(url));
 }

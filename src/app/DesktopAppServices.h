@@ -8,6 +8,7 @@ public:
     void runAlert(const QString& title, const QString& text) override;
     void presentError(const Error& error) override;
     void terminate() override;
+    void quit() override;
     bool isHelperAgentRunning() override;
     void openUrl(const QUrl& url) override;
 };

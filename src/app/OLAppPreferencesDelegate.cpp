@@ -2,6 +2,7 @@
 
 #include "OLAutolockConfiguration.h"
 #include "OLHKRegistrationManager.h"
+#include "X11Display.h"
 
 bool OLAppPreferencesDelegate::isAutolockEnabled() const {
     return m_configuration.isEnabled();
@@ -25,4 +26,16 @@ bool OLAppPreferencesDelegate::saveAutolockConfiguration() {
 
 bool OLAppPreferencesDelegate::isHelperAgentRunning() const {
     return OLHKRegistrationManager::isHelperAgentRunning();
+}
+
+void OLAppPreferencesDelegate::launchAtLogin(bool enabled) {
+    OLHKRegistrationManager::defaultManager().launchAtLogin(enabled);
+}
+
+void OLAppPreferencesDelegate::registerHotKey(const QVariantMap& combination) {
+    OLHKRegistrationManager::defaultManager().registerHotKey(combination);
+}
+
+QString OLAppPreferencesDelegate::hotKeyUnavailableReason() const {
+    return X11Display::unavailableReason();
 }

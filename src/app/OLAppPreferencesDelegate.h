@@ -16,6 +16,9 @@ public:
     void setAutolockTimerInterval(float seconds) override;
     bool saveAutolockConfiguration() override;
     bool isHelperAgentRunning() const override;
+    void launchAtLogin(bool enabled) override;
+    void registerHotKey(const QVariantMap& combination) override;
+    QString hotKeyUnavailableReason() const override;
 
 private:
     OLAutolockConfiguration& m_configuration;

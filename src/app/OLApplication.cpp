@@ -1,5 +1,7 @@
 #include "OLApplication.h"
 
+#include "ThemeIcons.h"
+
 #include <QEvent>
 
 #include <sys/prctl.h>
@@ -9,6 +11,11 @@ OLApplication::OLApplication(int& argc, char** argv) : QApplication(argc, argv) 
     setApplicationName(QStringLiteral("Keyloft"));
     setOrganizationName(QString());
     setApplicationDisplayName(QStringLiteral("Keyloft"));
+#ifdef KEYLOFT_VERSION
+    setApplicationVersion(QStringLiteral(KEYLOFT_VERSION));
+#endif
+    setWindowIcon(ThemeIcons::icon(QStringLiteral("app.keyloft.Keyloft")));
+    setDesktopFileName(QStringLiteral("app.keyloft.Keyloft"));
 }
 
 namespace {

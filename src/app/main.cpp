@@ -1,11 +1,13 @@
 #include "AppDelegate.h"
 #include "OLApplication.h"
+#include "OwnerOnlyFiles.h"
 #include "SingleInstance.h"
 
 #include <QWidget>
 
 int main(int argc, char** argv) {
     OLApplication::disableCoreDumps();
+    OwnerOnlyFiles::restrictNewFiles();
     OLApplication app(argc, argv);
     app.setQuitOnLastWindowClosed(false);
 

@@ -8,6 +8,7 @@
 #include "OrlithInfo.h"
 #include "SealbaseManager.h"
 
+#include <QEvent>
 #include <QFormLayout>
 #include <QLabel>
 #include <QLocale>
@@ -29,8 +30,16 @@ QLabel* valueLabel(const QString& name, QWidget* parent) {
 
 GetInfoWindowController::GetInfoWindowController(SealbaseManager* manager, QObject* parent)
     : OLSheetController(QStringLiteral("GetInfo"), parent), m_manager(manager) {
-    window();
-    startObserving();
+    // Observing goes with the sheet on show: Done, Escape, the lock taking the sheet off
+    // and the window's close all end it.
+    window()->installEventFilter(this);
+    connect(this, &OLSheetController::sheetEnded, this, &GetInfoWindowController::stopObserving);
+}
+
+bool GetInfoWindowController::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Hide && watched == window())
+        stopObserving();
+    return OLSheetController::eventFilter(watched, event);
 }
 
 GetInfoWindowController::~GetInfoWindowController() {
@@ -69,7 +78,12 @@ void GetInfoWindowController::startObserving() {
     m_observing = true;
     NotificationCenter::defaultCenter().addObserver(
         DataModelModifiedNotificationName, nullptr, this,
-        [this](const Notification&) { updateStatisticsWithCompletion({}); });
+        [this](const Notification&) {
+            if (isSheetVisible())
+                updateStatisticsWithCompletion({});
+            else
+                stopObserving();
+        });
 }
 
 void GetInfoWindowController::stopObserving() {

@@ -31,12 +31,14 @@ public:
     // application is locked); `completion` then runs on the main thread.
     void updateStatisticsWithCompletion(std::function<void()> completion);
     void dismiss();
-    // Follows DataModelModifiedNotificationName until dismissed; the window's first load
-    // starts it.
+    // Follows DataModelModifiedNotificationName while the sheet is on show; the sheet's
+    // begin starts it, and it stops when the sheet ends or is hidden.
     void startObserving();
+    bool isObserving() const { return m_observing; }
 
 protected:
     void buildContent(QDialog* sheet) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void stopObserving();

@@ -33,6 +33,10 @@
 #include "PreferenceController.h"
 #include "UserDefaults.h"
 
+#include "OLAttachmentExporter.h"
+#include "OLAttachmentPrivateCopy.h"
+#include "OLAuthorizationChallenge.h"
+
 #include <QDir>
 #include <QEvent>
 #include <QMainWindow>
@@ -54,9 +58,18 @@ OLDocument::OLDocument(QObject* parent) : QObject(parent) {
     m_hotKeyPanelController->setDelegate(this);
 
     m_syncOperation = 1;
+
+    // Attachments leave the database only after the master password is proven again; copies
+    // handed to other applications by an earlier run that did not end cleanly go now.
+    OLAttachmentExporter::setChallenge([](QWidget* window, const QString& prompt,
+                                          OLAttachmentExporter::Completion completion) {
+        OLAuthorizationChallenge::authorizationChallengeFromWindow(window, prompt, std::move(completion));
+    });
+    OLAttachmentPrivateCopy::removeAll();
 }
 
 OLDocument::~OLDocument() {
+    OLAttachmentExporter::setChallenge({});
     if (m_sealbaseManager) {
         if (m_sealbaseManager->delegate() == this)
             m_sealbaseManager->setDelegate(nullptr);
@@ -171,6 +184,7 @@ void OLDocument::windowControllerDidLoadNib(WindowController* controller) {
     UserDefaults& defaults = UserDefaults::standard();
     m_currentSyncType = defaults.stringForKey(QStringLiteral("OLSyncTypePreferenceKey"));
     m_currentSyncFlag = defaults.boolForKey(QStringLiteral("MVBackgroundSyncShouldPushKey"));
+    observeSettings();
 }
 
 template <class T> T* OLDocument::lazyController(std::unique_ptr<T>& slot, bool addToDocument) {
@@ -212,6 +226,28 @@ OLRearviewWindowController* OLDocument::rearviewWindowController() {
 
 MVOGettingStartedWindowController* OLDocument::gettingStartedWindowController() {
     return lazyController(m_gettingStartedWindowController);
+}
+
+void OLDocument::showSidewickAgentSetup() {
+    MVOGettingStartedWindowController* controller = gettingStartedWindowController();
+    QWidget* window = controller->window();
+    window->setWindowTitle(tr("Sidewick"));
+    window->setWindowFilePath(QString());
+    if (m_editWindowController && m_editWindowController->window()->isVisible()) {
+        window->adjustSize();
+        window->move(m_editWindowController->window()->frameGeometry().center() - window->rect().center());
+    }
+    controller->showWindow();
+}
+
+void OLDocument::showRearviewWindow() {
+    OLRearviewWindowController* controller = rearviewWindowController();
+    controller->setSelectEntryHandler([this](const QString& guid) { selectEntryWithGUID(guid); });
+    QWidget* window = controller->window();
+    window->setWindowFilePath(QString());
+    window->setWindowTitle(tr("Rearview"));
+    controller->loadData();
+    controller->showWindow();
 }
 
 OLReleaseNotesWindowController* OLDocument::releaseNotesWindowController() {

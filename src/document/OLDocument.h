@@ -15,6 +15,7 @@
 
 #include <QList>
 #include <QObject>
+#include <QRect>
 #include <QSharedPointer>
 #include <QString>
 #include <QStringList>
@@ -37,6 +38,7 @@ class OLEndSessionPoller;
 class OLEntrySelectionTarget;
 class OLLoginViewController;
 class OLSetupViewController;
+class OLSheetController;
 class MVOGettingStartedWindowController;
 class MVPasswordGeneratorPanelController;
 class MVSession;
@@ -121,6 +123,10 @@ public:
     void generatePassword();
     OLRearviewWindowController* rearviewWindowController();
     MVOGettingStartedWindowController* gettingStartedWindowController();
+    // The helper agent's getting-started window, centred on the main window.
+    void showSidewickAgentSetup();
+    // The Rearview window, its list fetched again.
+    void showRearviewWindow();
     OLReleaseNotesWindowController* releaseNotesWindowController();
     OLOnBoardThisDeviceWindowController* onBoardThisDeviceWC();
     OLOnBoardAnotherDeviceWindowController* onBoardWindowController();
@@ -156,13 +162,27 @@ public:
     void loginComplete(EditWindowController* controller) override;
     void setupComplete(EditWindowController* controller) override;
     void setupViewControllerDidFinish(OLSetupViewController* controller, const QVariantMap& configuration) override;
-    void loginFromHotKeyPanelController();
+    void loginFromHotKeyPanelController(OLHotKeyPanelController* panel) override;
     // The steps of the last post-login run, in order.
     QStringList postLoginLog() const { return m_postLoginLog; }
 
     void loadData();
     void loadTypes();
     void loadTypesForSortOrder(int order);
+    // Centres `window` on the main window, its height at most 7/8 of the main window's when
+    // asked, and moves one edge back onto the screen when it sticks out (OLDocumentWindows.cpp).
+    void setWindowFrameCenteredOnMainWindow(QWidget* window, bool constrainHeightToMainWindow = false);
+    static QRect centredFrame(const QRect& main, const QSize& window, bool constrainHeightToMainWindow,
+                              const QRect& visibleFrame);
+    // Begins the controller's sheet on the main window, or on the sheet the main window shows.
+    void showSheetController(OLSheetController* controller);
+    void endSheetController(OLSheetController* controller);
+    // Follows setting changes: the sync type and flag, and while unlocked the labels and
+    // Journal orders, which apply at once (OLDocumentObservers.cpp).
+    void observeSettings();
+    void settingsChanged(const QString& key);
+    // Once per installation, after an unlock: removes "orlith.db.rollback" of older versions.
+    void deleteRollbackDatabaseInOldLocationIfPresent();
     QList<QSharedPointer<DMMode>> modes() const { return m_modes; }
     QList<QSharedPointer<DMCategory>> categories() const { return m_categories; }
     QList<QSharedPointer<DMType>> types() const { return m_types; }
@@ -297,6 +317,8 @@ private:
     QList<QSharedPointer<DMCategory>> m_categories;
     QList<QSharedPointer<DMType>> m_types;
     int m_typesSortOrder = 0;
+    qint64 m_journalSortType = 0;
+    bool m_observingSettings = false;
     QString m_editEntryAfterLogin;
     QStringList m_postLoginLog;
     bool m_loggedInFromSWK = false;

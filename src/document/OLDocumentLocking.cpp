@@ -1,6 +1,7 @@
 #include "OLDocument.h"
 
 #include "CoreKeyloftConstants.h"
+#include "OLAttachmentPrivateCopy.h"
 #include "EditWindowController.h"
 #include "KeyloftPaths.h"
 #include "Logging.h"
@@ -107,8 +108,10 @@ void OLDocument::lockWindowAndCloseDatabase(LockCompletion completion) {
 }
 
 void OLDocument::drainData() {
+    OLAttachmentPrivateCopy::removeAll();
     m_categories.clear();
     m_types.clear();
+    m_modes.clear();
     m_hasSetupWindow = false;
 }
 

@@ -208,9 +208,11 @@ void OLDocument::fatalAlert(const QString& message, const QString& informative) 
 void OLDocument::loginComplete(EditWindowController* controller) {
     (void)controller;
     postLogin();
+    deleteRollbackDatabaseInOldLocationIfPresent();
 }
 
-void OLDocument::loginFromHotKeyPanelController() {
+void OLDocument::loginFromHotKeyPanelController(OLHotKeyPanelController* panel) {
+    (void)panel;
     m_loggedInFromSWK = true;
     if (m_editWindowController)
         m_editWindowController->window();
@@ -258,6 +260,12 @@ void OLDocument::postLogin() {
     step("syncNotifications");
     checkForOldSyncSettings();
     step("legacySyncSettings");
+    if (app && !app->applicationLaunchedAgent() && app->hasOpenFileRequest()) {
+        app->respondToOpenFileRequest();
+        step("openFileRequest");
+    }
+    if (app && app->useMagicLinkTokenToSignInToKFIfAvailable())
+        step("signInLink");
     if (!m_editEntryAfterLogin.isEmpty()) {
         const QString guid = m_editEntryAfterLogin;
         m_editEntryAfterLogin.clear();
@@ -370,14 +378,15 @@ void OLDocument::selectEntry(const QString& guid, bool thenEdit) {
     }
     category->load();
     OLEntrySelectionTarget* target = m_selectionTarget;
-    MainThread::post([target, category, entry, thenEdit, this] {
+    // Queued on the document itself, so the selection is dropped if the document goes first.
+    QMetaObject::invokeMethod(this, [target, category, entry, thenEdit, this] {
         if (m_selectionTarget != target)
             return;
         target->selectCategory(category);
         target->selectEntry(entry);
         if (thenEdit)
             target->editEntry();
-    });
+    }, Qt::QueuedConnection);
 }
 
 void OLDocument::selectFirstCategoryWithEntries() {
@@ -431,8 +440,11 @@ void OLDocument::insertStagedAutoFillWebsitesUsingDM(SealbaseManager* manager) {
         return;
     const QString schemaName = DMStagedAutoFillWebsitesDbName.section(QLatin1Char('.'), 0, 0);
     Error error;
-    if (!manager->execute(QStringLiteral("ATTACH DATABASE ? AS ? KEY ?"), {path, schemaName, manager->cachedPassword()},
-                          &error)) {
+    QString password = manager->cachedPassword().toString();
+    const bool attached =
+        manager->execute(QStringLiteral("ATTACH DATABASE ? AS ? KEY ?"), {path, schemaName, password}, &error);
+    wipeString(password);
+    if (!attached) {
         qCWarning(lcDocument).noquote() << "The staged autofill file could not be read:" << error.toString();
     } else {
         // The schema name is our own constant, never outside input.

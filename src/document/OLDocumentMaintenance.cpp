@@ -243,11 +243,12 @@ void OLDocument::getInfo() {
         if (!self)
             return;
         GetInfoWindowController* controller = self->getInfoWindowController();
-        controller->startObserving();
         QPointer<GetInfoWindowController> target(controller);
         controller->updateStatisticsWithCompletion([self, target] {
-            if (self && target)
+            if (self && target) {
                 target->beginSheet(self->windowForSheet());
+                target->startObserving();
+            }
         });
     });
 }

@@ -142,11 +142,11 @@ void OLPasswordResetController::refuseNewPassword(QLabel* label) {
 
 void OLPasswordResetController::changePassword() {
     setButtonsEnabled(false);
-    QString current = m_oldPasswordField->text();
-    QString cached = m_sealbaseManager ? m_sealbaseManager->cachedPassword() : QString();
-    const bool authenticated = !cached.isEmpty() && current == cached;
-    wipeString(current);
-    wipeString(cached);
+    QString typed = m_oldPasswordField->text();
+    const SecureBytes current = SecureBytes::fromString(typed);
+    wipeString(typed);
+    const SecureBytes cached = m_sealbaseManager ? m_sealbaseManager->cachedPassword() : SecureBytes();
+    const bool authenticated = !cached.isEmpty() && current.equals(cached);
     if (!authenticated) {
         resetFields();
         m_authenticationErrorLabel->show();

@@ -422,7 +422,7 @@ void OLSetupViewController::enableTouchIDLogin() {
         return;
     }
     QPointer<OLSetupViewController> self(this);
-    SecureBytes password = SecureBytes::fromString(m_document->sealbaseManager()->cachedPassword());
+    SecureBytes password = m_document->sealbaseManager()->cachedPassword();
     auto shared = std::make_shared<SecureBytes>(std::move(password));
     m_keychainItem->updatePassword(*shared, [self, shared, statisticsOn](int status) {
         if (!self)

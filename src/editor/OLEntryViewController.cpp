@@ -165,6 +165,13 @@ void OLEntryViewController::setEntry(const DMEntryPtr& entry) {
     if (m_entry)
         m_entry->setFieldDelegate(nullptr);
     m_entry = entry;
+    if (!m_entry) {
+        // Nothing on show (the lock): the labels of the Add menu go as well.
+        m_types.clear();
+        m_addFieldType.reset();
+        if (QMenu* menu = m_addFieldButton->menu())
+            menu->clear();
+    }
     // Entries from list fetches come without their fields.
     if (m_entry && !m_entry->loadedAssociations())
         m_entry->loadAssociations();

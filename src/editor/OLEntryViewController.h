@@ -14,6 +14,7 @@
 
 class MVBundledURLHandler;
 class MVEraseboard;
+class OLAttachmentWindowOpener;
 class OLAttachmentsTabView;
 class OLCreateNewLabelPanel;
 class OLFieldCellView;
@@ -193,6 +194,10 @@ public:
     void showAttachment(const DMFileAttachmentPtr& attachment) override;
     void showAttachments() override;
     void doubleClickedAttachment(int row);
+    // Writes the selected (or clicked) attachments to a folder after the password is proven.
+    void exportAttachments();
+    // The viewer windows opened from this editor.
+    OLAttachmentWindowOpener* attachmentWindows() const { return m_attachmentWindows; }
     void attachmentNameDidEndEditing(const DMFileAttachmentPtr& attachment, const QString& oldName,
                                      const QString& newName) override;
     void updatePaperClip();
@@ -220,6 +225,8 @@ private:
     void selectAttachmentsTab();
     void attemptToAddAttachmentsFromURLs(const QList<QUrl>& urls);
     void attemptToAddAttachmentImports(const QList<MVAttachmentImportPtr>& imports);
+    void openAttachmentWindows(const QList<DMFileAttachmentPtr>& attachments);
+    QList<DMFileAttachmentPtr> takeAttachmentSet();
     void addAttachmentsFromAttachmentImports(const QList<MVAttachmentImportPtr>& imports);
     void setAttachmentName(const DMFileAttachmentPtr& attachment, const QString& name);
     void writeAttachment(const DMFileAttachmentPtr& attachment, bool deleting);
@@ -293,6 +300,7 @@ private:
     QLabel* m_paperClip = nullptr;
     AttachmentOpenPanel m_attachmentOpenPanel;
     CompressPrompt m_compressPrompt;
+    OLAttachmentWindowOpener* m_attachmentWindows = nullptr;
     QVariantAnimation* m_labelColumnAnimation;
 
     // Typing counts one change per selection of a row, across all editors.

@@ -8,10 +8,13 @@
 #include "Logging.h"
 #include "MVEraseboard.h"
 #include "OLAttachmentCollectionView.h"
+#include "OLAttachmentCompressionRun.h"
 #include "OLAttachmentDropDestinationView.h"
 #include "OLAttachmentListModel.h"
 #include "OLAttachmentRules.h"
+#include "OLAttachmentExporter.h"
 #include "OLAttachmentTableView.h"
+#include "OLAttachmentWindowOpener.h"
 #include "OLAttachmentsTabView.h"
 
 #include <QApplication>
@@ -25,6 +28,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QPointer>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTabBar>
@@ -74,6 +78,7 @@ bool clipboardHoldsImageOrPdf(const QMimeData* data) {
 
 QWidget* OLEntryViewController::buildAttachmentsTab() {
     m_attachmentsTab = new OLAttachmentsTabView(m_tabView);
+    m_attachmentWindows = new OLAttachmentWindowOpener(this);
     m_attachmentsTab->setObjectName(AttachmentsTabItemIdentifier);
     m_attachmentsTab->model()->setViewDelegate(this);
     m_attachmentsTab->collectionView()->setViewDelegate(this);
@@ -241,23 +246,16 @@ void OLEntryViewController::attemptToAddAttachmentImports(const QList<MVAttachme
         addAttachmentsFromAttachmentImports(standard);
         break;
     case CompressChoice::Compress: {
-        // Compressed away from the interface, one after the other; those that still do not
-        // fit are left out, as is everything when the editor goes away first.
-        auto* watcher = new QFutureWatcher<void>(this);
-        connect(watcher, &QFutureWatcher<void>::finished, this, [this, watcher, standard, tooLarge]() {
-            watcher->deleteLater();
-            QList<MVAttachmentImportPtr> done = standard;
-            for (const MVAttachmentImportPtr& import : tooLarge)
-                if (import->completedCompression() && import->importErrorMessage().isEmpty())
-                    done << import;
-                else
-                    qCInfo(lcEditor) << "A file could not be compressed and was left out.";
-            finishedCompressingAttachmentImports(done);
-        });
-        watcher->setFuture(QtConcurrent::run([tooLarge]() {
-            for (const MVAttachmentImportPtr& import : tooLarge)
-                import->compressAttachment();
-        }));
+        // Compressed off the interface under the progress sheet; Done adds what fits, Cancel
+        // adds nothing.
+        auto* run = new OLAttachmentCompressionRun(window(), standard, tooLarge,
+                                                   [self = QPointer(this)](const QList<MVAttachmentImportPtr>& done) {
+                                                       if (self)
+                                                           self->finishedCompressingAttachmentImports(done);
+                                                   });
+        run->setParent(this);
+        connect(run, &OLAttachmentCompressionRun::ended, run, &QObject::deleteLater);
+        run->start();
         break;
     }
     case CompressChoice::Cancel:
@@ -479,18 +477,34 @@ void OLEntryViewController::showAttachment(const DMFileAttachmentPtr& attachment
     if (m_attachmentsTab->isGridShown() && m_attachmentsTab->selectedRows().contains(row))
         showAttachments();
     else if (row >= 0)
-        emit attachmentWindowsRequested({attachment});
+        openAttachmentWindows({attachment});
 }
 
-void OLEntryViewController::showAttachments() {
+void OLEntryViewController::openAttachmentWindows(const QList<DMFileAttachmentPtr>& attachments) {
+    emit attachmentWindowsRequested(attachments);
+    m_attachmentWindows->openWindows(attachments);
+}
+
+// The attachments a command on the tab acts on; empty, with a beep, when there are none.
+QList<DMFileAttachmentPtr> OLEntryViewController::takeAttachmentSet() {
     const QList<DMFileAttachmentPtr> attachments =
         m_attachmentsTab->attachmentsAtRows(m_attachmentsTab->attachmentSet());
     m_attachmentsTab->clearClickedRow();
-    if (attachments.isEmpty()) {
+    if (attachments.isEmpty())
         QApplication::beep();
-        return;
-    }
-    emit attachmentWindowsRequested(attachments);
+    return attachments;
+}
+
+void OLEntryViewController::exportAttachments() {
+    const QList<DMFileAttachmentPtr> attachments = takeAttachmentSet();
+    if (!attachments.isEmpty())
+        OLAttachmentExporter::exportAttachments(attachments, window(), OLAttachmentExporter::alertOnFailure());
+}
+
+void OLEntryViewController::showAttachments() {
+    const QList<DMFileAttachmentPtr> attachments = takeAttachmentSet();
+    if (!attachments.isEmpty())
+        openAttachmentWindows(attachments);
 }
 
 void OLEntryViewController::showAttachmentsContextMenu(const QPoint& globalPosition) {
@@ -502,6 +516,7 @@ void OLEntryViewController::showAttachmentsContextMenu(const QPoint& globalPosit
     const bool any = !m_attachmentsTab->attachmentSet().isEmpty();
     menu.addAction(tr("Open"), this, &OLEntryViewController::showAttachments)->setEnabled(any);
     menu.addAction(tr("Copy"), this, &OLEntryViewController::copyAttachments)->setEnabled(any);
+    menu.addAction(tr("Export…"), this, &OLEntryViewController::exportAttachments)->setEnabled(any);
     if (m_editing) {
         menu.addSeparator();
         menu.addAction(tr("Remove Attachment"), this, &OLEntryViewController::removeAttachments)->setEnabled(any);

@@ -116,8 +116,7 @@ void OLTypesSheetController::observe(const DMTypePtr& type) {
     connect(raw, &DMType::modeChanged, this, [this, raw](int mode) {
         saveType(raw);
         postTypesDidChange();
-        (void)mode;
-        reportAction(ModeChangedAction);
+        reportAction(ModeChangedAction, mode);
     });
 }
 
@@ -265,7 +264,7 @@ void OLTypesSheetController::addType() {
         return;
     }
     selectType(type);
-    reportAction(LabelAddedAction);
+    reportAction(LabelAddedAction, type->mode());
 }
 
 void OLTypesSheetController::removeType() {
@@ -307,7 +306,7 @@ void OLTypesSheetController::performRemoveType(const DMTypePtr& type, bool used)
         return;
     }
     takeType(type);
-    reportAction(LabelRemovedAction);
+    reportAction(LabelRemovedAction, type->mode());
     if (used)
         emit fieldsRelabelled();
 }
@@ -366,7 +365,12 @@ void OLTypesSheetController::postTypesDidChange() {
     NotificationCenter::defaultCenter().post(OLTypesDidChangedNotification);
 }
 
-void OLTypesSheetController::reportAction(int action) {
-    MVStatisticsMessenger::sharedMessenger().postString(MVStatisticsMessenger::nameForStatisticsAction(action),
-                                                        StatisticsType);
+void OLTypesSheetController::reportAction(int action, std::optional<int> mode) {
+    const QString name = MVStatisticsMessenger::nameForStatisticsAction(action);
+    if (!mode) {
+        MVStatisticsMessenger::sharedMessenger().postString(name, StatisticsType);
+        return;
+    }
+    MVStatisticsMessenger::sharedMessenger().postObject(
+        {{QStringLiteral("action"), name}, {QStringLiteral("mode"), *mode}}, StatisticsType);
 }

@@ -9,6 +9,7 @@
 #include <QPointer>
 
 #include <memory>
+#include <optional>
 
 class OLTypesTableModel;
 class QDialog;
@@ -79,7 +80,8 @@ private:
     void saveType(DMType* type);
     void reportFailure(const QString& title);
     static void postTypesDidChange();
-    static void reportAction(int action);
+    // Actions about one label carry its mode.
+    static void reportAction(int action, std::optional<int> mode = std::nullopt);
 
     QList<DMTypePtr> m_types;
     OLTypesSortOrder m_sortOrder;

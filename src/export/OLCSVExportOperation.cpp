@@ -6,6 +6,7 @@
 #include "KeyloftCSVFormat.h"
 #include "Logging.h"
 
+#include <QHash>
 #include <QMap>
 
 namespace {
@@ -18,11 +19,18 @@ struct FileFailure {
 // The label cells of one entry, by column, before joining.
 using RowValues = QMap<QString, QStringList>;
 
-QStringList labelNames() {
-    QStringList names;
-    for (const DMTypePtr& type : DMType::getTypesAlphabeticalSort())
-        names << type->name();
-    return names;
+// The label columns: every label's header text by the label's key. Labels that share a name
+// get texts of their own, so that each column holds only its own label's values.
+QHash<QString, QString> labelColumns() {
+    const QList<DMTypePtr> types = DMType::getTypesAlphabeticalSort();
+    QList<KeyloftCSVFormat::LabelColumn> labels;
+    for (const DMTypePtr& type : types)
+        labels << KeyloftCSVFormat::LabelColumn{type->name(), type->mode(), type->isMasked()};
+    const QStringList headers = KeyloftCSVFormat::labelHeaders(labels);
+    QHash<QString, QString> columns;
+    for (qsizetype i = 0; i < types.size(); ++i)
+        columns.insert(types.at(i)->key(), headers.at(i));
+    return columns;
 }
 
 } // namespace
@@ -59,9 +67,12 @@ void OLCSVExportOperation::writeFile() {
             throw FileFailure{tr("The export file at %1 cannot be written: %2").arg(where, file.errorString())};
     };
 
-    const QStringList header = headerCells(labelNames());
+    const QHash<QString, QString> labels = labelColumns();
+    QStringList names = labels.values();
+    names.removeDuplicates();
+    names.sort(); // a fixed order among names that compare equal
+    const QStringList header = headerCells(names);
     const QStringList columns = header.mid(5); // the label columns, then "Note Entry"
-    const QString untitled = escapeForCSV(UntitledLabel);
     writeLine(header);
 
     forEachEntry([&](const DMEntryPtr& entry) {
@@ -69,8 +80,12 @@ void OLCSVExportOperation::writeFile() {
         for (const DMFieldPtr& field : entry->fields()) {
             QString column = NoteEntryColumn;
             if (!entry->isNote()) {
-                const QString label = field->type() ? field->type()->name() : QString();
-                column = label.isEmpty() ? untitled : escapeForCSV(label);
+                // A field without a label is written under "Untitled", as a label without a name.
+                const QString header =
+                    field->type() ? labels.value(field->type()->key()) : labelHeaders({LabelColumn{}}).first();
+                if (header.isEmpty())
+                    continue; // a label made after the header was written has no column
+                column = escapeForCSV(header);
             }
             values[column] << field->value();
         }

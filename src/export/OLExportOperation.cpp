@@ -74,6 +74,11 @@ void OLExportOperation::tellFailed(const ExportException& exception, Delivery de
     tell([exception](ExportOperationDelegate& d) { d.exportFailed(exception); }, delivery);
 }
 
+void OLExportOperation::mainFailed(const QString& reason) {
+    qCWarning(lcExport) << "An unexpected error occurred:" << reason;
+    tellFailed(ExportException(ExportException::ExportFailed, reason), Delivery::Posted);
+}
+
 void OLExportOperation::forEachEntry(const std::function<void(const DMEntryPtr&)>& write) const {
     auto loadAndWrite = [&write](const DMEntryPtr& entry) {
         entry->loadBase();

@@ -47,6 +47,8 @@ protected:
     void tellStarted(Delivery delivery);
     void tellCompleted(Delivery delivery);
     void tellFailed(const ExportException& exception, Delivery delivery);
+    // An exception that escaped a run is reported as the export's failure.
+    void mainFailed(const QString& reason) override;
 
     // Every exported entry in turn, loaded with its fields and category: the list when there
     // is one, else the whole database ordered by category name, then entry name (both upper

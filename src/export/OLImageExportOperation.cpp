@@ -10,7 +10,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStandardPaths>
 #include <QTemporaryFile>
+
+#include <stdlib.h>
 
 namespace {
 constexpr QFileDevice::Permissions OwnerOnlyFolder =
@@ -61,6 +64,23 @@ bool makeRoot(const QString& root, Error* error) {
     return true;
 }
 
+const QString StagingPrefix = QStringLiteral("Keyloft Images-");
+
+// A new folder of our own below `parent`, made by mkdtemp: nobody else can have made it first.
+QString makeStagingFolder(const QString& parent, Error* error) {
+    if (!QFileInfo(parent).isDir() &&
+        !(QDir().mkpath(QFileInfo(parent).absolutePath()) && QDir().mkdir(parent, OwnerOnlyFolder))) {
+        Error::set(error, folderError(parent));
+        return {};
+    }
+    QByteArray path = QFile::encodeName(QDir(parent).filePath(StagingPrefix + QStringLiteral("XXXXXX")));
+    if (!::mkdtemp(path.data())) {
+        Error::set(error, folderError(QFile::decodeName(path)));
+        return {};
+    }
+    return QFile::decodeName(path);
+}
+
 QString componentOr(const QString& name, const QString& fallback) {
     const QString safe = ExportFileNames::component(name);
     return safe.isEmpty() ? fallback : safe;
@@ -78,31 +98,52 @@ QString OLImageExportOperation::operationName() const {
     }
 }
 
-QString OLImageExportOperation::rootFolderPath() {
-    return QDir(QDir::tempPath()).filePath(RootFolderName);
+QString OLImageExportOperation::stagingParentPath() {
+    return QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
+}
+
+void OLImageExportOperation::removeLeftovers() {
+    const QDir parent(stagingParentPath());
+    for (const QFileInfo& item : parent.entryInfoList({StagingPrefix + u'*'}, QDir::AllEntries | QDir::System |
+                                                                                  QDir::Hidden | QDir::NoDotAndDotDot))
+        if (!removeItem(item.filePath(), nullptr))
+            qCWarning(lcExport) << "A folder left by an earlier attachment export could not be removed";
 }
 
 void OLImageExportOperation::main() {
-    const QString root = rootFolderPath();
+    // A tree left by an interrupted run is not archived with this one, nor left behind.
+    removeLeftovers();
     Error error;
-    // A tree left by an interrupted run is not archived with this one.
-    if (!removeItem(root, &error))
+    const QString staging = makeStagingFolder(stagingParentPath(), &error);
+    if (staging.isEmpty())
         return cleanupURLsAndCompleteOperationWithError({}, error);
+    const QString root = QDir(staging).filePath(RootFolderName);
     bool found = false;
     try {
         if (!entries())
             setEntries(DMEntry::getEntries());
         if (!writeTree(root, found, &error))
-            return cleanupURLsAndCompleteOperationWithError({root}, error);
+            return cleanupURLsAndCompleteOperationWithError({staging}, error);
     } catch (const DataModelException& exception) {
         return cleanupURLsAndCompleteOperationWithError(
-            {root}, Error(QStringLiteral("DataModelErrorDomain"), 0, exception.reason()));
+            {staging}, Error(QStringLiteral("DataModelErrorDomain"), 0, exception.reason()));
+    } catch (const std::exception& exception) {
+        // Runs on the main thread: whatever fails is the export's error, never the process's end.
+        qCWarning(lcExport) << "An unexpected error occurred:" << exception.what();
+        return cleanupURLsAndCompleteOperationWithError({staging},
+                                                        Error(FileErrorDomain, 0, QString::fromUtf8(exception.what())));
     }
     if (!found)
         return cleanupURLsAndCompleteOperationWithError(
-            {}, Error(ErrorDomain, NoImagesErrorCode, tr("Keyloft found no images associated with the entries"),
-                      tr("No images found to export")));
-    deliver(root);
+            {staging}, Error(ErrorDomain, NoImagesErrorCode, tr("Keyloft found no images associated with the entries"),
+                             tr("No images found to export")));
+    try {
+        deliver(root);
+    } catch (const std::exception& exception) {
+        qCWarning(lcExport) << "An unexpected error occurred:" << exception.what();
+        cleanupURLsAndCompleteOperationWithError({staging},
+                                                 Error(FileErrorDomain, 0, QString::fromUtf8(exception.what())));
+    }
 }
 
 bool OLImageExportOperation::writeTree(const QString& root, bool& found, Error* error) {
@@ -139,18 +180,19 @@ bool OLImageExportOperation::writeTree(const QString& root, bool& found, Error* 
 }
 
 void OLImageExportOperation::deliver(const QString& root) {
-    // The archive is made with owner-only permissions beside the tree.
-    QTemporaryFile archive(QDir(QDir::tempPath()).filePath(RootFolderName + QStringLiteral("-XXXXXX.zip")));
+    // The archive is made with owner-only permissions beside the tree, in the staging folder.
+    const QString staging = QFileInfo(root).absolutePath();
+    QTemporaryFile archive(QDir(staging).filePath(RootFolderName + QStringLiteral("-XXXXXX.zip")));
     if (!archive.open())
         return cleanupURLsAndCompleteOperationWithError(
-            {root},
+            {staging},
             fileSystemError(tr("The archive could not be created: %1").arg(archive.errorString()), archive.fileName()));
     archive.close();
     archive.setAutoRemove(false);
     const QString archivePath = archive.fileName();
     Error error;
     if (!ZipArchiveWriter::writeArchive(root, archivePath, &error))
-        return cleanupURLsAndCompleteOperationWithError({archivePath, root}, error);
+        return cleanupURLsAndCompleteOperationWithError({staging}, error);
 
     QFile source(archivePath);
     ExportFile destination(exportPath());
@@ -164,7 +206,7 @@ void OLImageExportOperation::deliver(const QString& root) {
                      source.error() != QFileDevice::NoError ? source.errorString() : destination.errorString()),
             exportPath());
     source.close();
-    cleanupURLsAndCompleteOperationWithError({archivePath, root}, error);
+    cleanupURLsAndCompleteOperationWithError({staging}, error);
 }
 
 void OLImageExportOperation::cleanupURLsAndCompleteOperationWithError(const QStringList& paths, Error error) {
@@ -174,7 +216,7 @@ void OLImageExportOperation::cleanupURLsAndCompleteOperationWithError(const QStr
             error = removal;
     }
     if (!error) {
-        tellCompleted(Delivery::Direct);
+        tellCompleted(Delivery::Posted);
         return;
     }
     QString reason = error.localizedDescription();
@@ -182,5 +224,5 @@ void OLImageExportOperation::cleanupURLsAndCompleteOperationWithError(const QStr
         reason = error.failureReason();
     if (reason.isEmpty())
         reason = tr("Unknown Reason");
-    tellFailed(ExportException(ExportException::ImageExportFailed, reason), Delivery::Direct);
+    tellFailed(ExportException(ExportException::ImageExportFailed, reason), Delivery::Posted);
 }

@@ -5,9 +5,10 @@
 
 // Exports the file attachments of the entries (every file type, not only images) as one
 // zip archive: they are copied into a folder tree "Keyloft Images/<category>/<entry>/<file>"
-// in the temporary directory, the tree is archived, the archive is delivered to the
-// destination and the temporary items are removed. The run happens on the thread that
-// starts it (the main thread) and calls the delegate directly; it sends no exportStarted.
+// inside a new owner-only staging folder (made with mkdtemp in the user's cache folder), the
+// tree is archived there, the archive is delivered to the destination and the staging folder
+// is removed. It runs on an operation queue's thread and posts its reports to the main thread;
+// it sends no exportStarted.
 class OLImageExportOperation : public OLExportOperation {
     Q_DECLARE_TR_FUNCTIONS(OLImageExportOperation)
 public:
@@ -23,8 +24,10 @@ public:
     QString operationName() const override;
     void main() override;
 
-    // The root of the temporary tree.
-    static QString rootFolderPath();
+    // Where the staging folders ("Keyloft Images-XXXXXX") are made: the user's cache folder.
+    static QString stagingParentPath();
+    // Removes the staging folders that a killed run left; run at start and before each export.
+    static void removeLeftovers();
 
 private:
     // Copies the attachments of every entry into the tree; false with `error` when a folder

@@ -5,6 +5,8 @@
 #include "ExportFile.h"
 #include "Logging.h"
 
+#include <QFileInfo>
+
 namespace {
 QString orElse(const QString& text, const QString& replacement) {
     return text.isEmpty() ? replacement : text;
@@ -15,10 +17,21 @@ void OLPlainTextExportOperation::main() {
     tellStarted(Delivery::Posted);
     const QUrl url = exportURL();
     const QString where = url.toDisplayString(QUrl::PreferLocalFile);
+    // The file is written under a temporary name and put in place at the end: it can be
+    // created when its folder takes a new file, and opened when nothing that is no writable
+    // file stands at its place.
     ExportFile file(exportPath());
     if (!file.open()) {
-        qCWarning(lcExport).noquote() << QStringLiteral("ERROR: unable to create file at URL %1 for export").arg(where);
-        exportFailedWithMessage(tr("Unable to create file at URL %1 for export").arg(where));
+        if (!QFileInfo::exists(exportPath()) && !QFileInfo(exportPath()).isSymLink()) {
+            qCWarning(lcExport).noquote()
+                << QStringLiteral("ERROR: unable to create file at URL %1 for export").arg(where);
+            exportFailedWithMessage(tr("Unable to create file at URL %1 for export").arg(where));
+        } else {
+            qCWarning(lcExport).noquote() << QStringLiteral("ERROR, unable to open file handle for URL %1, error: %2")
+                                                 .arg(where, file.errorString());
+            exportFailedWithMessage(
+                tr("Unable to open file handle for url %1, error: %2").arg(where, file.errorString()));
+        }
         return;
     }
     bool written = true;
@@ -29,6 +42,10 @@ void OLPlainTextExportOperation::main() {
         });
     } catch (const DataModelException& exception) {
         exportFailedWithMessage(exception.reason());
+        return;
+    } catch (const std::exception& exception) {
+        qCWarning(lcExport) << "An unexpected error occurred:" << exception.what();
+        exportFailedWithMessage(QString::fromUtf8(exception.what()));
         return;
     }
     if (!written || !file.commit()) {

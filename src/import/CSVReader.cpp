@@ -32,6 +32,7 @@ void CSVReader::parse(QIODevice& device) {
     m_failed = false;
     m_escapeNext = false;
     m_recordNumber = 0;
+    m_sawText = false;
     if (m_delegate)
         m_delegate->parserDidBeginDocument();
     bool first = true;
@@ -50,8 +51,19 @@ void CSVReader::parse(QIODevice& device) {
             first = false;
             chooseDecoder(chunk);
         }
-        if (!feed(QString(m_decoder.decode(chunk))))
+        const QString text = m_decoder.decode(chunk);
+        m_sawText |= !text.isEmpty();
+        if (m_decoder.hasError()) {
+            fail(notTextError());
             return;
+        }
+        if (!feed(text))
+            return;
+    }
+    if (!m_sawText) {
+        fail(Error(CSVReaderErrorDomain, CSVReaderErrorEmpty,
+                   QCoreApplication::translate("CSVReader", "The file is empty.")));
+        return;
     }
     finish();
 }
@@ -85,24 +97,25 @@ void CSVReader::chooseDecoder(QByteArray& firstChunk) {
         m_decoder = QStringDecoder(QStringConverter::Utf8);
         return;
     }
-    // An incomplete character at the end of the chunk is held back by the probe, not an error.
-    QStringDecoder probe(QStringConverter::Utf8);
-    const QString probed = probe.decode(firstChunk); // the decoding runs on conversion
-    (void)probed;
-    if (!probe.hasError()) {
-        m_decoder = QStringDecoder(QStringConverter::Utf8);
-        return;
-    }
-    qCWarning(lcImport) << "unable to determine stream encoding; assuming MacOSRoman";
-    m_decoder = QStringDecoder("macintosh");
-    if (!m_decoder.isValid())
-        m_decoder = QStringDecoder(QStringConverter::Latin1);
+    // Bytes that are not UTF-8 make the decoder report an error: the file is not text.
+    m_decoder = QStringDecoder(QStringConverter::Utf8);
+}
+
+Error CSVReader::notTextError() {
+    return Error(CSVReaderErrorDomain, CSVReaderErrorNotText,
+                 QCoreApplication::translate("CSVReader",
+                                             "The file is not a text file. Choose the CSV file that was exported."));
 }
 
 bool CSVReader::feed(QStringView text) {
-    for (QChar c : text)
+    for (QChar c : text) {
+        if (c.isNull()) {
+            fail(notTextError());
+            return false;
+        }
         if (!feedChar(c))
             return false;
+    }
     return true;
 }
 
@@ -161,6 +174,7 @@ bool CSVReader::feedChar(QChar c) {
     case State::FieldStart:
         if (c == u'"') {
             m_state = State::Quoted; // the white space before the quote stays in the text
+            m_quoteRecord = m_recordNumber;
             return true;
         }
         if (!isWhiteSpace(c))
@@ -187,9 +201,11 @@ void CSVReader::finish() {
     case State::BetweenRecords:
         break;
     case State::Quoted:
-        // Never closed: the field is dropped, its record ends with the fields before it.
-        endRecord();
-        break;
+        // Never closed: the file was cut off, or a quote is missing; nothing of it is used.
+        fail(Error(CSVReaderErrorDomain, CSVReaderErrorUnterminatedQuote,
+                   QCoreApplication::translate("CSVReader", "The file ends inside a quoted cell that begins in row %1.")
+                       .arg(m_quoteRecord)));
+        return;
     default:
         if (!endField())
             return;

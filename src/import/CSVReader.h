@@ -14,21 +14,27 @@ enum CSVReaderErrorCode {
     CSVReaderErrorUnexpectedDelimiter = 1, // a character after a closing quote
     CSVReaderErrorRecordTooLarge = 2,      // a record beyond the limits below
     CSVReaderErrorUnreadable = 3,          // the file cannot be opened or read
+    // The input is not CSV text at all; the processor raises these as format errors.
+    CSVReaderErrorEmpty = 4,             // no byte beyond a byte-order mark
+    CSVReaderErrorNotText = 5,           // a NUL character or bytes invalid in the encoding
+    CSVReaderErrorUnterminatedQuote = 6, // the input ends inside a quoted field
 };
 
 // A streaming reader of quoted CSV: reads its input in chunks of 512 bytes and reports
 // every record as soon as it is complete.
 //
 // - Encoding: a byte-order mark selects UTF-32 or UTF-16 (either byte order) or UTF-8, the
-//   signature ESC $ ) C selects ISO-2022-KR; otherwise UTF-8, unless the first chunk is not
-//   valid UTF-8, in which case the input is read as Mac OS Roman.
+//   signature ESC $ ) C selects ISO-2022-KR; otherwise UTF-8. Bytes that are not valid in the
+//   encoding, or a NUL character, fail the reader as not a text file; so does an input
+//   without a byte beyond its mark (the file is empty).
 // - Any run of line breaks (LF, VT, FF, CR, NEL, LS, PS) ends one record; blank lines make no
 //   record, but input that begins with a line break yields a first record of one empty field.
 // - A field whose first character after white space is a double quote is quoted: delimiters
 //   and line breaks belong to it, two double quotes stand for one. White space around a
 //   field belongs to its text. A character other than white space, the delimiter or a line
 //   break after the closing quote fails the reader (the record is reported up to there).
-// - A quoted field that never closes runs to the end and is not reported.
+// - A quoted field that never closes fails the reader at the end of the input, naming the
+//   record in which it began.
 //
 // Memory per record is bounded: a record longer than MaximumRecordLength characters or with
 // more than MaximumFieldsPerRecord fields fails the reader with CSVReaderErrorRecordTooLarge
@@ -67,6 +73,7 @@ private:
     bool append(QChar c);
     void fail(const Error& error);
     Error unexpectedCharacterError(QChar found) const;
+    static Error notTextError();
 
     QString m_path;
     CSVReaderDelegate* m_delegate;
@@ -77,6 +84,8 @@ private:
     State m_state = State::RecordStart;
     bool m_escapeNext = false;
     bool m_failed = false;
+    bool m_sawText = false;
+    qint64 m_quoteRecord = 0;
     QString m_field;
     qint64 m_recordNumber = 0;
     qint64 m_fieldIndex = 0;

@@ -112,9 +112,14 @@ void ImportOperation::processorDidReadHeader(MVCSVProcessor* processor, const CS
     for (qsizetype i = 0; i < header.size(); ++i) {
         if (isReservedPosition(i))
             continue;
-        const QString name = header.at(i).value_or(QString());
-        if (!m_labels.contains(name))
-            m_labels.insert(name, DMType::typeWithName(name));
+        const QString text = header.at(i).value_or(QString());
+        if (m_labels.contains(text))
+            continue;
+        // A qualified header ("Username [text, masked]") names the label by name, mode and
+        // masking, as our export writes labels that share a name; a bare one by name alone.
+        const KeyloftCSVFormat::LabelColumn column = KeyloftCSVFormat::parseLabelHeader(text);
+        m_labels.insert(text, column.mode ? DMType::findOrCreateTypeWithName(column.name, *column.mode, column.masked)
+                                          : DMType::typeWithName(text));
     }
     postIncrement();
 }
@@ -147,6 +152,9 @@ void ImportOperation::processorDidReadRow(MVCSVProcessor* processor, const CSVRo
     if (m_columns[NoteEntry].present) {
         const QString text = *cell(NoteEntry);
         entry = DMEntry::entryWithNote(m_useKeyloftCSV ? KeyloftCSVFormat::unescapeInnerFieldSeparator(text) : text);
+        // The Entry cell carries the note's own name, which need not be its text's first line.
+        if (const CSVCell name = cell(Entry); name && !name->isEmpty())
+            entry->setName(*name);
     } else {
         entry = DMEntryPtr::create(DMEntry::EntryTypeEntry);
         if (const CSVCell name = cell(Entry))
@@ -170,8 +178,13 @@ void ImportOperation::processorDidReadRow(MVCSVProcessor* processor, const CSVRo
     if (m_columns[EntryIcon].present && listedIcon(cell(EntryIcon)))
         entry->setImage(*cell(EntryIcon));
 
-    const DMCategoryPtr category = DMCategory::categoryWithName(*cell(Category));
-    if (m_columns[CategoryIcon].present && listedIcon(cell(CategoryIcon)) && *cell(CategoryIcon) != category->image())
+    // Our export writes an entry without a category with empty Category and Category Icon
+    // cells, while every category it writes has an icon: such a row stays without one.
+    const bool uncategorized =
+        cell(Category)->isEmpty() && m_columns[CategoryIcon].present && cell(CategoryIcon)->isEmpty();
+    const DMCategoryPtr category = uncategorized ? DMCategoryPtr() : DMCategory::categoryWithName(*cell(Category));
+    if (category && m_columns[CategoryIcon].present && listedIcon(cell(CategoryIcon)) &&
+        *cell(CategoryIcon) != category->image())
         category->updateAttribute(QStringLiteral("image"), *cell(CategoryIcon), false);
 
     entry->setCategory(category);

@@ -3,17 +3,18 @@
 #include "CSVColumnKinds.h"
 #include "ISDataFormatException.h"
 #include "ImportException.h"
+#include "KeyloftCSVFormat.h"
 
 #include <QCoreApplication>
 
 namespace {
-enum ColumnKind { Title, Type, Excluded, Other };
+enum ColumnKind { Title, Type, Favorite, Archived, Other };
 
 const CSVColumnKinds& columnKinds() {
     static const CSVColumnKinds kinds({{QStringLiteral("Title"), Title},
                                        {QStringLiteral("Type"), Type},
-                                       {QStringLiteral("Favorite"), Excluded},
-                                       {QStringLiteral("Archived"), Excluded}},
+                                       {QStringLiteral("Favorite"), Favorite},
+                                       {QStringLiteral("Archived"), Archived}},
                                       Qt::CaseInsensitive, Other);
     return kinds;
 }
@@ -56,6 +57,8 @@ MV1PasswordImportOperation::LabelRule MV1PasswordImportOperation::labelRuleForCo
 void MV1PasswordImportOperation::startFile() {
     m_entryColumnIndex = -1;
     m_categoryColumnIndex = -1;
+    m_favoriteColumnIndex = -1;
+    m_archivedColumnIndex = -1;
     m_columnsToExclude.clear();
 }
 
@@ -69,8 +72,12 @@ void MV1PasswordImportOperation::readHeader(const CSVRow& header) {
     const QList<int> kinds = columnKinds().kindsOf(header);
     m_entryColumnIndex = CSVColumnKinds::lastIndexOf(kinds, Title);
     m_categoryColumnIndex = CSVColumnKinds::lastIndexOf(kinds, Type);
+    // Favorite and Archived say something about the item, not a value of it: they make no
+    // label of their own.
+    m_favoriteColumnIndex = CSVColumnKinds::lastIndexOf(kinds, Favorite);
+    m_archivedColumnIndex = CSVColumnKinds::lastIndexOf(kinds, Archived);
     for (qsizetype i = 0; i < kinds.size(); ++i)
-        if (kinds.at(i) == Excluded)
+        if (kinds.at(i) == Favorite || kinds.at(i) == Archived)
             m_columnsToExclude.insert(i);
     if (m_entryColumnIndex < 0)
         throw ISDataFormatException(QStringLiteral("Header row missing a column named Title"));
@@ -112,5 +119,11 @@ void MV1PasswordImportOperation::readRow(const CSVRow& row) {
             label = DMType::findOrCreateTypeWithName(tr("Unknown"), DMModePlainText, false);
         addField(*entry, label, *row.at(i));
     }
+    // 1Password writes "true" or "false" (older versions 1 or 0).
+    if (const CSVCell favorite = cellAt(row, m_favoriteColumnIndex))
+        entry->setIs_favorite(KeyloftCSVFormat::favoriteValue(*favorite));
+    if (const CSVCell archived = cellAt(row, m_archivedColumnIndex);
+        archived && KeyloftCSVFormat::favoriteValue(*archived))
+        addField(*entry, label("Archived"), tr("Yes"));
     saveEntry(*entry, typeCell ? DMCategory::categoryWithName(*typeCell) : m_defaultCategory.get());
 }

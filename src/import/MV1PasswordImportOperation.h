@@ -6,7 +6,8 @@
 #include <QSet>
 
 // Imports the CSV export of 1Password by its header: the Title column names the entry, the
-// Type column its category, the Favorite and Archived columns are dropped, and every other
+// Type column its category, the Favorite column marks favourites, an item the Archived column
+// marks gets an "Archived" field, and every other
 // column gives fields of a label named after it (a few known names get a fixed label with a
 // suitable mode). A reader failure reaches the delegate as the reader's own error.
 class MV1PasswordImportOperation : public VendorCSVImportOperation {
@@ -38,6 +39,8 @@ private:
 
     qsizetype m_entryColumnIndex = -1;
     qsizetype m_categoryColumnIndex = -1;
+    qsizetype m_favoriteColumnIndex = -1;
+    qsizetype m_archivedColumnIndex = -1;
     QSet<qsizetype> m_columnsToExclude;
     CSVRow m_headerRow;
     QHash<QString, DMTypePtr> m_labels; // by the column's name

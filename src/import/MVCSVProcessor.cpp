@@ -63,6 +63,11 @@ void MVCSVProcessor::parserDidEndDocument() {
 }
 
 void MVCSVProcessor::parserDidFailWithError(const Error& error) {
+    // Input that is no CSV text at all is malformed data, whichever importer reads it.
+    if (error.domain() == CSVReaderErrorDomain &&
+        (error.code() == CSVReaderErrorEmpty || error.code() == CSVReaderErrorNotText ||
+         error.code() == CSVReaderErrorUnterminatedQuote))
+        throw ISDataFormatException(error.localizedDescription());
     if (m_delegate)
         m_delegate->processorDidFailWithError(this, error);
 }

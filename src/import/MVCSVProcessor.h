@@ -10,7 +10,8 @@
 // Reads a CSV file through the streaming reader and hands its header and rows to a
 // delegate. With a header, the header may hold no null cell and, while validateColumnCount
 // is on, every row must have as many cells as the header; either failure raises
-// ISDataFormatException out of process(), and no further event is delivered.
+// ISDataFormatException out of process(), and no further event is delivered. So does input
+// that is not CSV text: an empty file, one that is not text, one cut inside a quoted cell.
 class MVCSVProcessor : private CSVReaderDelegate {
 public:
     // The delegate is not owned; setDelegate(nullptr) drops further events.

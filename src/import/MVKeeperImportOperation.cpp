@@ -6,7 +6,9 @@
 
 namespace {
 enum Column { Folder, Title, Login, Password, Website, Notes, SharedFolder, FirstCustomField };
-}
+// Keeper's custom field of an item's one-time-password address (otpauth://...).
+const QString OneTimeCodeField = QStringLiteral("TFC:Keeper");
+} // namespace
 
 MVKeeperImportOperation::MVKeeperImportOperation(const QUrl& fileURL)
     : VendorCSVImportOperation(fileURL, {.statisticsAction = StatisticsAction,
@@ -44,7 +46,11 @@ void MVKeeperImportOperation::readRow(const CSVRow& row) {
         if (const CSVCell shared = cellAt(row, SharedFolder); !category && hasValue(shared))
             category = DMCategory::categoryWithName(*shared);
         for (const ImportTextRules::LabelledValue& pair : ImportTextRules::labelValuePairs(row, FirstCustomField))
-            addField(*entry, DMType::typeWithName(pair.label), pair.value);
+            addField(*entry,
+                     pair.label == OneTimeCodeField
+                         ? label("2-Step Code", DMModeTOTPMode, DMMode::isMaskedByDefault(DMModeTOTPMode))
+                         : DMType::typeWithName(pair.label),
+                     pair.value);
     }
     saveEntry(*entry, category ? category : m_unfiled.get());
 }

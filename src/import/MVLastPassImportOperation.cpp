@@ -8,6 +8,10 @@
 namespace {
 const QString SecureNoteMarker = QStringLiteral("http://sn");
 const QStringList SkippedNoteKeys{QStringLiteral("Language")};
+// Values of a typed note that are secrets, shown masked: a card's number and code, PINs.
+const QStringList SecretNoteKeys{QStringLiteral("Security Code"), QStringLiteral("PIN"), QStringLiteral("Pin")};
+const QString CardNoteType = QStringLiteral("NoteType:Credit Card");
+const QString CardNumberKey = QStringLiteral("Number");
 
 const CSVColumnKinds& columnKinds() {
     using L = MVLastPassImportOperation;
@@ -64,11 +68,15 @@ void MVLastPassImportOperation::addNoteFields(DMEntry& entry, const QString& tex
         addField(entry, m_labels.note, text);
         return;
     }
-    for (const ImportTextRules::LabelledValue& item : *typed)
+    const bool card = text.section(u'\n', 0, 0).trimmed() == CardNoteType;
+    for (const ImportTextRules::LabelledValue& item : *typed) {
+        const bool secret = SecretNoteKeys.contains(item.label) || (card && item.label == CardNumberKey);
         addField(entry,
                  item.note ? DMType::findOrCreateTypeWithName(item.label, DMModeNoteMode, false)
+                 : secret  ? DMType::typeWithName(item.label, true)
                            : DMType::typeWithName(item.label),
                  item.value);
+    }
 }
 
 void MVLastPassImportOperation::readRow(const CSVRow& row) {

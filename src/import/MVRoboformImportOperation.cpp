@@ -43,15 +43,19 @@ void MVRoboformImportOperation::readRow(const CSVRow& row) {
     const bool noLoginData =
         addColumnFields(*entry, row,
                         {{Website, m_labels.website}, {Login, m_labels.login}, {Password, m_labels.password}}) == 0;
-    addColumnFields(*entry, row, {{Note, m_labels.note}});
 
     DMCategoryPtr category;
     if (const CSVCell& folder = row.at(Folder); hasValue(folder)) {
+        addColumnFields(*entry, row, {{Note, m_labels.note}});
         category = DMCategory::categoryWithName(folder->startsWith(u'/') ? folder->mid(1) : *folder);
     } else if (noLoginData) {
-        // Held twice on purpose: once under the Note label, once as the note's own text.
+        // A Safenote: its text once, as the note's own text, and its own name when it has one.
         makeNote(*entry, row.at(Note).value_or(QString()));
+        if (hasValue(row.at(Name)))
+            entry->setName(*row.at(Name));
         category = m_roboformNotesCat.get();
+    } else {
+        addColumnFields(*entry, row, {{Note, m_labels.note}});
     }
     saveEntry(*entry, category ? category : m_unfiled.get());
 }

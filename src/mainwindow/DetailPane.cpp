@@ -1,6 +1,7 @@
 #include "DetailPane.h"
 
 #include "OLEditingViewController.h"
+#include "OLImageViewController.h"
 #include "OLNoteViewController.h"
 
 #include <QLabel>
@@ -8,14 +9,13 @@
 
 DetailPane::DetailPane(OLEditingViewController* entryEditor, OLNoteViewController* noteEditor, QWidget* parent)
     : QWidget(parent), m_entryEditor(entryEditor), m_noteEditor(noteEditor), m_noEntryView(new QLabel(this)),
-      m_imageView(new QLabel(this)), m_stack(new QStackedLayout(this)) {
+      m_imageView(new OLImageViewController(DMFileAttachmentPtr(), this)), m_stack(new QStackedLayout(this)) {
     setObjectName(QStringLiteral("splitViewEntryPanel"));
     auto* empty = static_cast<QLabel*>(m_noEntryView);
     empty->setObjectName(QStringLiteral("noEntryView"));
     empty->setText(tr("No Entry Selected"));
     empty->setAlignment(Qt::AlignCenter);
     m_imageView->setObjectName(QStringLiteral("imageView"));
-    m_imageView->setAlignment(Qt::AlignCenter);
     m_stack->addWidget(m_noEntryView);
     m_stack->addWidget(m_entryEditor);
     m_stack->addWidget(m_noteEditor);
@@ -29,8 +29,23 @@ void DetailPane::showEntryView() { show(View::Entry, m_entryEditor); }
 
 void DetailPane::showNoteView() { show(View::Note, m_noteEditor); }
 
+QWidget* DetailPane::imageView() const {
+    return m_imageView;
+}
+
 void DetailPane::showImageView(const DMEntryPtr& entry) {
-    m_imageView->setText(entry ? entry->name() : QString());
+    DMFileAttachmentPtr picture;
+    if (entry)
+        for (const DMFileAttachmentPtr& attachment : entry->attachments())
+            if (attachment->fileType() == 0) {
+                picture = attachment;
+                break;
+            }
+    if (m_imageView->isEditing())
+        m_imageView->stopEditing();
+    m_imageView->undoStack()->clear();
+    m_imageView->setAttachment(picture);
+    m_imageView->load();
     show(View::Image, m_imageView);
 }
 

@@ -6,6 +6,7 @@
 #include <QWidget>
 
 class OLEditingViewController;
+class OLImageViewController;
 class OLNoteViewController;
 class QLabel;
 class QStackedLayout;
@@ -23,14 +24,15 @@ public:
     OLEditingViewController* entryEditor() const { return m_entryEditor; }
     OLNoteViewController* noteEditor() const { return m_noteEditor; }
     QWidget* noEntryView() const { return m_noEntryView; }
-    QWidget* imageView() const { return m_imageView; }
+    QWidget* imageView() const;
+    OLImageViewController* imageViewController() const { return m_imageView; }
 
     View currentView() const { return m_view; }
     QWidget* currentDataView() const;
 
     void showEntryView();
     void showNoteView();
-    // The image entry's name stands in for its picture.
+    // The image entry's picture: its first image attachment.
     void showImageView(const DMEntryPtr& entry);
     void showEmptySelectionView();
 
@@ -40,7 +42,7 @@ private:
     OLEditingViewController* m_entryEditor;
     OLNoteViewController* m_noteEditor;
     QWidget* m_noEntryView;
-    QLabel* m_imageView;
+    OLImageViewController* m_imageView;
     QStackedLayout* m_stack;
     View m_view = View::Empty;
 };

@@ -14,6 +14,7 @@
 #include "OLEntriesSearchResultsGroupRow.h"
 #include "OLEntryViewController.h"
 #include "OLFieldsTableView.h"
+#include "OLImageViewController.h"
 #include "OLNoteViewController.h"
 #include "OLTableView.h"
 #include "SearchHitHighlight.h"
@@ -408,6 +409,24 @@ void EditWindowContent::showNoteView(const DMEntryPtr& entry) {
     m_detailPane->showNoteView();
 }
 
+void EditWindowContent::stopEditingImage() {
+    OLImageViewController* viewer = m_detailPane->imageViewController();
+    if (!viewer->isEditing())
+        return;
+    viewer->stopEditing();
+    // The viewer changes the picture; the window stores it once editing ends.
+    const DMFileAttachmentPtr picture = viewer->attachment();
+    if (!picture || !picture->isDirty())
+        return;
+    try {
+        picture->setEndSessionWhenSaving(true);
+        picture->save();
+    } catch (const DataModelException& failure) {
+        qCWarning(lcMainWindow).noquote() << "Could not save the changed picture:" << failure.what();
+    }
+    viewer->undoStack()->clear();
+}
+
 void EditWindowContent::showImageView(const DMEntryPtr& entry) {
     recordTouchIfWanted(entry, true);
     m_detailPane->showImageView(entry);
@@ -706,6 +725,10 @@ void EditWindowContent::editEntry() {
                                           ? static_cast<OLEditingViewController*>(m_detailPane->noteEditor())
                                           : m_detailPane->entryEditor();
     if (entry->type() == DMEntry::EntryTypeImage) {
+        if (m_isEditing)
+            m_detailPane->imageViewController()->startEditing();
+        else
+            stopEditingImage();
         m_blocking->finish();
     } else if (m_isEditing) {
         editor->startEditing();
@@ -728,6 +751,8 @@ void EditWindowContent::endEditingWithCompletion(std::function<void()> completio
     }
     const DMEntryPtr entry = m_selectedEntry;
     bool editorSaves = false;
+    if (entry && entry->type() == DMEntry::EntryTypeImage)
+        stopEditingImage();
     if (entry && entry->type() == DMEntry::EntryTypeEntry && m_detailPane->entryEditor()->isEditing()) {
         editorSaves = true;
         m_detailPane->entryEditor()->stopEditing();

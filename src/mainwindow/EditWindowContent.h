@@ -131,6 +131,8 @@ private:
     void showEntryView(const DMEntryPtr& entry);
     void showNoteView(const DMEntryPtr& entry);
     void showImageView(const DMEntryPtr& entry);
+    // Leaves editing of the shown picture and stores it when it changed.
+    void stopEditingImage();
     void showEmptySelectionView();
     void recordTouchIfWanted(const DMEntryPtr& entry, bool image);
     void saveEntrySelection(const DMEntryPtr& entry);

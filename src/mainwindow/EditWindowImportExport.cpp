@@ -329,7 +329,7 @@ QPushButton* EditWindowImportExport::importButtonOK() const {
 
 void EditWindowImportExport::showImportSheet() {
     m_importValue = 0;
-    importProgressIndicator()->setRange(0, int(std::ceil(m_importMaximum)));
+    importProgressIndicator()->setRange(0, barMaximum(m_importMaximum));
     importProgressIndicator()->setValue(0);
     importStatusLabel()->setText(tr("Importing..."));
     m_importSheet->begin();
@@ -347,6 +347,12 @@ int EditWindowImportExport::implementedOptionalMethods() const {
     return ImportStarted | ImportIncrementedBy | ImportProgressShouldUseMaximumValue;
 }
 
+// A file of no records asks for a maximum of 0, which a bar would draw as busy: it keeps a
+// range of one step, full once the import has completed.
+int EditWindowImportExport::barMaximum(double maximum) {
+    return std::max(1, int(std::ceil(maximum)));
+}
+
 void EditWindowImportExport::importStarted() {
     if (m_document)
         m_document->stopEndSessionPolling();
@@ -354,7 +360,7 @@ void EditWindowImportExport::importStarted() {
 
 void EditWindowImportExport::importProgressShouldUseMaximumValue(float maximum) {
     m_importMaximum = double(maximum);
-    importProgressIndicator()->setMaximum(int(std::ceil(m_importMaximum)));
+    importProgressIndicator()->setMaximum(barMaximum(m_importMaximum));
 }
 
 // A bar holds no more than its maximum: steps beyond it leave it full.
@@ -570,8 +576,8 @@ void EditWindowImportExport::performExportImages(int type) {
         }
         self->showProgressSheetWithMessage(exportProgressMessage(type, true));
         operation->setDelegate(self.data());
-        // Runs here, on the main thread, to its end.
-        operation->main();
+        // Away from the interface, which stays responsive while the archive is written.
+        self->m_queue->addOperation(operation);
     });
 }
 

@@ -106,6 +106,7 @@ public:
     static inline const QString ExportHelpAddress = QStringLiteral("https://keyloft.example.org/help/export/");
 
 private:
+    static int barMaximum(double maximum);
     template <class Operation> void showChooser(const char* title, const char* message, const QStringList& fileTypes);
     void chooseImportFile(const OpenPanelRequest& request,
                           std::function<std::shared_ptr<ImportOperationBase>(const QUrl&)> make);

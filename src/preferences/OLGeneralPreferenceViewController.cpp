@@ -11,6 +11,7 @@
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QKeySequenceEdit>
+#include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -25,6 +26,10 @@ OLGeneralPreferenceViewController::OLGeneralPreferenceViewController(QWidget* pa
     m_journalSortPopUpButton->addItem(tr("Date Modified"), qlonglong(1));
     m_enablePwnedReviewCheckbox = new QCheckBox(tr("Check passwords against known data breaches"), this);
     auto* learnMoreAgent = new QPushButton(tr("Learn More…"), this);
+    m_hotKeyUnavailableLabel = new QLabel(this);
+    m_hotKeyUnavailableLabel->setObjectName(QStringLiteral("hotKeyUnavailableLabel"));
+    m_hotKeyUnavailableLabel->setWordWrap(true);
+    m_hotKeyUnavailableLabel->hide();
     auto* learnMoreStats = new QPushButton(tr("About Anonymous Statistics…"), this);
 
     auto* agentRow = new QHBoxLayout;
@@ -33,6 +38,7 @@ OLGeneralPreferenceViewController::OLGeneralPreferenceViewController(QWidget* pa
     auto* form = new QFormLayout;
     form->addRow(agentRow);
     form->addRow(tr("Quick access hot key:"), m_recorderControl);
+    form->addRow(m_hotKeyUnavailableLabel);
     form->addRow(m_noteDataDetectionCheckbox);
     form->addRow(m_fixedWidthFontCheckbox);
     form->addRow(tr("Journal order:"), m_journalSortPopUpButton);
@@ -74,6 +80,9 @@ void OLGeneralPreferenceViewController::viewWillAppear() {
     if (m_defaults.boolForKey(OLPreferenceLaunchAtLoginKey) && !(delegate && delegate->isHelperAgentRunning()))
         m_defaults.setBool(OLPreferenceLaunchAtLoginKey, false);
     showHotKey(OLHotKeyCombination::fromPlist(m_defaults.dictionaryForKey(OLSidewickAgentHotKeyPreferenceKey)));
+    const QString unavailable = delegate ? delegate->hotKeyUnavailableReason() : QString();
+    m_hotKeyUnavailableLabel->setText(unavailable);
+    m_hotKeyUnavailableLabel->setVisible(!unavailable.isEmpty());
 }
 
 void OLGeneralPreferenceViewController::showHotKey(const OLHotKeyCombination& combination) {

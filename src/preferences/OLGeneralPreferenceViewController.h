@@ -6,6 +6,7 @@
 class QCheckBox;
 class QComboBox;
 class QKeySequenceEdit;
+class QLabel;
 class UserDefaults;
 
 inline const QString OLPreferenceLaunchAtLoginKey = QStringLiteral("OLPreferenceLaunchAtLoginKey");
@@ -28,6 +29,8 @@ public:
     QCheckBox* launchAtLoginCheckbox() const { return m_launchAtLoginCheckbox; }
     QCheckBox* noteDataDetectionCheckbox() const { return m_noteDataDetectionCheckbox; }
     QCheckBox* fixedWidthFontCheckbox() const { return m_fixedWidthFontCheckbox; }
+    // Says when the hot key cannot work in this session; hidden otherwise.
+    QLabel* hotKeyUnavailableLabel() const { return m_hotKeyUnavailableLabel; }
 
     // The modifiers a recorded hot key may carry.
     static Qt::KeyboardModifiers allowedModifierFlags();
@@ -53,4 +56,5 @@ private:
     QCheckBox* m_launchAtLoginCheckbox = nullptr;
     QCheckBox* m_noteDataDetectionCheckbox = nullptr;
     QCheckBox* m_fixedWidthFontCheckbox = nullptr;
+    QLabel* m_hotKeyUnavailableLabel = nullptr;
 };

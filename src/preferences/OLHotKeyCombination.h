@@ -20,6 +20,17 @@ struct OLHotKeyCombination {
     QVariantMap plist() const;
     bool isValid() const { return keyCode >= 0 && modifiers > 0; }
 
+    // The default hot key here: Control+Alt+Backslash. (The old default, key code 42 with
+    // modifiers 0x23FF, was a virtual key code and modifier flags of another system.)
+    static OLHotKeyCombination linuxDefault();
+    // A stored value in that other system's encoding (modifier bits beyond the four carried
+    // here, as in 0x23FF) becomes this system's: the same key as a Qt key and the four
+    // modifiers, or the default when the key is unknown. Runs once (a stored flag guards it);
+    // answers whether it changed the stored value.
+    static bool convertStoredValueOnce(class UserDefaults& defaults);
+    // The Qt key of one of that system's virtual key codes, or -1.
+    static int qtKeyForVirtualKeyCode(int virtualKeyCode);
+
     // The recorder's converters between the keyboard's modifiers and the hot-key encoding.
     // Only Shift, Control, Option (Alt) and Command (Meta) are carried.
     static int hotKeyFlags(Qt::KeyboardModifiers modifiers);

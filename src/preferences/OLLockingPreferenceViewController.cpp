@@ -143,8 +143,14 @@ void OLLockingPreferenceViewController::viewDidDisappear() {
 }
 
 void OLLockingPreferenceViewController::postSettingsAction(int action) const {
-    MVStatisticsMessenger::sharedMessenger().postString(MVStatisticsMessenger::nameForStatisticsAction(action),
-                                                        StatisticsType);
+    // The settings of the pane: the chosen interval (null when none is chosen) and the switch.
+    const QVariantMap interval = selectedTimerInterval();
+    const OLPreferencesDelegate* delegate = OLPreferencesDelegate::shared();
+    MVStatisticsMessenger::sharedMessenger().postObject(
+        {{QStringLiteral("action"), MVStatisticsMessenger::nameForStatisticsAction(action)},
+         {QStringLiteral("timer_interval"), interval.isEmpty() ? QVariant() : interval.value(NumberKey)},
+         {QStringLiteral("autolock_enabled"), delegate && delegate->isAutolockEnabled()}},
+        StatisticsType);
 }
 
 void OLLockingPreferenceViewController::toggleAutolock() {
@@ -228,9 +234,7 @@ void OLLockingPreferenceViewController::addLoginPassword(std::shared_ptr<MVKeych
     // nothing to keep, and an empty item would only fail at the next unlock.
     auto password = std::make_shared<SecureBytes>();
     if (SealbaseManager* manager = SealbaseManager::sharedManager()) {
-        QString cached = manager->cachedPassword();
-        *password = SecureBytes::fromString(cached);
-        wipeString(cached);
+        *password = manager->cachedPassword();
     }
     if (password->isEmpty()) {
         qCWarning(lcPreferences) << "No open database: the keychain item for login preference is not added";

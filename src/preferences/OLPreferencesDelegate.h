@@ -29,4 +29,6 @@ public:
     virtual void launchAtLogin(bool enabled) { (void)enabled; }
     // Announces the hot key (its stored form) to the agent.
     virtual void registerHotKey(const QVariantMap& combination) { (void)combination; }
+    // Why the hot key and typing cannot work in this session (Wayland without X11), or empty.
+    virtual QString hotKeyUnavailableReason() const { return {}; }
 };

@@ -251,14 +251,13 @@ void MVPasswordGeneratorPanelController::windowWillClose() {
 
 void MVPasswordGeneratorPanelController::passwordGenerated(const QVariantMap& userInfo) {
     // Sizes and the type only: nothing of the password itself.
-    const QString report =
-        QStringLiteral(R"({"action":"%1","password_length":%2,"set_size":%3,"omit_chars":%4,"character_set":%5})")
-            .arg(MVStatisticsMessenger::nameForStatisticsAction(StatisticsPasswordGenerated))
-            .arg(userInfo.value(MVPasswordGeneratedLengthKey).toInt())
-            .arg(userInfo.value(MVPasswordGeneratedSetSizeKey).toInt())
-            .arg(userInfo.value(MVPasswordGeneratedExcludeKey).toInt())
-            .arg(userInfo.value(MVPasswordGeneratedTypeKey).toInt());
-    MVStatisticsMessenger::sharedMessenger().postString(report, StatisticsType);
+    MVStatisticsMessenger::sharedMessenger().postObject(
+        {{QStringLiteral("action"), MVStatisticsMessenger::nameForStatisticsAction(StatisticsPasswordGenerated)},
+         {QStringLiteral("password_length"), userInfo.value(MVPasswordGeneratedLengthKey).toInt()},
+         {QStringLiteral("set_size"), userInfo.value(MVPasswordGeneratedSetSizeKey).toInt()},
+         {QStringLiteral("omit_chars"), userInfo.value(MVPasswordGeneratedExcludeKey).toInt()},
+         {QStringLiteral("character_set"), userInfo.value(MVPasswordGeneratedTypeKey).toInt()}},
+        StatisticsType);
 }
 
 bool MVPasswordGeneratorPanelController::eventFilter(QObject* watched, QEvent* event) {

@@ -1,17 +1,655 @@
 #include "OLHotKeyPanelController.h"
 
+#include "ApplicationDelegate.h"
+#include "DMCategory.h"
+#include "DMNotifications.h"
+#include "DataModelException.h"
+#include "Logging.h"
+#include "MVBioAuthConfiguration.h"
+#include "MVBiometryStatus.h"
+#include "MVBundledURLHandler.h"
+#include "MVEraseboard.h"
+#include "MVKeychainItem.h"
+#include "MVStatisticsMessenger.h"
+#include "MainThread.h"
+#include "NotificationCenter.h"
+#include "OLHKAutoType.h"
+#include "OLHKEntryScripts.h"
+#include "X11Typist.h"
+#include "SecureBytes.h"
+#include "UserDefaults.h"
+#include "sealbase/SealbaseManager.h"
+#include "ui_OLHotKeyPanel.h"
+
+#include <QApplication>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QPointer>
+#include <QPropertyAnimation>
+#include <QScreen>
+#include <QStandardItemModel>
+#include <QThreadPool>
+
+#include <algorithm>
+
+namespace {
+const QString WillLockNotification = QStringLiteral("OLApplicationWillLockNotification");
+const QString DidUnlockNotification = QStringLiteral("OLApplicationDidUnlockNotification");
+constexpr int EntryRole = Qt::UserRole + 1;
+// Statistics actions: the panel shown, an address opened, a value typed.
+constexpr int StatisticsPanelShown = 61;
+constexpr int StatisticsOpenedAddress = 68;
+constexpr int StatisticsTyped = 69;
+constexpr int StatisticsType = 3;
+
+void report(int action) {
+    MVStatisticsMessenger::sharedMessenger().postString(MVStatisticsMessenger::nameForStatisticsAction(action),
+                                                        StatisticsType);
+}
+
+void sortResults(QList<DMEntryPtr>& entries) {
+    std::stable_sort(entries.begin(), entries.end(), [](const DMEntryPtr& a, const DMEntryPtr& b) {
+        if (a->isFavorite() != b->isFavorite())
+            return a->isFavorite();
+        return QString::localeAwareCompare(a->name().toLower(), b->name().toLower()) < 0;
+    });
+}
+} // namespace
+
 OLHotKeyPanelController::OLHotKeyPanelController(QObject* parent)
-    : WindowController(QStringLiteral("OLHotKeyPanel"), parent) {}
+    : WindowController(QStringLiteral("OLHotKeyPanel"), parent), m_autoType(std::make_unique<OLHKAutoType>()) {
+    connect(m_autoType.get(), &OLHKAutoType::finished, this, [this](bool typed, const QString& error) {
+        if (typed)
+            report(StatisticsTyped);
+        else
+            qCWarning(lcQuickAccess).noquote() << "Nothing more typed:" << error;
+        emit typingFinished(typed, error);
+    });
+    NotificationCenter& center = NotificationCenter::defaultCenter();
+    center.addObserver(WillLockNotification, nullptr, this, [this](const Notification&) {
+        clearContents();
+        m_autoType->cancel();
+        if (isWindowLoaded()) {
+            m_ui->passwordField->clear();
+            setCurrentView(ContentView::Login);
+        }
+        orderOut();
+    });
+    center.addObserver(DidUnlockNotification, nullptr, this, [this](const Notification&) {
+        if (!isWindowLoaded())
+            return;
+        setCurrentView(ContentView::Results);
+        m_ui->searchField->setFocus();
+    });
+    center.addObserver(DataModelModifiedNotificationName, nullptr, this,
+                       [this](const Notification&) { m_entriesTableNeedsReload = true; });
+}
+
+OLHotKeyPanelController::~OLHotKeyPanelController() {
+    NotificationCenter::defaultCenter().removeObserversFor(this);
+}
+
+std::unique_ptr<QWidget> OLHotKeyPanelController::loadWindow() {
+    // Frameless over other applications; its own raised frame marks its edge.
+    auto panel = std::make_unique<QFrame>(nullptr, Qt::Window | Qt::FramelessWindowHint);
+    m_ui = std::make_unique<Ui::OLHotKeyPanel>();
+    m_ui->setupUi(panel.get());
+    return panel;
+}
+
+void OLHotKeyPanelController::windowDidLoad() {
+    QWidget* panel = window();
+    panel->setFixedWidth(520);
+    m_resultsModel = new QStandardItemModel(panel);
+    m_fieldsModel = new QStandardItemModel(panel);
+    m_ui->entriesTableView->setModel(m_resultsModel);
+    m_ui->fieldsTableView->setModel(m_fieldsModel);
+    m_ui->progressSpinner->hide();
+    m_ui->messageLabel->hide();
+    for (QObject* watched : std::initializer_list<QObject*>{panel, m_ui->searchField, m_ui->entriesTableView,
+                                                            m_ui->fieldsTableView, m_ui->passwordField})
+        watched->installEventFilter(this);
+    connect(m_ui->searchField, &QLineEdit::textEdited, this, [this](const QString& text) {
+        m_searchString = text;
+        if (!isDatabaseUnlocked()) {
+            orderOut();
+            qCWarning(lcQuickAccess) << "Sealbase is locked, cannot search database, shutting down hot key window";
+            return;
+        }
+        populateSearchResults();
+    });
+    connect(m_ui->passwordField, &QLineEdit::returnPressed, this, &OLHotKeyPanelController::submitPassword);
+    connect(m_ui->unlockButton, &QPushButton::clicked, this, &OLHotKeyPanelController::submitPassword);
+    connect(m_ui->biometryButton, &QPushButton::clicked, this, &OLHotKeyPanelController::loginWithBiometry);
+    connect(m_ui->backButton, &QPushButton::clicked, this, &OLHotKeyPanelController::goBackToResults);
+    connect(m_ui->editButton, &QPushButton::clicked, this, &OLHotKeyPanelController::editEntry);
+    connect(m_ui->entriesTableView, &QListView::activated, this, [this] { fireDefaultAction(); });
+    connect(m_ui->fieldsTableView, &QTableView::activated, this, [this] { useSelectedField(); });
+    m_currentView = ContentView::Results;
+    m_ui->placeholderView->setCurrentWidget(m_ui->resultsView);
+    setWindowLevel(m_windowLevel);
+}
 
 void OLHotKeyPanelController::setWindowLevel(int level) {
     m_windowLevel = level;
+    if (!isWindowLoaded())
+        return;
     QWidget* w = window();
     const bool onTop = level > 0;
     if (w->windowFlags().testFlag(Qt::WindowStaysOnTopHint) != onTop)
         w->setWindowFlag(Qt::WindowStaysOnTopHint, onTop);
 }
 
+bool OLHotKeyPanelController::isDatabaseUnlocked() const {
+    SealbaseManager* manager = SealbaseManager::sharedManager();
+    return manager && manager->isDatabaseUnlocked();
+}
+
+QString OLHotKeyPanelController::message() const {
+    return m_ui && m_ui->messageLabel->isVisible() ? m_ui->messageLabel->text() : QString();
+}
+
+DMEntryPtr OLHotKeyPanelController::selectedEntry() const {
+    if (!m_ui)
+        return {};
+    const QModelIndex index = m_ui->entriesTableView->currentIndex();
+    const int row = index.isValid() ? index.data(EntryRole).toInt() : -1;
+    return row >= 0 && row < m_searchResults.size() ? m_searchResults.at(row) : DMEntryPtr();
+}
+
+DMFieldPtr OLHotKeyPanelController::selectedField() const {
+    if (!m_ui || !m_detailsEntry)
+        return {};
+    const int row = m_ui->fieldsTableView->currentIndex().row();
+    const QList<DMFieldPtr>& fields = m_detailsEntry->fields();
+    return row >= 0 && row < fields.size() ? fields.at(row) : DMFieldPtr();
+}
+
+// Showing and hiding.
+
+void OLHotKeyPanelController::showWindow() {
+    QWidget* panel = window();
+    if (!panel->isVisible())
+        m_previousWindow = m_autoType->focusedWindow();
+    report(StatisticsPanelShown);
+    showMessage(QString());
+    if (isDatabaseUnlocked()) {
+        if (m_currentView == ContentView::Login)
+            setCurrentView(ContentView::Results);
+        if (m_currentView == ContentView::Details) {
+            const QString fieldKey = selectedField() ? selectedField()->key() : QString();
+            DMEntryPtr entry = m_detailsEntry ? DMEntry::entryWithKey(m_detailsEntry->key()) : DMEntryPtr();
+            if (!entry) {
+                goBackToResults();
+            } else {
+                entry->loadAssociations();
+                m_detailsEntry = entry;
+                reloadFields();
+                int row = 0;
+                for (int i = 0; i < entry->fields().size(); ++i)
+                    if (entry->fields().at(i)->key() == fieldKey)
+                        row = i;
+                if (m_fieldsModel->rowCount() > 0)
+                    m_ui->fieldsTableView->setCurrentIndex(m_fieldsModel->index(row, 0));
+                m_ui->fieldsTableView->setFocus();
+            }
+        }
+        if (m_currentView == ContentView::Results) {
+            if (m_entriesTableNeedsReload) {
+                populateSearchResults();
+                m_entriesTableNeedsReload = false;
+            }
+            m_ui->searchField->setFocus();
+            setResultsShown(!m_searchResults.isEmpty());
+        }
+    } else {
+        // Nothing of the database stays in the panel while it is locked.
+        clearContents();
+        if (m_currentView != ContentView::Login && !m_loggingInWithTouchID)
+            showLoginView();
+    }
+    updateHeight();
+    if (QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QRect area = screen->availableGeometry();
+        panel->move(area.center().x() - panel->width() / 2, area.top() + area.height() / 4);
+    }
+    panel->show();
+    panel->raise();
+    panel->activateWindow();
+}
+
 void OLHotKeyPanelController::close() {
+    m_showingResults = true;
+    if (!isDatabaseUnlocked()) {
+        clearContents();
+        if (isWindowLoaded() && m_currentView != ContentView::Login)
+            setCurrentView(ContentView::Login);
+    }
     WindowController::close();
     m_showWindowCalled = false;
+}
+
+void OLHotKeyPanelController::orderOut() {
+    if (isWindowLoaded())
+        window()->hide();
+    m_showWindowCalled = false;
+}
+
+void OLHotKeyPanelController::windowResignedKey() {
+    m_showWindowCalled = false;
+    if (!m_loggingInWithTouchID)
+        orderOut();
+}
+
+void OLHotKeyPanelController::clearContents() {
+    m_searchResults.clear();
+    m_searchString.clear();
+    m_detailsEntry.reset();
+    if (!m_ui)
+        return;
+    m_resultsModel->clear();
+    m_fieldsModel->clear();
+    m_ui->searchField->clear();
+    m_ui->entryNameLabel->clear();
+}
+
+void OLHotKeyPanelController::setCurrentView(ContentView view) {
+    m_currentView = view;
+    QWidget* page = view == ContentView::Login     ? m_ui->loginView
+                    : view == ContentView::Details ? m_ui->detailsView
+                                                   : m_ui->resultsView;
+    m_ui->placeholderView->setCurrentWidget(page);
+    updateHeight();
+}
+
+void OLHotKeyPanelController::updateHeight() {
+    if (!m_ui)
+        return;
+    int height = ResultsShownHeight;
+    if (m_currentView == ContentView::Login)
+        height = LoginHeight;
+    else if (m_currentView == ContentView::Results && !m_showingResults)
+        height = ResultsHiddenHeight;
+    if (m_ui->messageLabel->isVisible())
+        height += m_ui->messageLabel->sizeHint().height() + 6;
+    const bool listShown = m_currentView != ContentView::Results || m_showingResults;
+    m_ui->entriesTableView->setVisible(listShown);
+    m_ui->resultsHintLabel->setVisible(listShown);
+    // The top edge stays where it is.
+    window()->setFixedHeight(height);
+}
+
+void OLHotKeyPanelController::setResultsShown(bool shown) {
+    m_showingResults = shown;
+    updateHeight();
+}
+
+void OLHotKeyPanelController::showMessage(const QString& text) {
+    if (!m_ui)
+        return;
+    m_ui->messageLabel->setText(text);
+    m_ui->messageLabel->setVisible(!text.isEmpty());
+    updateHeight();
+}
+
+// Unlocking.
+
+void OLHotKeyPanelController::showLoginView() {
+    clearContents();
+    setCurrentView(ContentView::Login);
+    m_ui->passwordField->setFocus();
+    Error unavailable;
+    const bool biometry = UserDefaults::standard().boolForKey(OLTouchIDEnabledKey) &&
+                          MVBiometryStatus().isBiometricAuthAvailable(&unavailable);
+    m_ui->biometryButton->setVisible(biometry);
+    if (biometry)
+        loginWithBiometry();
+}
+
+void OLHotKeyPanelController::loginWithBiometry() {
+    Error error;
+    m_keychainItem =
+        MVKeychainItem::create(OLTouchIDKeychainAccountName, tr("Authenticate to access Sidewick"), &error);
+    if (!m_keychainItem) {
+        showMessage(error.localizedDescription());
+        m_ui->passwordField->setFocus();
+        return;
+    }
+    m_loggingInWithTouchID = true;
+    QPointer<OLHotKeyPanelController> self(this);
+    m_keychainItem->lookupPassword([self](int status, SecureBytes password) {
+        if (!self)
+            return;
+        self->m_loggingInWithTouchID = false;
+        MainThread::post([self] {
+            if (self)
+                self->m_keychainItem.reset();
+        });
+        if (status == -128) {
+            self->m_ui->passwordField->setFocus();
+            return;
+        }
+        if (status != 0) {
+            self->showMessage(MVKeychainItem::errorMessageForStatus(status).localizedDescription());
+            self->m_ui->passwordField->setFocus();
+            return;
+        }
+        QString text = password.toString();
+        const bool opened = SealbaseManager::sharedManager()->openKeyloftDatabaseWithPassword(text);
+        wipeString(text);
+        if (opened)
+            self->loginSucceeded();
+        else
+            self->loginFailed();
+    });
+}
+
+void OLHotKeyPanelController::submitPassword() {
+    if (!isWindowLoaded() || !window()->isVisible() || m_loggingIn)
+        return;
+    QString password = m_ui->passwordField->text();
+    if (password.isEmpty())
+        return;
+    m_loggingIn = true;
+    m_ui->progressSpinner->show();
+    m_ui->unlockButton->setEnabled(false);
+    SealbaseManager* manager = SealbaseManager::sharedManager();
+    QPointer<OLHotKeyPanelController> self(this);
+    QThreadPool::globalInstance()->start(
+        [self, manager, password]() mutable {
+            const bool opened = manager->openKeyloftDatabaseWithPassword(password);
+            wipeString(password);
+            MainThread::post([self, opened] {
+                if (!self)
+                    return;
+                self->m_loggingIn = false;
+                self->m_ui->progressSpinner->hide();
+                self->m_ui->unlockButton->setEnabled(true);
+                if (opened)
+                    self->loginSucceeded();
+                else
+                    self->loginFailed();
+            });
+        },
+        QThread::HighPriority);
+    wipeString(password);
+}
+
+void OLHotKeyPanelController::loginSucceeded() {
+    QWidget* panel = window();
+    panel->raise();
+    panel->activateWindow();
+    showMessage(QString());
+    setCurrentView(ContentView::Results);
+    m_ui->searchField->setFocus();
+    if (m_delegate)
+        m_delegate->loginFromHotKeyPanelController(this);
+    m_ui->passwordField->clear();
+    m_ui->searchField->clear();
+    m_searchString.clear();
+    setResultsShown(false);
+}
+
+void OLHotKeyPanelController::loginFailed() {
+    // The password stays for correction; the window shakes.
+    QWidget* panel = window();
+    const QPoint origin = panel->pos();
+    const int offset = std::max(1, panel->width() / 20);
+    auto* shake = new QPropertyAnimation(panel, "pos", panel);
+    shake->setDuration(500);
+    for (int i = 0; i < 3; ++i) {
+        shake->setKeyValueAt((2 * i + 0.5) / 6.0, origin - QPoint(offset, 0));
+        shake->setKeyValueAt((2 * i + 1.5) / 6.0, origin + QPoint(offset, 0));
+    }
+    shake->setKeyValueAt(0, origin);
+    shake->setKeyValueAt(1, origin);
+    shake->start(QAbstractAnimation::DeleteWhenStopped);
+    m_ui->passwordField->selectAll();
+    m_ui->passwordField->setFocus();
+}
+
+// Searching and moving.
+
+void OLHotKeyPanelController::populateSearchResults() {
+    const QString text = m_searchString;
+    QList<DMEntryPtr> results;
+    if (!text.isEmpty()) {
+        try {
+            results = DMEntry::searchEntriesForStringByFavoriteNoNotesExcludingEmptyEntries(text);
+        } catch (const DataModelException& failure) {
+            qCWarning(lcQuickAccess).noquote() << "Could not search the entries:" << failure.what();
+        }
+    }
+    if (text != m_searchString)
+        return;
+    sortResults(results);
+    m_searchResults = results;
+    m_resultsModel->clear();
+    for (int row = 0; row < results.size(); ++row) {
+        const DMEntryPtr& entry = results.at(row);
+        const DMCategoryPtr category = entry->category();
+        QString title = entry->name();
+        if (category)
+            title += QStringLiteral("  —  ") + category->name();
+        auto* item = new QStandardItem(entry->isFavorite() ? QStringLiteral("★ ") + title : title);
+        item->setData(row, EntryRole);
+        m_resultsModel->appendRow(item);
+    }
+    if (!results.isEmpty())
+        m_ui->entriesTableView->setCurrentIndex(m_resultsModel->index(0, 0));
+    setResultsShown(!results.isEmpty());
+}
+
+void OLHotKeyPanelController::moveResultSelection(int delta) {
+    const int count = m_resultsModel->rowCount();
+    const int row = m_ui->entriesTableView->currentIndex().row();
+    const int next = row + delta;
+    if (count == 0 || next < 0 || next >= count) {
+        QApplication::beep();
+        return;
+    }
+    const QModelIndex index = m_resultsModel->index(next, 0);
+    m_ui->entriesTableView->setCurrentIndex(index);
+    m_ui->entriesTableView->scrollTo(index);
+}
+
+void OLHotKeyPanelController::selectEntryResult() {
+    DMEntryPtr entry = selectedEntry();
+    if (!entry) {
+        QApplication::beep();
+        return;
+    }
+    entry->loadAssociations();
+    m_detailsEntry = entry;
+    m_ui->entryNameLabel->setText(entry->name());
+    reloadFields();
+    setCurrentView(ContentView::Details);
+    if (m_fieldsModel->rowCount() > 0)
+        m_ui->fieldsTableView->setCurrentIndex(m_fieldsModel->index(0, 0));
+    m_ui->fieldsTableView->setFocus();
+}
+
+void OLHotKeyPanelController::reloadFields() {
+    m_fieldsModel->clear();
+    if (!m_detailsEntry)
+        return;
+    for (const DMFieldPtr& field : m_detailsEntry->fields()) {
+        const QString label = field->type() ? field->type()->name() : QString();
+        QString shown = field->value();
+        if (field->isTOTP())
+            shown = field->currentTOTPCode().value_or(tr("Invalid Key"));
+        else if (field->isMasked())
+            shown = QString(8, QChar(0x2022));
+        auto* labelItem = new QStandardItem(label);
+        auto* valueItem = new QStandardItem(shown);
+        labelItem->setForeground(QApplication::palette().placeholderText());
+        m_fieldsModel->appendRow({labelItem, valueItem});
+    }
+    m_ui->fieldsTableView->resizeColumnToContents(0);
+}
+
+void OLHotKeyPanelController::goBackToResults() {
+    setCurrentView(ContentView::Results);
+    if (m_entriesTableNeedsReload) {
+        populateSearchResults();
+        m_entriesTableNeedsReload = false;
+    }
+    m_ui->searchField->setFocus();
+}
+
+// Acting on the entry.
+
+void OLHotKeyPanelController::typeScript(const OLSWKScript& script) {
+    if (!script.isValid()) {
+        QApplication::beep();
+        showMessage(script.error());
+        return;
+    }
+    if (!m_autoType->isAvailable()) {
+        showMessage(m_autoType->reason());
+        return;
+    }
+    orderOut();
+    m_autoType->type(script, m_previousWindow);
+}
+
+void OLHotKeyPanelController::fireDefaultAction() {
+    DMEntryPtr entry = m_currentView == ContentView::Details ? m_detailsEntry : selectedEntry();
+    if (!entry) {
+        QApplication::beep();
+        return;
+    }
+    entry->loadAssociations();
+    typeScript(OLHKEntryScripts::defaultAction(entry->fields()));
+}
+
+void OLHotKeyPanelController::useSelectedField() {
+    DMFieldPtr field = selectedField();
+    if (!field)
+        return;
+    if (field->isURL()) {
+        QString address = field->value().trimmed();
+        QUrl url(address);
+        if (url.scheme().isEmpty())
+            url = QUrl(QStringLiteral("http://%1").arg(address));
+        orderOut();
+        if (MVBundledURLHandler::sharedHandler().openURL(url))
+            report(StatisticsOpenedAddress);
+        return;
+    }
+    if (field->isSWKAction()) {
+        typeScript(OLSWKScript::parse(field->value(), OLHKEntryScripts::lookupForFields(m_detailsEntry->fields())));
+        return;
+    }
+    if (field->isTOTP() && !field->currentTOTPCode()) {
+        QApplication::beep();
+        showMessage(tr("Invalid Key"));
+        return;
+    }
+    // A value is typed as it stands: its "<tab>" is text, not a key.
+    typeScript(OLSWKScript::literal(OLHKEntryScripts::usableValue(*field)));
+}
+
+void OLHotKeyPanelController::copy() {
+    DMFieldPtr field = selectedField();
+    if (m_currentView != ContentView::Details || !field) {
+        QApplication::beep();
+        return;
+    }
+    MVEraseboard::sharedEraseboard().setString(OLHKEntryScripts::usableValue(*field));
+    showMessage(tr("Copied %1.").arg(field->type() ? field->type()->name() : tr("the field")));
+}
+
+void OLHotKeyPanelController::editEntry() {
+    DMEntryPtr entry = m_currentView == ContentView::Details ? m_detailsEntry : selectedEntry();
+    if (!entry) {
+        QApplication::beep();
+        return;
+    }
+    const QString key = entry->key();
+    orderOut();
+    if (ApplicationDelegate* app = ApplicationDelegate::shared()) {
+        app->showMainWindow();
+        app->editEntryWithGUID(key);
+    }
+}
+
+// Keys.
+
+bool OLHotKeyPanelController::eventFilter(QObject* watched, QEvent* event) {
+    if (isWindowLoaded() && watched == window()) {
+        if (event->type() == QEvent::WindowDeactivate)
+            windowResignedKey();
+        return false;
+    }
+    if (event->type() == QEvent::KeyPress)
+        return handleKey(watched, static_cast<QKeyEvent*>(event));
+    return false;
+}
+
+bool OLHotKeyPanelController::handleKey(QObject* watched, QKeyEvent* key) {
+    const bool control = key->modifiers() & Qt::ControlModifier;
+    const bool returnKey = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+    if (key->key() == Qt::Key_Escape) {
+        // Nothing chosen: the window the user came from gets the focus back.
+        orderOut();
+        m_autoType->typist()->focusWindow(m_previousWindow);
+        return true;
+    }
+    if (m_currentView == ContentView::Login)
+        return false;
+    if (control && key->key() == Qt::Key_E) {
+        editEntry();
+        return true;
+    }
+    if (watched == m_ui->searchField || watched == m_ui->entriesTableView) {
+        switch (key->key()) {
+        case Qt::Key_Up:
+            moveResultSelection(-1);
+            return true;
+        case Qt::Key_Down:
+            moveResultSelection(1);
+            return true;
+        case Qt::Key_Right:
+            if (watched == m_ui->searchField && m_ui->searchField->cursorPosition() < m_ui->searchField->text().size())
+                return false;
+            selectEntryResult();
+            return true;
+        default:
+            break;
+        }
+        if (returnKey) {
+            if (control)
+                selectEntryResult();
+            else
+                fireDefaultAction();
+            return true;
+        }
+        return false;
+    }
+    if (watched == m_ui->fieldsTableView) {
+        if (returnKey) {
+            useSelectedField();
+            return true;
+        }
+        if (control && key->key() == Qt::Key_C) {
+            copy();
+            return true;
+        }
+        if (key->key() == Qt::Key_Left || key->key() == Qt::Key_Backspace) {
+            goBackToResults();
+            return true;
+        }
+        const QString text = key->text();
+        if (!text.isEmpty() && text.at(0).isPrint() && !control) {
+            // Typing searches again.
+            goBackToResults();
+            m_ui->searchField->setText(text);
+            m_ui->searchField->setCursorPosition(int(text.size()));
+            m_searchString = text;
+            populateSearchResults();
+            return true;
+        }
+    }
+    return false;
 }

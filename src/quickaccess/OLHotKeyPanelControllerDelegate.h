@@ -6,6 +6,6 @@ class OLHotKeyPanelController;
 class OLHotKeyPanelControllerDelegate {
 public:
     virtual ~OLHotKeyPanelControllerDelegate() = default;
-    // The panel opened the database with the master password.
+    // The panel opened the database (with the master password or the fingerprint).
     virtual void loginFromHotKeyPanelController(OLHotKeyPanelController* panel) { (void)panel; }
 };

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QString>
+
 // What the document and the main window ask of the application's delegate. The application
 // registers its AppDelegate here at start-up; tests register a recording stand-in. Members
 // with a body are optional for implementers.
@@ -28,6 +30,16 @@ public:
     virtual unsigned buildVariant() const { return 1; }
     // The helper agent's hot key launched the application.
     virtual bool applicationLaunchedAgent() const { return false; }
+
+    // A .synckey file handed to the application waits for the unlock.
+    virtual bool hasOpenFileRequest() const { return false; }
+    virtual void respondToOpenFileRequest() {}
+    // A cloud sign-in link that arrived while locked is used after the unlock.
+    virtual bool useMagicLinkTokenToSignInToKFIfAvailable() { return false; }
+    // The quick-access panel's Edit: shows the main window, then edits the entry of `guid`
+    // there (after the unlock when the database is locked).
+    virtual void showMainWindow() {}
+    virtual void editEntryWithGUID(const QString& guid) { (void)guid; }
 
     // The lock command of the main window's toolbar: the application's whole lock sequence.
     virtual void lockApplication() {}

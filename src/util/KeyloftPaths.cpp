@@ -1,5 +1,8 @@
 #include "KeyloftPaths.h"
 
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QStandardPaths>
 
 namespace KeyloftPaths {
@@ -36,6 +39,16 @@ QString hotKeyLaunchSentinelPath() {
 
 QString cloudServerOverridePath() {
     return applicationSupportDirectory() + QStringLiteral("/CloudServerConfiguration.plist");
+}
+
+QString siblingProgram(const QString& name, const QString& buildFolder) {
+    const QDir here(QCoreApplication::applicationDirPath());
+    for (const QString& candidate : {here.filePath(name), here.filePath(QStringLiteral("../%1/%2").arg(buildFolder, name))}) {
+        const QFileInfo info(candidate);
+        if (info.isFile() && info.isExecutable())
+            return info.canonicalFilePath();
+    }
+    return QStandardPaths::findExecutable(name);
 }
 
 } // namespace KeyloftPaths

@@ -19,4 +19,8 @@ QString backupsFolder();               // Orlith/Backups in Application Support
 QString hotKeyLaunchSentinelPath();    // Group/launchedViaHotKey, written by the helper agent
 QString cloudServerOverridePath();     // CloudServerConfiguration.plist in Application Support
 
+// Keyloft and its helper agent find each other's program: beside the running one (installed),
+// in the build tree's `buildFolder` next to the running one's folder, or on PATH; empty if none.
+QString siblingProgram(const QString& name, const QString& buildFolder);
+
 } // namespace KeyloftPaths

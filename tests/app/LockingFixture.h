@@ -24,17 +24,24 @@ public:
     FakeDesktopNotifier fakeNotifier;
     MVSession testSession;
     ScreenLockObserver* screenLock = &fakeScreenLock; // a test may put the D-Bus one here
+    FakeScreenLockObserver fakeSleep;
+    ScreenLockObserver* sleep = &fakeSleep;
     std::atomic<bool> syncRunning{false};
     std::atomic<int> terminations{0};
+    std::atomic<bool> openAtTermination{false}; // the database, when terminate() was last called
     QList<QUrl> openedUrls;
 
     void runAlert(const QString&, const QString&) override {}
     void presentError(const Error&) override {}
-    void terminate() override { ++terminations; }
+    void terminate() override {
+        openAtTermination = SealbaseManager::sharedManager()->isOpen();
+        ++terminations;
+    }
     bool isHelperAgentRunning() override { return false; }
     void openUrl(const QUrl& url) override { openedUrls << url; }
     Clock& clock() override { return fakeClock; }
     ScreenLockObserver& screenLockObserver() override { return *screenLock; }
+    ScreenLockObserver& sleepObserver() override { return *sleep; }
     DesktopNotifier& notifier() override { return fakeNotifier; }
     MVSession& session() override { return testSession; }
     bool isSyncInProgress() override { return syncRunning; }

@@ -4,12 +4,17 @@
 #include "OLDocument.h"
 #include "OLDocumentPackage.h"
 #include "OLHotKeyPanelController.h"
+#include "OLImageExportOperation.h"
+#include "OLOnePuxImportOperation.h"
 #include "PropertyList.h"
 #include "SingleInstance.h"
 #include "UserDefaults.h"
 
 #include <QLocalSocket>
 #include <QtTest>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 // Records what the delegate asks of the desktop.
@@ -121,6 +126,16 @@ private slots:
         QCOMPARE(m_record.terminations, 0);
     }
 
+    void launchRemovesWhatKilledImportsAndExportsLeft() {
+        const QString unpacked = OLOnePuxImportOperation::unpackingFolderPath() + QStringLiteral("/OLD/files");
+        const QString staged = OLImageExportOperation::stagingParentPath() + QStringLiteral("/Keyloft Images-x1y2z3");
+        QVERIFY(QDir().mkpath(unpacked));
+        QVERIFY(QDir().mkpath(staged + QStringLiteral("/Keyloft Images/Bank")));
+        launch();
+        QVERIFY(!QFileInfo::exists(OLOnePuxImportOperation::unpackingFolderPath()));
+        QVERIFY(!QFileInfo::exists(staged));
+    }
+
     void newDocumentDoesNotCallTheCompletion() {
         QDir().mkpath(KeyloftPaths::databaseFolder());
         AppDelegate delegate(std::make_unique<RecordingServices>(m_record));
@@ -212,8 +227,9 @@ private slots:
         QCOMPARE(defaults.stringForKey("OLBackupPathPreferenceKey"),
                  KeyloftPaths::applicationSupportDirectory() + "/Orlith/Backups");
         const QVariantMap hotKey = defaults.dictionaryForKey("OLSidewickAgentHotKeyPreferenceKey");
-        QCOMPARE(hotKey.value("keyCode").toInt(), 42);
-        QCOMPARE(hotKey.value("modifiers").toInt(), 0x23FF);
+        // Control+Alt+Backslash: a key a user can press here.
+        QCOMPARE(hotKey.value("keyCode").toInt(), int(Qt::Key_Backslash));
+        QCOMPARE(hotKey.value("modifiers").toInt(), 0x1800);
         QVERIFY(defaults.registeredDefaults().contains("OLPreferenceLockWithScreenKey")); // from the resource
 
         defaults.setString("OLBackupPathPreferenceKey", "/elsewhere");
@@ -288,6 +304,105 @@ private slots:
         rogue.flush();
         QTRY_COMPARE(rogue.state(), QLocalSocket::UnconnectedState);
         QCOMPARE(received.size(), 0);
+    }
+
+    void channelRefusesProcessesOfAnotherUser() {
+        const QString name = QDir(qEnvironmentVariable("XDG_RUNTIME_DIR")).filePath("peer-check.instance");
+        SingleInstance primary(name);
+        QVERIFY(primary.listen());
+        QSignalSpy received(&primary, &SingleInstance::argumentsReceived);
+        const auto handOver = [&name] {
+            QByteArray payload;
+            QDataStream body(&payload, QIODevice::WriteOnly);
+            body << QStringList{"keyloft://x"};
+            QByteArray message;
+            QDataStream header(&message, QIODevice::WriteOnly);
+            header << quint32(payload.size());
+            auto* socket = new QLocalSocket;
+            socket->connectToServer(name);
+            socket->write(message + payload);
+            return socket;
+        };
+        std::unique_ptr<QLocalSocket> ours(handOver());
+        QTRY_COMPARE(received.size(), 1);
+
+        primary.setExpectedPeerUid(::geteuid() + 1); // as if the caller were someone else
+        std::unique_ptr<QLocalSocket> theirs(handOver());
+        QTRY_COMPARE(theirs->state(), QLocalSocket::UnconnectedState);
+        QCOMPARE(received.size(), 1);
+
+        // The sending side checks the listener too.
+        primary.setExpectedPeerUid(::geteuid());
+        SingleInstance secondary(name);
+        secondary.setExpectedPeerUid(::geteuid() + 1);
+        QVERIFY(!secondary.sendToRunningInstance({"keyloft://y"}, 1000));
+        QTest::qWait(100);
+        QCOMPARE(received.size(), 1);
+    }
+
+    void channelLivesOnlyInAPrivateFolder() {
+        const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
+        const QString cacheFolder = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) + "/Keyloft";
+        QCOMPARE(SingleInstance::defaultServerName(), QString::fromLocal8Bit(runtime) + "/Keyloft.instance");
+
+        // A runtime folder others may enter, or none: Keyloft's own folder under the cache.
+        const QString open = QDir::temp().filePath("keyloft-open-runtime");
+        QDir().mkpath(open);
+        QVERIFY(::chmod(QFile::encodeName(open).constData(), 0755) == 0);
+        for (const QByteArray& candidate : {QFile::encodeName(open), QByteArray()}) {
+            qputenv("XDG_RUNTIME_DIR", candidate);
+            QCOMPARE(SingleInstance::defaultServerName(), cacheFolder + "/Keyloft.instance");
+            struct stat info {};
+            QCOMPARE(::lstat(QFile::encodeName(cacheFolder).constData(), &info), 0);
+            QCOMPARE(info.st_mode & 0777, mode_t(0700));
+        }
+        // That folder opened up (or replaced by a link): no channel at all.
+        QVERIFY(::chmod(QFile::encodeName(cacheFolder).constData(), 0711) == 0);
+        QVERIFY(SingleInstance::defaultServerName().isEmpty());
+        QVERIFY(QDir(cacheFolder).removeRecursively());
+        QVERIFY(QFile::link(open, cacheFolder));
+        QVERIFY(SingleInstance::defaultServerName().isEmpty());
+        QVERIFY(!SingleInstance(QString()).listen());
+        QFile::remove(cacheFolder);
+        qputenv("XDG_RUNTIME_DIR", runtime);
+    }
+
+    void everythingKeyloftWritesIsOwnerOnly() {
+        const mode_t before = ::umask(022);
+        // What an older run left open.
+        QVERIFY(QDir().mkpath(KeyloftPaths::applicationSupportDirectory()));
+        ::chmod(QFile::encodeName(KeyloftPaths::applicationSupportDirectory()).constData(), 0755);
+        const QString config = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+        writeFile(config + "/QtProject.conf", "[FileDialog]\nhistory=/home/someone/secret\n");
+        ::chmod(QFile::encodeName(config + "/QtProject.conf").constData(), 0644);
+
+        AppDelegate& delegate = launch();
+        UserDefaults::standard().setString("OLOwnerOnlyProbeKey", "x");
+        UserDefaults::standard().synchronize();
+        QVERIFY(QDir().mkpath(KeyloftPaths::backupsFolder()));
+        QVERIFY(delegate.document());
+        const mode_t during = ::umask(before);
+        QCOMPARE(during, mode_t(077));
+
+        QStringList checked;
+        const auto check = [&checked](const QString& path) {
+            struct stat info {};
+            QVERIFY2(::lstat(QFile::encodeName(path).constData(), &info) == 0, qPrintable(path));
+            const mode_t wanted = S_ISDIR(info.st_mode) ? 0700 : 0600;
+            QVERIFY2((info.st_mode & 0777) == wanted, qPrintable(QString("%1 %2").arg(path).arg(info.st_mode & 0777, 0, 8)));
+            checked << QFileInfo(path).fileName();
+        };
+        for (const QString& root : {KeyloftPaths::applicationSupportDirectory(), config + "/Keyloft"}) {
+            check(root);
+            QDirIterator it(root, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+            while (it.hasNext())
+                check(it.next());
+        }
+        check(config + "/QtProject.conf");
+        for (const char* name : {"Keyloft", "Group", "Orlith", "keyloft.orlith", "Backups", "Properties", "Keyloft.conf",
+                                 "QtProject.conf"})
+            QVERIFY2(checked.contains(name), name);
+        UserDefaults::standard().removeObject("OLOwnerOnlyProbeKey");
     }
 };
 

@@ -3,6 +3,8 @@
 #include "AlertAnswerer.h"
 #include "AppDelegate.h"
 #include "BackupSheetController.h"
+#include "BlockingOperation.h"
+#include "EditWindowContent.h"
 #include "EditWindowController.h"
 #include "LockingFixture.h"
 #include "OLBackupFolder.h"
@@ -14,6 +16,7 @@
 #include <QAction>
 #include <QDir>
 #include <QListWidget>
+#include <QMenu>
 #include <QtTest>
 
 namespace {
@@ -79,6 +82,38 @@ private slots:
         QVERIFY(change->isSheetVisible());
         change->cancel();
         QVERIFY(!change->isSheetVisible());
+    }
+
+    // A bulk paste or delete runs: none of the database's commands, nor the lock, may start.
+    void aBlockingOperationHoldsTheCommandsOff() {
+        if (m_app->isLocked())
+            unlock();
+        m_app->validateMenuItems();
+        QVERIFY(m_app->menuAction(QStringLiteral("toggleApplicationLock:"))->isEnabled());
+        BlockingOperation* blocking = m_doc->editWindowController()->content()->blockingOperation();
+        blocking->start();
+        m_app->validateMenuItems(); // as the menu's opening does
+        const QStringList held = DatabaseCommands + QStringList{"toggleApplicationLock:", "showPreferencePanel:"};
+        for (const QString& command : held) {
+            QVERIFY2(!m_app->menuAction(command)->isEnabled(), qPrintable(command));
+            m_app->menuAction(command)->trigger(); // a shortcut reaches a disabled item too
+        }
+        QCoreApplication::processEvents();
+        // How the Database menu looks meanwhile.
+        QAction* info = m_app->menuAction(QStringLiteral("getInfo:"));
+        if (auto* database = qobject_cast<QMenu*>(info->associatedObjects().value(0))) {
+            database->popup(m_doc->editWindowController()->window()->geometry().center());
+            QDir().mkpath(QStringLiteral(KEYLOFT_ARTIFACTS_DIR));
+            database->grab().save(QStringLiteral(KEYLOFT_ARTIFACTS_DIR "/databasemenu-during-bulk-delete.png"));
+            database->hide();
+        }
+        QVERIFY(!m_doc->passwordResetController()->isSheetVisible());
+        QVERIFY(!m_doc->backupSheetController()->isSheetVisible());
+        QVERIFY(!m_app->isLocked());
+        blocking->finish();
+        m_app->validateMenuItems();
+        for (const QString& command : held)
+            QVERIFY2(m_app->menuAction(command)->isEnabled(), qPrintable(command));
     }
 
     void revertLocksTheApplication() {

@@ -5,21 +5,26 @@
 #include "AppDelegate.h"
 #include "CategoryListRows.h"
 #include "DMEntry.h"
+#include "DataModel.h"
 #include "EditWindowContent.h"
 #include "EditWindowController.h"
 #include "KFAccountTabViewController.h"
 #include "KFWelcomeViewController.h"
 #include "LockingFixture.h"
+#include "MVEraseboard.h"
+#include "MVSession.h"
 #include "MainWindowToolbar.h"
 #include "OLApplication.h"
 #include "OLAutolockConfiguration.h"
 #include "OLDocument.h"
 #include "OLEntryViewController.h"
 #include "OLLoginViewController.h"
+#include "OLPasswordResetController.h"
 #include "OLSetupViewController.h"
 #include "OLTableView.h"
 
 #include <QAction>
+#include <QClipboard>
 #include <QDir>
 #include <QLineEdit>
 #include <QMainWindow>
@@ -74,7 +79,8 @@ private:
         QCOMPARE(controller()->currentScreen(), EditWindowController::Screen::Unlock);
         QVERIFY(controller()->unlockView()->isVisible());
         QVERIFY(SealbaseManager::sharedManager()->cachedPassword().isEmpty());
-        // Nothing of the data is left behind the unlock screen.
+        // Nothing of the data is left behind the unlock screen: not one record object.
+        QTRY_COMPARE(DataModel::liveCount(), 0);
         QVERIFY(content()->categories().isEmpty());
         QVERIFY(content()->entries().isEmpty());
         QVERIFY(!content()->selectedEntry());
@@ -104,6 +110,27 @@ private:
                     ->toolbar()
                     ->actionForIdentifier(QStringLiteral("OLToolbarAddCategoryItemIdentifier"))
                     ->isEnabled());
+    }
+
+    void pressQuit() {
+        window()->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window()));
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : window(), Qt::Key_Q,
+                        Qt::ControlModifier);
+    }
+
+    // Starts editing the selected entry and types a new name, as the user does.
+    void startEditingName(const QString& name) {
+        auto* editor = qobject_cast<OLEntryViewController*>(content()->detailPane()->entryEditor());
+        QVERIFY(editor);
+        window()->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window()));
+        content()->editEntry();
+        QVERIFY(controller()->isEditing());
+        QTest::mouseDClick(editor->nameField(), Qt::LeftButton);
+        QTRY_VERIFY(editor->nameField()->hasFocus());
+        editor->nameField()->selectAll();
+        QTest::keyClicks(editor->nameField(), name);
     }
 
 private slots:
@@ -169,10 +196,13 @@ private slots:
     void lockFromTheMenu() {
         // A search for the shown entry, which the lock then ends: the entry stays chosen
         // among the results, so the lock still records the look at it.
-        const DMEntryPtr shown = content()->selectedEntry();
-        QTest::keyClicks(content()->searchField(), shown->name());
-        QVERIFY(content()->isSearching());
-        content()->selectEntry(shown);
+        {
+            const DMEntryPtr shown = content()->selectedEntry();
+            QTest::keyClicks(content()->searchField(), shown->name());
+            QVERIFY(content()->isSearching());
+            content()->selectEntry(shown);
+        }
+        controller()->toggleAllMaskedFields(); // the passwords on show
         QCOMPARE(content()->selectedEntry()->key(), m_entryKey);
         QMenuBar* bar = window()->menuBar();
         QAction* appMenu = bar->actions().first();
@@ -191,16 +221,7 @@ private slots:
     }
 
     void lockFromTheToolbarWhileEditing() {
-        auto* editor = qobject_cast<OLEntryViewController*>(content()->detailPane()->entryEditor());
-        QVERIFY(editor);
-        window()->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(window()));
-        content()->editEntry();
-        QVERIFY(controller()->isEditing());
-        QTest::mouseDClick(editor->nameField(), Qt::LeftButton);
-        QTRY_VERIFY(editor->nameField()->hasFocus());
-        editor->nameField()->selectAll();
-        QTest::keyClicks(editor->nameField(), QStringLiteral("Renamed while locking"));
+        startEditingName(QStringLiteral("Renamed while locking"));
         QWidget* item = controller()->toolbar()->toolBar()->widgetForAction(toolbarLock());
         QVERIFY(item && item->isEnabled());
         QTest::mouseClick(item, Qt::LeftButton);
@@ -239,6 +260,90 @@ private slots:
             return;
         expectUnlockScreen();
         shoot("06-auto-locked");
+    }
+
+    // Ctrl+Q on the unlock screen ends the application at once.
+    void quitFromTheUnlockScreen() {
+        QVERIFY(m_app->isLocked());
+        const int before = m_services->terminations;
+        pressQuit();
+        QTRY_COMPARE(m_services->terminations.load(), before + 1);
+    }
+
+    // Ctrl+Q while an entry is edited: the edit is saved as Done saves it, the look at the
+    // entry is recorded, a copied password leaves the clipboard, the database closes, and only
+    // then does the application end.
+    void quitWhileEditingKeepsTheEdit() {
+        unlockAsUser();
+        SealbaseManager::sharedManager()->execute(QStringLiteral("DELETE FROM entry_touches;"));
+        MVEraseboard::sharedEraseboard().setString(QStringLiteral("copied before quitting"));
+        startEditingName(QStringLiteral("Renamed while quitting"));
+        const int before = m_services->terminations;
+        pressQuit();
+        QTRY_COMPARE_WITH_TIMEOUT(m_services->terminations.load(), before + 1, 10000);
+        QVERIFY(!m_services->openAtTermination);
+        QVERIFY(m_app->isLocked());
+        QVERIFY(!controller()->isEditing());
+        QVERIFY(!SealbaseManager::sharedManager()->isOpen());
+        QTRY_COMPARE(DataModel::liveCount(), 0);
+        QVERIFY(QGuiApplication::clipboard()->text() != QStringLiteral("copied before quitting"));
+        if (QGuiApplication::clipboard()->supportsSelection())
+            QVERIFY(QGuiApplication::clipboard()->text(QClipboard::Selection) !=
+                    QStringLiteral("copied before quitting"));
+
+        SealbaseManager stored(SealbaseManager::sharedManager()->databasePath());
+        QVERIFY(stored.openKeyloftDatabaseWithPassword(MasterPassword));
+        QCOMPARE(stored.scalar(QStringLiteral("SELECT name FROM entries WHERE id = ?;"), {m_entryKey}).toString(),
+                 QStringLiteral("Renamed while quitting"));
+        QVERIFY(!stored.scalar(QStringLiteral("SELECT touched_at FROM entry_touches WHERE entry_id = ?;"), {m_entryKey})
+                     .isNull());
+        stored.closeDatabase();
+    }
+
+    // A quit while a lock is under way waits for the lock to save the edit and close.
+    void quitDuringALockWaitsForIt() {
+        unlockAsUser();
+        startEditingName(QStringLiteral("Renamed while locking and quitting"));
+        const int before = m_services->terminations;
+        // A sync that is ending holds the lock's close of the database for a moment.
+        SessionSemaphore& syncEnding = MVSession::sharedSession().endSessionSemaphore();
+        QVERIFY(syncEnding.tryAcquire(0));
+        m_app->lockApplication();
+        QTRY_VERIFY(m_app->isLocked()); // the lock has begun
+        QVERIFY(SealbaseManager::sharedManager()->isOpen());
+        m_app->dismissLoginSheetAndQuit();
+        QTest::qWait(100);
+        QCOMPARE(m_services->terminations.load(), before);
+        syncEnding.release();
+        QTRY_COMPARE_WITH_TIMEOUT(m_services->terminations.load(), before + 1, 10000);
+        QVERIFY(!m_services->openAtTermination);
+        unlockAsUser();
+        QCOMPARE(content()->selectedEntry()->name(), QStringLiteral("Renamed while locking and quitting"));
+    }
+
+    // A quit with a sheet open does not wait on the sheet.
+    void quitWithASheetOpen() {
+        unlockAsUser();
+        m_app->menuAction(QStringLiteral("changePassword:"))->trigger();
+        QTRY_VERIFY(m_app->document()->passwordResetController()->isSheetVisible());
+        const int before = m_services->terminations;
+        m_app->menuAction(QStringLiteral("dismissLoginSheetAndQuit:"))->trigger();
+        QTRY_COMPARE_WITH_TIMEOUT(m_services->terminations.load(), before + 1, 10000);
+        QVERIFY(!SealbaseManager::sharedManager()->isOpen());
+        QVERIFY(!m_app->document()->passwordResetController()->isSheetVisible());
+    }
+
+    // Closing the last window while editing keeps the edit as well.
+    void closingTheWindowWhileEditingKeepsTheEdit() {
+        unlockAsUser();
+        startEditingName(QStringLiteral("Renamed while closing"));
+        QPointer<OLDocument> closed = m_app->document();
+        QVERIFY(window()->close());
+        QTRY_VERIFY_WITH_TIMEOUT(!closed, 10000);
+        m_app->applicationShouldHandleReopen(false);
+        QVERIFY(QTest::qWaitForWindowExposed(window()));
+        unlockAsUser();
+        QCOMPARE(content()->selectedEntry()->name(), QStringLiteral("Renamed while closing"));
     }
 };
 

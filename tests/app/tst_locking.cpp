@@ -1,9 +1,11 @@
 #include "AppDelegate.h"
 #include "DBusScreenLockObserver.h"
+#include "DBusSleepObserver.h"
 #include "DMPasteboard.h"
 #include "EditWindowController.h"
 #include "KeyloftPaths.h"
 #include "LockingFixture.h"
+#include "MVEraseboard.h"
 #include "MVSessionEngine.h"
 #include "NamedPasteboard.h"
 #include "NotificationCenter.h"
@@ -15,9 +17,12 @@
 #include "OLLockingWindowDelegate.h"
 #include "UserDefaults.h"
 
+#include <QClipboard>
 #include <QDBusConnection>
+#include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDialog>
+#include <QGuiApplication>
 #include <QtTest>
 
 using namespace std::chrono_literals;
@@ -71,6 +76,12 @@ private:
 
     bool waitLocked(AppDelegate& app) {
         return QTest::qWaitFor([&] { return app.isLocked(); }, 2000);
+    }
+
+    // The lock's end: the database closed and the password gone.
+    static bool waitClosed() {
+        SealbaseManager* shared = SealbaseManager::sharedManager();
+        return QTest::qWaitFor([&] { return !shared->isOpen() && shared->cachedPassword().isEmpty(); }, 5000);
     }
 
 private slots:
@@ -189,6 +200,69 @@ private slots:
         QVERIFY(waitLocked(app));
         QVERIFY(!app.observingScreenNotifications());
         QVERIFY(QTest::qWaitFor([] { return !SealbaseManager::sharedManager()->isOpen(); }, 5000));
+    }
+
+    // logind's PrepareForSleep(true) on the (here private) system bus locks while auto-lock is
+    // on; the wake-up, and a sleep with auto-lock off, leave the application as it was.
+    void sleepLocksWhenAutolockIsOn_data() {
+        QTest::addColumn<bool>("autolock");
+        QTest::addColumn<bool>("sleeping");
+        QTest::addColumn<bool>("locks");
+        QTest::newRow("going to sleep") << true << true << true;
+        QTest::newRow("waking up") << true << false << false;
+        QTest::newRow("auto-lock off") << false << true << false;
+    }
+    void sleepLocksWhenAutolockIsOn() {
+        QFETCH(bool, autolock);
+        QFETCH(bool, sleeping);
+        QFETCH(bool, locks);
+        QDBusConnection bus = QDBusConnection::sessionBus();
+        QVERIFY2(bus.isConnected(), "needs a private session bus");
+        QDBusConnection logind = QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("logind"));
+        QVERIFY(logind.registerService(QStringLiteral("org.freedesktop.login1")));
+        AppDelegate& app = makeDelegate();
+        DBusSleepObserver observer(bus);
+        m_services->sleep = &observer;
+        QVERIFY(unlockWithDocument(app));
+        app.autolockConfiguration()->setEnabled(autolock); // over what the unlock loaded
+        QCOMPARE(observer.isObserving(), autolock);
+        // A call on the same connection returns once the bus holds the observer's match rule.
+        bus.interface()->isServiceRegistered(QStringLiteral("org.freedesktop.login1"));
+
+        QDBusMessage signal = QDBusMessage::createSignal(QStringLiteral("/org/freedesktop/login1"),
+                                                         QStringLiteral("org.freedesktop.login1.Manager"),
+                                                         QStringLiteral("PrepareForSleep"));
+        signal << sleeping;
+        QVERIFY(logind.send(signal));
+        QCOMPARE(waitLocked(app), locks);
+        if (locks) {
+            QVERIFY(!observer.isObserving());
+            QVERIFY(waitClosed());
+        }
+        app.autolockConfiguration()->setEnabled(true);
+        logind.unregisterService(QStringLiteral("org.freedesktop.login1"));
+        QDBusConnection::disconnectFromBus(QStringLiteral("logind"));
+    }
+
+    // The lock takes a copied password off the clipboard, but not what someone copied since.
+    void lockClearsOurValueFromTheClipboard_data() {
+        QTest::addColumn<bool>("copiedSince");
+        QTest::newRow("our value") << false;
+        QTest::newRow("copied by someone else since") << true;
+    }
+    void lockClearsOurValueFromTheClipboard() {
+        QFETCH(bool, copiedSince);
+        AppDelegate& app = makeDelegate();
+        QVERIFY(unlockWithDocument(app));
+        MVEraseboard::sharedEraseboard().setString(QStringLiteral("copied password"));
+        if (copiedSince)
+            QGuiApplication::clipboard()->setText(QStringLiteral("someone else's text"));
+        app.lockApplication();
+        QVERIFY(waitLocked(app));
+        QTRY_COMPARE(QGuiApplication::clipboard()->text(),
+                     copiedSince ? QStringLiteral("someone else's text") : QString());
+        QGuiApplication::clipboard()->clear();
+        QVERIFY(waitClosed());
     }
 
     void lockRunsInOrderAndLeavesNoSecretBehind() {

@@ -4,13 +4,22 @@
 #include <QByteArray>
 #include <QImage>
 
-// The PNG bytes of a plain image of that size and colour.
-inline QByteArray pngBytes(int width, int height, Qt::GlobalColor color = Qt::darkCyan) {
+// The bytes of a plain image of that size and colour in that format ("PNG", "BMP"...).
+inline QByteArray imageBytes(int width, int height, const char* format, Qt::GlobalColor color) {
     QImage image(width, height, QImage::Format_RGB32);
     image.fill(color);
-    QByteArray png;
-    QBuffer buffer(&png);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return png;
+    image.save(&buffer, format);
+    return bytes;
+}
+
+inline QByteArray pngBytes(int width, int height, Qt::GlobalColor color = Qt::darkCyan) {
+    return imageBytes(width, height, "PNG", color);
+}
+
+// Uncompressed, so large for its size.
+inline QByteArray bmpBytes(int width, int height, Qt::GlobalColor color = Qt::blue) {
+    return imageBytes(width, height, "BMP", color);
 }

@@ -48,3 +48,27 @@ private slots:
     void dropAcceptsOnlySupportedFiles();
     void thumbnailArrivesWithoutReset();
 };
+
+// The viewer windows, the exporter and the compression sheet.
+class TestAttachmentViewers : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void windowSizing_data();
+    void windowSizing();
+    void eachKindGetsItsViewer();
+    void hostileImagesShowTheDocumentIcon_data();
+    void hostileImagesShowTheDocumentIcon();
+    void pdfPagesInTheTitle();
+    void closeKeysAndLock();
+    void windowsOfOneCommandCascade();
+    void replacedImageIsJpegAndUndoable();
+    void doubleClickOnlyWhileEditing();
+    void exportNamesAndModes();
+    void exportFlow();
+    void exportWriteFailure();
+    void compressionSheetCountsAndHandsBack();
+    void cancelledCompressionHandsNothingBack();
+    void otherFilesOpenOnlyAsPrivateCopies();
+};

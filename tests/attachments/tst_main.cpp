@@ -18,5 +18,9 @@ int main(int argc, char** argv) {
         TestAttachmentViews t;
         failures += QTest::qExec(&t, argc, argv);
     }
+    {
+        TestAttachmentViewers t;
+        failures += QTest::qExec(&t, argc, argv);
+    }
     return failures;
 }

@@ -36,7 +36,23 @@ public:
     void lockApplication() override { calls << QStringLiteral("lockApplication"); }
     unsigned buildVariant() const override { return variant; }
     void terminate() override { ++terminations; }
+    bool applicationLaunchedAgent() const override { return launchedAgent; }
+    bool hasOpenFileRequest() const override { return pendingFile; }
+    void respondToOpenFileRequest() override {
+        pendingFile = false;
+        calls << QStringLiteral("respondToOpenFileRequest");
+    }
+    bool useMagicLinkTokenToSignInToKFIfAvailable() override {
+        if (!pendingToken)
+            return false;
+        pendingToken = false;
+        calls << QStringLiteral("signInWithLink");
+        return true;
+    }
 
+    bool launchedAgent = false;
+    bool pendingFile = false;
+    bool pendingToken = false;
     bool locked = true;
     bool autolockEnabled = true;
     unsigned variant = 1;

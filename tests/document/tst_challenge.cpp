@@ -70,7 +70,7 @@ private slots:
         m_window.reset();
         SealbaseManager* shared = SealbaseManager::sharedManager();
         QVERIFY(shared->isOpen());
-        QCOMPARE(shared->cachedPassword(), Password);
+        QCOMPARE(shared->cachedPassword().toString(), Password);
         QVERIFY(shared->scalar(QStringLiteral("SELECT count(*) FROM preferences")).isValid());
     }
 

@@ -4,6 +4,7 @@
 #include "OLDocumentController.h"
 #include "OLDocumentPackage.h"
 #include "OLHotKeyPanelController.h"
+#include "OLSheetController.h"
 #include "OLSyncInfoWindowController.h"
 #include "PreferenceController.h"
 #include "PropertyList.h"
@@ -153,6 +154,53 @@ private slots:
         QCOMPARE(document.windowControllers(), QList<WindowController*>{preferences});
         QCOMPARE(document.preferenceController(), preferences);
         QVERIFY(!document.hotKeyPanelController()->showWindowCalled());
+    }
+
+    void auxiliaryWindowsAreCentredOnTheMainWindow_data() {
+        QTest::addColumn<QRect>("main");
+        QTest::addColumn<QSize>("window");
+        QTest::addColumn<bool>("constrain");
+        QTest::addColumn<QRect>("expected");
+        QTest::newRow("centred") << QRect(100, 100, 801, 600) << QSize(301, 200) << false << QRect(350, 300, 301, 200);
+        QTest::newRow("height limited") << QRect(100, 100, 800, 400) << QSize(300, 500) << true
+                                        << QRect(350, 125, 300, 350);
+        QTest::newRow("taller without limit, top put back") << QRect(100, 100, 800, 400) << QSize(300, 700) << false
+                                                            << QRect(350, 0, 300, 700);
+        QTest::newRow("bottom put back first") << QRect(900, 700, 400, 300) << QSize(200, 200) << false
+                                               << QRect(1000, 600, 200, 200);
+        QTest::newRow("left put back") << QRect(-300, 100, 200, 400) << QSize(300, 200) << false
+                                       << QRect(0, 200, 300, 200);
+    }
+
+    void auxiliaryWindowsAreCentredOnTheMainWindow() {
+        QFETCH(QRect, main);
+        QFETCH(QSize, window);
+        QFETCH(bool, constrain);
+        QFETCH(QRect, expected);
+        QCOMPARE(OLDocument::centredFrame(main, window, constrain, QRect(0, 0, 1280, 800)), expected);
+    }
+
+    void aSheetOpensOnTheSheetAlreadyUp() {
+        OLDocumentController controller;
+        const QString package = path(QStringLiteral("sheets.orlith"));
+        QVERIFY(OLDocumentPackage::write(package, QStringLiteral("Sheets"), QString()));
+        OLDocument* document = controller.openDocumentWithContentsOfURL(QUrl::fromLocalFile(package), true);
+        QVERIFY(document);
+        struct Plain : OLSheetController {
+            using OLSheetController::OLSheetController;
+            void buildContent(QDialog*) override {}
+        };
+        Plain first(QStringLiteral("First"));
+        Plain second(QStringLiteral("Second"));
+        document->showSheetController(&first);
+        QCOMPARE(first.window()->parentWidget(), document->editWindowController()->window());
+        document->showSheetController(&second);
+        QCOMPARE(second.window()->parentWidget(), static_cast<QWidget*>(first.window()));
+        document->endSheetController(&second);
+        QTRY_VERIFY(!second.window()->isVisible());
+        QVERIFY(first.isSheetVisible());
+        document->endSheetController(&first);
+        QTRY_VERIFY(!first.isSheetVisible());
     }
 };
 

@@ -1,11 +1,13 @@
 #include "MaintenanceFixture.h"
 
 #include "BackupSheetController.h"
+#include "DMNotifications.h"
 #include "GetInfoWindowController.h"
 #include "MVDMIntegrityChecker.h"
 #include "MVKeychainItem.h"
 #include "MVPasswordGeneratorPanelController.h"
 #include "MVSession.h"
+#include "NotificationCenter.h"
 #include "OLBackupFolder.h"
 #include "OLBackupNode.h"
 #include "OLCompactDatabaseWindowController.h"
@@ -99,7 +101,7 @@ private slots:
         QVERIFY(sheet->verifyPasswordField()->text().isEmpty());
         QVERIFY(sheet->submitButton()->isEnabled());
         QVERIFY(sheet->isSheetVisible());
-        QCOMPARE(manager()->cachedPassword(), LoginFixture::Password);
+        QCOMPARE(manager()->cachedPassword().toString(), LoginFixture::Password);
         QVERIFY(f->opensWith(LoginFixture::Password));
     }
 
@@ -133,7 +135,7 @@ private slots:
         QVERIFY(!sheet->isRekeyUnderway());
         QVERIFY(!sheet->isSheetVisible());
         QVERIFY(sheet->oldPasswordField()->text().isEmpty());
-        QCOMPARE(manager()->cachedPassword(), NewPassword);
+        QCOMPARE(manager()->cachedPassword().toString(), NewPassword);
         QVERIFY(manager()->isOpen());
         QVERIFY(!f->opensWith(LoginFixture::Password));
         QVERIFY(f->opensWith(NewPassword));
@@ -158,7 +160,7 @@ private slots:
         QCOMPARE(finished.first().first().toBool(), false);
         QTRY_COMPARE(f->alerts.answeredTitles(), QStringList{"An error occured while re-keying the database."});
         QVERIFY(!sheet->isRekeyUnderway());
-        QCOMPARE(manager()->cachedPassword(), LoginFixture::Password);
+        QCOMPARE(manager()->cachedPassword().toString(), LoginFixture::Password);
         QVERIFY(f->opensWith(LoginFixture::Password));
         QVERIFY(!f->opensWith(NewPassword));
         QCOMPARE(keyringPassword(*f->store).toString(), LoginFixture::Password);
@@ -410,6 +412,33 @@ private slots:
         QVERIFY(!info->databaseSize()->text().isEmpty());
         info->dismiss();
         QVERIFY(!info->isSheetVisible());
+    }
+
+    // Once the sheet is off the screen, however it went, a save no longer makes it end the
+    // session and reopen the database to count again.
+    void informationStopsObservingWhenItGoes_data() {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("Done") << "done";
+        QTest::newRow("Escape") << "escape";
+        QTest::newRow("taken off by the lock") << "hide";
+    }
+    void informationStopsObservingWhenItGoes() {
+        QFETCH(QString, how);
+        f->document->getInfo();
+        GetInfoWindowController* info = f->document->getInfoWindowController();
+        QTRY_VERIFY(info->isSheetVisible());
+        QVERIFY(info->isObserving());
+        if (how == QLatin1String("done"))
+            info->window()->findChild<QPushButton*>()->click();
+        else if (how == QLatin1String("escape"))
+            QTest::keyClick(info->window(), Qt::Key_Escape);
+        else
+            info->window()->hide();
+        QVERIFY(!info->isSheetVisible());
+        QVERIFY(!info->isObserving());
+        info->entriesCount()->setText(QStringLiteral("stale"));
+        NotificationCenter::defaultCenter().post(DataModelModifiedNotificationName);
+        QVERIFY(!QTest::qWaitFor([&] { return info->entriesCount()->text() != QLatin1String("stale"); }, 1000));
     }
 };
 

@@ -8,9 +8,12 @@
 #include "DMType.h"
 #include "EditWindowContent.h"
 #include "EditWindowController.h"
+#include "EntrySortOrder.h"
+#include "CategoryListRows.h"
 #include "KeyloftPaths.h"
 #include "MVSession.h"
 #include "NotificationCenter.h"
+#include "OLDocumentController.h"
 #include "OLEntrySelectionTarget.h"
 #include "OLLoginNotifications.h"
 #include "OLTableView.h"
@@ -92,6 +95,74 @@ private slots:
                  static_cast<MVSessionApplyDelegate*>(f->document->editWindowController()));
         QVERIFY(!f->app.locked);
         UserDefaults::standard().removeObject(QStringLiteral("OLPreferenceLockWithScreenKey"));
+    }
+
+    void requestsThatWaitedAreTakenUpAfterTheUnlock_data() {
+        QTest::addColumn<bool>("launchedAgent");
+        QTest::addColumn<QStringList>("taken");
+        QTest::newRow("ordinary launch") << false << QStringList{"respondToOpenFileRequest", "signInWithLink"};
+        QTest::newRow("launched by the helper's hot key") << true << QStringList{"signInWithLink"};
+    }
+
+    void requestsThatWaitedAreTakenUpAfterTheUnlock() {
+        QFETCH(bool, launchedAgent);
+        QFETCH(QStringList, taken);
+        unlock();
+        f->app.launchedAgent = launchedAgent;
+        f->app.pendingFile = true;
+        f->app.pendingToken = true;
+        f->document->loginComplete(f->document->editWindowController());
+        QStringList calls = f->app.calls;
+        calls.removeIf([](const QString& c) { return c != "respondToOpenFileRequest" && c != "signInWithLink"; });
+        QCOMPARE(calls, taken);
+        QCOMPARE(f->app.pendingFile, launchedAgent); // kept for a later unlock
+    }
+
+    void journalOrderChangeAppliesAtOnceWhileUnlocked() {
+        UserDefaults& defaults = UserDefaults::standard();
+        defaults.setInteger(OLJournalSortPreferenceKey, 0);
+        unlock();
+        f->document->loginComplete(f->document->editWindowController());
+        EditWindowContent* content = f->document->editWindowController()->content();
+        content->selectCategoryRow(CategoryListRows::Journal);
+        const EntrySortOrder before = content->sortOrder();
+        defaults.setInteger(OLJournalSortPreferenceKey, 1);
+        QCOMPARE(content->sortOrder(), journalSortOrder(1));
+        QVERIFY(content->sortOrder() != before);
+
+        f->app.locked = true; // a locked window is left alone until the next unlock
+        defaults.setInteger(OLJournalSortPreferenceKey, 0);
+        QCOMPARE(content->sortOrder(), journalSortOrder(1));
+        f->app.locked = false;
+        defaults.setInteger(QStringLiteral("OLCustomizeLabelsSortKey"), 1);
+        QCOMPARE(f->document->typesSortOrder(), 1);
+        defaults.removeObject(QStringLiteral("OLCustomizeLabelsSortKey"));
+        defaults.removeObject(OLJournalSortPreferenceKey);
+    }
+
+    void legacyRollbackDatabaseIsRemovedOnce() {
+        UserDefaults& defaults = UserDefaults::standard();
+        defaults.removeObject(QStringLiteral("OLDeletedLegacyRollbackDatabase"));
+        unlock();
+        OLDocumentController controller;
+        controller.setDocumentsDirectory(f->dir.path());
+        QCOMPARE(f->document->orlithContainerDirectory(), f->dir.path());
+        const QString rollback = f->dir.filePath(QStringLiteral("orlith.db.rollback"));
+        QFile file(rollback);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("old pages");
+        file.close();
+        f->document->loginComplete(f->document->editWindowController());
+        QTRY_VERIFY(!QFileInfo::exists(rollback));
+        QTRY_VERIFY(defaults.boolForKey(QStringLiteral("OLDeletedLegacyRollbackDatabase")));
+        // Once done, a later file of that name is not touched.
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.close();
+        f->document->loginComplete(f->document->editWindowController());
+        QTest::qWait(100);
+        QVERIFY(QFileInfo::exists(rollback));
+        QFile::remove(rollback);
+        defaults.removeObject(QStringLiteral("OLDeletedLegacyRollbackDatabase"));
     }
 
     void listsAreSorted() {

@@ -6,12 +6,17 @@
 #include "EditorFixture.h"
 #include "MVAttachmentImport.h"
 #include "MVEraseboard.h"
+#include "NotificationCenter.h"
 #include "OLAttachmentCollectionView.h"
 #include "OLAttachmentDropDestinationView.h"
 #include "OLAttachmentListModel.h"
 #include "OLAttachmentTableView.h"
+#include "OLAttachmentWindowController.h"
+#include "OLAttachmentWindowOpener.h"
 #include "OLAttachmentsTabView.h"
+#include "OLCompressionProgressViewController.h"
 #include "OLEntryViewController.h"
+#include "OLLockingNotifications.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -226,18 +231,21 @@ private slots:
     void compressAddsWhatFits() {
         EditingEntry e;
         MVAttachmentImport::setMaxAttachmentSize(3000);
-        QImage big(400, 300, QImage::Format_RGB32);
-        big.fill(Qt::blue);
-        QByteArray bmp;
-        QBuffer buffer(&bmp);
-        buffer.open(QIODevice::WriteOnly);
-        big.save(&buffer, "BMP");
+        const QByteArray bmp = bmpBytes(400, 300);
         const QList<QUrl> urls{QUrl::fromLocalFile(e.writeFile("big.bmp", bmp)),
                                QUrl::fromLocalFile(e.writeFile("big.pdf", "%PDF-1.4" + QByteArray(4000, 'x')))};
         e.editor.setCompressPrompt(
             [](const QString&, const QString&) { return OLEntryViewController::CompressChoice::Compress; });
         e.editor.receivedDraggedFileURLs(urls);
-        // The image is compressed away from the interface; the PDF cannot be and is left out.
+        // The image is compressed away from the interface under the progress sheet; the PDF
+        // cannot be and is left out once the user presses Done.
+        OLCompressionProgressViewController* sheet = nullptr;
+        QTRY_VERIFY((sheet = e.editor.findChild<OLCompressionProgressViewController*>()));
+        QTRY_COMPARE(sheet->actionButtonText(), QString("Done"));
+        QCOMPARE(sheet->totalProgressText(), QString("2/2 images processed"));
+        QCOMPARE(sheet->totalErrorsText(), QString("(1 errors)"));
+        QVERIFY(storedNames(e.entry).isEmpty());
+        sheet->doneButtonPressed();
         QTRY_COMPARE(storedNames(e.entry), QStringList{"big.jpg"});
     }
 
@@ -377,6 +385,12 @@ private slots:
         QTest::keyClick(grid, Qt::Key_Return);
         QCOMPARE(windows.count(), 1);
         QCOMPARE(windows.first().first().value<QList<DMFileAttachmentPtr>>().size(), 2);
+        // Each opens in a viewer window of its own, which the lock closes.
+        QCOMPARE(e.editor.attachmentWindows()->windowControllers().size(), 2);
+        QCOMPARE(e.editor.attachmentWindows()->windowControllers().last()->window()->windowTitle().left(10),
+                 QString("scan 2.png"));
+        NotificationCenter::defaultCenter().post(OLApplicationWillLockNotification);
+        QTRY_COMPARE(e.editor.attachmentWindows()->windowControllers().size(), 0);
         // Nothing selected: Return opens nothing.
         tab->selectRows({});
         QTest::keyClick(grid, Qt::Key_Return);

@@ -134,6 +134,10 @@ void TestFieldCommands::launchField_data() {
     QTest::newRow("e-mail") << int(DMModeEmailMode) << "ann@example.com"
                             << "Compose Email"
                             << "mailto:ann@example.com";
+    QTest::newRow("e-mail asking for an attachment")
+        << int(DMModeEmailMode) << "ann@example.com?attach=/home/ann/.ssh/id_rsa&subject=hi"
+        << "Compose Email"
+        << "mailto:ann@example.com?subject=hi";
     QTest::newRow("phone: tel is refused") << int(DMModePhoneMode) << "555 123 4567"
                                            << "Dial Number"
                                            << "";

@@ -19,6 +19,9 @@ private slots:
     void baseRunFails();
     void failingWriteIsReported_data();
     void failingWriteIsReported();
+    void unforeseenExceptionIsTheExportsFailure();
+    void plainTextFailureNamesItsStep_data();
+    void plainTextFailureNamesItsStep();
     void replacesWithOwnerOnlyFile_data();
     void replacesWithOwnerOnlyFile();
 };

@@ -60,7 +60,7 @@ void TestCSVExport::roundTrip_data() {
     QTest::addColumn<QString>("statistics");
     QTest::addColumn<QStringList>("imported");
 
-    const QString none = "entry '' in '' (category_default) fav 0 icon '': ";
+    const QString none = "entry '' in '' () fav 0 icon '': "; // still without a category
     const QString bank = "entry 'Bank' in 'Finance' (category_default) fav 0 icon '': "
                          "Home Address=1 Main St\nSpringfield; Password=  spaced  ";
     const QString note =
@@ -123,8 +123,10 @@ void TestCSVExport::cells_data() {
     QTest::addColumn<bool>("orlithCSV");
     QTest::addColumn<QByteArray>("written");
 
+    // The notes' label is in the note mode and a label named like the note column is no
+    // reserved column: both headers say which label they are.
     const QByteArray header = "Entry,\"Entry Icon\",Category,\"Category Icon\",Favorite,"
-                              "alpha,Beta,\"Home Address\",Note,\"Note Entry\",Zeta,Note Entry\n";
+                              "alpha,Beta,\"Home Address\",\"Note [note]\",\"Note Entry [text]\",Zeta,Note Entry\n";
     QTest::newRow("Keyloft CSV") << true
                                  << header + "Card,,Bank,category_default,1,a\\|b|c,\"y|  \",,,n,x,\n"
                                              "\"memo | text\",,Bank,category_default,0,,,,,,,\"memo \\| text\"\n";

@@ -9,6 +9,8 @@
 #include <QFileInfo>
 #include <QTest>
 
+#include <stdexcept>
+
 namespace {
 
 std::shared_ptr<OLExportOperation> makeOperation(const QString& kind, const QString& path) {
@@ -20,15 +22,6 @@ std::shared_ptr<OLExportOperation> makeOperation(const QString& kind, const QStr
     if (kind == u"images")
         return std::make_shared<OLImageExportOperation>(url);
     return std::make_shared<OLExportOperation>(url);
-}
-
-// Runs an export the way the main window does: the attachment export on the main thread,
-// the others on a queue.
-void run(const QString& kind, const std::shared_ptr<OLExportOperation>& operation, RecordingDelegate& delegate) {
-    if (kind != u"images")
-        return runQueued(operation, delegate);
-    operation->setDelegate(&delegate);
-    operation->main();
 }
 
 // Enough entries, each with an attachment, to make every export file larger than a few bytes.
@@ -119,6 +112,7 @@ void TestExportOperation::failingWriteIsReported() {
     QVERIFY(QDir(fixture.files.path()).mkdir(QStringLiteral("folder")));
     QVERIFY(QDir(fixture.files.path()).mkdir(QStringLiteral("tmp")));
     qputenv("TMPDIR", QFile::encodeName(fixture.path(QStringLiteral("tmp"))));
+    qputenv("XDG_CACHE_HOME", QFile::encodeName(fixture.path(QStringLiteral("tmp"))));
     addAttachedEntries();
     const QString path = fixture.path(destination);
 
@@ -128,9 +122,11 @@ void TestExportOperation::failingWriteIsReported() {
         std::optional<FileSizeLimit> limit;
         if (sizeLimit > 0)
             limit.emplace(sizeLimit);
-        run(kind, makeOperation(kind, path), delegate);
+        runQueued(makeOperation(kind, path), delegate);
     }
+    const QString staging = OLImageExportOperation::stagingParentPath();
     qunsetenv("TMPDIR");
+    qunsetenv("XDG_CACHE_HOME");
     QTEST(delegate.events, "events");
     QVERIFY(!delegate.reason.isEmpty());
     QVERIFY(statistics.names.isEmpty());
@@ -139,7 +135,49 @@ void TestExportOperation::failingWriteIsReported() {
              (QStringList{"folder", "tmp"}));
     QVERIFY(
         QDir(fixture.path(QStringLiteral("folder"))).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden));
-    QVERIFY(QDir(fixture.path(QStringLiteral("tmp"))).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden));
+    QVERIFY(QDir(staging).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden));
+    for (const QString& item :
+         QDir(fixture.path(QStringLiteral("tmp"))).entryList(QDir::AllEntries | QDir::NoDotAndDotDot))
+        QCOMPARE(fixture.path(QStringLiteral("tmp/")) + item, staging);
+}
+
+namespace {
+// An export whose run fails in a way none of the exports foresaw.
+class FailingExport : public OLExportOperation {
+public:
+    using OLExportOperation::OLExportOperation;
+    void main() override { throw std::length_error("no room for the entry list"); }
+};
+} // namespace
+
+void TestExportOperation::unforeseenExceptionIsTheExportsFailure() {
+    ExportFixture fixture;
+    auto operation = std::make_shared<FailingExport>(QUrl::fromLocalFile(fixture.path(QStringLiteral("x.csv"))));
+    RecordingDelegate delegate;
+    runQueued(operation, delegate);
+    QCOMPARE(delegate.events, QStringList{"failed ExportFailed"});
+    QCOMPARE(delegate.reason, QStringLiteral("no room for the entry list"));
+}
+
+void TestExportOperation::plainTextFailureNamesItsStep_data() {
+    QTest::addColumn<QString>("destination");
+    QTest::addColumn<QString>("reason"); // %1: the destination
+    QTest::newRow("missing folder") << "missing/out.txt"
+                                    << "Unable to create file at URL %1 for export";
+    QTest::newRow("a folder in its place") << "folder"
+                                           << "Unable to open file handle for url %1, error: ";
+}
+
+void TestExportOperation::plainTextFailureNamesItsStep() {
+    QFETCH(QString, destination);
+    QFETCH(QString, reason);
+    ExportFixture fixture;
+    QVERIFY(QDir(fixture.files.path()).mkdir(QStringLiteral("folder")));
+    const QString path = fixture.path(destination);
+    RecordingDelegate delegate;
+    runQueued(std::make_shared<OLPlainTextExportOperation>(QUrl::fromLocalFile(path)), delegate);
+    QCOMPARE(delegate.events, (QStringList{"started", "failed OLPlainTextExportedException"}));
+    QVERIFY2(delegate.reason.startsWith(reason.arg(path)), qPrintable(delegate.reason));
 }
 
 void TestExportOperation::replacesWithOwnerOnlyFile_data() {
@@ -154,14 +192,16 @@ void TestExportOperation::replacesWithOwnerOnlyFile() {
     ExportFixture fixture;
     QVERIFY(QDir(fixture.files.path()).mkdir(QStringLiteral("tmp")));
     qputenv("TMPDIR", QFile::encodeName(fixture.path(QStringLiteral("tmp"))));
+    qputenv("XDG_CACHE_HOME", QFile::encodeName(fixture.path(QStringLiteral("tmp"))));
     addAttachedEntries();
     const QString path = fixture.path(QStringLiteral("export.out"));
     writeAll(path, "an older export that is longer than nothing");
     QVERIFY(QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther));
 
     RecordingDelegate delegate;
-    run(kind, makeOperation(kind, path), delegate);
+    runQueued(makeOperation(kind, path), delegate);
     qunsetenv("TMPDIR");
+    qunsetenv("XDG_CACHE_HOME");
     QCOMPARE(delegate.events.last(), QStringLiteral("completed"));
     QVERIFY(!readAll(path).startsWith("an older export"));
     QVERIFY(readAll(path).contains(kind == u"images" ? QByteArray("Keyloft Images/Bank/Entry 0/card.txt")

@@ -35,14 +35,14 @@ DMEntryPtr addAttached(const QString& name, const QString& category, const QStri
     return entry;
 }
 
-// Runs the export on the main thread, as the main window does, into out/export.zip.
+// Runs the export on a queue's thread, as the main window does, into out/export.zip; its
+// reports arrive on the main thread.
 QString runExport(RecordingDelegate& delegate, std::optional<QList<DMEntryPtr>> entries = std::nullopt) {
     const QString path = g_fixture->path(QStringLiteral("out/export.zip"));
     const QUrl url = QUrl::fromLocalFile(path);
     auto operation = entries ? std::make_shared<OLImageExportOperation>(url, *entries)
                              : std::make_shared<OLImageExportOperation>(url);
-    operation->setDelegate(&delegate);
-    operation->main();
+    runQueued(operation, delegate);
     return path;
 }
 
@@ -61,10 +61,12 @@ void TestImageExport::init() {
     QVERIFY(QDir(g_fixture->files.path()).mkdir(QStringLiteral("tmp")));
     QVERIFY(QDir(g_fixture->files.path()).mkdir(QStringLiteral("out")));
     qputenv("TMPDIR", QFile::encodeName(g_fixture->path(QStringLiteral("tmp"))));
+    qputenv("XDG_CACHE_HOME", QFile::encodeName(g_fixture->path(QStringLiteral("cache"))));
 }
 
 void TestImageExport::cleanup() {
     qunsetenv("TMPDIR");
+    qunsetenv("XDG_CACHE_HOME");
     g_fixture.reset();
 }
 
@@ -92,7 +94,7 @@ void TestImageExport::archiveTree() {
              QByteArray("content of photo.png"));
     QCOMPARE(QFileInfo(path).permissions() & ~(QFile::ReadUser | QFile::WriteUser),
              QFile::ReadOwner | QFile::WriteOwner);
-    QCOMPARE(tree(g_fixture->path(QStringLiteral("tmp"))), QStringList{}); // the temporary items are gone
+    QCOMPARE(tree(OLImageExportOperation::stagingParentPath()), QStringList{}); // the staging folder is gone
 }
 
 void TestImageExport::hostileNamesStayInside_data() {
@@ -138,15 +140,21 @@ void TestImageExport::hostileNamesStayInside() {
     QFETCH(QString, archived);
     QCOMPARE(files(readArchive(path)), QStringList{"Keyloft Images/" + archived});
     // Nothing was written anywhere but the destination.
-    QCOMPARE(tree(g_fixture->files.path()), (QStringList{"out/", "out/export.zip", "tmp/"}));
+    QCOMPARE(tree(g_fixture->files.path()), (QStringList{"cache/", "cache/" + QCoreApplication::applicationName() + "/",
+                                                         "out/", "out/export.zip", "tmp/"}));
 }
 
 void TestImageExport::leftoverTreeIsNotFollowed() {
-    // An earlier run's tree is not archived again; a link in its place is removed, never followed.
+    // What a killed run left is removed before the next export (and at start), and not archived
+    // again; a link among it is removed, never followed.
+    const QString staging = OLImageExportOperation::stagingParentPath();
     QVERIFY(QDir(g_fixture->files.path()).mkpath(QStringLiteral("elsewhere/kept")));
     writeAll(g_fixture->path(QStringLiteral("elsewhere/kept/file.txt")), "not ours");
-    QVERIFY(QFile::link(g_fixture->path(QStringLiteral("elsewhere")),
-                        g_fixture->path(QStringLiteral("tmp/Keyloft Images"))));
+    QVERIFY(QDir().mkpath(staging + QStringLiteral("/Keyloft Images-a1b2c3/Keyloft Images/Stale")));
+    writeAll(staging + QStringLiteral("/Keyloft Images-a1b2c3/Keyloft Images/Stale/old.txt"), "stale");
+    QVERIFY(
+        QFile::link(g_fixture->path(QStringLiteral("elsewhere")), staging + QStringLiteral("/Keyloft Images-d4e5f6")));
+    QVERIFY(QFile::link(g_fixture->path(QStringLiteral("elsewhere")), staging + QStringLiteral("/Keyloft Images")));
     addAttached("Card", "Bank", {"a.pdf"});
 
     RecordingDelegate delegate;
@@ -154,14 +162,12 @@ void TestImageExport::leftoverTreeIsNotFollowed() {
     QCOMPARE(delegate.events, QStringList{"completed"});
     QCOMPARE(files(readArchive(path)), QStringList{"Keyloft Images/Bank/Card/a.pdf"});
     QCOMPARE(readAll(g_fixture->path(QStringLiteral("elsewhere/kept/file.txt"))), QByteArray("not ours"));
-    QCOMPARE(tree(g_fixture->path(QStringLiteral("tmp"))), QStringList{});
+    // A name that is not one of ours stays; the staging of this run is gone.
+    QCOMPARE(tree(staging), QStringList{"Keyloft Images/"});
 
-    // A real folder left behind is removed before the tree is built.
-    QVERIFY(QDir(g_fixture->files.path()).mkpath(QStringLiteral("tmp/Keyloft Images/Stale")));
-    writeAll(g_fixture->path(QStringLiteral("tmp/Keyloft Images/Stale/old.txt")), "stale");
-    RecordingDelegate again;
-    runExport(again);
-    QCOMPARE(files(readArchive(path)), QStringList{"Keyloft Images/Bank/Card/a.pdf"});
+    QVERIFY(QDir().mkpath(staging + QStringLiteral("/Keyloft Images-g7h8i9")));
+    OLImageExportOperation::removeLeftovers();
+    QCOMPARE(tree(staging), QStringList{"Keyloft Images/"});
 }
 
 void TestImageExport::noAttachments_data() {
@@ -189,5 +195,5 @@ void TestImageExport::noAttachments() {
     QCOMPARE(delegate.events, QStringList{"failed ImageExportFailed"});
     QCOMPARE(delegate.reason, QStringLiteral("Keyloft found no images associated with the entries"));
     QVERIFY(!QFileInfo::exists(path));
-    QCOMPARE(tree(g_fixture->path(QStringLiteral("tmp"))), QStringList{});
+    QCOMPARE(tree(OLImageExportOperation::stagingParentPath()), QStringList{});
 }

@@ -22,6 +22,7 @@ private slots:
     void escapeForCSV();
     void headerCells_data();
     void headerCells();
+    void labelHeaders();
     void joinValues_data();
     void joinValues();
     void innerFields_data();
@@ -41,6 +42,7 @@ private slots:
     void failingFilesLeaveNothing_data();
     void failingFilesLeaveNothing();
     void dataModelFailureReportsItsReason();
+    void aSaveDuringAFailingImportStays();
     void delegateEventOrder_data();
     void delegateEventOrder();
 };
@@ -67,6 +69,7 @@ private slots:
     void onePassword();
     void onePasswordWithoutTypeColumn();
     void bitwarden();
+    void bitwardenWithReprompt();
     void mSecure();
     void keepass();
     void enpass();

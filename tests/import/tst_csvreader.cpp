@@ -79,7 +79,18 @@ void TestCSVReader::records_data() {
     const auto events = [&](QStringList middle, const QString& last) {
         return QStringList{started} + middle + QStringList{last};
     };
-    QTest::newRow("empty file") << QByteArray() << QString() << QStringList{started, finished};
+    // Input that is no CSV text raises a format error; nothing of it reaches the client.
+    const QString empty = QStringLiteral("raised:The file is empty.");
+    const QString notText =
+        QStringLiteral("raised:The file is not a text file. Choose the CSV file that was exported.");
+    QTest::newRow("empty file") << QByteArray() << QString() << QStringList{started, empty};
+    QTest::newRow("only a byte-order mark") << QByteArray("\xEF\xBB\xBF") << QString() << QStringList{started, empty};
+    QTest::newRow("a PNG image") << QByteArray("\x89PNG\r\n\x1A\n\0\0\0\rIHDR\0\0\0\x10", 20) << QString()
+                                 << QStringList{started, notText};
+    QTest::newRow("NUL after the header")
+        << QByteArray("a,b\n1,\0\n", 8) << QString() << QStringList{started, "header:[a][b]", notText};
+    QTest::newRow("invalid UTF-8 in a later chunk") << QByteArray("h\n" + QByteArray(600, 'x') + "\xFF\xFE\x80\n")
+                                                    << QString() << QStringList{started, "header:[h]", notText};
     QTest::newRow("header only") << QByteArray("a,b\n") << QString()
                                  << events({QStringLiteral("header:[a][b]")}, finished);
     QTest::newRow("LF, CR and CR LF, last record unterminated")
@@ -127,9 +138,10 @@ void TestCSVReader::records_data() {
     QTest::newRow("no header, check on")
         << QByteArray("a,b\n") << QStringLiteral("noheader")
         << QStringList{started, "raised:The header row has 0 columns, but row 1 has 2, unable to proceed"};
-    QTest::newRow("unclosed quote is dropped, the document ends normally")
-        << QByteArray("a,b\n1,\"open\n2,3\n") << QStringLiteral("novalidate")
-        << events({"header:[a][b]", "row:[1]"}, finished);
+    QTest::newRow("file cut inside a quoted cell names its row")
+        << QByteArray("a,b\n1,2\n3,\"open\n2,3\n") << QStringLiteral("novalidate")
+        << QStringList{started, "header:[a][b]", "row:[1][2]",
+                       "raised:The file ends inside a quoted cell that begins in row 3."};
     QTest::newRow("backslash escapes when asked") << QByteArray("h,i\na\\,b,\"q\\\"\"\n") << QStringLiteral("backslash")
                                                   << events({"header:[h][i]", "row:[a,b][q\"]"}, finished);
     QTest::newRow("backslashes are text by default")
@@ -145,8 +157,7 @@ void TestCSVReader::records_data() {
                                     << events({"header:[a]", "row:[b]"}, finished);
     QTest::newRow("UTF-32 BE mark") << encoded(QStringConverter::Utf32BE, QStringLiteral("a\nb")) << QString()
                                     << events({"header:[a]", "row:[b]"}, finished);
-    QTest::newRow("not UTF-8: Mac OS Roman")
-        << QByteArray("h\n\x80\xA5\n") << QString() << events({"header:[h]", "row:[\u00C4\u2022]"}, finished);
+    QTest::newRow("not UTF-8 is not text") << QByteArray("h\n\x80\xA5\n") << QString() << QStringList{started, notText};
     QTest::newRow("ISO-2022-KR signature")
         << QByteArray("\x1B$)Ch\n\x0E\x30\x21\x0F\n") << QString() << events({"header:[h]", "row:[\uAC00]"}, finished);
     // A two-byte character split by the 512-byte chunks, inside and after the first chunk.
@@ -217,7 +228,6 @@ void TestCSVReader::eventsArriveOnTheCallingThread() {
 void TestCSVReader::rowCounter_data() {
     QTest::addColumn<QByteArray>("input");
     QTest::addColumn<quint64>("rows");
-    QTest::newRow("empty") << QByteArray() << quint64(0);
     QTest::newRow("header only") << QByteArray("a,b\n") << quint64(0);
     QTest::newRow("differing cell counts") << QByteArray("a,b\n1\n1,2,3\n1,2\n") << quint64(3);
     QTest::newRow("stray character in the fourth record") << QByteArray("a,b\n1,2\n3,4\n5,\"6\"x\n7,8\n") << quint64(3);

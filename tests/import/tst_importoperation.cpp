@@ -15,6 +15,12 @@
 #include <QTest>
 #include <QThread>
 
+#include <sqlite3.h>
+
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
 using namespace ImportTestSupport;
 
 namespace {
@@ -78,7 +84,7 @@ void TestImportOperation::keyloftCSVRoundTrip() {
          false,
          {{"Home Address", {"1 Main St\nSpringfield"}}, {"Password", {"  spaced  "}}},
          {}},
-        {"ignored name", "", "Notes", "", true, {{"Password", {"ignored"}}}, "Line one\nuses | bars, \"quoted\""},
+        {"Own name", "", "Notes", "", true, {{"Password", {"ignored"}}}, "Line one\nuses | bars, \"quoted\""},
         {"", "", "", "", false, {}, {}},
         {"Second login", "", "Web Logins", "category_bank", false, {{"Web Site", {"a\\", "b"}}}, {}},
     };
@@ -96,8 +102,10 @@ void TestImportOperation::keyloftCSVRoundTrip() {
         "Password=p\"w,d|x; Password=second; User Name=me@example.com; Web Site=https://mail.example.com",
         "entry 'Bank' in 'Finance' (category_default) fav 0 icon '': Home Address=1 Main St\nSpringfield; Password=  "
         "spaced  ",
-        "note 'Line one' in 'Notes' (category_default) fav 1 icon '': Note=Line one\nuses | bars, \"quoted\"",
-        "entry '' in '' (category_default) fav 0 icon '': ",
+        // A note keeps its own name; its label cells are not read.
+        "note 'Own name' in 'Notes' (category_default) fav 1 icon '': Note=Line one\nuses | bars, \"quoted\"",
+        // Empty Category and Category Icon cells: no category, as the export writes it.
+        "entry '' in '' () fav 0 icon '': ",
         // A value ending with a backslash merges with the next one: a limit of the inner escaping.
         "entry 'Second login' in 'Web Logins' (category_bank) fav 0 icon '': Web Site=a|b",
     };
@@ -171,6 +179,15 @@ void TestImportOperation::failingFilesLeaveNothing_data() {
     QTest::newRow("reader failure on the last row")
         << QByteArray("Entry,Category,Fresh Label\na,New Cat,v\nb,New Cat,\"v\"x\n") << CSVReaderErrorDomain << 1
         << "Unexpected delimiter. Expected ',' (0x2C), but got 'x' (0x78)";
+    QTest::newRow("empty file") << QByteArray() << ImportServiceErrorDomain << 1 << "The file is empty.";
+    QTest::newRow("a binary file") << QByteArray("Entry,Category\na,\0\x01\x02"
+                                                 "b\n",
+                                                 22)
+                                   << ImportServiceErrorDomain << 1
+                                   << "The file is not a text file. Choose the CSV file that was exported.";
+    QTest::newRow("cut inside a quoted cell")
+        << QByteArray("Entry,Category,Notes\na,New Cat,v\nb,New Cat,\"line one\nline") << ImportServiceErrorDomain << 1
+        << "The file ends inside a quoted cell that begins in row 3.";
 }
 
 void TestImportOperation::failingFilesLeaveNothing() {
@@ -221,6 +238,69 @@ void TestImportOperation::dataModelFailureReportsItsReason() {
     QCOMPARE(snapshot(), before);
 }
 
+namespace {
+// A pause inside the import's transaction: the import's first row calls it from a trigger. It
+// tells the test that the import is under way, then waits (a little while at most) for the
+// test's other save to finish.
+struct ImportPause {
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool importInside = false;
+    bool otherSaveDone = false;
+
+    static void call(sqlite3_context* context, int, sqlite3_value**) {
+        auto* pause = static_cast<ImportPause*>(sqlite3_user_data(context));
+        std::unique_lock lock(pause->mutex);
+        pause->importInside = true;
+        pause->changed.notify_all();
+        pause->changed.wait_for(lock, std::chrono::seconds(1), [pause] { return pause->otherSaveDone; });
+        sqlite3_result_null(context);
+    }
+};
+} // namespace
+
+// Another thread saves a record while an import runs whose last row fails: the import's own
+// rows are undone, the other record stays.
+void TestImportOperation::aSaveDuringAFailingImportStays() {
+    SealbaseManager* db = fixture().manager();
+    ImportPause pause;
+    QCOMPARE(sqlite3_create_function(db->handle(), "import_pause", 0, SQLITE_UTF8, &pause, &ImportPause::call,
+                                     nullptr, nullptr),
+             SQLITE_OK);
+    QVERIFY(db->execute(QStringLiteral(
+        "CREATE TRIGGER pause_first AFTER INSERT ON entries WHEN NEW.name = 'first' BEGIN SELECT import_pause(); END;"
+        "CREATE TRIGGER refuse_last BEFORE INSERT ON entries WHEN NEW.name = 'last' "
+        "BEGIN SELECT RAISE(ABORT, 'refused by the test'); END;")));
+    const DMCategoryPtr category = DMCategory::categoryWithName(QStringLiteral("Elsewhere"));
+
+    std::thread otherSave([&] {
+        {
+            std::unique_lock lock(pause.mutex);
+            if (!pause.changed.wait_for(lock, std::chrono::seconds(20), [&] { return pause.importInside; }))
+                return;
+        }
+        makeEntry(QStringLiteral("Saved meanwhile"), category, {{QStringLiteral("Login"), QStringLiteral("kept")}},
+                  false);
+        std::lock_guard lock(pause.mutex);
+        pause.otherSaveDone = true;
+        pause.changed.notify_all();
+    });
+    RecordingDelegate delegate;
+    const bool ran = run(makeImport(writeFile(QStringLiteral("last-bad.csv"),
+                                              "Entry,Category,Login\nfirst,Imported,a\nsecond,Imported,b\n"
+                                              "last,Imported,c\n"),
+                                    true),
+                         delegate);
+    otherSave.join();
+    QVERIFY(ran);
+    QVERIFY(pause.importInside);
+    QCOMPARE(delegate.events.last(), QStringLiteral("error"));
+    QCOMPARE(column(QStringLiteral("SELECT name FROM entries ORDER BY name;")), QStringList{"Saved meanwhile"});
+    QCOMPARE(column(QStringLiteral("SELECT value FROM fields;")), QStringList{"kept"});
+    QVERIFY(column(QStringLiteral("SELECT name FROM categories WHERE name = 'Imported';")).isEmpty());
+    QVERIFY(!db->inTransaction());
+}
+
 void TestImportOperation::delegateEventOrder_data() {
     QTest::addColumn<QByteArray>("input");
     QTest::addColumn<int>("methods");
@@ -233,7 +313,7 @@ void TestImportOperation::delegateEventOrder_data() {
     QTest::newRow("steps without a maximum")
         << QByteArray("Entry,Category\na,C\n") << int(ImportOperationDelegate::ImportIncrementedBy)
         << QStringList{"step 1", "step 1", "completed"};
-    QTest::newRow("empty file") << QByteArray() << all << QStringList{"started", "completed"};
+    QTest::newRow("empty file") << QByteArray() << all << QStringList{"started", "error"};
     QTest::newRow("header only") << QByteArray("Entry,Category\n") << all
                                  << QStringList{"started", "step 1", "completed"};
 }

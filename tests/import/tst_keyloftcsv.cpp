@@ -49,6 +49,43 @@ void TestKeyloftCSVFormat::headerCells() {
     QCOMPARE(KeyloftCSVFormat::headerCells(labels).join(u','), header);
 }
 
+void TestKeyloftCSVFormat::labelHeaders() {
+    using KeyloftCSVFormat::LabelColumn;
+    // Name, mode, masking; the header written; the label it reads back as.
+    const QList<std::pair<LabelColumn, QString>> cases{
+        {{"Notes", 0, false}, "Notes"},
+        {{"Username", 0, false}, "Username [text]"}, // shares its name with the next
+        {{"Username", 0, true}, "Username [text, masked]"},
+        {{"2-Step Code", 6, true}, "2-Step Code [totp, masked]"},
+        {{"2-Step Code", 0, false}, "2-Step Code [text]"},
+        {{"Website", 7, false}, "Website [url]"},
+        {{"Category", 0, false}, "Category [text]"},   // a reserved column's name
+        {{"Odd [pin]", 0, false}, "Odd [pin] [text]"}, // ends like a qualifier
+        {{"", 0, false}, "Untitled"},
+    };
+    QList<LabelColumn> labels;
+    QStringList expected;
+    for (const auto& [label, header] : cases) {
+        labels << label;
+        expected << header;
+    }
+    const QStringList headers = KeyloftCSVFormat::labelHeaders(labels);
+    QCOMPARE(headers, expected);
+    for (qsizetype i = 0; i + 1 < labels.size(); ++i) {
+        const LabelColumn read = KeyloftCSVFormat::parseLabelHeader(headers.at(i));
+        QCOMPARE(read.name, labels.at(i).name);
+        QCOMPARE(read.mode.value_or(0), *labels.at(i).mode);
+        QCOMPARE(read.masked, labels.at(i).masked);
+    }
+    // Bare names, and brackets that are no qualifier, name a label by name alone.
+    for (const char* text : {"Home [work]", "A [text, hidden]", "B [url", "C[pin]", "D [pin, masked, x]"}) {
+        const QString cell = QString::fromUtf8(text);
+        QVERIFY2(!KeyloftCSVFormat::parseLabelHeader(cell).mode &&
+                     KeyloftCSVFormat::parseLabelHeader(cell).name == cell,
+                 qPrintable(cell));
+    }
+}
+
 void TestKeyloftCSVFormat::joinValues_data() {
     QTest::addColumn<QStringList>("values");
     QTest::addColumn<QString>("keyloft");

@@ -80,23 +80,24 @@ void TestVendorImports::cleanup() {
 void TestVendorImports::lastPass() {
     IMPORT_OK("LastPass",
               "url,username,password,totp,extra,name,grouping,fav,Account Number,URL\n"
-              "http://sn,,,,\"NoteType:Credit Card\nLanguage:en-US\nNumber:42\nExpiration Date:01:25\nNotes:first\n"
-              "second\",Visa,Cards,1,,\n"
+              "http://sn,,,,\"NoteType:Credit Card\nLanguage:en-US\nNumber:42\nSecurity Code:123\n"
+              "Expiration Date:01:25\nNotes:first\nsecond\",Visa,Cards,1,,\n"
               "https://a.example,jo,pw,JBSWY3DP,\"Plain note\nline 2\",Mail,,0,A-1,https://b.example\n"
               ",,,,,Bare,Work\\Sub,x,,\n",
               MVLastPassImportOperation::StatisticsAction);
     QCOMPARE(
         importedEntries(),
-        (QStringList{"entry 'Visa' in 'Cards' (category_default) fav 1 icon '': Number=42; "
+        (QStringList{"entry 'Visa' in 'Cards' (category_default) fav 1 icon '': Number=42; Security Code=123; "
                      "Expiration Date=01:25; Notes=first\nsecond",
                      "entry 'Mail' in 'Untitled' (category_default) fav 0 icon '': Website=https://a.example; "
                      "Username=jo; Password=pw; 2-Step Code=JBSWY3DP; Note=Plain note\nline 2; Account Number=A-1; "
                      "URL=https://b.example",
                      "entry 'Bare' in 'Work\\Sub' (category_default) fav 0 icon '': "}));
-    QCOMPARE(labels(), (QStringList{"2-Step Code mode 0 masked 0", "Account Number mode 0 masked 0",
-                                    "Expiration Date mode 0 masked 0", "Note mode 0 masked 0", "Notes mode 3 masked 0",
-                                    "Number mode 0 masked 0", "Password mode 0 masked 0", "URL mode 0 masked 0",
-                                    "Username mode 5 masked 0", "Website mode 0 masked 0"}));
+    QCOMPARE(labels(),
+             (QStringList{"2-Step Code mode 0 masked 0", "Account Number mode 0 masked 0",
+                          "Expiration Date mode 0 masked 0", "Note mode 0 masked 0", "Notes mode 3 masked 0",
+                          "Number mode 0 masked 1", "Password mode 0 masked 0", "Security Code mode 0 masked 1",
+                          "URL mode 0 masked 0", "Username mode 5 masked 0", "Website mode 0 masked 0"}));
     QCOMPARE(fixture().session.ends, 0); // the import's end ends the session, not its saves
 }
 
@@ -118,15 +119,15 @@ void TestVendorImports::onePassword() {
               "Short\n",
               MV1PasswordImportOperation::StatisticsAction);
     QCOMPARE(importedEntries(),
-             (QStringList{"entry 'GitHub' in 'Login' (category_default) fav 0 icon '': Website=https://github.com; "
+             (QStringList{"entry 'GitHub' in 'Login' (category_default) fav 1 icon '': Website=https://github.com; "
                           "username=octo; Note=line1\nline2; Password=s3cret; "
-                          "2-Step Code=otpauth://totp/x?secret=JBSWY3DP; Unknown=orphan; notes=lower",
+                          "2-Step Code=otpauth://totp/x?secret=JBSWY3DP; Unknown=orphan; notes=lower; Archived=Yes",
                           "entry 'Empty type' in '' (category_default) fav 0 icon '': 2-Step Code=123456",
                           "entry 'Short' in '1Password Import' (category_default) fav 0 icon '': "}));
     // The empty header found or made "Untitled", but its values go to "Unknown".
-    QCOMPARE(labels(), (QStringList{"2-Step Code mode 6 masked 0", "Note mode 3 masked 0", "Password mode 1 masked 1",
-                                    "Unknown mode 0 masked 0", "Untitled mode 0 masked 0", "Website mode 7 masked 0",
-                                    "notes mode 0 masked 0", "username mode 0 masked 0"}));
+    QCOMPARE(labels(), (QStringList{"2-Step Code mode 6 masked 0", "Archived mode 0 masked 0", "Note mode 3 masked 0",
+                                    "Password mode 1 masked 1", "Unknown mode 0 masked 0", "Untitled mode 0 masked 0",
+                                    "Website mode 7 masked 0", "notes mode 0 masked 0", "username mode 0 masked 0"}));
 }
 
 void TestVendorImports::onePasswordWithoutTypeColumn() {
@@ -153,11 +154,29 @@ void TestVendorImports::bitwarden() {
              (QStringList{"entry 'Mail' in 'Work' (category_default) fav 1 icon '': Note=Remember; Color=blue; "
                           "Hidden Field=extra; Website=https://mail.example; Username=me; Password=pw; "
                           "2-Step Code=JBSWY3DP",
-                          // A note row stays an entry and also holds its name as a note.
-                          "entry 'Shopping' in 'Bitwarden Unfiled' (category_default) fav 1 icon '': Note=Shopping; "
-                          "Note=eggs",
+                          // A note row stays an entry; its name is not held a second time.
+                          "entry 'Shopping' in 'Bitwarden Unfiled' (category_default) fav 1 icon '': Note=eggs",
                           "entry '' in 'Bitwarden Unfiled' (category_default) fav 0 icon '': ",
                           "entry 'Zero' in 'Work' (category_default) fav 0 icon '': "}));
+}
+
+void TestVendorImports::bitwardenWithReprompt() {
+    // Bitwarden's export today: `reprompt` after `fields`, CRLF line ends, a UTF-8 mark, and
+    // the addresses of one login one per line.
+    IMPORT_OK(
+        "Bitwarden",
+        "\xEF\xBB\xBF"
+        "folder,favorite,type,name,notes,fields,reprompt,login_uri,login_username,login_password,login_totp\r\n"
+        "Caf\xC3\xA9,1,login,\"Mail, \"\"home\"\"\",\"two\r\nlines\",,0,\"https://a.example\nhttps://b.example/x,y\","
+        "me,pw,otpauth://totp/x?secret=JBSWY3DP\r\n"
+        ",,login,Plain,,,1,https://c.example,,,\r\n",
+        MVBitwardenImportOperation::StatisticsAction);
+    QCOMPARE(importedEntries(),
+             (QStringList{"entry 'Mail, \"home\"' in 'Caf\u00E9' (category_default) fav 1 icon '': Note=two\r\nlines; "
+                          "Website=https://a.example; Website=https://b.example/x,y; Username=me; Password=pw; "
+                          "2-Step Code=otpauth://totp/x?secret=JBSWY3DP",
+                          "entry 'Plain' in 'Bitwarden Unfiled' (category_default) fav 0 icon '': "
+                          "Website=https://c.example"}));
 }
 
 void TestVendorImports::mSecure() {
@@ -193,9 +212,6 @@ void TestVendorImports::keepass() {
 }
 
 void TestVendorImports::enpass() {
-    IMPORT_OK("Enpass", "", MVEnpassImportOperation::StatisticsAction);
-    QCOMPARE(categoryNames(), (QStringList{"Enpass Import", "Enpass Notes Import"}));
-
     IMPORT_OK("Enpass",
               "Club,Account,123,*Membership,A-17\n"
               "Shopping,\"eggs and milk\"\n"
@@ -211,6 +227,7 @@ void TestVendorImports::enpass() {
                           "entry 'Club2' in 'Enpass Import' (category_default) fav 0 icon '': Account=123",
                           "entry 'Stars' in 'Enpass Import' (category_default) fav 0 icon '': *=x; =y",
                           "entry 'Solo' in 'Enpass Import' (category_default) fav 0 icon '': "}));
+    QCOMPARE(categoryNames(), (QStringList{"Enpass Import", "Enpass Notes Import"}));
     QCOMPARE(labels(), (QStringList{" mode 0 masked 0", "* mode 0 masked 1", "Account mode 0 masked 0",
                                     "Membership mode 0 masked 1"}));
     QCOMPARE(categoryNames(), (QStringList{"Enpass Import", "Enpass Notes Import"}));
@@ -226,7 +243,8 @@ void TestVendorImports::keeper() {
               "Personal,call the bank\n"
               ",quick note\n"
               "Solo\n"
-              ",Custom,,,,,,*Hidden,x,Empty,\n",
+              ",Custom,,,,,,*Hidden,x,Empty,\n"
+              "Work,\"Two, step\",me,pw,,,,TFC:Keeper,otpauth://totp/K?secret=JBSWY3DP\n",
               MVKeeperImportOperation::StatisticsAction);
     QCOMPARE(importedEntries(),
              (QStringList{"entry 'Bank' in 'Banking' (category_default) fav 0 icon '': Login=jo; Password=pw; "
@@ -238,9 +256,13 @@ void TestVendorImports::keeper() {
                           "note 'call the bank' in 'Personal' (category_default) fav 0 icon '': =call the bank",
                           "note 'quick note' in 'Keeper Import' (category_default) fav 0 icon '': =quick note",
                           "entry '' in 'Solo' (category_default) fav 0 icon '': ",
-                          "entry 'Custom' in 'Keeper Import' (category_default) fav 0 icon '': *Hidden=x"}));
-    QCOMPARE(labels(), (QStringList{"*Hidden mode 0 masked 0", "Login mode 5 masked 0", "Note mode 0 masked 0",
-                                    "Password mode 0 masked 0", "Pin mode 0 masked 0", "Website mode 0 masked 0"}));
+                          "entry 'Custom' in 'Keeper Import' (category_default) fav 0 icon '': *Hidden=x",
+                          // Keeper's one-time-password address is a one-time code.
+                          "entry 'Two, step' in 'Work' (category_default) fav 0 icon '': Login=me; Password=pw; "
+                          "2-Step Code=otpauth://totp/K?secret=JBSWY3DP"}));
+    QCOMPARE(labels(), (QStringList{"*Hidden mode 0 masked 0", "2-Step Code mode 6 masked 1", "Login mode 5 masked 0",
+                                    "Note mode 0 masked 0", "Password mode 0 masked 0", "Pin mode 0 masked 0",
+                                    "Website mode 0 masked 0"}));
 }
 
 void TestVendorImports::roboform() {
@@ -257,10 +279,10 @@ void TestVendorImports::roboform() {
              (QStringList{"entry 'Bank' in 'Banking' (category_default) fav 0 icon '': Website=https://bank; "
                           "Username=jo; Password=pw",
                           "entry 'Deep' in '/Banking' (category_default) fav 0 icon '': Website=https://deep",
-                          "note 'Buy milk' in 'Roboform Notes' (category_default) fav 0 icon '': "
-                          "Note=Buy milk\ntoday; =Buy milk\ntoday",
+                          // A Safenote keeps its name and holds its text once.
+                          "note 'Idea' in 'Roboform Notes' (category_default) fav 0 icon '': =Buy milk\ntoday",
                           "entry 'Folder note' in 'Ideas' (category_default) fav 0 icon '': Note=kept",
-                          "note '' in 'Roboform Notes' (category_default) fav 0 icon '': =",
+                          "note 'Just a name' in 'Roboform Notes' (category_default) fav 0 icon '': =",
                           "entry 'Web only' in 'Roboform Unfiled' (category_default) fav 0 icon '': "
                           "Website=https://web"}));
 }
@@ -286,7 +308,7 @@ void TestVendorImports::progress_data() {
     QTest::newRow("Keeper, three rows") << "Keeper" << QByteArray("a,b,c\nd,e,f\ng\n")
                                         << QStringList{"started", "maximum 2", s, s, s, "completed"};
     QTest::newRow("Keeper, one row") << "Keeper" << QByteArray("a,b,c\n") << QStringList{"started", s, "completed"};
-    QTest::newRow("Enpass, empty file") << "Enpass" << QByteArray() << QStringList{"started", "completed"};
+    QTest::newRow("Enpass, empty file") << "Enpass" << QByteArray() << QStringList{"started", "error"};
     // mSecure makes no step for its header.
     QTest::newRow("mSecure, two rows") << "mSecure" << QByteArray("h\na,b,c\nd\n")
                                        << QStringList{"started", "maximum 2", s, s, "completed"};
@@ -335,8 +357,18 @@ void TestVendorImports::malformedFilesLeaveNothing_data() {
     // 1Password passes the reader's own error on.
     QTest::newRow("1Password, reader failure")
         << "1Password" << QByteArray("Title,Type\na,New\nb,\"New\"x\n") << CSVReaderErrorDomain << 1 << stray << "";
-    QTest::newRow("Bitwarden, header of 11") << "Bitwarden" << QByteArray("1,2,3,4,5,6,7,8,9,10,11\n") << I << 1
-                                             << format << "Header row should have 10 columns not 11";
+    QTest::newRow("Bitwarden, header of 12") << "Bitwarden" << QByteArray("1,2,3,4,5,6,7,8,9,10,11,12\n") << I << 1
+                                             << format << "Header row should have 10 or 11 columns not 12";
+    QTest::newRow("Bitwarden of 11, row of 10")
+        << "Bitwarden" << QByteArray("1,2,3,4,5,6,7,8,9,10,11\nNew,,,,,,,,,,\n,,,,,,,,,\n") << I << 1 << format
+        << "Row 3 should have 11 columns not 10";
+    QTest::newRow("LastPass, empty file") << "LastPass" << QByteArray() << I << 1 << format << "The file is empty.";
+    QTest::newRow("Keeper, a PNG renamed .csv")
+        << "Keeper" << QByteArray("\x89PNG\r\n\x1A\n\0\0\0\rIHDR", 16) << I << 1 << format
+        << "The file is not a text file. Choose the CSV file that was exported.";
+    QTest::newRow("Bitwarden, cut inside a quoted cell")
+        << "Bitwarden" << QByteArray("1,2,3,4,5,6,7,8,9,10\nNew,,,,\"notes\nmore") << I << 1 << format
+        << "The file ends inside a quoted cell that begins in row 2.";
     QTest::newRow("Bitwarden, row of 9") << "Bitwarden" << QByteArray("1,2,3,4,5,6,7,8,9,10\nNew,,,,,,,,,\n,,,,,,,,\n")
                                          << I << 1 << format << "Row 3 should have 10 columns not 9";
     QTest::newRow("Bitwarden, reader failure")

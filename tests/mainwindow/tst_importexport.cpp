@@ -158,6 +158,21 @@ private slots:
         QCOMPARE(w.io()->importProgressIndicator()->value(), 100);
     }
 
+    // An export without records (an empty Dashlane export) asks for a maximum of 0: the bar
+    // never turns busy and ends full.
+    void emptyExportEndsWithAFullBar() {
+        MainWindowFixture db;
+        RecordingAutolock app;
+        QTemporaryDir files;
+        Window w;
+        w.panels.openPath = writeFile(files, QStringLiteral("empty.json"), "{}");
+        w.controller.performMenuCommand(QStringLiteral("showDashlaneImportChooser"));
+        QTRY_COMPARE(w.io()->importStatusLabel()->text(), QStringLiteral("Import completed"));
+        QProgressBar* bar = w.io()->importProgressIndicator();
+        QVERIFY(bar->maximum() > bar->minimum());
+        QCOMPARE(bar->value(), bar->maximum());
+    }
+
     // The status follows the bar: "Cleaning up..." once it is full, also for the step
     // that a file's last row adds beyond the maximum.
     void importStatusFollowsTheBar() {

@@ -1,3 +1,4 @@
+#include "AttachmentTestImages.h"
 #include "CategoryListRows.h"
 #include "DMSql.h"
 #include "EditWindowContent.h"
@@ -6,6 +7,7 @@
 #include "MainWindowFixture.h"
 #include "MainWindowTests.h"
 #include "ModelObserver.h"
+#include "OLImageViewController.h"
 #include "OLTableView.h"
 
 #include <QLabel>
@@ -162,11 +164,41 @@ private slots:
         QCOMPARE(int(content->detailPane()->currentView()), view);
         QVERIFY(content->canEditEntry());
         if (type == DMEntry::EntryTypeImage)
-            QCOMPARE(static_cast<QLabel*>(content->detailPane()->imageView())->text(), QStringLiteral("shown"));
+            QVERIFY(!content->detailPane()->imageViewController()->attachment()); // it has no picture
         content->selectEntryRow(-1);
         QCOMPARE(content->detailPane()->currentView(), DetailPane::View::Empty);
         QVERIFY(!content->canEditEntry());
         QVERIFY(!content->selectedEntry());
+    }
+
+    void imageEntryShowsAndEditsItsPicture() {
+        const auto work = MainWindowFixture::makeCategory(QStringLiteral("Work"));
+        const DMEntryPtr entry = MainWindowFixture::makeEntry(QStringLiteral("passport"), work, DMEntry::EntryTypeImage);
+        DMFileAttachmentPtr picture(
+            new DMFileAttachment(QStringLiteral("scan.png"), pngBytes(60, 40, Qt::red), QStringLiteral("image/png")));
+        picture->setEntry_id(entry->key());
+        picture->save();
+        content->reloadData();
+        content->selectCategoryRow(5);
+        OLImageViewController* viewer = content->detailPane()->imageViewController();
+        QCOMPARE(content->detailPane()->currentView(), DetailPane::View::Image);
+        QTRY_VERIFY(viewer->isLoaded());
+        QCOMPARE(viewer->imageView()->image().size(), QSize(60, 40));
+        QVERIFY(!viewer->isEditing());
+        // Edit, replace the picture, Done: the window stores it, as JPEG.
+        content->editEntry();
+        QVERIFY(viewer->isEditing());
+        QImage replacement(30, 20, QImage::Format_RGB32);
+        replacement.fill(Qt::green);
+        viewer->didUpdateImageAndName(replacement, QStringLiteral("renewed"));
+        content->editEntry();
+        QVERIFY(!viewer->isEditing());
+        const SqlRows rows = DMSql::rows(QStringLiteral("SELECT name, data FROM attachments WHERE entry_id = ?;"),
+                                         {entry->key()});
+        QCOMPARE(rows.size(), 1);
+        const SqlRow& stored = rows.first();
+        QCOMPARE(stored.value(QStringLiteral("name")).toString(), QStringLiteral("renewed"));
+        QVERIFY(stored.value(QStringLiteral("data")).toByteArray().startsWith("\xff\xd8\xff"));
     }
 
     void touchesAfterUnlock() {

@@ -28,11 +28,13 @@ public:
         calls << (on ? QStringLiteral("launchAtLogin:1") : QStringLiteral("launchAtLogin:0"));
     }
     void registerHotKey(const QVariantMap& combination) override { hotKeys << combination; }
+    QString hotKeyUnavailableReason() const override { return unavailableReason; }
 
     bool enabled = true;
     float interval = 300.0f;
     int saves = 0;
     bool agentRunning = false;
+    QString unavailableReason;
     QStringList calls;
     QList<QVariantMap> hotKeys;
 };
@@ -40,11 +42,16 @@ public:
 // The statistics actions posted while it lives.
 struct StatisticsRecorder {
     QStringList names;
+    QList<QVariantMap> objects;
     StatisticsRecorder() {
         MVStatisticsMessenger::sharedMessenger().setSink(
             [this](const QString& name, int type) { names << QStringLiteral("%1/%2").arg(name).arg(type); });
+        MVStatisticsMessenger::sharedMessenger().setDelivery([this](const QVariantMap& m, int) { objects << m; });
     }
-    ~StatisticsRecorder() { MVStatisticsMessenger::sharedMessenger().setSink({}); }
+    ~StatisticsRecorder() {
+        MVStatisticsMessenger::sharedMessenger().setSink({});
+        MVStatisticsMessenger::sharedMessenger().setDelivery({});
+    }
     static QString action(int number) { return MVStatisticsMessenger::nameForStatisticsAction(number) + "/3"; }
 };
 

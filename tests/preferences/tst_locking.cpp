@@ -156,6 +156,10 @@ private slots:
         QCOMPARE(row(OLAutolockConfiguration::dbStorageKeyIsEnabled()), QStringLiteral("1"));
         QVERIFY(pane->timerIntervalButton()->isEnabled());
         QCOMPARE(statistics.names, QStringList{StatisticsRecorder::action(23)});
+        const QVariantMap settings = statistics.objects.last();
+        QCOMPARE(settings.value("action").toString(), MVStatisticsMessenger::nameForStatisticsAction(23));
+        QCOMPARE(settings.value("timer_interval").toInt(), 300);
+        QCOMPARE(settings.value("autolock_enabled").toBool(), true);
     }
 
     void paneShowsTheConfigurationEachTime() {

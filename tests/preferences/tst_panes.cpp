@@ -111,6 +111,18 @@ private slots:
         QVERIFY(app.calls.isEmpty()); // the login item itself is not touched
     }
 
+    void saysWhenTheHotKeyCannotWork() {
+        RecordingPreferencesDelegate app;
+        OLGeneralPreferenceViewController pane(nullptr, m_defaults.get());
+        pane.show();
+        QVERIFY(!pane.hotKeyUnavailableLabel()->isVisible());
+        app.unavailableReason = QStringLiteral("This is a Wayland session without X11");
+        pane.hide();
+        pane.show();
+        QVERIFY(pane.hotKeyUnavailableLabel()->isVisible());
+        QCOMPARE(pane.hotKeyUnavailableLabel()->text(), app.unavailableReason);
+    }
+
     void launchAtLoginGoesThroughTheBridge() {
         RecordingPreferencesDelegate app;
         OLGeneralPreferenceViewController pane(nullptr, m_defaults.get());

@@ -246,20 +246,26 @@ private slots:
     void statisticsReportSizesNeverThePassword() {
         UserDefaults::standard().setBool(QStringLiteral("OLAnonymousStatisticsPreference"), true);
         QStringList reports;
+        QList<QVariantMap> objects;
         MVStatisticsMessenger::sharedMessenger().setSink(
             [&reports](const QString& name, int type) { reports.append(QStringLiteral("%1:%2").arg(type).arg(name)); });
+        MVStatisticsMessenger::sharedMessenger().setDelivery(
+            [&objects](const QVariantMap& message, int) { objects.append(message); });
         {
             MVPasswordGeneratorPanelController panel;
             panel.updateInterface();
             const QString suggestion = panel.passwordSuggestion()->text();
             QCOMPARE(reports.size(), 2);
             QCOMPARE(reports.at(0), QStringLiteral("3:") + MVStatisticsMessenger::nameForStatisticsAction(46));
-            QVERIFY(reports.at(1).startsWith(QStringLiteral("3:{\"action\":\"") +
-                                             MVStatisticsMessenger::nameForStatisticsAction(47)));
-            QVERIFY(reports.at(1).contains(QStringLiteral("\"password_length\":16")));
-            QVERIFY(!reports.at(1).contains(suggestion));
+            QCOMPARE(reports.at(1), QStringLiteral("3:") + MVStatisticsMessenger::nameForStatisticsAction(47));
+            const QVariantMap report = objects.at(1);
+            QCOMPARE(report.keys(), (QStringList{"action", "character_set", "omit_chars", "password_length", "set_size"}));
+            QCOMPARE(report.value("password_length").toInt(), 16);
+            for (const QVariant& value : report)
+                QVERIFY(!value.toString().contains(suggestion));
         }
         MVStatisticsMessenger::sharedMessenger().setSink(nullptr);
+        MVStatisticsMessenger::sharedMessenger().setDelivery({});
     }
 };
 

@@ -9,6 +9,8 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QStandardPaths>
 #include <QUuid>
 
@@ -94,11 +96,27 @@ void OLOnePuxImportOperation::main() {
     ImportOperationBase::main();
 }
 
+QString OLOnePuxImportOperation::unpackingFolderPath() {
+    return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + QStringLiteral("/Unpacked 1PUX");
+}
+
+void OLOnePuxImportOperation::removeLeftovers() {
+    const QString path = unpackingFolderPath();
+    const QFileInfo info(path);
+    // removeRecursively() deletes links themselves, never what they point at.
+    if (info.isSymLink() ? !QFile::remove(path) : (info.exists() && !QDir(path).removeRecursively()))
+        qCWarning(lcImport, "Error deleting what an earlier 1pux import left unpacked: %s", qUtf8Printable(path));
+}
+
 void OLOnePuxImportOperation::importFile() {
-    const QString appSupport = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
-    const QString unzipPath = appSupport + u'/' + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+    constexpr QFileDevice::Permissions ownerOnly =
+        QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
+    removeLeftovers();
+    const QString parent = unpackingFolderPath();
+    const QString unzipPath = parent + u'/' + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
     m_unzipURL = QUrl::fromLocalFile(unzipPath);
-    if (!QDir().mkdir(unzipPath, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner)) {
+    // Both folders are new and ours: nobody else can list or read what is unpacked.
+    if (!QDir().mkdir(parent, ownerOnly) || !QDir().mkdir(unzipPath, ownerOnly)) {
         const Error error(QStringLiteral("FileSystemErrorDomain"), 1,
                           tr("The folder for the archive's contents could not be created."), unzipPath);
         qCWarning(lcImport, "Error creating a folder in application support to unzip the 1pux archive contents: %s",
@@ -188,4 +206,5 @@ void OLOnePuxImportOperation::cleanUpFiles() {
     if (QDir(path).exists() && !QDir(path).removeRecursively())
         qCWarning(lcImport, "Error deleting the unzipped 1pux archive from the temporary location: %s",
                   qUtf8Printable(path));
+    QDir().rmdir(unpackingFolderPath()); // once empty
 }

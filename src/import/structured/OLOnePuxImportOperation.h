@@ -3,9 +3,9 @@
 #include "ImportOperationBase.h"
 #include "ZipArchiveExtractor.h"
 
-// Imports one 1PUX archive: unpacks it into a new folder (named by a UUID) in Application
-// Support, decodes "export.attributes" and "export.data", files every item as an entry in the
-// category of its category code, all in one transaction, and removes the folder at the end
+// Imports one 1PUX archive: unpacks it into a new owner-only folder (named by a UUID) inside
+// the owner-only unpacking folder in Application Support, decodes "export.attributes" and "export.data", files every
+// item as an entry in the category of its category code, all in one transaction, and removes the folder at the end
 // whatever the outcome. A member that does not decode fails the import with the loader's own
 // error; the statistics action is reported at the start of every run.
 class OLOnePuxImportOperation : public ImportOperationBase {
@@ -24,6 +24,11 @@ public:
     void setArchiveLimits(const ZipArchiveExtractor::Limits& limits) { m_limits = limits; }
 
     void main() override;
+
+    // Where archives are unpacked, one folder per run; what a killed run left there is removed
+    // at the next start and before the next import.
+    static QString unpackingFolderPath();
+    static void removeLeftovers();
 
     static QString localizedNameForCategoryType(qint64 code);
     static QString iconNameForCategoryType(qint64 code);

@@ -2,6 +2,7 @@
 
 #include "DMFileAttachment.h"
 #include "ImportOperationBase.h"
+#include "MVAttachmentImport.h"
 #include "Logging.h"
 
 #include <QDateTime>
@@ -10,6 +11,10 @@
 #include <QFileInfo>
 #include <QLocale>
 #include <QTimeZone>
+
+#include <unicode/uloc.h>
+
+#include <iterator>
 
 namespace {
 void add(DMEntry& entry, const DMTypePtr& label, const QString& value) {
@@ -35,12 +40,23 @@ QString trimmed(const QString& text, QStringView characters) {
     return text.mid(begin, end - begin);
 }
 
-// The country's name for a two-letter code; empty for a code the locale data does not know.
+// The country's name for a two-letter code, in the user's language (ICU's locale data names
+// every country in every language; Qt's only in English); empty for a code Qt does not know.
 QString countryName(const QString& code) {
     if (code.isEmpty())
         return {};
     const QLocale::Territory territory = QLocale::codeToTerritory(code.toUpper());
-    return territory == QLocale::AnyTerritory ? QString() : QLocale::territoryToString(territory);
+    if (territory == QLocale::AnyTerritory)
+        return {};
+    const QByteArray region = "und_" + code.toUpper().toLatin1();
+    const QByteArray language = QLocale().name().toLatin1();
+    UChar name[128];
+    UErrorCode status = U_ZERO_ERROR;
+    const int32_t length =
+        uloc_getDisplayCountry(region.constData(), language.constData(), name, int32_t(std::size(name)), &status);
+    if (U_SUCCESS(status) && length > 0 && length < int32_t(std::size(name)))
+        return QString::fromUtf16(reinterpret_cast<const char16_t*>(name), length);
+    return QLocale::territoryToString(territory);
 }
 } // namespace
 
@@ -182,16 +198,25 @@ void OnePuxItemMapping::addAttachment(DMEntry& entry, const OnePuxDocumentAttrib
                   qUtf8Printable(inside ? file.errorString() : QStringLiteral("not a file of the archive")));
         return;
     }
-    if (file.size() > MaximumAttachmentSize) {
-        qCWarning(lcImport, "Warning, skipping import of file %s, file is too large, size: %lld",
-                  qUtf8Printable(fileName), static_cast<long long>(file.size()));
-        return;
-    }
-    const QByteArray data = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
+    file.close();
+    // The application's own limit and compression apply, as to a file the user adds.
+    const MVAttachmentImportPtr import = MVAttachmentImport::fromURL(QUrl::fromLocalFile(path), MVAttachmentImport::AnyType);
+    if (!import) {
         qCWarning(lcImport, "Unable to access attached file in archive at URL: %s, error: %s",
-                  qUtf8Printable(QUrl::fromLocalFile(path).toString()), qUtf8Printable(file.errorString()));
+                  qUtf8Printable(QUrl::fromLocalFile(path).toString()), "not a readable regular file");
         return;
     }
-    entry.addAttachment(DMFileAttachmentPtr::create(fileName, data, DMFileAttachment::mimeTypeForFileName(fileName)));
+    import->setName(fileName);
+    if (import->isTooLarge()) {
+        import->compressAttachment();
+        if (!import->importErrorMessage().isEmpty()) {
+            qCWarning(lcImport, "An error occurred while attempting to compress %s: %s", qUtf8Printable(fileName),
+                      qUtf8Printable(import->importErrorMessage()));
+            qCWarning(lcImport, "Warning, skipping import of file %s, file is too large, size: %lld",
+                      qUtf8Printable(fileName), static_cast<long long>(import->data().size()));
+            return;
+        }
+    }
+    if (const DMFileAttachmentPtr attachment = import->makeAttachment())
+        entry.addAttachment(attachment);
 }

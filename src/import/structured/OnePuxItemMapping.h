@@ -16,9 +16,6 @@ class OnePuxSectionField;
 // save are the import run's.
 class OnePuxItemMapping {
 public:
-    // Attached files above this size are skipped (with a log line), not imported.
-    static constexpr qint64 MaximumAttachmentSize = qint64(20) << 20;
-
     explicit OnePuxItemMapping(QString archiveFilesPath) : m_archiveFilesPath(std::move(archiveFilesPath)) {}
 
     DMEntryPtr entryForItem(const OnePuxItem& item) const;

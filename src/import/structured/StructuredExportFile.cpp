@@ -9,8 +9,19 @@ namespace StructuredExportFile {
 std::optional<JsonValue> readRoot(const QString& path, Error* error) {
     QFile file(path);
     QByteArray bytes;
-    if (file.open(QIODevice::ReadOnly))
+    if (file.open(QIODevice::ReadOnly)) {
+        if (file.size() > MaximumFileSize) {
+            Error::set(error, Error(FileReadingErrorDomain, FileTooLargeCode,
+                                    QCoreApplication::translate("JsonDecoding", "The file is too large to import."),
+                                    QCoreApplication::translate(
+                                        "JsonDecoding", "The file holds %1 MB; exports of up to %2 MB can be imported.")
+                                        .arg((file.size() + 1024 * 1024 - 1) / (1024 * 1024))
+                                        .arg(MaximumFileSize / (1024 * 1024)),
+                                    QVariantMap{{QStringLiteral("path"), path}}));
+            return std::nullopt;
+        }
         bytes = file.readAll();
+    }
     if (file.error() != QFileDevice::NoError) {
         Error::set(error, Error(FileReadingErrorDomain, int(file.error()),
                                 QCoreApplication::translate("JsonDecoding", "The file could not be read."),

@@ -12,8 +12,14 @@
 // back, or none and the error that stopped it.
 namespace StructuredExportFile {
 
+// The largest file that is read: a structured export is parsed whole, and its model takes
+// several times the file's size in memory. Real exports stay far below it.
+constexpr qint64 MaximumFileSize = qint64(64) * 1024 * 1024;
+// The code of the FileReadingErrorDomain error of a larger file.
+constexpr int FileTooLargeCode = 100;
+
 // The root value of the file, or none with a FileReadingErrorDomain or JSONDecodingErrorDomain
-// error.
+// error. A file larger than MaximumFileSize is refused before it is read.
 std::optional<JsonValue> readRoot(const QString& path, Error* error);
 Error tooLargeError();
 

@@ -36,6 +36,19 @@ bool isSpecialFile(const unz_file_info64& info) {
     const mode_t type = mode & S_IFMT;
     return type != 0 && type != S_IFREG && type != S_IFDIR;
 }
+
+// Makes every missing folder of `path` below `root`, each readable by the owner alone.
+bool makeOwnerOnlyPath(const QString& root, const QString& path) {
+    QString current = root;
+    for (const QString& part : QDir(root).relativeFilePath(path).split(u'/', Qt::SkipEmptyParts)) {
+        current += u'/' + part;
+        if (QFileInfo(current).isDir())
+            continue;
+        if (!QDir().mkdir(current, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner))
+            return false;
+    }
+    return true;
+}
 } // namespace
 
 QString ZipArchiveExtractor::safeRelativePath(const QByteArray& memberName) {
@@ -105,12 +118,12 @@ bool ZipArchiveExtractor::extractAll(const QString& archivePath, const QString& 
 
         const QString target = root + u'/' + relative;
         if (relative.endsWith(u'/')) {
-            if (!QDir().mkpath(target))
+            if (!makeOwnerOnlyPath(root, target))
                 return Error::set(error, zipError(CannotWrite, trZip("A folder of the archive cannot be created.")));
             continue;
         }
         const QString parent = QFileInfo(target).absolutePath();
-        if (!QDir().mkpath(parent) || !(QFileInfo(parent).canonicalFilePath() + u'/').startsWith(root + u'/'))
+        if (!makeOwnerOnlyPath(root, parent) || !(QFileInfo(parent).canonicalFilePath() + u'/').startsWith(root + u'/'))
             return Error::set(error, zipError(CannotWrite, trZip("A folder of the archive cannot be created.")));
         if (QFileInfo::exists(target) || QFileInfo(target).isSymLink())
             continue; // an existing file is kept

@@ -1,11 +1,14 @@
 #include "MVBundledURLHandler.h"
 
+#include "UserDefaults.h"
+
 #include "Logging.h"
 #include "URLOpener.h"
 
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QUrlQuery>
 
 static void initCoreKeyloftResources() {
     Q_INIT_RESOURCE(corekeyloft);
@@ -36,7 +39,19 @@ MVBundledURLHandler& MVBundledURLHandler::sharedHandler() {
 }
 
 QString MVBundledURLHandler::stringForKey(const QString& key) const {
+    // The service addresses (statistics collection, release feeds) are settings: a value
+    // stored under the same key in the user's configuration wins over the built-in one.
+    if (isServiceAddressKey(key)) {
+        const QString stored = UserDefaults::standard().stringForKey(key);
+        if (!stored.isEmpty())
+            return stored;
+    }
     return m_strings.value(key);
+}
+
+bool MVBundledURLHandler::isServiceAddressKey(const QString& key) {
+    return key == QLatin1String("MVAnonymousStatisticsCollectionURLKey")
+        || key == QLatin1String("OLUpdaterBetaFeedKey") || key == QLatin1String("OLUpdaterReleaseFeedKey");
 }
 
 QUrl MVBundledURLHandler::URLforKey(const QString& key) const {
@@ -56,6 +71,24 @@ bool MVBundledURLHandler::isOpenableURL(const QUrl& url) {
     return (scheme == QLatin1String("http") || scheme == QLatin1String("https")) && !url.host().isEmpty();
 }
 
+QUrl MVBundledURLHandler::handedOverURL(const QUrl& url) {
+    if (url.scheme().compare(QLatin1String("mailto"), Qt::CaseInsensitive) != 0)
+        return url;
+    const QUrlQuery given(url);
+    QUrlQuery kept;
+    for (const auto& [key, value] : given.queryItems(QUrl::FullyEncoded)) {
+        const QString name = key.toLower();
+        if (name == QLatin1String("subject") || name == QLatin1String("body"))
+            kept.addQueryItem(name, value);
+    }
+    QUrl mail;
+    mail.setScheme(QStringLiteral("mailto"));
+    mail.setPath(url.path(QUrl::FullyEncoded));
+    if (!kept.isEmpty())
+        mail.setQuery(kept.query(QUrl::FullyEncoded));
+    return mail;
+}
+
 bool MVBundledURLHandler::openURLForKey(const QString& key) const {
     const QUrl url = URLforKey(key);
     if (!isOpenableURL(url)) {
@@ -70,5 +103,5 @@ bool MVBundledURLHandler::openURL(const QUrl& url) const {
         qCWarning(lcCore) << "Refusing to open an address with the scheme" << url.scheme();
         return false;
     }
-    return (m_opener ? *m_opener : URLOpener::desktop()).openURL(url);
+    return (m_opener ? *m_opener : URLOpener::desktop()).openURL(handedOverURL(url));
 }

@@ -80,6 +80,9 @@ DMCategoryPtr DMCategory::categoryWithKey(const QString& key) {
 }
 
 DMCategoryPtr DMCategory::categoryWithName(const QString& name) {
+    // The thread's own transaction first: another thread's transaction is waited for before
+    // the lock is taken, never while it is held.
+    DMTransaction transaction;
     QMutexLocker lock(&g_createMutex);
     const SqlRows rows = DMSql::rows(
         QStringLiteral("SELECT %1 FROM categories WHERE name = ? ORDER BY created_at, id LIMIT 1;").arg(kColumns),
@@ -92,6 +95,7 @@ DMCategoryPtr DMCategory::categoryWithName(const QString& name) {
     category->setDirty(true);
     category->save();
     category->setEndSessionWhenSaving(true);
+    transaction.commit();
     return category;
 }
 

@@ -4,6 +4,7 @@
 #include "DMSql.h"
 #include "DataModelException.h"
 
+#include <QCoreApplication>
 #include <QRegularExpression>
 
 namespace {
@@ -68,10 +69,17 @@ QString DMField::applyAttribute(const QString& attribute, const QVariant& value)
     return attribute;
 }
 
+QString DMField::swkActionLabelName() {
+    return QCoreApplication::translate("DMField", "Sidewick Action");
+}
+
 bool DMField::isSWKAction() const {
-    static const QRegularExpression action(QStringLiteral("\\{(tab|enter|return|delay)\\}"),
-                                           QRegularExpression::CaseInsensitiveOption);
-    return action.match(m_value).hasMatch();
+    // The label marks the field, so an empty one is offered the fill templates too.
+    if (!m_type)
+        return false;
+    const QString name = m_type->name();
+    return name.compare(swkActionLabelName(), Qt::CaseInsensitive) == 0 ||
+           name.compare(QLatin1String("Sidewick Action"), Qt::CaseInsensitive) == 0;
 }
 
 QString DMField::title() const { return titleForText(m_value); }

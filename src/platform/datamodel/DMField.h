@@ -47,8 +47,10 @@ public:
     bool isPIN() const { return mode() == DMModePINMode; }
     bool isNote() const { return mode() == DMModeNoteMode; }
     bool isBlank() const { return m_value.trimmed().isEmpty(); }
-    // A value that types a sequence in the helper agent ("{tab}" style actions).
+    // The field holds a typing script for the quick-access panel: its label is named
+    // swkActionLabelName() (or its English form), whatever the letter case.
     bool isSWKAction() const;
+    static QString swkActionLabelName(); // "Sidewick Action", localised
     bool supportsAutoComplete() const { return !isMasked() && !isNote() && !isTOTP(); }
 
     // The first non-blank line of a note text, trimmed, at most 64 characters.

@@ -5,10 +5,24 @@
 
 #include <QMutex>
 
+#include <functional>
+
 namespace {
 const QString kColumns = QStringLiteral("t.id, t.name, t.mode, t.is_masked, t.created_at, t.updated_at");
 // Find-or-create must not race itself into two labels of one name.
 QRecursiveMutex g_createMutex;
+
+DMTypePtr findOrCreate(const std::function<DMTypePtr()>& find, const QString& name, int mode, bool masked) {
+    // The thread's own transaction first: another thread's transaction is waited for before
+    // the lock is taken, never while it is held.
+    DMTransaction transaction;
+    QMutexLocker lock(&g_createMutex);
+    if (DMTypePtr found = find())
+        return found;
+    DMTypePtr made = DMType::createTypeNamed(name, mode, masked);
+    transaction.commit();
+    return made;
+}
 } // namespace
 
 DMType::DMType(QObject* parent) : DataModel(parent) {}
@@ -92,28 +106,22 @@ DMTypePtr DMType::findOne(const QString& condition, const QVariantList& params) 
 DMTypePtr DMType::typeWithKey(const QString& key) { return findOne(QStringLiteral("t.id = ?"), {key}); }
 
 DMTypePtr DMType::typeWithName(const QString& name) {
-    QMutexLocker lock(&g_createMutex);
-    if (DMTypePtr found = findOne(QStringLiteral("t.name = ?"), {name}))
-        return found;
-    return createTypeNamed(name, DMModePlainText, false);
+    return findOrCreate([&] { return findOne(QStringLiteral("t.name = ?"), {name}); }, name, DMModePlainText, false);
 }
 
 DMTypePtr DMType::typeWithName(const QString& name, bool masked) {
-    QMutexLocker lock(&g_createMutex);
-    if (DMTypePtr found = findOne(QStringLiteral("t.name = ? AND t.is_masked = ?"), {name, masked ? 1 : 0}))
-        return found;
-    return createTypeNamed(name, DMModePlainText, masked);
+    return findOrCreate(
+        [&] { return findOne(QStringLiteral("t.name = ? AND t.is_masked = ?"), {name, masked ? 1 : 0}); }, name,
+        DMModePlainText, masked);
 }
+
 
 DMTypePtr DMType::typeIfExistsWithName(const QString& name, int mode, bool masked) {
     return findOne(QStringLiteral("t.name = ? AND t.mode = ? AND t.is_masked = ?"), {name, mode, masked ? 1 : 0});
 }
 
 DMTypePtr DMType::findOrCreateTypeWithName(const QString& name, int mode, bool masked) {
-    QMutexLocker lock(&g_createMutex);
-    if (DMTypePtr found = typeIfExistsWithName(name, mode, masked))
-        return found;
-    return createTypeNamed(name, mode, masked);
+    return findOrCreate([&] { return typeIfExistsWithName(name, mode, masked); }, name, mode, masked);
 }
 
 DMTypePtr DMType::createTypeNamed(const QString& name, int mode, bool masked) {

@@ -9,6 +9,8 @@
 
 #include <QTimeZone>
 
+#include <atomic>
+
 namespace {
 const QString kStampFormat = QStringLiteral("yyyy-MM-dd HH:mm:ss");
 
@@ -20,9 +22,21 @@ void endSessionIfAsked(bool asked) {
     if (DMSession* session = DMSession::current())
         session->endSession();
 }
+
+std::atomic<int> g_liveRecords{0};
 } // namespace
 
-DataModel::DataModel(QObject* parent) : QObject(parent) {}
+DataModel::DataModel(QObject* parent) : QObject(parent) {
+    ++g_liveRecords;
+}
+
+DataModel::~DataModel() {
+    --g_liveRecords;
+}
+
+int DataModel::liveCount() {
+    return g_liveRecords.load();
+}
 
 QString DataModel::key() const {
     if (m_key.isEmpty() && m_newRecord)

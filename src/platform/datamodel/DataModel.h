@@ -17,6 +17,10 @@ class DataModel : public QObject {
     Q_PROPERTY(bool dirty READ isDirty NOTIFY dirtyChanged)
 public:
     explicit DataModel(QObject* parent = nullptr);
+    ~DataModel() override;
+
+    // Records alive in this process (the lock drops them all; tests check it).
+    static int liveCount();
 
     // A new record gets its key on first use; a loaded one carries its stored key.
     QString key() const;

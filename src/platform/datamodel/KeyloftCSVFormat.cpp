@@ -1,6 +1,9 @@
 #include "KeyloftCSVFormat.h"
 
+#include "DMMode.h"
+
 #include <QCollator>
+#include <QHash>
 
 #include <algorithm>
 
@@ -113,6 +116,59 @@ QString joinValues(const QStringList& values, bool keyloftCSV) {
     for (QString& value : kept)
         value = escapeInnerFieldSeparator(value);
     return kept.join(InnerFieldSeparator);
+}
+
+namespace {
+const char* const ModeWords[] = {"text", "password", "pin", "note", "date", "email", "totp", "url", "phone", "number"};
+const QString MaskedWord = QStringLiteral("masked");
+} // namespace
+
+QString modeWord(int mode) {
+    if (mode < 0 || mode >= int(std::size(ModeWords)))
+        mode = DMModePlainText;
+    return QString::fromLatin1(ModeWords[mode]);
+}
+
+std::optional<int> modeForWord(QStringView word) {
+    for (int mode = 0; mode < int(std::size(ModeWords)); ++mode)
+        if (word == QLatin1String(ModeWords[mode]))
+            return mode;
+    return std::nullopt;
+}
+
+bool isReservedColumn(const QString& text) {
+    return text == EntryColumn || text == EntryIconColumn || text == CategoryColumn || text == CategoryIconColumn ||
+           text == FavoriteColumn || text == NoteEntryColumn;
+}
+
+LabelColumn parseLabelHeader(const QString& cell) {
+    const qsizetype open = cell.lastIndexOf(QStringLiteral(" ["));
+    if (open < 0 || !cell.endsWith(u']'))
+        return {cell, std::nullopt, false};
+    const QStringList words =
+        QStringView(cell).mid(open + 2, cell.size() - open - 3).toString().split(QStringLiteral(", "));
+    const std::optional<int> mode = modeForWord(words.first());
+    if (!mode || words.size() > 2 || (words.size() == 2 && words.at(1) != MaskedWord))
+        return {cell, std::nullopt, false};
+    return {cell.left(open), mode, words.size() == 2};
+}
+
+QStringList labelHeaders(const QList<LabelColumn>& labels) {
+    QHash<QString, int> uses;
+    for (const LabelColumn& label : labels)
+        ++uses[label.name.isEmpty() ? UntitledLabel : label.name];
+    QStringList headers;
+    for (const LabelColumn& label : labels) {
+        const QString name = label.name.isEmpty() ? UntitledLabel : label.name;
+        const int mode = label.mode.value_or(DMModePlainText);
+        const bool qualified = mode != DMModePlainText || label.masked || uses.value(name) > 1 ||
+                               isReservedColumn(name) || parseLabelHeader(name).mode;
+        headers << (qualified
+                        ? QStringLiteral("%1 [%2%3]")
+                              .arg(name, modeWord(mode), label.masked ? QStringLiteral(", ") + MaskedWord : QString())
+                        : name);
+    }
+    return headers;
 }
 
 std::optional<QStringList> parseStringForInnerFields(const QString& cell) {

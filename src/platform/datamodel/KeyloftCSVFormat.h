@@ -42,6 +42,28 @@ QStringList headerCells(QStringList labelNames);
 // Empty after removing leading and trailing spaces and tabs.
 bool isBlank(const QString& text);
 
+// A label as a column names it: its name and, when the header cell says so, its mode and
+// masking. Labels are told apart by all three, so a label column's header is the name
+// followed by a qualifier, " [mode]" or " [mode, masked]" (the mode as one of the words of
+// modeWord()), whenever the name alone would not bring the label back: its mode is not plain
+// text or it is masked, another label has the same name, or the name is a reserved column's
+// or itself ends like a qualifier. A header without a qualifier names a label by name alone.
+struct LabelColumn {
+    QString name;
+    std::optional<int> mode; // none: by name alone
+    bool masked = false;
+};
+// The header texts (before escaping) of these labels, in the same order; an empty name is
+// "Untitled". Labels that agree in all three share one text.
+QStringList labelHeaders(const QList<LabelColumn>& labels);
+// The label a header cell names.
+LabelColumn parseLabelHeader(const QString& cell);
+bool isReservedColumn(const QString& text);
+// The qualifier's word of a mode ("text", "password", "pin", "note", "date", "email", "totp",
+// "url", "phone", "number"), and back; none for an unknown word.
+QString modeWord(int mode);
+std::optional<int> modeForWord(QStringView word);
+
 // Reader side.
 // The values of a Keyloft CSV label cell that holds "|": segments up to each "|" not
 // preceded by a backslash, "\|" read as "|", ending at the first empty segment; none when

@@ -2,10 +2,10 @@
 
 #include "Clock.h"
 
-IdleClock::IdleClock(const Clock& clock) : m_clock(clock), m_lastActivity(clock.now().count()) {}
+IdleClock::IdleClock(const Clock& clock) : m_clock(clock), m_lastActivity(clock.nowCountingSuspend().count()) {}
 
 void IdleClock::noteActivity() {
-    m_lastActivity.store(m_clock.now().count(), std::memory_order_relaxed);
+    m_lastActivity.store(m_clock.nowCountingSuspend().count(), std::memory_order_relaxed);
 }
 
 std::chrono::milliseconds IdleClock::lastActivity() const {
@@ -13,5 +13,5 @@ std::chrono::milliseconds IdleClock::lastActivity() const {
 }
 
 std::chrono::milliseconds IdleClock::idleTime() const {
-    return m_clock.now() - lastActivity();
+    return m_clock.nowCountingSuspend() - lastActivity();
 }

@@ -5,9 +5,9 @@
 
 class Clock;
 
-// Time since the user's last activity, on a Clock. The application notes every
-// user event (and the sync side notes its own work); the auto-lock check reads idleTime().
-// noteActivity() may be called from any thread.
+// Time since the user's last activity, on a Clock, counting time the computer was suspended.
+// The application notes every user event (and the sync side notes its own work); the auto-lock
+// check reads idleTime(). noteActivity() may be called from any thread.
 class IdleClock {
 public:
     // Counts from construction until the first noteActivity(). The clock must outlive it.

@@ -32,6 +32,9 @@ public:
 
     // Time since an arbitrary fixed point; never goes backwards.
     virtual std::chrono::milliseconds now() const = 0;
+    // Like now(), but time the computer spent suspended counts too (the idle clock reads
+    // it). The same as now() unless a clock knows better.
+    virtual std::chrono::milliseconds nowCountingSuspend() const { return now(); }
     // The wall-clock date and time.
     virtual QDateTime currentDateTime() const = 0;
     // A stopped timer that runs on this clock. The clock must outlive it.

@@ -1,6 +1,9 @@
 #include "OperationQueue.h"
 
+#include "Logging.h"
 #include "MainThread.h"
+
+#include <exception>
 
 QString Operation::name() const {
     std::lock_guard lock(m_mutex);
@@ -20,10 +23,28 @@ void Operation::setCompletionBlock(std::function<void()> block) {
 void Operation::start() {
     if (!m_cancelled) {
         m_executing = true;
-        main();
+        QString failure;
+        try {
+            main();
+        } catch (const std::exception& exception) {
+            failure = QString::fromUtf8(exception.what());
+        } catch (...) {
+            failure = QStringLiteral("An unknown exception ended the operation.");
+        }
+        if (!failure.isNull()) {
+            try {
+                mainFailed(failure);
+            } catch (...) {
+                qCWarning(lcFoundation).noquote() << "Operation" << name() << "failed:" << failure;
+            }
+        }
         m_executing = false;
     }
     finish();
+}
+
+void Operation::mainFailed(const QString& reason) {
+    qCWarning(lcFoundation).noquote() << "Operation" << name() << "failed:" << reason;
 }
 
 void Operation::finish() {

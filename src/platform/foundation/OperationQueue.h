@@ -32,6 +32,10 @@ public:
 
 protected:
     virtual void main() = 0;
+    // Called on the operation's thread when main() ends with an exception, with its text; the
+    // operation then finishes as usual and the process goes on. Operations report it as their
+    // error; by default it is logged.
+    virtual void mainFailed(const QString& reason);
 
 private:
     friend class OperationQueue;

@@ -4,8 +4,18 @@
 
 #include <algorithm>
 
+#include <time.h>
+
 std::chrono::milliseconds SteadyClock::now() const {
     return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch());
+}
+
+std::chrono::milliseconds SteadyClock::nowCountingSuspend() const {
+    timespec since{};
+    if (clock_gettime(CLOCK_BOOTTIME, &since) != 0)
+        return now();
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::seconds(since.tv_sec) +
+                                                                 std::chrono::nanoseconds(since.tv_nsec));
 }
 
 QDateTime SteadyClock::currentDateTime() const {

@@ -48,9 +48,12 @@ int bindValue(sqlite3_stmt* st, int index, const QVariant& value) {
     case QMetaType::QDate:
         return sqlite3_bind_text(st, index, value.toDate().toString(Qt::ISODate).toUtf8(), -1, SQLITE_TRANSIENT);
     default: {
-        const QByteArray text = value.toString().toUtf8();
-        return sqlite3_bind_text64(st, index, text.constData(), static_cast<sqlite3_uint64>(text.size()),
-                                   SQLITE_TRANSIENT, SQLITE_UTF8);
+        // SQLite keeps its own copy; the passing one (a record's text) is wiped.
+        QByteArray text = value.toString().toUtf8();
+        const int bound = sqlite3_bind_text64(st, index, text.constData(), static_cast<sqlite3_uint64>(text.size()),
+                                              SQLITE_TRANSIENT, SQLITE_UTF8);
+        wipeBytes(text);
+        return bound;
     }
     }
 }
@@ -276,6 +279,7 @@ void SealbaseConnection::close() {
     if (!m_db)
         return;
     dropCache();
+    sqlite3_db_release_memory(m_db); // the cached pages go now, wiped by the allocator
     if (sqlite3_close(m_db) != SQLITE_OK) {
         qCWarning(lcSealbase) << "Database closed with statements still open";
         sqlite3_close_v2(m_db);

@@ -45,6 +45,18 @@ struct SealbaseManager::Private {
     SecureBytes cachedPassword; // the master password while unlocked
     std::function<void(int, int)> rekeyProgress;
     std::unique_ptr<SerialQueue> queue = std::make_unique<SerialQueue>(QStringLiteral("sealbase"));
+    // An open transaction belongs to the thread that began it: that thread keeps one extra
+    // lock of `mutex` until the transaction ends, so statements of other threads wait for the
+    // end instead of joining it (and being undone by its rollback).
+    int transactionHolds = 0;
+
+    // With `mutex` held: gives up the transaction's lock once no transaction is open.
+    void releaseTransactionHold() {
+        if (connection && !sqlite3_get_autocommit(connection->handle()))
+            return;
+        for (; transactionHolds > 0; --transactionHolds)
+            mutex.unlock();
+    }
 
     // Verifies `password` against the header of `file` and derives its key.
     Error keyFor(const QString& file, const SecureBytes& password, SecureBytes* out) const {
@@ -270,6 +282,7 @@ void SealbaseManager::closeDatabase() {
     std::lock_guard lock(d->mutex);
     d->connection.reset();
     d->key.clear();
+    d->releaseTransactionHold();
 }
 
 void SealbaseManager::reallyCloseDatabase() {
@@ -278,9 +291,9 @@ void SealbaseManager::reallyCloseDatabase() {
     d->cachedPassword.clear();
 }
 
-QString SealbaseManager::cachedPassword() const {
+SecureBytes SealbaseManager::cachedPassword() const {
     std::lock_guard lock(d->mutex);
-    return d->cachedPassword.toString();
+    return d->cachedPassword.clone();
 }
 
 void SealbaseManager::setCachedPassword(const QString& password) {
@@ -432,19 +445,31 @@ int SealbaseManager::changes() const {
 }
 
 bool SealbaseManager::beginTransaction(Error* error) {
-    return execute(QStringLiteral("BEGIN IMMEDIATE;"), error);
+    d->mutex.lock(); // waits for another thread's transaction to end; kept until this one ends
+    if (!execute(QStringLiteral("BEGIN IMMEDIATE;"), error)) {
+        d->mutex.unlock();
+        return false;
+    }
+    ++d->transactionHolds;
+    return true;
 }
 
 bool SealbaseManager::commitTransaction(Error* error) {
-    return execute(QStringLiteral("COMMIT;"), error);
+    std::lock_guard lock(d->mutex);
+    const bool committed = execute(QStringLiteral("COMMIT;"), error);
+    d->releaseTransactionHold();
+    return committed;
 }
 
 bool SealbaseManager::rollbackTransaction() {
     std::lock_guard lock(d->mutex);
-    if (!inTransaction())
-        return true;
-    Error ignored;
-    return execute(QStringLiteral("ROLLBACK;"), &ignored);
+    bool rolledBack = true;
+    if (inTransaction()) {
+        Error ignored;
+        rolledBack = execute(QStringLiteral("ROLLBACK;"), &ignored);
+    }
+    d->releaseTransactionHold();
+    return rolledBack;
 }
 
 bool SealbaseManager::inTransaction() const {

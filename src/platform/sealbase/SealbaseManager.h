@@ -104,7 +104,8 @@ public:
     void closeDatabase();       // closes the connection; keeps the cached password
     void reallyCloseDatabase(); // closes and wipes keys and the cached password
 
-    QString cachedPassword() const;
+    // A copy of the master password in wiped memory; empty while locked.
+    SecureBytes cachedPassword() const;
     void setCachedPassword(const QString& password); // empty clears and wipes
 
     // Writes the database under the new password to a new file, syncs it and renames it over
@@ -134,8 +135,9 @@ public:
     int changes() const;
 
     // Statements may come from any thread; each runs whole under the manager's lock. A
-    // transaction belongs to the connection, not to a thread: group work that must not
-    // interleave with other threads in one inQueue block.
+    // transaction belongs to the thread that began it: until it is committed or rolled back
+    // (or the database closed) on that thread, statements of other threads wait, so that
+    // their writes never join it and are never undone by its rollback.
     bool beginTransaction(Error* error = nullptr);
     bool commitTransaction(Error* error = nullptr);
     bool rollbackTransaction(); // harmless without an open transaction

@@ -2,6 +2,7 @@
 
 #include "Logging.h"
 #include "SealbaseFileHeader.h"
+#include "SealbaseMemory.h"
 #include "SealbasePageCipher.h"
 
 #include <sqlite3.h>
@@ -348,6 +349,7 @@ int vfsCurrentTimeInt64(sqlite3_vfs*, sqlite3_int64* t) {
 }
 
 void registerVfs() {
+    SealbaseMemory::install();
     sqlite3_initialize();
     g_base = sqlite3_vfs_find(nullptr);
     std::memset(&g_vfs, 0, sizeof g_vfs);

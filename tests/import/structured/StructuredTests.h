@@ -8,3 +8,4 @@ int runDashlaneTests(int argc, char** argv);
 int runPasswordBossTests(int argc, char** argv);
 int runOnePuxImportTests(int argc, char** argv);
 int runJsonImportTests(int argc, char** argv);
+int runCSVRoundTripTests(int argc, char** argv);

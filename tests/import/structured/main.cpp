@@ -6,7 +6,7 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     int status = 0;
     for (auto run : {runJsonReadingTests, runOnePuxFieldTests, runOnePuxExportTests, runDashlaneTests,
-                     runPasswordBossTests, runOnePuxImportTests, runJsonImportTests})
+                     runPasswordBossTests, runOnePuxImportTests, runJsonImportTests, runCSVRoundTripTests})
         status |= run(argc, argv);
     return status;
 }

@@ -7,6 +7,7 @@
 #include "MVStatisticsMessenger.h"
 #include "OLDashlaneImportOperation.h"
 #include "OLPasswordBossImportOperation.h"
+#include "StructuredExportFile.h"
 #include "StructuredFixtures.h"
 
 #include <QtTest>
@@ -134,6 +135,29 @@ private slots:
                      "entry '' in '' () fav 0 icon '': ",
                      "entry '' in 'Top/Mid/Low' (category_default) fav 0 icon '': Notes=N; password=; phone=3",
                  }));
+    }
+
+    // A file beyond the limit is refused before it is read: a sparse file of that size costs
+    // neither disk nor memory here.
+    void oversizedFilesAreRefusedUnread_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("Dashlane") << "Dashlane";
+        QTest::newRow("Password Boss") << "PasswordBoss";
+    }
+    void oversizedFilesAreRefusedUnread() {
+        QFETCH(QString, kind);
+        const QString path = writeFile(kind + QStringLiteral(".json"), "{\"items\": [");
+        QVERIFY(QFile::resize(path, StructuredExportFile::MaximumFileSize + 1));
+        const QStringList before = snapshot();
+        RecordingDelegate delegate;
+        QVERIFY(run(makeOperation(kind, path), delegate));
+        QCOMPARE(delegate.events, (QStringList{"started", "error"}));
+        QCOMPARE(delegate.error.domain(), FileReadingErrorDomain);
+        QCOMPARE(delegate.error.code(), StructuredExportFile::FileTooLargeCode);
+        QCOMPARE(delegate.error.localizedDescription(), QStringLiteral("The file is too large to import."));
+        QCOMPARE(delegate.error.failureReason(),
+                 QStringLiteral("The file holds 65 MB; exports of up to 64 MB can be imported."));
+        QCOMPARE(snapshot(), before);
     }
 
     void failuresLeaveNothing_data() {

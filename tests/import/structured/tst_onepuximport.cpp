@@ -1,9 +1,11 @@
 #include "StructuredTests.h"
 
+#include "AttachmentTestImages.h"
 #include "DMCategory.h"
 #include "ImportServiceErrorDomain.h"
 #include "ImportTestSupport.h"
 #include "JsonDecodingError.h"
+#include "MVAttachmentImport.h"
 #include "MVStatisticsMessenger.h"
 #include "OLOnePuxImportOperation.h"
 #include "OnePuxItemMapping.h"
@@ -11,8 +13,10 @@
 #include "ZipFixture.h"
 
 #include <QDirIterator>
+
 #include <QStandardPaths>
 #include <QtTest>
+#include <sys/stat.h>
 
 using namespace ImportTestSupport;
 using ZipFixture::Member;
@@ -39,6 +43,17 @@ QStringList tree(const QString& root) {
         paths << QDir(root).relativeFilePath(it.next());
     paths.sort();
     return paths;
+}
+// An export.data of one item per (document id, file name) pair, each with its attached file.
+QByteArray documentItemsData(const QList<QPair<QByteArray, QByteArray>>& documents) {
+    QByteArrayList items;
+    for (const auto& [id, file] : documents)
+        items << "{\"uuid\": \"" + id + "\", \"createdAt\": 1, \"updatedAt\": 2, \"state\": \"active\", "
+                 "\"categoryUuid\": \"006\", \"overview\": {\"subtitle\": \"\", \"title\": \"" + id +
+                     "\"}, \"details\": {\"documentAttributes\": {\"fileName\": \"" + file +
+                     "\", \"documentId\": \"" + id + "\"}}}";
+    return "{\"accounts\": [{\"attrs\": {}, \"vaults\": [{\"attrs\": {}, \"items\": [" + items.join(",") +
+           "]}]}]}";
 }
 } // namespace
 
@@ -107,6 +122,31 @@ private slots:
                  QStringList{QStringLiteral("scan.pdf=") + QString::fromLatin1(scanBytes.toHex().toUpper())});
         QVERIFY(operation->unzipURL().toLocalFile().startsWith(m_appSupport + u'/'));
         QCOMPARE(QFileInfo(operation->unzipURL().toLocalFile()).fileName().size(), 36);
+        verifyNothingLeftOnDisk();
+    }
+
+    void attachmentsMeetTheApplicationsLimit() {
+        // Under a 3000-byte limit: a large picture is compressed and kept as JPEG, a large PDF
+        // cannot be and is left out (its item stays), a small file of any kind is kept.
+        MVAttachmentImport::setMaxAttachmentSize(3000);
+        const QByteArray bmp = bmpBytes(400, 300, Qt::darkGreen);
+        const QByteArray data = documentItemsData({{"P", "photo.bmp"}, {"L", "long.pdf"}, {"N", "notes.odt"}});
+        RecordingDelegate delegate;
+        QVERIFY(import(operationFor(ZipFixture::archive({{"export.attributes", onePuxAttributesV3},
+                                                         {"export.data", data},
+                                                         {"files/", {}, 040755},
+                                                         {"files/P__photo.bmp", bmp},
+                                                         {"files/L__long.pdf", "%PDF-1.4" + QByteArray(5000, 'x')},
+                                                         {"files/N__notes.odt", "PK small"}})),
+                       delegate));
+        MVAttachmentImport::setMaxAttachmentSize(0);
+        QCOMPARE(delegate.events.last(), QStringLiteral("completed"));
+        QCOMPARE(column(QStringLiteral("SELECT count(*) FROM entries;")), QStringList{"3"});
+        QCOMPARE(column(QStringLiteral("SELECT name FROM attachments ORDER BY name;")),
+                 (QStringList{"notes.odt", "photo.jpg"}));
+        const QStringList jpeg = column(QStringLiteral("SELECT hex(substr(data, 1, 3)) || ' ' || (length(data) <= 3000) "
+                                                       "FROM attachments WHERE name = 'photo.jpg';"));
+        QCOMPARE(jpeg, QStringList{"FFD8FF 1"});
         verifyNothingLeftOnDisk();
     }
 
@@ -290,6 +330,65 @@ private slots:
         QCOMPARE(delegate.events, (QStringList{"started", "error"}));
         QCOMPARE(snapshot(), before);
         QCOMPARE(tree(m_dataHome.path()), QStringList());
+    }
+
+    // An address's country is named in the user's language, like the other texts.
+    void addressCountryInTheUsersLanguage() {
+        const QLocale previous;
+        QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+        RecordingDelegate delegate;
+        const bool imported = import(operationFor(ZipFixture::archive({{"export.attributes", onePuxAttributesV3},
+                                                                       {"export.data", onePuxFieldsDocument}})),
+                                     delegate);
+        QLocale::setDefault(previous);
+        QVERIFY(imported);
+        QCOMPARE(column(QStringLiteral("SELECT f.value FROM fields f JOIN types t ON t.id = f.type_id "
+                                       "WHERE t.name = 'Home';")),
+                 QStringList{QStringLiteral("1 Main St\nSpringfield, IL 62701\nVereinigte Staaten")});
+    }
+
+    // What a killed run left unpacked goes before the next import, and at the next start
+    // (removeLeftovers()); a link there is removed, never followed.
+    void leftoversAreRemoved() {
+        QTemporaryDir elsewhere;
+        const QString kept = elsewhere.filePath(QStringLiteral("kept.txt"));
+        QVERIFY(QFile(kept).open(QIODevice::WriteOnly));
+        for (int run = 0; run < 2; ++run) {
+            const QString old = OLOnePuxImportOperation::unpackingFolderPath() + QStringLiteral("/OLD-RUN/files");
+            QVERIFY(QDir().mkpath(old));
+            QVERIFY(QFile(old + QStringLiteral("/D1__scan.pdf")).open(QIODevice::WriteOnly));
+            QVERIFY(QFile::link(elsewhere.path(), old + QStringLiteral("/link")));
+            if (run == 0) {
+                RecordingDelegate delegate;
+                QVERIFY(import(operationFor(ZipFixture::archive(validMembers())), delegate));
+                QCOMPARE(delegate.events.last(), QStringLiteral("completed"));
+            } else {
+                OLOnePuxImportOperation::removeLeftovers();
+            }
+            verifyNothingLeftOnDisk();
+            QVERIFY(QFileInfo::exists(kept));
+        }
+    }
+
+    // Every folder of the unpacked archive is the owner's alone, whatever the umask.
+    void unpackedFoldersAreOwnerOnly() {
+        QTemporaryDir destination;
+        const mode_t previous = umask(0);
+        const bool unpacked = ZipArchiveExtractor().extractAll(
+            writeFile(QStringLiteral("folders.1pux"),
+                      ZipFixture::archive({{"files/", {}, 040755}, {"files/deep/er/D1__scan.pdf", scanBytes}})),
+            destination.path(), nullptr);
+        umask(previous);
+        QVERIFY(unpacked);
+        const auto mode = [&](const char* path) {
+            struct stat info {};
+            return ::stat(QFile::encodeName(destination.filePath(QString::fromLatin1(path))).constData(), &info) == 0
+                       ? info.st_mode & 0777
+                       : 01000;
+        };
+        for (const char* folder : {"files", "files/deep", "files/deep/er"})
+            QCOMPARE(mode(folder), mode_t(0700));
+        QCOMPARE(mode("files/deep/er/D1__scan.pdf"), mode_t(0600));
     }
 
     void emptyAccountListCompletes() {

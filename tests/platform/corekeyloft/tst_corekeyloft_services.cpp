@@ -23,6 +23,8 @@ private slots:
     void onlyWebAndMailAddressesOpen_data();
     void onlyWebAndMailAddressesOpen();
     void shippedAddressesAreOpenable();
+    void mailAddressesKeepOnlyRecipientsSubjectAndBody_data();
+    void mailAddressesKeepOnlyRecipientsSubjectAndBody();
     void passwordStrength_data();
     void passwordStrength();
     void loggerRollsAndFeedsItsDelegate();
@@ -111,6 +113,34 @@ void TestCoreKeyloftServices::shippedAddressesAreOpenable()
     for (const char* key : {"OLDocumentationURLKey", "OLPrivacyPolicyURLKey", "OLPasswordReviewHelpURLKey",
                             "MVAnonymousStatisticsDetailsURLKey", "OLUpdaterReleaseFeedKey"})
         QVERIFY2(handler.openURLForKey(QString::fromLatin1(key)), key);
+}
+
+void TestCoreKeyloftServices::mailAddressesKeepOnlyRecipientsSubjectAndBody_data()
+{
+    QTest::addColumn<QString>("given");
+    QTest::addColumn<QString>("handed");
+    QTest::newRow("plain") << "mailto:ann@example.org" << "mailto:ann@example.org";
+    QTest::newRow("attach") << "mailto:ann@example.org?attach=/home/ann/.ssh/id_rsa"
+                            << "mailto:ann@example.org";
+    QTest::newRow("attach among subject and body")
+        << "mailto:ann@example.org?subject=Hi%20there&Attach=file:///etc/shadow&body=a%26b&cc=eve@example.org"
+        << "mailto:ann@example.org?subject=Hi%20there&body=a%26b";
+    QTest::newRow("attachment, fragment") << "mailto:a@example.org,b@example.org?attachment=%2Fetc%2Fpasswd#x"
+                                          << "mailto:a@example.org,b@example.org";
+    QTest::newRow("web address unchanged") << "https://example.org/?attach=1#top"
+                                           << "https://example.org/?attach=1#top";
+}
+
+void TestCoreKeyloftServices::mailAddressesKeepOnlyRecipientsSubjectAndBody()
+{
+    QFETCH(QString, given);
+    QFETCH(QString, handed);
+    QCOMPARE(MVBundledURLHandler::handedOverURL(QUrl(given)).toString(QUrl::FullyEncoded), handed);
+    RecordingURLOpener opener;
+    MVBundledURLHandler handler(QStringLiteral(":/test/testurls.json"), &opener);
+    QVERIFY(handler.openURL(QUrl(given)));
+    QCOMPARE(opener.opened().size(), 1);
+    QCOMPARE(opener.opened().first().toString(QUrl::FullyEncoded), handed);
 }
 
 void TestCoreKeyloftServices::passwordStrength_data()

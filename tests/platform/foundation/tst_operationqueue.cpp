@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <future>
+#include <stdexcept>
 #include <thread>
 
 using namespace std::chrono_literals;
@@ -23,9 +24,44 @@ struct Gate {
 };
 } // namespace
 
+// Remembers the failure its run ended with.
+class ThrowingOperation : public Operation {
+public:
+    std::atomic<bool> throwsUnknown{false};
+    QString failure;
+
+protected:
+    void main() override {
+        if (throwsUnknown)
+            throw 42;
+        throw std::runtime_error("the disk went away");
+    }
+    void mainFailed(const QString& reason) override { failure = reason; }
+};
+
 class TestOperationQueue : public QObject {
     Q_OBJECT
 private slots:
+    // An exception out of a run is the operation's failure: it finishes, its completion runs
+    // and the queue goes on with the next one.
+    void exceptionEndsOnlyItsOperation() {
+        OperationQueue queue(QStringLiteral("throwing"));
+        auto first = std::make_shared<ThrowingOperation>();
+        auto second = std::make_shared<ThrowingOperation>();
+        second->throwsUnknown = true;
+        bool completed = false;
+        first->setCompletionBlock([&] { completed = true; });
+        std::atomic<bool> after{false};
+        queue.addOperation(first);
+        queue.addOperation(second);
+        queue.addOperation([&](Operation&) { after = true; });
+        queue.waitUntilAllOperationsAreFinished();
+        QVERIFY(first->isFinished() && second->isFinished() && after);
+        QCOMPARE(first->failure, QStringLiteral("the disk went away"));
+        QCOMPARE(second->failure, QStringLiteral("An unknown exception ended the operation."));
+        QTRY_VERIFY(completed);
+    }
+
     void cancelledOperationNeverRuns() {
         OperationQueue queue(QStringLiteral("cancel"));
         Gate gate;

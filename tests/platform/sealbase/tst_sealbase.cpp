@@ -303,7 +303,7 @@ private slots:
         QVERIFY(db->rekeyDatabaseWithPassword(next));
         QCOMPARE(recorder.rekeyErrors, 0);
         QVERIFY(db->isOpen());
-        QCOMPARE(db->cachedPassword(), next);
+        QCOMPARE(db->cachedPassword().toString(), next);
         QCOMPARE(count(*db), 50); // still usable under the new key
         QVERIFY(db->execute(QStringLiteral("INSERT INTO entries (name) VALUES ('after')")));
         db->reallyCloseDatabase();
@@ -354,7 +354,7 @@ private slots:
         QVERIFY(!open->rekeyDatabaseWithPassword(QStringLiteral("   "), &e));
         QCOMPARE(e.code(), int(SealbaseErrorInvalidPassword));
         QCOMPARE(recorder.rekeyErrors, 2);
-        QCOMPARE(open->cachedPassword(), Password);
+        QCOMPARE(open->cachedPassword().toString(), Password);
     }
 
     void killedRekeyLeavesTheOldDatabase() {
@@ -665,7 +665,7 @@ private slots:
         auto db = makeDatabase(newPath(), 2);
         db->closeDatabase();
         QVERIFY(!db->isOpen());
-        QCOMPARE(db->cachedPassword(), Password);
+        QCOMPARE(db->cachedPassword().toString(), Password);
         QVERIFY(db->openDatabaseWithCachedPassword());
         QVERIFY(db->reopenDatabase());
         QCOMPARE(count(*db), 2);

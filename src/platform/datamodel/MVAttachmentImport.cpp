@@ -1,6 +1,7 @@
 #include "MVAttachmentImport.h"
 
 #include "Logging.h"
+#include "MVImageDecoding.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
@@ -73,8 +74,8 @@ std::optional<QByteArray> readRegularFile(const QString& path) {
 }
 
 QByteArray thumbnailFor(const QByteArray& data) {
-    QImage image;
-    if (!image.loadFromData(data) || image.isNull())
+    QImage image = MVImageDecoding::readImage(data);
+    if (image.isNull())
         return {};
     if (image.width() > ThumbnailWidth || image.height() > ThumbnailHeight)
         image = image.scaled(ThumbnailWidth, ThumbnailHeight, Qt::KeepAspectRatio, Qt::SmoothTransformation);
@@ -89,8 +90,8 @@ QByteArray thumbnailFor(const QByteArray& data) {
 MVAttachmentImport::MVAttachmentImport(const QString& name, const QByteArray& data, const QString& mimeType)
     : m_name(name), m_data(data), m_mimeType(mimeType) {}
 
-MVAttachmentImportPtr MVAttachmentImport::fromURL(const QUrl& url) {
-    if (!url.isLocalFile() || !DMFileAttachment::isFileURLSupportedType(url))
+MVAttachmentImportPtr MVAttachmentImport::fromURL(const QUrl& url, FileTypes types) {
+    if (!url.isLocalFile() || (types == SupportedTypes && !DMFileAttachment::isFileURLSupportedType(url)))
         return {};
     const QString path = url.toLocalFile();
     const std::optional<QByteArray> data = readRegularFile(path);
@@ -123,7 +124,7 @@ void MVAttachmentImport::compressAttachment() {
     m_importErrorMessage.clear();
     QImage image;
     if (DMFileAttachment::fileTypeForMimeType(m_mimeType) != DMFileAttachment::ImageFile ||
-        !image.loadFromData(m_data) || image.isNull()) {
+        (image = MVImageDecoding::readImage(m_data)).isNull()) {
         m_importErrorMessage = tr("This file cannot be compressed.");
         m_completedCompression = true;
         return;

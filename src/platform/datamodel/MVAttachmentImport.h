@@ -17,12 +17,16 @@ class MVAttachmentImport {
 public:
     MVAttachmentImport(const QString& name, const QByteArray& data, const QString& mimeType);
 
-    // Null when the address is not a local regular file of a supported type that can be read.
+    // Which files fromURL takes: those the editor adds (images and PDF documents), or any kind,
+    // as the attachments of another manager's export may be.
+    enum FileTypes { SupportedTypes, AnyType };
+    // Null when the address is not a local regular file of a taken type that can be read.
     // The file is opened only after it is known to be a regular file, and never as a device or
     // a FIFO; the file name is kept for display and never used to build a path.
-    static MVAttachmentImportPtr fromURL(const QUrl& url);
+    static MVAttachmentImportPtr fromURL(const QUrl& url, FileTypes types = SupportedTypes);
 
     QString name() const { return m_name; }
+    void setName(const QString& name) { m_name = name; }
     QByteArray data() const { return m_data; }
     QString mimeType() const { return m_mimeType; }
     bool isTooLarge() const;

@@ -1,0 +1,88 @@
+// The opt-in anonymous usage statistics: nothing is collected or sent unless the user turned
+// them on, and no report carries anything from the database.
+#include "AppDelegate.h"
+
+#include "KeyloftPaths.h"
+#include "Logging.h"
+#include "MVBundledURLHandler.h"
+#include "MVStatisticsDelivery.h"
+#include "MVStatisticsMessenger.h"
+#include "UserDefaults.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QNetworkInformation>
+#include <QOperatingSystemVersion>
+#include <QUuid>
+
+namespace {
+const QString StatisticsKey = QStringLiteral("OLAnonymousStatisticsPreference");
+const QString StatisticsGUIDKey = QStringLiteral("OLAnonymousStatisticsGUIDKey");
+const QString CollectionURLKey = QStringLiteral("MVAnonymousStatisticsCollectionURLKey");
+constexpr int SchemaVersion = 31;
+
+bool networkIsReachable() {
+    // Without a backend the answer is unknown, which does not stop a delivery.
+    if (!QNetworkInformation::instance() && !QNetworkInformation::loadDefaultBackend())
+        return true;
+    return QNetworkInformation::instance()->reachability() != QNetworkInformation::Reachability::Disconnected;
+}
+} // namespace
+
+QString AppDelegate::machineModel() {
+    QFile file(QStringLiteral("/sys/devices/virtual/dmi/id/product_name"));
+    QString model;
+    if (file.open(QIODevice::ReadOnly))
+        model = QString::fromUtf8(file.read(256)).trimmed();
+    return model.isEmpty() ? QStringLiteral("Just an Apple Computer") : model;
+}
+
+void AppDelegate::enableStatisticsCollection() {
+    UserDefaults& defaults = UserDefaults::standard();
+    if (!defaults.boolForKey(StatisticsKey))
+        defaults.setBool(StatisticsKey, true);
+    if (m_statistics)
+        return;
+    const QUrl collection = MVBundledURLHandler::sharedHandler().URLforKey(CollectionURLKey);
+    if (collection.isEmpty()) {
+        qCWarning(lcApp) << "Warning: unable to load anonymous statistics collection URL from bundle";
+        return;
+    }
+    QString guid = defaults.stringForKey(StatisticsGUIDKey);
+    if (guid.isEmpty()) {
+        guid = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+        defaults.setString(StatisticsGUIDKey, guid);
+    }
+    if (UserDefaults::group().stringForKey(StatisticsGUIDKey) != guid)
+        UserDefaults::group().setString(StatisticsGUIDKey, guid);
+
+    const QOperatingSystemVersion os = QOperatingSystemVersion::current();
+    MVStatisticsDelivery::Configuration configuration;
+    configuration.collectionURL = collection;
+    configuration.guid = guid;
+    configuration.product = QStringLiteral("OFM");
+    configuration.defaultPayload = {
+        {QStringLiteral("version"), QCoreApplication::applicationVersion()},
+        {QStringLiteral("build"), QCoreApplication::applicationVersion()},
+        {QStringLiteral("os_version"),
+         QStringLiteral("%1.%2.%3").arg(qMax(0, os.majorVersion())).arg(qMax(0, os.minorVersion())).arg(qMax(0, os.microVersion()))},
+        {QStringLiteral("hardware"), machineModel()},
+        {QStringLiteral("schema"), SchemaVersion},
+    };
+    configuration.queuePath = KeyloftPaths::applicationSupportDirectory() + QStringLiteral("/StatisticsQueue.json");
+    m_statistics = std::make_unique<MVStatisticsDelivery>(configuration, [this] { return shouldDeliverQueuedMessages(); });
+    MVStatisticsDelivery* delivery = m_statistics.get();
+    MVStatisticsMessenger::sharedMessenger().setDelivery([delivery](const QVariantMap& message, int type) {
+        // A report of a user who turned statistics off is not even kept.
+        if (UserDefaults::standard().boolForKey(StatisticsKey))
+            delivery->enqueue(message, type);
+    });
+    // What an earlier run queued goes out now that the user is (still) opted in.
+    QMetaObject::invokeMethod(delivery, &MVStatisticsDelivery::deliverQueuedMessages, Qt::QueuedConnection);
+}
+
+bool AppDelegate::shouldDeliverQueuedMessages() const {
+    if (m_isLocked || !UserDefaults::standard().boolForKey(StatisticsKey))
+        return false;
+    return m_networkReachable ? m_networkReachable() : networkIsReachable();
+}

@@ -1,0 +1,93 @@
+// What the document follows while it is open: setting changes that apply at once, and the
+// one-time removal of the rollback database left by older versions.
+#include "OLDocument.h"
+
+#include "ApplicationDelegate.h"
+#include "EditWindowContent.h"
+#include "EditWindowController.h"
+#include "KeyloftSyncState.h"
+#include "Logging.h"
+#include "MVMacAlertController.h"
+#include "MainThread.h"
+#include "UserDefaults.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QPointer>
+#include <QThreadPool>
+
+namespace {
+const QString SyncTypeKey = QStringLiteral("OLSyncTypePreferenceKey");
+const QString SyncFlagKey = QStringLiteral("MVBackgroundSyncShouldPushKey");
+const QString LabelsSortKey = QStringLiteral("OLCustomizeLabelsSortKey");
+const QString DeletedRollbackKey = QStringLiteral("OLDeletedLegacyRollbackDatabase");
+} // namespace
+
+void OLDocument::observeSettings() {
+    if (m_observingSettings)
+        return;
+    m_observingSettings = true;
+    m_journalSortType = UserDefaults::standard().integerForKey(OLJournalSortPreferenceKey);
+    connect(&UserDefaults::standard(), &UserDefaults::valueChanged, this, &OLDocument::settingsChanged);
+}
+
+void OLDocument::settingsChanged(const QString& key) {
+    UserDefaults& defaults = UserDefaults::standard();
+    if (key == SyncTypeKey || key == SyncFlagKey) {
+        const QString type = defaults.stringForKey(SyncTypeKey);
+        const bool flag = defaults.boolForKey(SyncFlagKey);
+        if (type != m_currentSyncType || flag != m_currentSyncFlag) {
+            m_currentSyncType = type;
+            m_currentSyncFlag = flag;
+            MVSyncConfiguration& configuration = KeyloftSyncState::sharedState().syncConfiguration();
+            configuration.setEnabled(flag);
+            configuration.setSyncTypeMacPreferenceKey(type);
+        }
+        return;
+    }
+    const ApplicationDelegate* app = ApplicationDelegate::shared();
+    if (!app || app->isLocked())
+        return;
+    if (key == LabelsSortKey) {
+        const int order = int(defaults.integerForKey(LabelsSortKey));
+        if (order != m_typesSortOrder)
+            loadTypesForSortOrder(order);
+    } else if (key == OLJournalSortPreferenceKey) {
+        const qint64 order = defaults.integerForKey(OLJournalSortPreferenceKey);
+        if (order != m_journalSortType) {
+            m_journalSortType = order;
+            if (m_editWindowController && m_editWindowController->isWindowLoaded())
+                m_editWindowController->content()->updateJournalSort();
+        }
+    }
+}
+
+void OLDocument::deleteRollbackDatabaseInOldLocationIfPresent() {
+    const QString folder = orlithContainerDirectory();
+    if (folder.isEmpty() || UserDefaults::standard().boolForKey(DeletedRollbackKey))
+        return;
+    const QString path = QDir(folder).filePath(QStringLiteral("orlith.db.rollback"));
+    QPointer<OLDocument> self(this);
+    QThreadPool::globalInstance()->start(
+        [self, path] {
+            QFile file(path);
+            if (!QFileInfo(path).exists() && !QFileInfo(path).isSymLink()) {
+                UserDefaults::standard().setBool(DeletedRollbackKey, true);
+                return;
+            }
+            if (file.remove()) {
+                UserDefaults::standard().setBool(DeletedRollbackKey, true);
+                return;
+            }
+            const QString reason = file.errorString();
+            MainThread::post([self, reason] {
+                QWidget* window = self && self->m_editWindowController ? self->m_editWindowController->window() : nullptr;
+                MVMacAlertController alert(tr("Error removing legacy rollback database"), reason,
+                                           MVMacAlertController::Warning);
+                alert.addAction(MVAlertAction::actionWithTitle(tr("Dismiss"), MVAlertAction::Default, [] {}));
+                alert.presentAlert(window);
+            });
+        },
+        QThread::LowPriority);
+}

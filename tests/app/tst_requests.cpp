@@ -1,0 +1,638 @@
+// Requests from outside, the opt-in statistics and the updater, through the application delegate.
+#include "AppDelegate.h"
+#include "DesktopNotification.h"
+#include "EditWindowController.h"
+#include "FakeDesktopNotifier.h"
+#include "KeyloftPaths.h"
+#include "LoopbackHttpServer.h"
+#include "CloudServerConfiguration.h"
+#include "KeyloftSyncState.h"
+#include "MVNetworkPolicy.h"
+#include "MVSession.h"
+#include "MVSessionEngine.h"
+#include "NotificationCenter.h"
+#include "MVReleaseFeed.h"
+#include "MVStatisticsDelivery.h"
+#include "MVStatisticsMessenger.h"
+#include "OLDocument.h"
+#include "OLOnBoardThisDeviceWindowController.h"
+#include "OLUpdater.h"
+#include "OLUpdaterDelegate.h"
+#include "UserDefaults.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QJsonDocument>
+#include <QMessageBox>
+#include <QJsonObject>
+#include <QtTest>
+
+#include <sys/stat.h>
+
+namespace {
+struct Record {
+    QStringList alerts;
+    QList<QUrl> opened;
+};
+
+class RecordingServices : public AppServices {
+public:
+    RecordingServices(Record& record, FakeDesktopNotifier& notifier) : m_record(record), m_notifier(notifier) {}
+    void runAlert(const QString& title, const QString& text) override { m_record.alerts << title + ": " + text; }
+    void presentError(const Error& error) override { m_record.alerts << error.toString(); }
+    void terminate() override {}
+    bool isHelperAgentRunning() override { return false; }
+    void openUrl(const QUrl& url) override { m_record.opened << url; }
+    DesktopNotifier& notifier() override { return m_notifier; }
+
+private:
+    Record& m_record;
+    FakeDesktopNotifier& m_notifier;
+};
+
+QStringList g_log;
+void captureLog(QtMsgType, const QMessageLogContext&, const QString& message) {
+    g_log << message;
+}
+
+const QString StatisticsKey = QStringLiteral("OLAnonymousStatisticsPreference");
+const QString GUIDKey = QStringLiteral("OLAnonymousStatisticsGUIDKey");
+const QString CollectionKey = QStringLiteral("MVAnonymousStatisticsCollectionURLKey");
+
+QString queuePath() {
+    return KeyloftPaths::applicationSupportDirectory() + QStringLiteral("/StatisticsQueue.json");
+}
+
+QByteArray feed(const QList<QPair<QString, QString>>& versionsAndLinks) {
+    QByteArray xml = "<?xml version=\"1.0\"?><rss version=\"2.0\" xmlns:sparkle=\"http://www.andymatuschak.org/xml-namespaces/sparkle\"><channel>";
+    for (const auto& [version, link] : versionsAndLinks) {
+        xml += "<item><title>Keyloft " + version.toUtf8() + "</title><sparkle:version>" + version.toUtf8() +
+               "00</sparkle:version><sparkle:shortVersionString>" + version.toUtf8() + "</sparkle:shortVersionString>";
+        if (!link.isEmpty())
+            xml += "<link>" + link.toUtf8() + "</link>";
+        xml += "<enclosure url=\"https://downloads.example.org/Keyloft-" + version.toUtf8() + ".tar.gz\"/></item>";
+    }
+    return xml + "</channel></rss>";
+}
+} // namespace
+
+class TestRequests : public QObject {
+    Q_OBJECT
+private:
+    Record m_record;
+    FakeDesktopNotifier m_notifier;
+    std::unique_ptr<AppDelegate> m_delegate;
+
+    AppDelegate& launch() {
+        m_delegate.reset();
+        m_delegate = std::make_unique<AppDelegate>(std::make_unique<RecordingServices>(m_record, m_notifier));
+        m_delegate->setNetworkReachable([] { return true; });
+        m_delegate->applicationWillFinishLaunching();
+        m_delegate->applicationDidFinishLaunching();
+        return *m_delegate;
+    }
+
+    QString writeFile(const QString& name, const QByteArray& data = "key") {
+        const QString path = QDir::temp().filePath(QStringLiteral("keyloft-requests/") + name);
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        QFile file(path);
+        file.open(QIODevice::WriteOnly);
+        file.write(data);
+        return path;
+    }
+
+private slots:
+    void initTestCase() {
+        QStandardPaths::setTestModeEnabled(true);
+        AppDelegate::setupDefaults();
+        qInstallMessageHandler(captureLog);
+    }
+
+    void init() {
+        m_delegate.reset();
+        m_record = Record();
+        g_log.clear();
+        QDir(KeyloftPaths::applicationSupportDirectory()).removeRecursively();
+        KeyloftSyncState::sharedState().setServerConfiguration(CloudServerConfiguration());
+        for (const QString& key : {StatisticsKey, GUIDKey, CollectionKey, QStringLiteral("OLPreferenceEnableBetaUpdatesKey"),
+                                   QStringLiteral("OLUpdaterReleaseFeedKey"), QStringLiteral("OLUpdaterBetaFeedKey")})
+            UserDefaults::standard().removeObject(key);
+        UserDefaults::group().removeObject(GUIDKey);
+        MVStatisticsMessenger::sharedMessenger().setSink({});
+    }
+
+    void cleanup() { m_delegate.reset(); }
+
+    // Opening a file.
+
+    void openFileAcceptsOnlyRegularSyncKeyFiles_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<bool>("accepted");
+        QTest::addColumn<QString>("logLine");
+        QTest::newRow("sync key") << "file" << true << "Open file request for Sync Key accepted";
+        QTest::newRow("other extension") << "other" << false << "";
+        QTest::newRow("folder") << "folder" << false << "Open file request rejected, invalid file type: NSFileTypeDirectory";
+        QTest::newRow("missing") << "missing" << false
+                                 << "Open file request rejected, error requesting file attributes: ";
+        QTest::newRow("link") << "link" << false << "Open file request rejected, invalid file type: NSFileTypeSymbolicLink";
+    }
+
+    void openFileAcceptsOnlyRegularSyncKeyFiles() {
+        QFETCH(QString, kind);
+        QFETCH(bool, accepted);
+        QFETCH(QString, logLine);
+        AppDelegate& delegate = launch();
+        QString path = writeFile(QStringLiteral("Backup.synckey"));
+        if (kind == "other") {
+            path = writeFile(QStringLiteral("Backup.txt"));
+        } else if (kind == "folder") {
+            path = QDir::temp().filePath(QStringLiteral("keyloft-requests/Folder.synckey"));
+            QDir().mkpath(path);
+        } else if (kind == "missing") {
+            path = QDir::temp().filePath(QStringLiteral("keyloft-requests/Gone.synckey"));
+        } else if (kind == "link") {
+            const QString target = path;
+            path = QDir::temp().filePath(QStringLiteral("keyloft-requests/Link.synckey"));
+            QFile::remove(path);
+            QVERIFY(QFile::link(target, path));
+        }
+        g_log.clear();
+        QCOMPARE(delegate.applicationOpenFile(path), accepted);
+        QCOMPARE(g_log.value(0), QStringLiteral("Received open file request: %1").arg(path));
+        if (!logLine.isEmpty())
+            QVERIFY2(g_log.value(1).startsWith(logLine), qPrintable(g_log.join('\n')));
+        QCOMPARE(delegate.hasOpenFileRequest(), accepted); // locked: the request waits
+        QVERIFY(m_record.alerts.isEmpty());
+    }
+
+    void openFileRequestIsAnsweredAtOnceWhenUnlockedAndAfterTheUnlockOtherwise() {
+        AppDelegate& delegate = launch();
+        const QString path = writeFile(QStringLiteral("Waits.synckey"));
+        QVERIFY(delegate.applicationOpenFile(path));
+        QVERIFY(!delegate.fileImportWindowController());
+        delegate.respondToOpenFileRequest(); // what the unlock does
+        QVERIFY(!delegate.hasOpenFileRequest());
+        OLOnBoardThisDeviceWindowController* controller = delegate.fileImportWindowController();
+        QVERIFY(controller);
+        QCOMPARE(controller->windowDisplayMode(), int(OLOnBoardThisDeviceWindowController::ImportFile));
+        QCOMPARE(controller->importFileURL(), QUrl::fromLocalFile(path));
+        QVERIFY(!controller->shouldSyncAfter());
+        QCOMPARE(m_record.alerts.size(), 1);
+        QVERIFY(m_record.alerts.first().startsWith("Setup Sync Key: "));
+
+        delegate.setLocked(false);
+        QVERIFY(delegate.applicationOpenFile(path));
+        QVERIFY(!delegate.hasOpenFileRequest());
+        QCOMPARE(m_record.alerts.size(), 2);
+    }
+
+    void launchArgumentsReachTheirHandlers() {
+        AppDelegate& delegate = launch();
+        const QString key = writeFile(QStringLiteral("Handed.synckey"));
+        delegate.handleLaunchArguments({QStringLiteral("keyloft://sync/start"), QUrl::fromLocalFile(key).toString(),
+                                        QStringLiteral("https://cloud.example.org/magic-link/email?token=abc"),
+                                        QStringLiteral("ftp://example.org/x")});
+        QCOMPARE(delegate.receivedURLs(), QList<QUrl>{QUrl(QStringLiteral("keyloft://sync/start"))});
+        QCOMPARE(delegate.openFileRequestURL(), QUrl::fromLocalFile(key));
+        QCOMPARE(delegate.magicLinkToken(), QStringLiteral("abc"));
+        QVERIFY(g_log.contains(QStringLiteral("Received magic-link login request!")));
+
+        // The e-mail's link in Keyloft's own scheme; its token never reaches the log.
+        g_log.clear();
+        delegate.handleLaunchArguments({QStringLiteral("keyloft://magic-link/email?token=secret-token")});
+        QCOMPARE(delegate.magicLinkToken(), QStringLiteral("secret-token"));
+        QVERIFY(g_log.contains(QStringLiteral("Received URL event: keyloft://magic-link/email")));
+        QVERIFY(!g_log.join('\n').contains(QStringLiteral("secret-token")));
+    }
+
+    // Cloud sign-in links.
+
+    void signInLinks_data() {
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<QString>("url");
+        QTest::addColumn<bool>("answer");
+        QTest::addColumn<QString>("token");
+        QTest::addColumn<QString>("logLine");
+        const QString web = QStringLiteral("NSUserActivityTypeBrowsingWeb");
+        QTest::newRow("not web") << "handoff" << "https://x.org/magic-link/email?token=t" << false << ""
+                                 << "Received non-web NSUserActivity, ignoring request";
+        QTest::newRow("no address") << web << "" << false << ""
+                                    << "Received NSUserActivity is missing webpageURL, ignoring request";
+        QTest::newRow("other path") << web << "https://x.org/reset?token=t" << false << ""
+                                    << "Unrecognized path in NSUserActivity webpageURL, ingoring request";
+        QTest::newRow("no token") << web << "https://x.org/magic-link/email" << true << ""
+                                  << "Received magic-link login request!";
+        QTest::newRow("last token wins") << web << "https://x.org/magic-link/email?token=a&token=b" << true << "b"
+                                         << "Received magic-link login request!";
+    }
+
+    void signInLinks() {
+        QFETCH(QString, type);
+        QFETCH(QString, url);
+        QFETCH(bool, answer);
+        QFETCH(QString, token);
+        QFETCH(QString, logLine);
+        AppDelegate& delegate = launch();
+        g_log.clear();
+        QCOMPARE(delegate.continueUserActivity(type, QUrl(url)), answer);
+        QCOMPARE(delegate.magicLinkToken(), token);
+        QVERIFY2(g_log.contains(logLine), qPrintable(g_log.join('\n')));
+        QCOMPARE(delegate.useMagicLinkTokenToSignInToKFIfAvailable(), !token.isEmpty());
+        QVERIFY(delegate.magicLinkToken().isEmpty());
+    }
+
+    void errorAlertAlwaysSaysSomething_data() {
+        QTest::addColumn<QString>("description");
+        QTest::addColumn<QString>("reason");
+        QTest::addColumn<QString>("suggestion");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("nothing") << "" << "" << ""
+                                 << "Keyloft Cloud Error: No additional information provided, please contact "
+                                    "support@keyloft.example.org";
+        QTest::newRow("reason") << "Sign-in failed" << "The link has expired." << "Ask again."
+                                << "Sign-in failed: The link has expired.";
+        QTest::newRow("suggestion") << "" << "" << "Ask again." << "Keyloft Cloud Error: Ask again.";
+    }
+
+    void errorAlertAlwaysSaysSomething() {
+        QFETCH(QString, description);
+        QFETCH(QString, reason);
+        QFETCH(QString, suggestion);
+        QFETCH(QString, shown);
+        AppDelegate& delegate = launch();
+        Error error(QStringLiteral("KFErrorDomain"), 7, description, reason);
+        if (!suggestion.isEmpty())
+            error.setUserInfoValue(QStringLiteral("NSLocalizedRecoverySuggestion"), suggestion);
+        delegate.presentAlertForError(error);
+        QCOMPARE(m_record.alerts, QStringList{shown});
+    }
+
+    void openKeyloftActionRaisesTheWindow() {
+        AppDelegate& delegate = launch();
+        delegate.editWindow()->hide();
+        DesktopNotification notice{QStringLiteral("cloud-password"), QStringLiteral("Keyloft Cloud"),
+                                   QStringLiteral("Your password is needed"), AppDelegate::showKeyloftActionIdentifier(),
+                                   AppDelegate::showKeyloftActionLabel()};
+        m_notifier.post(notice);
+        QVERIFY(m_notifier.invokeAction(notice.identifier, QStringLiteral("other")));
+        QVERIFY(!delegate.editWindow()->isVisible());
+        QVERIFY(m_notifier.invokeAction(notice.identifier, AppDelegate::showKeyloftActionIdentifier()));
+        QVERIFY(delegate.editWindow()->isVisible());
+        QCOMPARE(AppDelegate::showKeyloftActionLabel(), QStringLiteral("Open Keyloft"));
+    }
+
+    void editRequestWhileLockedWaitsForTheUnlock() {
+        AppDelegate& delegate = launch();
+        delegate.editWindow()->hide();
+        delegate.editEntryWithGUID(QStringLiteral("ENTRY-1"));
+        QVERIFY(delegate.editWindow()->isVisible());
+        QCOMPARE(delegate.document()->editEntryAfterLogin(), QStringLiteral("ENTRY-1"));
+    }
+
+    void cloudServerOverrideFileIsUsedOnlyWhenItReads_data() {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<QString>("host");
+        QTest::addColumn<bool>("customized");
+        QTest::newRow("none") << QByteArray() << "api.keyloft.example.org" << false;
+        QTest::newRow("override") << QByteArray("<plist><dict><key>KFServerHostnameKey</key><string>dev.example.org</string>"
+                                                "<key>KFServerUsesPort4000Key</key><true/></dict></plist>")
+                                  << "dev.example.org" << true;
+        QTest::newRow("unreadable") << QByteArray("<plist><dict><key>") << "api.keyloft.example.org" << false;
+    }
+
+    void cloudServerOverrideFileIsUsedOnlyWhenItReads() {
+        QFETCH(QByteArray, file);
+        QFETCH(QString, host);
+        QFETCH(bool, customized);
+        if (!file.isEmpty()) {
+            QDir().mkpath(KeyloftPaths::applicationSupportDirectory());
+            QFile override(KeyloftPaths::cloudServerOverridePath());
+            QVERIFY(override.open(QIODevice::WriteOnly));
+            override.write(file);
+        }
+        AppDelegate& delegate = launch();
+        QCOMPARE(delegate.cloudServerSettingsCustomized(), customized);
+        const CloudServerConfiguration configuration = KeyloftSyncState::sharedState().serverConfiguration();
+        QCOMPARE(configuration.hostname(), host);
+        QCOMPARE(configuration.usesPort4000(), customized);
+        const QString logLine = customized ? "Keyloft Cloud server settings have been overridden with a "
+                                             "CloudServerConfiguration.plist file: dev.example.org"
+                                           : "Error occurred while attempting to load CloudServerConfiguration override file: ";
+        if (!file.isEmpty())
+            QVERIFY2(std::any_of(g_log.cbegin(), g_log.cend(), [&](const QString& l) { return l.startsWith(logLine); }),
+                     qPrintable(g_log.join('\n')));
+    }
+
+    void sessionEndsWhenAsked() {
+        struct CountingEngine final : MVSessionEngine {
+            std::atomic<int> ends{0};
+            void endSession(bool, Done done) override {
+                ++ends;
+                done(true, {});
+            }
+            void detach(bool, Done done) override { done(true, {}); }
+        };
+        launch();
+        auto engine = std::make_shared<CountingEngine>();
+        MVSession& session = MVSession::sharedSession();
+        session.setEngine(engine);
+        session.startSession();
+        NotificationCenter::defaultCenter().post(QStringLiteral("MVSessionShouldEndNotification"));
+        QTRY_COMPARE(engine->ends.load(), 1);
+        std::atomic<bool> detached{false};
+        session.deleteAndQueueSessionAndDetach(false, [&detached](bool, const Error&) { detached = true; });
+        QTRY_VERIFY(detached.load());
+        session.setEngine(nullptr);
+    }
+
+    void menuItemsWithoutTheirWindowAreDisabledWithATip() {
+        AppDelegate& delegate = launch();
+        delegate.setLocked(false);
+        delegate.installMenuBar(delegate.editWindowController()->mainWindow());
+        for (const char* selector : {"setupSyncKey:", "addNewDevice:", "backupSyncKey:", "showSyncInfo:",
+                                     "showSyncDebugLog:", "showReleaseNotesWindow:"}) {
+            QAction* action = delegate.menuAction(QString::fromLatin1(selector));
+            QVERIFY2(action && !action->isEnabled(), selector);
+            QCOMPARE(action->toolTip(), QStringLiteral("This window comes in a later version of Keyloft."));
+        }
+        QVERIFY(delegate.menuAction(QStringLiteral("showAboutPanel:"))->isEnabled());
+    }
+
+    // Usage statistics.
+
+    void optedInReportSurvivesQuitAndGoesOutAfterTheNextLaunch() {
+        LoopbackHttpServer server;
+        UserDefaults::standard().setString(CollectionKey, server.url("/collect"));
+        UserDefaults::standard().setBool(StatisticsKey, true);
+        launch(); // locked: nothing may go out
+        MVStatisticsMessenger::sharedMessenger().postString(MVStatisticsMessenger::nameForStatisticsAction(42), 3);
+        QTRY_COMPARE(m_delegate->statisticsDelivery()->queuedCount(), 2); // the launch's action 1, then 42
+        QTest::qWait(100);
+        QVERIFY(server.requests().isEmpty());
+        struct stat info {};
+        QCOMPARE(::stat(QFile::encodeName(queuePath()).constData(), &info), 0);
+        QCOMPARE(info.st_mode & 0777, mode_t(0600));
+        const QString guid = UserDefaults::standard().stringForKey(GUIDKey);
+        QVERIFY(!QUuid::fromString(guid).isNull());
+        QCOMPARE(UserDefaults::group().stringForKey(GUIDKey), guid);
+
+        m_delegate.reset(); // quit
+        QVERIFY(QFileInfo::exists(queuePath()));
+        AppDelegate& second = launch();
+        QCOMPARE(second.statisticsDelivery()->queuedCount(), 3);
+        second.setLocked(false);
+        QTRY_COMPARE(server.requests().size(), 3);
+        QTRY_VERIFY(!QFileInfo::exists(queuePath()));
+        QStringList actions;
+        for (const LoopbackHttpServer::Request& request : server.requests()) {
+            QCOMPARE(request.method, QByteArray("POST"));
+            QCOMPARE(request.path, QByteArray("/collect"));
+            const QJsonObject report = QJsonDocument::fromJson(request.body).object();
+            QCOMPARE(report.value("product").toString(), QStringLiteral("OFM"));
+            QCOMPARE(report.value("guid").toString(), guid);
+            QCOMPARE(report.value("schema").toInt(), 31);
+            QCOMPARE(report.value("type").toInt(), 3);
+            QVERIFY(report.contains("os_version") && report.contains("hardware") && report.contains("version"));
+            QCOMPARE(report.keys().size(), 9);
+            actions << report.value("action").toString();
+        }
+        QCOMPARE(actions, (QStringList{"action-1", "action-42", "action-1"}));
+    }
+
+    void userWhoDidNotOptInSendsNothing() {
+        LoopbackHttpServer server;
+        UserDefaults::standard().setString(CollectionKey, server.url("/collect"));
+        AppDelegate& delegate = launch();
+        delegate.setLocked(false);
+        MVStatisticsMessenger::sharedMessenger().postString(MVStatisticsMessenger::nameForStatisticsAction(5), 3);
+        QVERIFY(!delegate.statisticsDelivery());
+        QVERIFY(!QFileInfo::exists(queuePath()));
+
+        // Turned on, then off again: nothing more is kept or sent.
+        UserDefaults::standard().setBool(StatisticsKey, true);
+        QVERIFY(delegate.statisticsDelivery());
+        const QString guid = UserDefaults::standard().stringForKey(GUIDKey);
+        UserDefaults::standard().setBool(StatisticsKey, false);
+        QVERIFY(!delegate.shouldDeliverQueuedMessages());
+        MVStatisticsMessenger::sharedMessenger().postString(MVStatisticsMessenger::nameForStatisticsAction(6), 3);
+        QTest::qWait(200);
+        QVERIFY(server.requests().isEmpty());
+        QCOMPARE(delegate.statisticsDelivery()->queuedCount(), 0);
+        UserDefaults::standard().setBool(StatisticsKey, true);
+        QCOMPARE(UserDefaults::standard().stringForKey(GUIDKey), guid); // the identifier is kept
+    }
+
+    void failedDeliveryKeepsTheReport() {
+        LoopbackHttpServer server;
+        server.answer(503);
+        UserDefaults::standard().setString(CollectionKey, server.url("/collect"));
+        UserDefaults::standard().setBool(StatisticsKey, true);
+        AppDelegate& delegate = launch();
+        delegate.setLocked(false);
+        QTRY_COMPARE(server.requests().size(), 1);
+        QTest::qWait(100);
+        QCOMPARE(delegate.statisticsDelivery()->queuedCount(), 1);
+        server.answer(200);
+        delegate.statisticsDelivery()->deliverQueuedMessages();
+        QTRY_COMPARE(delegate.statisticsDelivery()->queuedCount(), 0);
+    }
+
+    void onlyHttpsLeavesTheMachine_data() {
+        QTest::addColumn<QString>("url");
+        QTest::addColumn<bool>("testMode");
+        QTest::addColumn<bool>("allowed");
+        QTest::newRow("https") << "https://stats.example.org/c" << false << true;
+        QTest::newRow("http") << "http://stats.example.org/c" << true << false;
+        QTest::newRow("http loopback, test") << "http://127.0.0.1:9/c" << true << true;
+        QTest::newRow("http loopback") << "http://127.0.0.1:9/c" << false << false;
+        QTest::newRow("ftp") << "ftp://stats.example.org/c" << true << false;
+        QTest::newRow("no host") << "https:///c" << true << false;
+    }
+
+    void onlyHttpsLeavesTheMachine() {
+        QFETCH(QString, url);
+        QFETCH(bool, testMode);
+        QFETCH(bool, allowed);
+        QStandardPaths::setTestModeEnabled(testMode);
+        const bool answer = MVNetworkPolicy::isAllowedServiceAddress(QUrl(url));
+        QStandardPaths::setTestModeEnabled(true);
+        QCOMPARE(answer, allowed);
+    }
+
+    // Updates.
+
+    void newestReleaseOfAFeed_data() {
+        QTest::addColumn<QByteArray>("xml");
+        QTest::addColumn<QString>("version");
+        QTest::addColumn<QString>("link");
+        QTest::newRow("newest of several") << feed({{"1.2.0", "https://k.org/1.2"}, {"1.10.0", "https://k.org/1.10"},
+                                                    {"1.9.5", ""}})
+                                           << "1.10.0" << "https://k.org/1.10";
+        QTest::newRow("no page") << feed({{"2.0", ""}}) << "2.0" << "";
+        QTest::newRow("script address dropped") << feed({{"2.0", "javascript:alert(1)"}}) << "2.0" << "";
+        QTest::newRow("enclosure attributes") << QByteArray(
+            "<rss xmlns:sparkle=\"s\"><channel><item><enclosure url=\"https://d/x\" sparkle:version=\"301\" sparkle:shortVersionString=\"3.0.1\"/><sparkle:releaseNotesLink>https://k.org/notes</sparkle:releaseNotesLink></item></channel></rss>")
+                                              << "3.0.1" << "https://k.org/notes";
+        QTest::newRow("not a feed") << QByteArray("<rss><channel><item>") << "" << "";
+        QTest::newRow("no releases") << QByteArray("<rss><channel></channel></rss>") << "" << "";
+    }
+
+    void newestReleaseOfAFeed() {
+        QFETCH(QByteArray, xml);
+        QFETCH(QString, version);
+        QFETCH(QString, link);
+        QString error;
+        const std::optional<MVReleaseFeed::Release> newest = MVReleaseFeed::newestRelease(xml, &error);
+        QCOMPARE(newest.has_value(), !version.isEmpty());
+        QCOMPARE(error.isEmpty(), !version.isEmpty());
+        if (newest) {
+            QCOMPARE(newest->version, version);
+            QCOMPARE(newest->link, QUrl(link));
+        }
+    }
+
+    void versionsCompareByTheirNumbers_data() {
+        QTest::addColumn<QString>("a");
+        QTest::addColumn<QString>("b");
+        QTest::addColumn<int>("order");
+        QTest::newRow("minor as numbers") << "1.10" << "1.9" << 1;
+        QTest::newRow("trailing zero") << "2.0" << "2.0.0" << 0;
+        QTest::newRow("older") << "0.1.0" << "0.2" << -1;
+        QTest::newRow("pre-release before release") << "1.4.2-beta1" << "1.4.2" << -1;
+        QTest::newRow("pre-release after older") << "1.4.2-beta1" << "1.4.1" << 1;
+        QTest::newRow("betas in order") << "2.0b2" << "2.0b1" << 1;
+    }
+
+    void versionsCompareByTheirNumbers() {
+        QFETCH(QString, a);
+        QFETCH(QString, b);
+        QFETCH(int, order);
+        const int answer = MVReleaseFeed::compareVersions(a, b);
+        QCOMPARE(answer > 0 ? 1 : answer < 0 ? -1 : 0, order);
+    }
+
+    void checkForUpdatesTellsTheUser_data() {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("link");
+        QTest::newRow("newer") << 200 << feed({{"0.1.0", ""}, {"0.3.1", "https://k.org/0.3.1"}})
+                               << "A new version of Keyloft is available!" << "https://k.org/0.3.1";
+        QTest::newRow("same") << 200 << feed({{"0.1.0", "https://k.org/0.1"}}) << "You’re up to date!" << "";
+        QTest::newRow("server error") << 500 << QByteArray() << "Update Error!" << "";
+    }
+
+    void checkForUpdatesTellsTheUser() {
+        QFETCH(int, status);
+        QFETCH(QByteArray, body);
+        QFETCH(QString, title);
+        QFETCH(QString, link);
+        LoopbackHttpServer server;
+        server.answer(status, body);
+        UserDefaults::standard().setString(QStringLiteral("OLUpdaterReleaseFeedKey"), server.url("/release.xml"));
+        OLUpdater updater;
+        updater.setCurrentVersion(QStringLiteral("0.1.0"));
+        updater.setPackageDatabase(QDir::temp().filePath("keyloft-no-dpkg"), QCoreApplication::applicationFilePath());
+        QList<OLUpdater::Message> shown;
+        updater.setPresenter([&](const OLUpdater::Message& m) { shown << m; });
+        updater.checkForUpdates();
+        QTRY_COMPARE(shown.size(), 1);
+        QCOMPARE(shown.first().title, title);
+        QCOMPARE(shown.first().link, QUrl(link));
+        QCOMPARE(shown.first().failed, status != 200);
+        QCOMPARE(server.requests().size(), 1);
+        QCOMPARE(server.requests().first().path, QByteArray("/release.xml"));
+    }
+
+    void updateWindowLinksTheReleasePage() {
+        LoopbackHttpServer server;
+        server.answer(200, feed({{"9.0.1", "https://keyloft.example.org/releases/9.0.1"}}));
+        UserDefaults::standard().setString(QStringLiteral("OLUpdaterReleaseFeedKey"), server.url("/release.xml"));
+        AppDelegate& delegate = launch();
+        delegate.updater()->setPackageDatabase(QDir::temp().filePath("keyloft-no-dpkg"),
+                                               QCoreApplication::applicationFilePath());
+        delegate.installMenuBar(delegate.editWindowController()->mainWindow());
+        QAction* check = delegate.menuAction(QStringLiteral("checkForUpdates:"));
+        QVERIFY(check && check->isEnabled());
+        check->trigger();
+        QMessageBox* box = nullptr;
+        QTRY_VERIFY((box = delegate.editWindow()->findChild<QMessageBox*>()) && box->isVisible());
+        QCOMPARE(box->text(), QStringLiteral("A new version of Keyloft is available!"));
+        QCOMPARE(box->informativeText(), QStringLiteral("Keyloft 9.0.1 is now available—you have %1.")
+                                             .arg(delegate.updater()->currentVersion()));
+        QStringList buttons;
+        QAbstractButton* open = nullptr;
+        for (QAbstractButton* button : box->buttons()) {
+            buttons << button->text();
+            if (button->text() == QLatin1String("Open Release Page"))
+                open = button;
+        }
+        QCOMPARE(buttons.size(), 3);
+        QVERIFY(buttons.contains("Skip This Version") && buttons.contains("Remind Me Later"));
+        QDir().mkpath(QStringLiteral(KEYLOFT_ARTIFACTS_DIR));
+        box->grab().save(QStringLiteral(KEYLOFT_ARTIFACTS_DIR "/update-available.png"));
+        QVERIFY(open);
+        open->click();
+        QCOMPARE(m_record.opened, QList<QUrl>{QUrl("https://keyloft.example.org/releases/9.0.1")});
+    }
+
+    void feedAddressFollowsTheBetaSettingAtEachAsk() {
+        UserDefaults& defaults = UserDefaults::standard();
+        OLUpdaterDelegate& delegate = OLUpdaterDelegate::sharedDelegate();
+        QCOMPARE(delegate.feedURLString(), QStringLiteral("https://updates.keyloft.example.org/release/appcast.xml"));
+        defaults.setBool(QStringLiteral("OLPreferenceEnableBetaUpdatesKey"), true);
+        QCOMPARE(delegate.feedURLString(), QStringLiteral("https://updates.keyloft.example.org/beta/appcast.xml"));
+        defaults.setString(QStringLiteral("OLUpdaterBetaFeedKey"), QStringLiteral("https://mirror.example.org/beta.xml"));
+        QCOMPARE(delegate.feedURLString(), QStringLiteral("https://mirror.example.org/beta.xml"));
+        defaults.setBool(QStringLiteral("OLPreferenceEnableBetaUpdatesKey"), false);
+        QCOMPARE(delegate.feedURLString(), QStringLiteral("https://updates.keyloft.example.org/release/appcast.xml"));
+
+        using Kind = OLUpdaterDelegate::CheckKind;
+        QVERIFY(delegate.mayPerformUpdateCheck(Kind::UserInitiated, true));
+        QVERIFY(!delegate.mayPerformUpdateCheck(Kind::Scheduled, true));
+        QVERIFY(!delegate.mayPerformUpdateCheck(Kind::Background, true));
+        QVERIFY(delegate.mayPerformUpdateCheck(Kind::Scheduled, false));
+    }
+
+    void skippedVersionIsReportedOnlyToOptedInUsers() {
+        QList<QPair<QString, int>> posted;
+        MVStatisticsMessenger::sharedMessenger().setSink([&](const QString& name, int type) { posted << qMakePair(name, type); });
+        OLUpdater updater;
+        const MVReleaseFeed::Release release{QStringLiteral("Keyloft 2.0"), QStringLiteral("2.0"), QStringLiteral("200"), {}};
+        updater.skipVersion(release);
+        QVERIFY(posted.isEmpty());
+        UserDefaults::standard().setBool(StatisticsKey, true);
+        updater.skipVersion(release);
+        QCOMPARE(posted, (QList<QPair<QString, int>>{{QStringLiteral("action-119"), 3}}));
+        MVStatisticsMessenger::sharedMessenger().setSink({});
+    }
+
+    void packagedKeyloftLeavesUpdatesToTheSystem() {
+        LoopbackHttpServer server;
+        UserDefaults::standard().setString(QStringLiteral("OLUpdaterReleaseFeedKey"), server.url("/release.xml"));
+        const QString dpkg = QDir::temp().filePath("keyloft-dpkg-info");
+        QDir(dpkg).removeRecursively();
+        QDir().mkpath(dpkg);
+        const QString program = writeFile(QStringLiteral("bin/Keyloft"));
+        QFile list(dpkg + "/keyloft:amd64.list");
+        QVERIFY(list.open(QIODevice::WriteOnly));
+        list.write("/.\n/usr\n" + program.toUtf8() + "\n");
+        list.close();
+        OLUpdater updater;
+        updater.setPackageDatabase(dpkg, program);
+        QVERIFY(updater.isInstalledByPackage());
+        QList<OLUpdater::Message> shown;
+        updater.setPresenter([&](const OLUpdater::Message& m) { shown << m; });
+        updater.checkForUpdates();
+        QCOMPARE(shown.size(), 1);
+        QVERIFY(shown.first().text.contains("Debian package"));
+        QTest::qWait(100);
+        QVERIFY(server.requests().isEmpty());
+
+        updater.setPackageDatabase(dpkg, QCoreApplication::applicationFilePath());
+        QVERIFY(!updater.isInstalledByPackage());
+    }
+};
+
+QTEST_MAIN(TestRequests)
+#include "tst_requests.moc"

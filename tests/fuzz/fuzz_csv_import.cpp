@@ -1,0 +1,53 @@
+// Every CSV importer over the same bytes, each into a real encrypted database: an import
+// either commits or rolls back, and never crashes.
+#include "DataModelFixture.h"
+#include "FuzzSupport.h"
+#include "ImportOperation.h"
+#include "MV1PasswordImportOperation.h"
+#include "MVBitwardenImportOperation.h"
+#include "MVEnpassImportOperation.h"
+#include "MVKeepassImportOperation.h"
+#include "MVKeeperImportOperation.h"
+#include "MVLastPassImportOperation.h"
+#include "MVRoboformImportOperation.h"
+#include "MVmSecureImportOperation.h"
+
+#include <QCoreApplication>
+
+#include <memory>
+
+namespace {
+
+std::unique_ptr<DataModelFixture> g_database;
+int g_runs = 0;
+
+std::shared_ptr<ImportOperationBase> makeOperation(uint8_t kind, const QUrl& url) {
+    switch (kind % 10) {
+    case 0: return std::make_shared<ImportOperation>(url, nullptr);
+    case 1: return std::make_shared<MVLastPassImportOperation>(url);
+    case 2: return std::make_shared<MV1PasswordImportOperation>(url);
+    case 3: return std::make_shared<MVBitwardenImportOperation>(url);
+    case 4: return std::make_shared<MVmSecureImportOperation>(url);
+    case 5: return std::make_shared<MVKeepassImportOperation>(url);
+    case 6: return std::make_shared<MVEnpassImportOperation>(url);
+    case 7: return std::make_shared<MVKeeperImportOperation>(url);
+    case 8: return std::make_shared<MVRoboformImportOperation>(url);
+    default: return std::make_shared<ImportOperation>(url, nullptr);
+    }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (size == 0)
+        return 0;
+    // A fresh database now and then, so imported rows do not pile up.
+    if (!g_database || ++g_runs % 256 == 0)
+        g_database = std::make_unique<DataModelFixture>();
+    const QString path = FuzzSupport::writeInput(QStringLiteral("input.csv"), data + 1, size - 1);
+    const auto operation = makeOperation(data[0], QUrl::fromLocalFile(path));
+    operation->main();
+    // Deliver what the import posted to the main thread (statistics), as the event loop would.
+    QCoreApplication::processEvents();
+    return 0;
+}

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "DMEntry.h"
+#include "DMType.h"
+#include "OrlithSchemaManager.h"
+#include "SealbaseManager.h"
+
+#include <QTemporaryDir>
+
+// A new database in a temporary folder, open in the shared manager (which the panel asks).
+struct QuickAccessDatabase {
+    static inline const QString Password = QStringLiteral("correct horse");
+    QTemporaryDir dir;
+
+    bool create() {
+        const QString path = dir.filePath(QStringLiteral("orlith.db"));
+        {
+            SealbaseManager maker(path);
+            maker.setKdfIterations(1000);
+            if (!maker.createKeyloftDatabaseWithPassword(Password) ||
+                !OrlithSchemaManager(&maker).migrate(OrlithSchemaManager::CurrentSchemaVersion))
+                return false;
+            maker.reallyCloseDatabase();
+        }
+        SealbaseManager::sharedManager()->setDatabasePath(path);
+        return unlock();
+    }
+    static bool unlock() { return SealbaseManager::sharedManager()->openKeyloftDatabaseWithPassword(Password); }
+    ~QuickAccessDatabase() { SealbaseManager::sharedManager()->reallyCloseDatabase(); }
+
+    // A saved entry (or note, type 1) with these labelled fields.
+    static DMEntryPtr makeEntry(const QString& name, const QList<std::tuple<QString, int, QString>>& fields,
+                                int type = DMEntry::EntryTypeEntry) {
+        auto entry = DMEntryPtr::create(type);
+        entry->setName(name);
+        for (const auto& [label, mode, value] : fields) {
+            auto field = DMFieldPtr::create(DMType::findOrCreateTypeWithName(label, mode, mode == DMModePasswordMode));
+            field->setValue(value);
+            entry->addFieldObject(field);
+        }
+        entry->save();
+        return entry;
+    }
+};
