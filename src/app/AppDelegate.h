@@ -103,7 +103,7 @@ public:
     static QString showKeyloftActionLabel() { return tr("Open Keyloft"); }
 
     // The idle clock.
-    void userIsStillActive();
+    void userIsStillActive() override;
     QDateTime lastActiveDate() const { return m_lastActiveDate; }
 
     // Prepares the database folder; false when start-up cannot go on.
@@ -145,7 +145,8 @@ public:
 
     // Auto-lock: a 10-second check of the idle time while unlocked.
     void startAutolockTimer() override;
-    void stopAutolockTimer();
+    void stopAutolockTimer() override;
+    bool isAutolockEnabled() const override;
     // The unlock path's calls: loads the auto-lock rows (true when enabled) and starts
     // screen-lock observation.
     bool loadAutolockConfiguration() override;
@@ -173,7 +174,7 @@ public:
     QAction* menuAction(const QString& selector) const { return m_menuActions.value(selector); }
     void validateMenuItems();
     OLAppMenuState menuState() const;
-    bool isValidActionDuringSync(const QString& selector) const;
+    bool isValidActionDuringSync(const QString& selector) const override;
     // Menu commands (the lock commands are above).
     void showMainWindow() override;
     // The quick-access panel's Edit: closes the panel, shows the main window and edits the
@@ -187,13 +188,13 @@ public:
     void showHelpKeyboardShortcts();
     void openCommunityForum();
     void emailSupport();
-    void addNewDevice();
+    void addNewDevice() override;
     void backupSyncKey();
     void backupSyncKeyWithAuthentication(bool authenticate);
     void showSyncInfo();
     void showSyncDebugLog();
     void setupSyncKey();
-    void setupSyncKeyAndSync(bool syncAfter);
+    void setupSyncKeyAndSync(bool syncAfter) override;
     void showPreferencePanel();
     void showReleaseNotesWindow();
 

@@ -14,6 +14,7 @@
 #include "MainWindowPasteboard.h"
 #include "MainWindowSearch.h"
 #include "MainWindowToolbar.h"
+#include <QAction>
 #include "MainWindowValidation.h"
 #include "NamedPasteboard.h"
 #include "OLEntryViewController.h"
@@ -182,12 +183,23 @@ MainWindowState EditWindowController::mainWindowState() const {
 }
 
 void EditWindowController::validateToolbar() {
-    if (m_toolbar)
-        m_toolbar->validateVisibleItems(mainWindowState());
+    if (!m_toolbar)
+        return;
+    m_toolbar->validateVisibleItems(mainWindowState());
+    if (QAction* sync = m_toolbar->actionForCommand(QStringLiteral("sync")); sync && m_syncItemValidator) {
+        const auto [enabled, toolTip] = m_syncItemValidator();
+        sync->setEnabled(enabled);
+        sync->setToolTip(toolTip);
+    }
 }
 
 void EditWindowController::performCommand(const QString& action) {
     const MainWindowState state = mainWindowState();
+    if (action == QStringLiteral("sync")) {
+        if (m_syncItemValidator && m_syncItemValidator().first)
+            emit syncRequested();
+        return;
+    }
     const bool pasteboard = action == QStringLiteral("copy") || action == QStringLiteral("paste");
     if (pasteboard ? !MainWindowValidation::validatePasteboardToolbarItem(action, state)
                    : !MainWindowValidation::validateToolbarItem(action, state))

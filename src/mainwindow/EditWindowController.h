@@ -121,9 +121,15 @@ public:
     void removeFieldOrAttachments();
     static inline const QString FrameAutosaveName = QStringLiteral("EditWindowAutosaveFrame");
 
+    // The Start Sync item's rule (enabled, tool tip), answered by the document.
+    using SyncItemValidator = std::function<std::pair<bool, QString>()>;
+    void setSyncItemValidator(SyncItemValidator validator) { m_syncItemValidator = std::move(validator); }
+
 signals:
     // The Generator command: the document opens its password generator panel.
     void passwordGeneratorRequested();
+    // The Start Sync item: the document starts a manual sync.
+    void syncRequested();
 
 protected:
     std::unique_ptr<QWidget> loadWindow() override;
@@ -147,6 +153,7 @@ private:
     EntryCommands* m_commands = nullptr;
     MainWindowPasteboard* m_pasteboard = nullptr;
     MainWindowToolbar* m_toolbar = nullptr;
+    SyncItemValidator m_syncItemValidator;
     WindowFrameAutosave* m_frameAutosave = nullptr;
     EditWindowImportExport* m_importExport = nullptr;
     EditWindowDocument* m_document = nullptr;

@@ -7,6 +7,7 @@ class OLLockingPreferenceViewController;
 class OLPasswordPreferenceViewController;
 class OLPreferenceTabViewController;
 class OLPreferenceViewController;
+class OLSyncPreferenceViewController;
 class OLUpdatePreferenceViewController;
 
 // The preference window: one tab per pane, in a fixed order (General, Sync, Locking,
@@ -24,8 +25,8 @@ public:
 
     OLPreferenceTabViewController* contentViewController();
     OLGeneralPreferenceViewController* generalTabViewController();
-    // The Sync tab's pane; an empty one until the sync settings are built.
     OLPreferenceViewController* syncTabViewController();
+    OLSyncPreferenceViewController* syncPane();
     OLLockingPreferenceViewController* lockingTabViewController();
     OLPasswordPreferenceViewController* passwordTabViewController();
     OLUpdatePreferenceViewController* updateTabViewController();

@@ -33,7 +33,7 @@ std::shared_ptr<MVSessionManager> MVSessionManager::openForSharedSession(Sealbas
         session.sessionClient().setSessionManager(manager);
     }
     if (!manager->isMetaDbOpen()) {
-        QString password = database->cachedPassword();
+        QString password = database->cachedPassword().toString();
         Error error;
         if (!manager->openMetaDb(password, &error))
             qCWarning(lcCore).noquote() << "The sync data cannot be opened:" << error.toString();
