@@ -199,6 +199,11 @@ void OLDocument::windowControllerDidLoadNib(WindowController* controller) {
         return std::make_pair(item.enabled, item.toolTip);
     });
     connect(window, &EditWindowController::syncRequested, this, &OLDocument::startSync);
+    connect(window, &EditWindowController::setupSyncKeyRequested, this, [] {
+        if (ApplicationDelegate* app = ApplicationDelegate::shared())
+            app->setupSyncKeyAndSync(false);
+    });
+    window->refreshSyncStatus();
     connect(m_syncController, &MVSyncController::syncInProgressChanged, window,
             &EditWindowController::validateToolbar);
     observeSettings();

@@ -45,8 +45,10 @@ void OLDocument::settingsChanged(const QString& key) {
             configuration.setEnabled(flag);
             configuration.setSyncTypeMacPreferenceKey(type);
             configuration.setSyncServiceType(OLSyncRules::serviceTypeForSyncType(type));
-            if (m_editWindowController)
+            if (m_editWindowController) {
                 m_editWindowController->validateToolbar();
+                m_editWindowController->refreshSyncStatus();
+            }
             // A new sync configuration may make the session push: polling follows it as at login.
             const ApplicationDelegate* app = ApplicationDelegate::shared();
             if (app && !app->isLocked())

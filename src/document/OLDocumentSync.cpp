@@ -17,6 +17,7 @@
 #include "MainWindowValidation.h"
 #include "NotificationCenter.h"
 #include "OLSyncRules.h"
+#include "SyncStatusButton.h"
 #include "UserDefaults.h"
 
 #include <QDesktopServices>
@@ -100,6 +101,11 @@ void OLDocument::selectSyncOperation(int tag) {
 }
 
 void OLDocument::startSync() {
+    // An error that halts sync holds every run off until the user resumes.
+    if (KeyloftSyncState::sharedState().syncConfiguration().haltingError()) {
+        SyncStatusButton::presentAlertForHaltingError(windowForSheet());
+        return;
+    }
     if (!sessionHasSyncKey()) {
         if (ApplicationDelegate* app = ApplicationDelegate::shared())
             app->setupSyncKeyAndSync(true);
@@ -326,7 +332,15 @@ void OLDocument::syncControllerDidCompleteOperation(MVSyncController* controller
 void OLDocument::respondToEndOfSync(int operation, const Error& error) {
     (void)operation;
     const bool canceled = error && error.code() == 32;
-    if (error && !canceled) {
+    // A folder whose files were sealed with another sync key fails every run the same way:
+    // that error halts sync until the user resumes it.
+    const bool halting = error && error.domain() == QLatin1String("MVSessionSyncManagerErrorDomain") &&
+                         error.code() == 13;
+    if (halting) {
+        qCWarning(lcDocument).noquote() << QStringLiteral("error from sync controller: %1").arg(error.toString());
+        MVSession::sharedSession().setLastError(error, true);
+        SyncStatusButton::reportHaltingError(error, windowForSheet());
+    } else if (error && !canceled) {
         qCWarning(lcDocument).noquote() << QStringLiteral("error from sync controller: %1").arg(error.toString());
         const QString message =
             error.localizedDescription().isEmpty() ? tr("An error occurred during sync") : error.localizedDescription();

@@ -14,20 +14,22 @@
 #include "MainWindowPasteboard.h"
 #include "MainWindowSearch.h"
 #include "MainWindowToolbar.h"
-#include <QAction>
 #include "MainWindowValidation.h"
 #include "NamedPasteboard.h"
 #include "OLEntryViewController.h"
 #include "OLNoteViewController.h"
 #include "OLTableView.h"
+#include "SyncStatusButton.h"
 #include "ToolbarItems.h"
 #include "UserDefaults.h"
 #include "WindowFrameAutosave.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QLabel>
 #include <QMainWindow>
 #include <QStackedWidget>
+#include <QToolBar>
 
 namespace {
 QWidget* makePlaceholder(const QString& objectName, const QString& text, QWidget* parent) {
@@ -57,6 +59,11 @@ void EditWindowController::loadContent() {
         ToolbarItems::defaultItemIdentifiers(UserDefaults::standard().stringForKey(OLSetupVersionKey)),
         m_content->searchField(), window());
     mainWindow()->addToolBar(m_toolbar->toolBar());
+    m_syncStatusButton = new SyncStatusButton(m_toolbar->toolBar());
+    m_toolbar->toolBar()->addWidget(m_syncStatusButton);
+    connect(m_syncStatusButton, &SyncStatusButton::setupSyncKeyRequested, this,
+            &EditWindowController::setupSyncKeyRequested);
+    connect(m_syncStatusButton, &SyncStatusButton::signInRequested, this, &EditWindowController::cloudSignInRequested);
     connect(m_toolbar, &MainWindowToolbar::commandTriggered, this, &EditWindowController::performCommand);
     connect(m_content.get(), &EditWindowContent::selectionChanged, this, &EditWindowController::validateToolbar);
     connect(m_content.get(), &EditWindowContent::selectionChanged, this,
@@ -180,6 +187,11 @@ MainWindowState EditWindowController::mainWindowState() const {
     if (const QWidget* window = m_screens ? m_screens->window() : nullptr)
         state.mainWindowFrontmost = window->isActiveWindow() || !QApplication::activeWindow();
     return state;
+}
+
+void EditWindowController::refreshSyncStatus() {
+    if (m_syncStatusButton)
+        m_syncStatusButton->refresh();
 }
 
 void EditWindowController::validateToolbar() {

@@ -17,6 +17,7 @@
 #include "OLSyncPreferenceViewController.h"
 #include "OLSyncRules.h"
 #include "PreferenceController.h"
+#include "SyncStatusButton.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -127,6 +128,7 @@ private slots:
         folder = std::make_unique<QTemporaryDir>();
     }
     void cleanup() {
+        KeyloftSyncState::sharedState().syncConfiguration().clearHaltingErrorAndRemoveFromUserDefaults();
         if (f->document)
             QTRY_VERIFY_WITH_TIMEOUT(!f->document->syncController()->syncInProgress(), 30000);
         MVSessionManager::closeForSharedSession();
@@ -143,6 +145,44 @@ private slots:
         window()->validateToolbar();
         QVERIFY(!syncItem()->isEnabled());
         QCOMPARE(syncItem()->toolTip(), QStringLiteral("Sync is currently disabled, open Preferences to enable"));
+        QVERIFY(!window()->syncStatusButton()->isVisibleTo(window()->window()));
+    }
+
+    void haltingErrorIsAlertedOnceAndHoldsRunsOffUntilResumed() {
+        // The folder was made by a device with another sync key.
+        {
+            SyncHome stranger(QByteArray(32, '\x11'), folder->path());
+            QCOMPARE(stranger.syncText(), QString());
+        }
+        unlock();
+        chooseFolderInPane(folder->path());
+        SyncStatusButton* status = window()->syncStatusButton();
+        QVERIFY(status->isVisibleTo(window()->window()));
+        QCOMPARE(status->toolTip(), QStringLiteral("Local Folder Sync"));
+        QCOMPARE(status->imageName(), QStringLiteral("service.folder"));
+
+        f->alerts.addAnswer(0); // Dismiss
+        syncFromToolbar();
+        QTRY_COMPARE(f->alerts.answeredTitles().size(), 1);
+        const Error halting = KeyloftSyncState::sharedState().syncConfiguration().haltingError();
+        QVERIFY(halting);
+        QCOMPARE(halting.code(), 13);
+        QCOMPARE(f->alerts.answeredTitles().constFirst(), halting.localizedDescription());
+        QCOMPARE(UserDefaults::standard().dictionaryForKey(OLSessionHaltingErrorKey).value("code").toInt(), 13);
+        QCOMPARE(SyncStatusButton::menuItemFor(true, true, 4, false), QStringLiteral("Show Sync Error"));
+
+        // The same error again is not alerted again.
+        SyncStatusButton::reportHaltingError(halting, nullptr);
+        QCOMPARE(f->alerts.answeredTitles().size(), 1);
+
+        // Start Sync now only shows the error; "Resume Auto Sync" clears it.
+        const int shown = sheetShows;
+        f->alerts.addAnswer(1);
+        syncItem()->trigger();
+        QTRY_COMPARE(f->alerts.answeredTitles().size(), 2);
+        QCOMPARE(sheetShows, shown);
+        QTRY_VERIFY(!KeyloftSyncState::sharedState().syncConfiguration().haltingError());
+        QVERIFY(!UserDefaults::standard().hasStoredValue(OLSessionHaltingErrorKey));
     }
 
     void changesTravelBetweenTwoHomesThroughTheChosenFolder() {
