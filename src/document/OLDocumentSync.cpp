@@ -20,14 +20,9 @@
 #include "SyncStatusButton.h"
 #include "UserDefaults.h"
 
-#include <QDesktopServices>
 #include <QLocale>
-#include <QUrl>
-#include <QUrlQuery>
 
 namespace {
-const QString SupportAddressKey = QStringLiteral("OLSupportEmailAddressKey");
-const QString DefaultSupportAddress = QStringLiteral("support@keyloft.example.org");
 
 QString storedSyncType() { return UserDefaults::standard().stringForKey(OLSyncTypePreferenceKey); }
 
@@ -177,17 +172,9 @@ void OLDocument::confirmOperation(const QString& title, const QString& descripti
     }));
     if (contactSupport) {
         alert.addAction(MVAlertAction::actionWithTitle(tr("Contact Support"), MVAlertAction::Default, [self] {
-            UserDefaults& defaults = UserDefaults::standard();
-            const QString address = defaults.stringForKey(SupportAddressKey).isEmpty()
-                                        ? DefaultSupportAddress
-                                        : defaults.stringForKey(SupportAddressKey);
-            QUrl mail(QStringLiteral("mailto:") + address);
-            QUrlQuery query;
-            query.addQueryItem(QStringLiteral("subject"), tr("Questions about Overwrite"));
-            query.addQueryItem(QStringLiteral("body"), tr("I have some questions about Keyloft Cloud Overwrite:") +
-                                                           QStringLiteral("\n\n"));
-            mail.setQuery(query);
-            QDesktopServices::openUrl(mail);
+            SyncStatusButton::openSupportMail(tr("Questions about Overwrite"),
+                                              tr("I have some questions about Keyloft Cloud Overwrite:") +
+                                                  QStringLiteral("\n\n"));
             if (self)
                 self->m_syncOperation = 1;
         }));

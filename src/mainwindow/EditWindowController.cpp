@@ -29,7 +29,7 @@
 #include <QLabel>
 #include <QMainWindow>
 #include <QStackedWidget>
-#include <QToolBar>
+#include <QStatusBar>
 
 namespace {
 QWidget* makePlaceholder(const QString& objectName, const QString& text, QWidget* parent) {
@@ -59,8 +59,11 @@ void EditWindowController::loadContent() {
         ToolbarItems::defaultItemIdentifiers(UserDefaults::standard().stringForKey(OLSetupVersionKey)),
         m_content->searchField(), window());
     mainWindow()->addToolBar(m_toolbar->toolBar());
-    m_syncStatusButton = new SyncStatusButton(m_toolbar->toolBar());
-    m_toolbar->toolBar()->addWidget(m_syncStatusButton);
+    // The sync status sits at the right end of the window's status bar.
+    m_syncStatusButton = new SyncStatusButton(mainWindow());
+    m_syncStatusButton->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    mainWindow()->statusBar()->addPermanentWidget(m_syncStatusButton);
+    m_syncStatusButton->setVisible(m_syncStatusButton->isShown());
     connect(m_syncStatusButton, &SyncStatusButton::setupSyncKeyRequested, this,
             &EditWindowController::setupSyncKeyRequested);
     connect(m_syncStatusButton, &SyncStatusButton::signInRequested, this, &EditWindowController::cloudSignInRequested);
@@ -190,8 +193,10 @@ MainWindowState EditWindowController::mainWindowState() const {
 }
 
 void EditWindowController::refreshSyncStatus() {
-    if (m_syncStatusButton)
-        m_syncStatusButton->refresh();
+    if (!m_syncStatusButton)
+        return;
+    m_syncStatusButton->refresh();
+    m_syncStatusButton->setVisible(m_syncStatusButton->isShown());
 }
 
 void EditWindowController::validateToolbar() {

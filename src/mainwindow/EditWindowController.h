@@ -125,7 +125,7 @@ public:
     // The Start Sync item's rule (enabled, tool tip), answered by the document.
     using SyncItemValidator = std::function<std::pair<bool, QString>()>;
     void setSyncItemValidator(SyncItemValidator validator) { m_syncItemValidator = std::move(validator); }
-    // The sync status button in the toolbar (made with the content).
+    // The sync status button in the status bar (made with the content).
     SyncStatusButton* syncStatusButton() const { return m_syncStatusButton; }
     void refreshSyncStatus();
 

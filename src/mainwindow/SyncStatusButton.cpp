@@ -86,6 +86,7 @@ QString SyncStatusButton::menuItemFor(bool haltingError, bool hasSyncKey, int se
 SyncStatusButton::SyncStatusButton(QWidget* parent) : QToolButton(parent) {
     setObjectName(QStringLiteral("keyloftCloudStatusButton"));
     setAutoRaise(true);
+    setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     setFocusPolicy(Qt::StrongFocus);
     setAccessibleName(tr("Sync status"));
     m_spin = new QTimer(this);
@@ -102,8 +103,9 @@ bool SyncStatusButton::isSpinning() const {
 void SyncStatusButton::refresh() {
     KeyloftSyncState& state = KeyloftSyncState::sharedState();
     const int type = state.syncConfiguration().syncServiceType();
-    setVisible(!isHidden(type));
+    m_shown = !isHidden(type);
     setToolTip(toolTipFor(type, state.cloudServiceStateMessage()));
+    setText(type == 0 ? tr("Keyloft Cloud") : toolTip().section(u' ', 0, -2));
     const QString name = imageNameFor(type, state.cloudServiceStateIconName());
     if (name != m_imageName) {
         m_imageName = name;
@@ -179,21 +181,23 @@ void SyncStatusButton::presentAlertForHaltingError(QWidget* window) {
         MVSession::sharedSession().endSession();
     }));
     alert.addAction(MVAlertAction::actionWithTitle(tr("Email Support"), MVAlertAction::Default, [error] {
-        UserDefaults& defaults = UserDefaults::standard();
-        const QString address = defaults.stringForKey(SupportAddressKey).isEmpty()
-                                    ? DefaultSupportAddress
-                                    : defaults.stringForKey(SupportAddressKey);
-        QUrl mail(QStringLiteral("mailto:") + address);
-        QUrlQuery query;
-        query.addQueryItem(QStringLiteral("subject"), tr("Auto Sync Error"));
-        query.addQueryItem(QStringLiteral("body"),
-                           tr("I received an auto sync error when running Keyloft. Please see the details below:\n"
-                              "Keyloft for Linux version %1 (%2)\nschema: %3\n\n%4\n%5")
-                               .arg(QApplication::applicationVersion(), QApplication::applicationVersion())
-                               .arg(SchemaVersion)
-                               .arg(error.localizedDescription(), error.failureReason()));
-        mail.setQuery(query);
-        QDesktopServices::openUrl(mail);
+        openSupportMail(tr("Auto Sync Error"),
+                        tr("I received an auto sync error when running Keyloft. Please see the details below:\n"
+                           "Keyloft for Linux version %1 (%2)\nschema: %3\n\n%4\n%5")
+                            .arg(QApplication::applicationVersion(), QApplication::applicationVersion())
+                            .arg(SchemaVersion)
+                            .arg(error.localizedDescription(), error.failureReason()));
     }));
     alert.presentAlert(window);
+}
+
+void SyncStatusButton::openSupportMail(const QString& subject, const QString& body) {
+    UserDefaults& defaults = UserDefaults::standard();
+    const QString stored = defaults.stringForKey(SupportAddressKey);
+    QUrl mail(QStringLiteral("mailto:") + (stored.isEmpty() ? DefaultSupportAddress : stored));
+    QUrlQuery query;
+    query.addQueryItem(QStringLiteral("subject"), subject);
+    query.addQueryItem(QStringLiteral("body"), body);
+    mail.setQuery(query);
+    QDesktopServices::openUrl(mail);
 }

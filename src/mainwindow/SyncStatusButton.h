@@ -27,6 +27,8 @@ public:
     explicit SyncStatusButton(QWidget* parent = nullptr);
 
     QString imageName() const { return m_imageName; }
+    // Whether the chosen service shows the button (its toolbar item follows).
+    bool isShown() const { return m_shown; }
     bool isSpinning() const;
     // Reads the shared sync state again.
     void refresh();
@@ -35,6 +37,8 @@ public:
     static void reportHaltingError(const Error& error, QWidget* window);
     // The alert of the halting error now set; Resume clears it.
     static void presentAlertForHaltingError(QWidget* window);
+    // A new message to the support address (the setting OLSupportEmailAddressKey).
+    static void openSupportMail(const QString& subject, const QString& body);
 
 signals:
     void setupSyncKeyRequested();
@@ -45,6 +49,7 @@ private:
     void turn();
 
     QString m_imageName;
+    bool m_shown = false;
     QTimer* m_spin = nullptr;
     int m_angle = 0;
 };

@@ -157,7 +157,7 @@ private slots:
         unlock();
         chooseFolderInPane(folder->path());
         SyncStatusButton* status = window()->syncStatusButton();
-        QVERIFY(status->isVisibleTo(window()->window()));
+        QTRY_VERIFY(status->isVisibleTo(window()->window()));
         QCOMPARE(status->toolTip(), QStringLiteral("Local Folder Sync"));
         QCOMPARE(status->imageName(), QStringLiteral("service.folder"));
 
@@ -258,6 +258,23 @@ private slots:
         OLSyncFolderBookmark::resolve(data, &stale);
         QVERIFY(stale);
         QVERIFY(OLSyncFolderBookmark::bookmarkDataForPath(root.filePath(QStringLiteral("missing"))).isEmpty());
+    }
+
+    // Pictures of the pane, the sheet and the toolbar for a look by eye.
+    void screenshots() {
+        unlock();
+        chooseFolderInPane(folder->path());
+        QDir().mkpath(QStringLiteral(KEYLOFT_ARTIFACTS_DIR));
+        const QString dir = QStringLiteral(KEYLOFT_ARTIFACTS_DIR "/");
+        OLSyncPreferenceViewController* pane = f->document->preferenceController()->syncPane();
+        pane->resize(520, 260);
+        QVERIFY(pane->grab().save(dir + QStringLiteral("sync-pane.png")));
+        MVSyncSheetController* sheet = f->document->syncSheetController();
+        sheet->prepareForOperation(f->document->syncController()->titleForSyncOperation(1));
+        sheet->window()->resize(420, 150);
+        QVERIFY(sheet->window()->grab().save(dir + QStringLiteral("sync-sheet.png")));
+        window()->validateToolbar();
+        QVERIFY(window()->window()->grab().save(dir + QStringLiteral("sync-mainwindow.png")));
     }
 
     void cancelledRunLeavesBothSidesWhole() {
