@@ -38,7 +38,7 @@ constexpr int SchemaVersion = 31;
 // Commands whose windows have no content yet.
 const QStringList WindowsNotBuiltYet{QStringLiteral("setupSyncKey:"),  QStringLiteral("addNewDevice:"),
                                      QStringLiteral("backupSyncKey:"), QStringLiteral("showSyncInfo:"),
-                                     QStringLiteral("showSyncDebugLog:"), QStringLiteral("showReleaseNotesWindow:")};
+                                     QStringLiteral("showReleaseNotesWindow:")};
 
 // Centres an auxiliary window on the main window and shows it.
 void showCentredOn(WindowController* controller, QWidget* mainWindow, const QString& title = QString()) {

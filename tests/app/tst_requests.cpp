@@ -349,8 +349,8 @@ private slots:
         AppDelegate& delegate = launch();
         delegate.setLocked(false);
         delegate.installMenuBar(delegate.editWindowController()->mainWindow());
-        for (const char* selector : {"setupSyncKey:", "addNewDevice:", "backupSyncKey:", "showSyncInfo:",
-                                     "showSyncDebugLog:", "showReleaseNotesWindow:"}) {
+        for (const char* selector :
+             {"setupSyncKey:", "addNewDevice:", "backupSyncKey:", "showSyncInfo:", "showReleaseNotesWindow:"}) {
             QAction* action = delegate.menuAction(QString::fromLatin1(selector));
             QVERIFY2(action && !action->isEnabled(), selector);
             QCOMPARE(action->toolTip(), QStringLiteral("This window comes in a later version of Keyloft."));
