@@ -104,7 +104,7 @@ public:
     static QString showKeyloftActionLabel() { return tr("Open Keyloft"); }
 
     // The idle clock.
-    void userIsStillActive();
+    void userIsStillActive() override;
     QDateTime lastActiveDate() const { return m_lastActiveDate; }
 
     // Prepares the database folder; false when start-up cannot go on.
@@ -146,7 +146,8 @@ public:
 
     // Auto-lock: a 10-second check of the idle time while unlocked.
     void startAutolockTimer() override;
-    void stopAutolockTimer();
+    void stopAutolockTimer() override;
+    bool isAutolockEnabled() const override;
     // The unlock path's calls: loads the auto-lock rows (true when enabled) and starts
     // screen-lock observation.
     bool loadAutolockConfiguration() override;
@@ -174,7 +175,7 @@ public:
     QAction* menuAction(const QString& selector) const { return m_menuActions.value(selector); }
     void validateMenuItems();
     OLAppMenuState menuState() const;
-    bool isValidActionDuringSync(const QString& selector) const;
+    bool isValidActionDuringSync(const QString& selector) const override;
     // Menu commands (the lock commands are above).
     void showMainWindow() override;
     // The quick-access panel's Edit: closes the panel, shows the main window and edits the
@@ -188,13 +189,13 @@ public:
     void showHelpKeyboardShortcts();
     void openCommunityForum();
     void emailSupport();
-    void addNewDevice();
+    void addNewDevice() override;
     void backupSyncKey();
     void backupSyncKeyWithAuthentication(bool authenticate);
     void showSyncInfo();
     void showSyncDebugLog();
     void setupSyncKey();
-    void setupSyncKeyAndSync(bool syncAfter);
+    void setupSyncKeyAndSync(bool syncAfter) override;
     // Asks, waits for a running sync, then deletes the sync key with the remotes and the queue.
     void deleteSyncKey();
     void completedOnBoardingThisDeviceAndSyncAfter(bool syncAfter) override;

@@ -262,3 +262,7 @@ void AppDelegate::postLockNotice() {
     }
     m_lockNoticeTimer->start(LockNoticeDelay, false);
 }
+
+bool AppDelegate::isAutolockEnabled() const {
+    return m_autolockConfiguration && m_autolockConfiguration->isEnabled();
+}

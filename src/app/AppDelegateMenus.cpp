@@ -23,6 +23,7 @@
 #include "Clock.h"
 #include "Error.h"
 #include "OLSyncInfoWindowController.h"
+#include "OLSyncRules.h"
 #include "PreferenceController.h"
 #include "ThemeIcons.h"
 #include "WindowPlacement.h"
@@ -42,7 +43,6 @@ constexpr int SchemaVersion = 31;
 // Commands whose windows have no content yet.
 const QStringList WindowsNotBuiltYet{QStringLiteral("addNewDevice:"),
                                      QStringLiteral("backupSyncKey:"), QStringLiteral("showSyncInfo:"),
-                                     QStringLiteral("showSyncDebugLog:"),
                                      // The cloud account window (sign-in, create account).
                                      QStringLiteral("showKeyloftCloudSignInWindow:"),
                                      QStringLiteral("promptForKeyloftCloudUpgrade:")};
@@ -110,6 +110,24 @@ QMenuBar* AppDelegate::installMenuBar(QMainWindow* window) {
     addMenuAction(database, QStringLiteral("getInfo:"), tr("Database Info…"), toDocument(&OLDocument::getInfo));
 
     QMenu* sync = bar->addMenu(tr("&Sync"));
+    addMenuAction(sync, QStringLiteral("startSync:"), tr("Start Sync"), [this] {
+        if (OLDocument* doc = document())
+            doc->startSync();
+    })->setShortcut(QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_S));
+    QMenu* operations = sync->addMenu(tr("Sync Operation"));
+    operations->setObjectName(QStringLiteral("syncOperationMenu"));
+    const QList<std::pair<int, QString>> operationItems{
+        {20, tr("Sync")}, {21, tr("Restore")}, {22, tr("Overwrite")}, {23, tr("Merge…")}};
+    for (const auto& [tag, title] : operationItems)
+        addMenuAction(operations, QStringLiteral("selectSyncOperation:%1").arg(tag), title, [this, tag] {
+            if (OLDocument* doc = document())
+                doc->selectSyncOperation(tag);
+        })->setProperty("tag", tag);
+    addMenuAction(sync, QStringLiteral("unlinkCloudService:"), tr("Local Folder Sync"), [this] {
+        if (OLDocument* doc = document())
+            doc->unlinkCloudService();
+    });
+    sync->addSeparator();
     addMenuAction(sync, QStringLiteral("setupSyncKey:"), tr("Set Up Sync Key…"), [this] { setupSyncKey(); });
     addMenuAction(sync, QStringLiteral("addNewDevice:"), tr("Add a Device…"), [this] { addNewDevice(); });
     addMenuAction(sync, QStringLiteral("backupSyncKey:"), tr("Back Up Sync Key…"), [this] { backupSyncKey(); });
@@ -163,7 +181,7 @@ QMenuBar* AppDelegate::installMenuBar(QMainWindow* window) {
         if (QAction* action = m_menuActions.value(QString::fromLatin1(selector)))
             action->setIcon(ThemeIcons::icon(QString::fromLatin1(name)));
     }
-    for (QMenu* menu : {app, database, sync, windowMenu, help}) {
+    for (QMenu* menu : {app, database, sync, operations, windowMenu, help}) {
         menu->setToolTipsVisible(true);
         connect(menu, &QMenu::aboutToShow, this, &AppDelegate::validateMenuItems);
     }
@@ -197,7 +215,24 @@ bool AppDelegate::isValidActionDuringSync(const QString& selector) const {
 
 void AppDelegate::validateMenuItems() {
     const OLAppMenuState state = menuState();
+    OLDocument* doc = document();
     for (auto it = m_menuActions.cbegin(); it != m_menuActions.cend(); ++it) {
+        // The document's sync items follow its own rules.
+        const QString selector = it.key().section(u':', 0, 0) + u':';
+        if (selector == QLatin1String("startSync:") || selector == QLatin1String("selectSyncOperation:") ||
+            selector == QLatin1String("unlinkCloudService:")) {
+            QAction* action = it.value();
+            const OLSyncItemValidation item =
+                doc ? doc->validateSyncItem(selector, action->property("tag").toInt()) : OLSyncItemValidation{};
+            if (!item.title.isEmpty())
+                action->setText(item.title);
+            if (!item.toolTip.isEmpty())
+                action->setToolTip(item.toolTip);
+            if (selector == QLatin1String("startSync:"))
+                action->setShortcut(item.hasShortcut ? QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_S) : QKeySequence());
+            action->setEnabled(item.enabled);
+            continue;
+        }
         const OLMenuItemValidation result = OLAppMenuValidation::validateMenuItem(it.key(), state);
         // A window that is not built yet is not opened empty.
         const bool notBuilt = WindowsNotBuiltYet.contains(it.key());

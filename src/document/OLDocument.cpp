@@ -1,16 +1,20 @@
 #include "OLDocument.h"
 
+#include "ApplicationDelegate.h"
 #include "DetailPane.h"
 #include "EditWindowContent.h"
 #include "EditWindowController.h"
 #include "EditWindowDocumentLink.h"
 #include "EditWindowSelectionTarget.h"
 #include "GetInfoWindowController.h"
+#include "KeyloftSyncState.h"
 #include "Logging.h"
 #include "MVOGettingStartedWindowController.h"
 #include "MVPasswordGeneratorPanelController.h"
+#include "MVSession.h"
 #include "MVSessionWaiter.h"
 #include "MVSyncController.h"
+#include "MVSyncSheetController.h"
 #include "MainWindowToolbar.h"
 #include "OLBackupFolder.h"
 #include "OLBackupSyncKeyWindowController.h"
@@ -30,6 +34,8 @@
 #include "OLReleaseNotesWindowController.h"
 #include "OLSetupViewController.h"
 #include "OLSyncDebugLogWindowController.h"
+#include "OLSyncPreferenceViewController.h"
+#include "OLSyncRules.h"
 #include "OLSyncInfoWindowController.h"
 #include "PreferenceController.h"
 #include "UserDefaults.h"
@@ -189,6 +195,22 @@ void OLDocument::windowControllerDidLoadNib(WindowController* controller) {
     UserDefaults& defaults = UserDefaults::standard();
     m_currentSyncType = defaults.stringForKey(QStringLiteral("OLSyncTypePreferenceKey"));
     m_currentSyncFlag = defaults.boolForKey(QStringLiteral("MVBackgroundSyncShouldPushKey"));
+    MVSyncConfiguration& configuration = KeyloftSyncState::sharedState().syncConfiguration();
+    configuration.setSyncTypeMacPreferenceKey(m_currentSyncType);
+    configuration.setSyncServiceType(OLSyncRules::serviceTypeForSyncType(m_currentSyncType));
+    EditWindowController* window = m_editWindowController.get();
+    window->setSyncItemValidator([this] {
+        const OLSyncItemValidation item = validateSyncItem(QStringLiteral("sync"));
+        return std::make_pair(item.enabled, item.toolTip);
+    });
+    connect(window, &EditWindowController::syncRequested, this, &OLDocument::startSync);
+    connect(window, &EditWindowController::setupSyncKeyRequested, this, [] {
+        if (ApplicationDelegate* app = ApplicationDelegate::shared())
+            app->setupSyncKeyAndSync(false);
+    });
+    window->refreshSyncStatus();
+    connect(m_syncController, &MVSyncController::syncInProgressChanged, window,
+            &EditWindowController::validateToolbar);
     observeSettings();
 }
 
@@ -283,7 +305,23 @@ OLSyncDebugLogWindowController* OLDocument::syncDebugLogWC() {
 }
 
 PreferenceController* OLDocument::preferenceController() {
-    return lazyController(m_preferenceController);
+    const bool made = m_preferenceController != nullptr;
+    PreferenceController* controller = lazyController(m_preferenceController);
+    if (!made) {
+        if (OLSyncPreferenceViewController* pane = controller->syncPane()) {
+            OLSyncPaneHooks hooks;
+            hooks.startSync = [this] { startSync(); };
+            hooks.unlinkCloudService = [this] { unlinkCloudService(); };
+            hooks.setupSyncKey = [] {
+                if (ApplicationDelegate* app = ApplicationDelegate::shared())
+                    app->setupSyncKeyAndSync(false);
+            };
+            hooks.keyloftCloudAccountName = [this] { return m_keyloftCloudAccountName; };
+            hooks.cloudAuthorized = [] { return MVSession::sharedSession().sessionClient().isAuthorized(); };
+            pane->setHooks(std::move(hooks));
+        }
+    }
+    return controller;
 }
 
 void OLDocument::launchHotKeyPanelController() {

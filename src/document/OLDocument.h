@@ -43,6 +43,9 @@ class MVOGettingStartedWindowController;
 class MVPasswordGeneratorPanelController;
 class MVSession;
 class MVSyncController;
+class MVSyncSheetController;
+struct OLSyncItemState;
+struct OLSyncItemValidation;
 class OLBackupSyncKeyWindowController;
 class OLHotKeyPanelController;
 class OLOnBoardAnotherDeviceWindowController;
@@ -106,6 +109,28 @@ public:
     QString databaseFilePath() const;         // the package path followed by "orlith.db"
     QString orlithContainerDirectory() const; // the database folder; callable from any thread
     QString directoryURLForTemporaryDocuments() const { return orlithContainerDirectory(); }
+    QString directoryURLForTemporaryDocuments() override { return orlithContainerDirectory(); }
+
+    // Manual sync (OLDocumentSync.cpp): the commands of the Sync menu, the toolbar and the
+    // sync pane, and the controller's start and end reports.
+    void startSync();
+    void selectSyncOperation(int tag);
+    void startOverwrite();
+    void startRestore();
+    void startMerge();
+    void cancelSync();
+    void unlinkCloudService();
+    MVSyncSheetController* syncSheetController();
+    // The state the sync items are validated against, and the rules' answer for one item
+    // ("startSync:", "selectSyncOperation:" with its tag, "unlinkCloudService:").
+    OLSyncItemState syncItemState(const QString& action) const;
+    OLSyncItemValidation validateSyncItem(const QString& action, int tag = 0) const;
+    QString driveAccountName() const { return m_driveAccountName; }
+    QString dropboxAccountName() const { return m_dropboxAccountName; }
+    QString keyloftCloudAccountName() const { return m_keyloftCloudAccountName; }
+    void syncControllerDidStartOperation(MVSyncController* controller, int operation,
+                                         std::function<void()> completion) override;
+    void syncControllerDidCompleteOperation(MVSyncController* controller, int operation, const Error& error) override;
 
     // Window controllers.
     void makeWindowControllers();
@@ -276,6 +301,14 @@ private:
     // The lock's step after any edit ended: the unlock screen, the data let go, the database closed.
     void lockWindowAndCloseDatabase(LockCompletion completion);
     void drainData();
+    bool isAuthorized(const QString& type);
+    void presentLocalFolderError(const QString& description);
+    void performSync();
+    void collectChangesetThenPerformSync();
+    void respondToEndOfSync(int operation, const Error& error);
+    void restartAutolockIfEnabled();
+    void confirmOperation(const QString& title, const QString& description, const QString& warning,
+                          const QString& confirmTitle, bool contactSupport);
     void fatalAlert(const QString& message, const QString& informative);
 
     template <class T> T* lazyController(std::unique_ptr<T>& slot, bool addToDocument = true);
@@ -291,6 +324,10 @@ private:
     bool m_currentSyncFlag = false;
     bool m_hasSetupWindow = false;
     bool m_hasUndoManager = true;
+    QString m_driveAccountName;
+    QString m_dropboxAccountName;
+    QString m_keyloftCloudAccountName;
+    std::unique_ptr<MVSyncSheetController> m_syncSheetController;
 
     QList<WindowController*> m_windowControllers;
     // What the main window's import and export commands ask of the document; outlives the window.

@@ -9,6 +9,7 @@
 #include "Logging.h"
 #include "MVMacAlertController.h"
 #include "MainThread.h"
+#include "OLSyncRules.h"
 #include "UserDefaults.h"
 
 #include <QDir>
@@ -43,6 +44,15 @@ void OLDocument::settingsChanged(const QString& key) {
             MVSyncConfiguration& configuration = KeyloftSyncState::sharedState().syncConfiguration();
             configuration.setEnabled(flag);
             configuration.setSyncTypeMacPreferenceKey(type);
+            configuration.setSyncServiceType(OLSyncRules::serviceTypeForSyncType(type));
+            if (m_editWindowController) {
+                m_editWindowController->validateToolbar();
+                m_editWindowController->refreshSyncStatus();
+            }
+            // A new sync configuration may make the session push: polling follows it as at login.
+            const ApplicationDelegate* app = ApplicationDelegate::shared();
+            if (app && !app->isLocked())
+                startEndSessionPolling();
         }
         return;
     }

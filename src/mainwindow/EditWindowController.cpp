@@ -20,10 +20,12 @@
 #include "OLFieldsTableView.h"
 #include "OLNoteViewController.h"
 #include "OLTableView.h"
+#include "SyncStatusButton.h"
 #include "ToolbarItems.h"
 #include "UserDefaults.h"
 #include "WindowFrameAutosave.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QLabel>
 #include <QMainWindow>
@@ -58,6 +60,14 @@ void EditWindowController::loadContent() {
         ToolbarItems::defaultItemIdentifiers(UserDefaults::standard().stringForKey(OLSetupVersionKey)),
         m_content->searchField(), window());
     mainWindow()->addToolBar(m_toolbar->toolBar());
+    // The sync status sits at the right end of the window's status bar.
+    m_syncStatusButton = new SyncStatusButton(mainWindow());
+    m_syncStatusButton->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    mainWindow()->statusBar()->addPermanentWidget(m_syncStatusButton);
+    m_syncStatusButton->setVisible(m_syncStatusButton->isShown());
+    connect(m_syncStatusButton, &SyncStatusButton::setupSyncKeyRequested, this,
+            &EditWindowController::setupSyncKeyRequested);
+    connect(m_syncStatusButton, &SyncStatusButton::signInRequested, this, &EditWindowController::cloudSignInRequested);
     connect(m_toolbar, &MainWindowToolbar::commandTriggered, this, &EditWindowController::performCommand);
     connect(m_content.get(), &EditWindowContent::selectionChanged, this, &EditWindowController::validateToolbar);
     connect(m_content.get(), &EditWindowContent::selectionChanged, this,
@@ -189,9 +199,22 @@ MainWindowState EditWindowController::mainWindowState() const {
     return state;
 }
 
+void EditWindowController::refreshSyncStatus() {
+    if (!m_syncStatusButton)
+        return;
+    m_syncStatusButton->refresh();
+    m_syncStatusButton->setVisible(m_syncStatusButton->isShown());
+}
+
 void EditWindowController::validateToolbar() {
-    if (m_toolbar)
-        m_toolbar->validateVisibleItems(mainWindowState());
+    if (!m_toolbar)
+        return;
+    m_toolbar->validateVisibleItems(mainWindowState());
+    if (QAction* sync = m_toolbar->actionForCommand(QStringLiteral("sync")); sync && m_syncItemValidator) {
+        const auto [enabled, toolTip] = m_syncItemValidator();
+        sync->setEnabled(enabled);
+        sync->setToolTip(toolTip);
+    }
     // The menus follow the same state, so that their shortcuts work without opening them.
     if (m_entryMenu)
         validateMenuItems();
@@ -199,6 +222,11 @@ void EditWindowController::validateToolbar() {
 
 void EditWindowController::performCommand(const QString& action) {
     const MainWindowState state = mainWindowState();
+    if (action == QStringLiteral("sync")) {
+        if (m_syncItemValidator && m_syncItemValidator().first)
+            emit syncRequested();
+        return;
+    }
     const bool pasteboard = action == QStringLiteral("copy") || action == QStringLiteral("paste");
     if (pasteboard ? !MainWindowValidation::validatePasteboardToolbarItem(action, state)
                    : !MainWindowValidation::validateToolbarItem(action, state))

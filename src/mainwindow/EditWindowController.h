@@ -17,6 +17,7 @@ class EntryCommands;
 class MainWindowPasteboard;
 class MainWindowToolbar;
 class OLEntryViewController;
+class SyncStatusButton;
 class OperationQueue;
 class QAction;
 class QMainWindow;
@@ -122,9 +123,21 @@ public:
     void removeFieldOrAttachments();
     static inline const QString FrameAutosaveName = QStringLiteral("EditWindowAutosaveFrame");
 
+    // The Start Sync item's rule (enabled, tool tip), answered by the document.
+    using SyncItemValidator = std::function<std::pair<bool, QString>()>;
+    void setSyncItemValidator(SyncItemValidator validator) { m_syncItemValidator = std::move(validator); }
+    // The sync status button in the status bar (made with the content).
+    SyncStatusButton* syncStatusButton() const { return m_syncStatusButton; }
+    void refreshSyncStatus();
+
 signals:
     // The Generator command: the document opens its password generator panel.
     void passwordGeneratorRequested();
+    // The Start Sync item: the document starts a manual sync.
+    void syncRequested();
+    // The status button's menu: the sync-key set-up, the cloud sign-in.
+    void setupSyncKeyRequested();
+    void cloudSignInRequested();
 
 protected:
     std::unique_ptr<QWidget> loadWindow() override;
@@ -154,6 +167,8 @@ private:
     EntryCommands* m_commands = nullptr;
     MainWindowPasteboard* m_pasteboard = nullptr;
     MainWindowToolbar* m_toolbar = nullptr;
+    SyncItemValidator m_syncItemValidator;
+    SyncStatusButton* m_syncStatusButton = nullptr;
     WindowFrameAutosave* m_frameAutosave = nullptr;
     EditWindowImportExport* m_importExport = nullptr;
     EditWindowDocument* m_document = nullptr;

@@ -21,6 +21,8 @@ public:
     QToolBar* toolBar() const { return m_toolBar; }
     QStringList itemIdentifiers() const { return m_identifiers; }
     QAction* actionForIdentifier(const QString& identifier) const { return m_actions.value(identifier); }
+    // The item that sends `command` ("sync"), or null.
+    QAction* actionForCommand(const QString& command) const { return m_commands.key(command, nullptr); }
 
     void validateVisibleItems(const MainWindowState& state);
 

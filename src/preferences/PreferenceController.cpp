@@ -4,6 +4,7 @@
 #include "OLLockingPreferenceViewController.h"
 #include "OLPasswordPreferenceViewController.h"
 #include "OLPreferenceTabViewController.h"
+#include "OLSyncPreferenceViewController.h"
 #include "OLUpdatePreferenceViewController.h"
 
 #include <QAction>
@@ -39,8 +40,7 @@ std::unique_ptr<QWidget> PreferenceController::loadWindow() {
         m_tabs->addTab(pane, label);
     };
     add(new OLGeneralPreferenceViewController, tr("General"), QStringLiteral("GeneralTabIdentifier"));
-    // The sync settings take this place when they are built.
-    add(new OLPreferenceViewController, tr("Sync"), syncTabIdentifier());
+    add(new OLSyncPreferenceViewController, tr("Sync"), syncTabIdentifier());
     add(new OLLockingPreferenceViewController, tr("Locking"), QStringLiteral("LockingTabIdentifier"));
     add(new OLPasswordPreferenceViewController, tr("Passwords"), QStringLiteral("PasswordTabIdentifier"));
     add(new OLUpdatePreferenceViewController, tr("Updates"), QStringLiteral("UpdateTabIdentifier"));
@@ -70,6 +70,10 @@ OLGeneralPreferenceViewController* PreferenceController::generalTabViewControlle
 
 OLPreferenceViewController* PreferenceController::syncTabViewController() {
     return paneAt<OLPreferenceViewController>(SyncTab);
+}
+
+OLSyncPreferenceViewController* PreferenceController::syncPane() {
+    return paneAt<OLSyncPreferenceViewController>(SyncTab);
 }
 
 OLLockingPreferenceViewController* PreferenceController::lockingTabViewController() {

@@ -7,6 +7,7 @@ class OLLockingPreferenceViewController;
 class OLPasswordPreferenceViewController;
 class OLPreferenceTabViewController;
 class OLPreferenceViewController;
+class OLSyncPreferenceViewController;
 class OLUpdatePreferenceViewController;
 class QMenuBar;
 
@@ -27,8 +28,8 @@ public:
 
     OLPreferenceTabViewController* contentViewController();
     OLGeneralPreferenceViewController* generalTabViewController();
-    // The Sync tab's pane; an empty one until the sync settings are built.
     OLPreferenceViewController* syncTabViewController();
+    OLSyncPreferenceViewController* syncPane();
     OLLockingPreferenceViewController* lockingTabViewController();
     OLPasswordPreferenceViewController* passwordTabViewController();
     OLUpdatePreferenceViewController* updateTabViewController();

@@ -23,6 +23,14 @@ public:
     virtual void startAutolockTimer() {}
     // Paused around long operations of the main window.
     virtual void stopAutolockTimer() {}
+    virtual bool isAutolockEnabled() const { return false; }
+    // Counts as user activity for the auto-lock.
+    virtual void userIsStillActive() {}
+    // Whether the command stays available while a sync runs.
+    virtual bool isValidActionDuringSync(const QString& selector) const { (void)selector; return false; }
+    // The set-up of this device's sync key, with a sync when it completes; the add-a-device window.
+    virtual void setupSyncKeyAndSync(bool syncAfter) { (void)syncAfter; }
+    virtual void addNewDevice() {}
 
     // Turns the anonymous statistics on (the setting and the collection).
     virtual void enableStatistics() {}

@@ -427,8 +427,8 @@ private slots:
         QVERIFY(delegate.menuAction(QStringLiteral("setupSyncKey:"))->isEnabled());
         QVERIFY(delegate.menuAction(QStringLiteral("setupSyncKey:"))->toolTip() !=
                 QStringLiteral("This window comes in a later version of Keyloft."));
-        for (const char* selector : {"addNewDevice:", "backupSyncKey:", "showSyncInfo:", "showSyncDebugLog:",
-                                     "promptForKeyloftCloudUpgrade:"}) {
+        for (const char* selector :
+             {"addNewDevice:", "backupSyncKey:", "showSyncInfo:", "promptForKeyloftCloudUpgrade:"}) {
             QAction* action = delegate.menuAction(QString::fromLatin1(selector));
             QVERIFY2(action && !action->isEnabled(), selector);
             QCOMPARE(action->toolTip(), QStringLiteral("This window comes in a later version of Keyloft."));

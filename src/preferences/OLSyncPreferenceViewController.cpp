@@ -1,0 +1,211 @@
+#include "OLSyncPreferenceViewController.h"
+
+#include "KeyloftSyncState.h"
+#include "Logging.h"
+#include "MVSyncController.h"
+#include "NotificationCenter.h"
+#include "OLSyncRules.h"
+#include "PropertyList.h"
+#include "UserDefaults.h"
+#include "ui_OLSyncPreferenceViewController.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+
+static void initSyncPaneResources() {
+    Q_INIT_RESOURCE(preferences);
+}
+
+namespace {
+const QString PrefsValueKey = QStringLiteral("prefsValue");
+}
+
+QString OLSyncPreferenceViewController::syncTypesResource() {
+    return QStringLiteral(":/preferences/OLSyncTypes.plist");
+}
+
+OLSyncPreferenceViewController::OLSyncPreferenceViewController(QWidget* parent, UserDefaults* defaults)
+    : OLPreferenceViewController(parent), m_defaults(defaults ? *defaults : UserDefaults::standard()),
+      m_ui(std::make_unique<Ui::OLSyncPreferenceViewController>()) {
+    initSyncPaneResources();
+    m_ui->setupUi(this);
+    connect(m_ui->syncServiceButton, &QComboBox::activated, this, &OLSyncPreferenceViewController::syncPreferenceChanged);
+    connect(m_ui->changeLocalFolderButton, &QPushButton::clicked, this,
+            &OLSyncPreferenceViewController::changeLocalFolderPath);
+    const auto hook = [](const std::function<void()>& f) {
+        return [&f] {
+            if (f)
+                f();
+        };
+    };
+    connect(m_ui->setupSyncKeyButton, &QPushButton::clicked, this, hook(m_hooks.setupSyncKey));
+    connect(m_ui->signInMorvaneSyncButton, &QPushButton::clicked, this, hook(m_hooks.signIn));
+    connect(m_ui->unlinkKeyloftCloudButton, &QPushButton::clicked, this, hook(m_hooks.unlinkCloudService));
+    connect(m_ui->unlinkDriveButton, &QPushButton::clicked, this, hook(m_hooks.unlinkCloudService));
+    connect(m_ui->privacyPolicyButton, &QPushButton::clicked, this, hook(m_hooks.openPrivacyPolicy));
+    // Accounts of the cloud are managed through its client, which this build does not carry.
+    m_ui->manageAccountButton->setEnabled(false);
+    setupSyncOptions();
+    NotificationCenter::defaultCenter().addObserver(MVSyncControllerSyncStatusNotification, nullptr, this,
+                                                    [this](const Notification&) {
+                                                        if (MVSyncController* c = MVSyncController::sharedController())
+                                                            setCurrentSyncStatus(c->statusText());
+                                                    });
+    setupLocalFolderPath();
+}
+
+OLSyncPreferenceViewController::~OLSyncPreferenceViewController() = default;
+
+QComboBox* OLSyncPreferenceViewController::syncServiceButton() const {
+    return m_ui->syncServiceButton;
+}
+
+QLineEdit* OLSyncPreferenceViewController::localFolderPathField() const {
+    return m_ui->localFolderPathField;
+}
+
+QPushButton* OLSyncPreferenceViewController::changeLocalFolderButton() const {
+    return m_ui->changeLocalFolderButton;
+}
+
+bool OLSyncPreferenceViewController::isSyncLocal() const {
+    return m_defaults.stringForKey(OLSyncTypePreferenceKey) == QLatin1String("OLSyncTypeLocalFolder");
+}
+
+bool OLSyncPreferenceViewController::shouldShowPitchView() const {
+    const QString name = m_hooks.keyloftCloudAccountName ? m_hooks.keyloftCloudAccountName() : QString();
+    return !isServiceKeyloftCloud() && name.isEmpty();
+}
+
+void OLSyncPreferenceViewController::setupSyncOptions() {
+    Error error;
+    m_syncTypeOptions = PropertyList::readFile(syncTypesResource(), &error).toList();
+    if (error)
+        qCWarning(lcPreferences).noquote() << "Unable to read the sync services:" << error.toString();
+    m_updating = true;
+    m_ui->syncServiceButton->clear();
+    for (const QVariant& option : m_syncTypeOptions) {
+        const QVariantMap map = option.toMap();
+        m_ui->syncServiceButton->addItem(tr(qPrintable(map.value(QStringLiteral("title")).toString())),
+                                         map.value(PrefsValueKey));
+    }
+    m_updating = false;
+    const QString current = m_defaults.stringForKey(OLSyncTypePreferenceKey);
+    updateSelectedSyncTypeAndBindings(current);
+    m_defaults.setBool(OLKeyloftCloudIsCurrentSyncTypeKey, current == QLatin1String("OLSyncTypeMorvane"));
+    updateSyncServiceStatus(current);
+}
+
+void OLSyncPreferenceViewController::viewWillAppear() {
+    updateSelectedSyncTypeAndBindings(m_defaults.stringForKey(OLSyncTypePreferenceKey));
+    updateSyncServiceStatus(m_selectedSyncType);
+    setupLocalFolderPath();
+}
+
+void OLSyncPreferenceViewController::updateSelectedSyncTypeAndBindings(const QString& type) {
+    m_selectedSyncType = type;
+    m_selectedIndex = -1;
+    for (int i = 0; i < m_syncTypeOptions.size(); ++i)
+        if (m_syncTypeOptions.at(i).toMap().value(PrefsValueKey).toString() == type) {
+            m_selectedIndex = i;
+            break;
+        }
+    m_updating = true;
+    m_ui->syncServiceButton->setCurrentIndex(m_selectedIndex);
+    m_updating = false;
+    // What the pane shows follows the chosen service.
+    const bool local = type == QLatin1String("OLSyncTypeLocalFolder");
+    m_ui->localFolderPathLabel->setVisible(local);
+    m_ui->localFolderPathField->setVisible(local);
+    m_ui->changeLocalFolderButton->setVisible(local);
+    const bool cloud = isServiceKeyloftCloud();
+    m_ui->accountLabel->setVisible(cloud || type == QLatin1String("OLSyncTypeDrive"));
+    m_ui->keyloftCloudAuthLabel->setVisible(cloud);
+    m_ui->unlinkDriveButton->setVisible(type == QLatin1String("OLSyncTypeDrive"));
+    if (!cloud) {
+        m_ui->signInMorvaneSyncButton->setVisible(false);
+        m_ui->unlinkKeyloftCloudButton->setVisible(false);
+        m_ui->manageAccountButton->setVisible(false);
+    }
+}
+
+void OLSyncPreferenceViewController::syncPreferenceChanged(int index) {
+    if (m_updating || index < 0 || index >= m_syncTypeOptions.size())
+        return;
+    m_selectedIndex = index;
+    const QString chosen = m_syncTypeOptions.at(index).toMap().value(PrefsValueKey).toString();
+    if (chosen == m_defaults.stringForKey(OLSyncTypePreferenceKey))
+        return;
+    m_defaults.setString(OLSyncTypePreferenceKey, chosen);
+    MVSyncConfiguration& configuration = KeyloftSyncState::sharedState().syncConfiguration();
+    configuration.setSyncTypeMacPreferenceKey(chosen);
+    configuration.setSyncServiceType(OLSyncRules::serviceTypeForSyncType(chosen));
+    updateSelectedSyncTypeAndBindings(chosen);
+    updateSyncServiceStatus(chosen);
+    if (m_hooks.syncTypeChosen)
+        m_hooks.syncTypeChosen(chosen);
+    m_defaults.setBool(OLKeyloftCloudIsCurrentSyncTypeKey, chosen == QLatin1String("OLSyncTypeMorvane"));
+}
+
+void OLSyncPreferenceViewController::setCurrentSyncStatus(const QString& status) {
+    m_currentSyncStatus = status;
+    m_ui->syncStatusTextField->setText(status);
+}
+
+void OLSyncPreferenceViewController::updateSyncServiceStatus(const QString& type) {
+    m_ui->unlinkDriveButton->setText(tr("Unlink"));
+    const int service = OLSyncRules::serviceTypeForSyncType(type);
+    if (service == 2 || service == 3) {
+        // Neither client is part of this build: never linked.
+        setCurrentSyncStatus(QString());
+    } else if (service == 1) {
+        if (MVSyncController* controller = MVSyncController::sharedController())
+            setCurrentSyncStatus(controller->statusText());
+    } else if (service == 0) {
+        setCurrentSyncStatus(QString());
+        const bool authorized = m_hooks.cloudAuthorized && m_hooks.cloudAuthorized();
+        const QString name = m_hooks.keyloftCloudAccountName ? m_hooks.keyloftCloudAccountName() : QString();
+        m_ui->signInMorvaneSyncButton->setVisible(!authorized);
+        m_ui->unlinkKeyloftCloudButton->setVisible(authorized);
+        m_ui->manageAccountButton->setVisible(authorized);
+        m_ui->keyloftCloudAuthLabel->setText(authorized ? (name.isEmpty() ? tr("Keyloft Cloud") : name)
+                                                        : tr("No account"));
+    }
+}
+
+void OLSyncPreferenceViewController::setupLocalFolderPath() {
+    const QByteArray data = m_defaults.dataForKey(OLSyncLocalFolderBookmarkDataKey);
+    if (data.isEmpty())
+        return;
+    const QString path = OLSyncFolderBookmark::resolve(data, nullptr);
+    if (!path.isEmpty())
+        m_ui->localFolderPathField->setText(path);
+}
+
+void OLSyncPreferenceViewController::changeLocalFolderPath() {
+    const QString path = OLSyncFolderBookmark::chooseFolder(
+        tr("Choose a folder for sync"), tr("Choose a folder to grant Keyloft permission to access it for sync."));
+    if (!path.isEmpty())
+        updateLocalFolderTo(path);
+}
+
+void OLSyncPreferenceViewController::updateLocalFolderTo(const QString& path) {
+    if (path.isEmpty())
+        return;
+    m_ui->localFolderPathField->setText(path);
+    const QByteArray data = OLSyncFolderBookmark::bookmarkDataForPath(path);
+    if (!data.isEmpty())
+        m_defaults.setValue(OLSyncLocalFolderBookmarkDataKey, data);
+}
+
+void OLSyncPreferenceViewController::requestAuthorizationWithUsername(const QString& user) {
+    (void)user;
+    if (isServiceKeyloftCloud()) {
+        if (m_hooks.signIn)
+            m_hooks.signIn();
+        return;
+    }
+    if (m_hooks.startSync)
+        m_hooks.startSync();
+}

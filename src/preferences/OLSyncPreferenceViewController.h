@@ -1,0 +1,80 @@
+#pragma once
+
+#include "OLPreferenceViewController.h"
+
+#include <QString>
+#include <QVariantList>
+
+#include <functional>
+#include <memory>
+
+class QComboBox;
+class QLineEdit;
+class QPushButton;
+class UserDefaults;
+namespace Ui {
+class OLSyncPreferenceViewController;
+}
+
+// What the pane asks of the first document and the application.
+struct OLSyncPaneHooks {
+    std::function<void()> startSync;
+    std::function<void()> unlinkCloudService;
+    std::function<void()> setupSyncKey;
+    std::function<void()> signIn;
+    std::function<void()> openPrivacyPolicy;
+    std::function<void(const QString& type)> syncTypeChosen;
+    std::function<QString()> keyloftCloudAccountName;
+    std::function<bool()> cloudAuthorized;
+};
+
+// The Sync tab: the sync service, its status, the local sync folder and the cloud account.
+class OLSyncPreferenceViewController : public OLPreferenceViewController {
+    Q_OBJECT
+public:
+    explicit OLSyncPreferenceViewController(QWidget* parent = nullptr, UserDefaults* defaults = nullptr);
+    ~OLSyncPreferenceViewController() override;
+
+    static QString syncTypesResource();
+    void setHooks(OLSyncPaneHooks hooks) { m_hooks = std::move(hooks); }
+
+    QVariantList syncTypeOptions() const { return m_syncTypeOptions; }
+    int syncServiceSelectedIndex() const { return m_selectedIndex; }
+    QString selectedSyncType() const { return m_selectedSyncType; }
+    QString currentSyncStatus() const { return m_currentSyncStatus; }
+    bool isSyncLocal() const;
+    bool isServiceKeyloftCloud() const { return m_selectedSyncType == QLatin1String("OLSyncTypeMorvane"); }
+    bool isServiceNone() const { return m_selectedSyncType == QLatin1String("OLSyncTypeNone"); }
+    bool shouldShowPitchView() const;
+
+    QComboBox* syncServiceButton() const;
+    QLineEdit* localFolderPathField() const;
+    QPushButton* changeLocalFolderButton() const;
+
+    // The pop-up's action: stores the entry at `index` when it is another service.
+    void syncPreferenceChanged(int index);
+    // The folder chooser, then the stored folder.
+    void changeLocalFolderPath();
+    void updateLocalFolderTo(const QString& path);
+    void updateSyncServiceStatus(const QString& type);
+    // From the document: an authorisation was asked of the pane's service.
+    void requestAuthorizationWithUsername(const QString& user);
+
+protected:
+    void viewWillAppear() override;
+
+private:
+    void setupSyncOptions();
+    void setupLocalFolderPath();
+    void updateSelectedSyncTypeAndBindings(const QString& type);
+    void setCurrentSyncStatus(const QString& status);
+
+    UserDefaults& m_defaults;
+    std::unique_ptr<Ui::OLSyncPreferenceViewController> m_ui;
+    OLSyncPaneHooks m_hooks;
+    QVariantList m_syncTypeOptions;
+    int m_selectedIndex = 0;
+    QString m_selectedSyncType;
+    QString m_currentSyncStatus;
+    bool m_updating = false;
+};
