@@ -10,12 +10,15 @@
 
 class DMCategory;
 class DMEntry;
+class DMField;
 class EditWindowContent;
 class EditWindowDocument;
 class EditWindowImportExport;
 class EntryCommands;
 class MainWindowPasteboard;
 class MainWindowToolbar;
+class MVEntryInfoPanelController;
+class OLQuickLookWindowController;
 class OLEntryViewController;
 class OperationQueue;
 class QAction;
@@ -120,6 +123,15 @@ public:
     void toggleAllMaskedFields();
     void addFieldOrAttachment();
     void removeFieldOrAttachments();
+    // The entry information panel, made on first use and kept on the selected entry; shown
+    // by the Show Entry Info command.
+    MVEntryInfoPanelController* entryInfoPanelController();
+    void showEntryInfoWindow();
+    // The magnify command: the clicked row of the fields table when valid, else the editor's
+    // selected field, in a new magnified window kept until the next command.
+    QSharedPointer<DMField> magnifyTarget() const;
+    void showQuickLook();
+    OLQuickLookWindowController* quickLookWindowController() const { return m_quickLookWC.get(); }
     static inline const QString FrameAutosaveName = QStringLiteral("EditWindowAutosaveFrame");
 
 signals:
@@ -161,4 +173,6 @@ private:
     QMenu* m_entryMenu = nullptr;
     QList<QPair<QString, QAction*>> m_menuActions;
     bool m_statusBarWired = false;
+    std::unique_ptr<MVEntryInfoPanelController> m_entryInfoPanel;
+    std::unique_ptr<OLQuickLookWindowController> m_quickLookWC;
 };
