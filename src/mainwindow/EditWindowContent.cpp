@@ -9,6 +9,7 @@
 #include "EntryListFetches.h"
 #include "KeyloftPaths.h"
 #include "Logging.h"
+#include "MVEntryInfoPanelController.h"
 #include "MainWindowSearch.h"
 #include "ModelObserver.h"
 #include "OLEntriesSearchResultsGroupRow.h"
@@ -364,6 +365,12 @@ void EditWindowContent::extendSearchResults(const QList<DMEntryPtr>& results, co
     m_entriesCountField->setText(tr("%n item(s)", nullptr, countForEntriesList()));
 }
 
+void EditWindowContent::setEntryInfoPanel(MVEntryInfoPanelController* panel) {
+    m_entryInfoPanel = panel;
+    if (m_entryInfoPanel)
+        m_entryInfoPanel->setEntry(m_selectedEntry);
+}
+
 void EditWindowContent::respondToEntrySelection() {
     const int row = selectedEntryRow();
     DMEntryPtr entry;
@@ -374,6 +381,8 @@ void EditWindowContent::respondToEntrySelection() {
     }
     if (!entry) {
         m_selectedEntry.reset();
+        if (m_entryInfoPanel)
+            m_entryInfoPanel->setEntry({});
         showEmptySelectionView();
         setCanEditEntry(false);
         return;
@@ -398,6 +407,8 @@ void EditWindowContent::respondToEntrySelection() {
         showEntryView(entry);
         break;
     }
+    if (m_entryInfoPanel)
+        m_entryInfoPanel->setEntry(entry);
     saveEntrySelection(entry);
     setCanEditEntry(true);
     m_entriesView->scrollTo(m_entryModel.index(row, 0));

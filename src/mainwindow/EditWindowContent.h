@@ -13,6 +13,7 @@
 class BlockingOperation;
 class MainWindowSearch;
 class ModelObserver;
+class MVEntryInfoPanelController;
 class OLEntriesSearchResultsGroupRow;
 class OLTableView;
 class QLabel;
@@ -66,6 +67,8 @@ public:
     QList<int> selectedCategoryRows() const;
     DMCategoryPtr selectedCategory() const;
     DMEntryPtr selectedEntry() const { return m_selectedEntry; }
+    // The entry information panel follows the selected entry while it exists; not owned.
+    void setEntryInfoPanel(MVEntryInfoPanelController* panel);
     EntrySortOrder sortOrder() const { return m_sortOrder; }
     bool canEditEntry() const { return m_canEditEntry; }
     bool isSearching() const { return m_isSearching; }
@@ -184,6 +187,7 @@ private:
     std::function<QList<DMCategoryPtr>()> m_categorySource;
 
     DMEntryPtr m_selectedEntry;
+    QPointer<MVEntryInfoPanelController> m_entryInfoPanel;
     int m_selectedCategoryRow = -1;
     int m_ignoreTouchedAt = 0;
     bool m_reloadingData = false;

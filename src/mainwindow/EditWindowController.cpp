@@ -10,6 +10,7 @@
 #include "EntryCommands.h"
 #include "KeyloftPaths.h"
 #include "Logging.h"
+#include "MVEntryInfoPanelController.h"
 #include "MVSession.h"
 #include "MainWindowPasteboard.h"
 #include "MainWindowSearch.h"
@@ -19,6 +20,7 @@
 #include "OLEntryViewController.h"
 #include "OLFieldsTableView.h"
 #include "OLNoteViewController.h"
+#include "OLQuickLookWindowController.h"
 #include "OLTableView.h"
 #include "SyncStatusButton.h"
 #include "ToolbarItems.h"
@@ -193,6 +195,9 @@ MainWindowState EditWindowController::mainWindowState() const {
         const QWidget* focused = QApplication::focusWidget();
         state.fieldsTableFocused =
             focused && (focused == editor->fieldsView() || editor->fieldsView()->isAncestorOf(focused));
+        const DMFieldPtr target = magnifyTarget();
+        state.magnifiableField = target && !target->isNote() && !target->value().isEmpty() && editor->entry() &&
+                                 editor->entry()->type() != DMEntry::EntryTypeNote;
     }
     if (const QWidget* window = m_screens ? m_screens->window() : nullptr)
         state.mainWindowFrontmost = window->isActiveWindow() || !QApplication::activeWindow();

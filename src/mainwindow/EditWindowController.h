@@ -10,12 +10,15 @@
 
 class DMCategory;
 class DMEntry;
+class DMField;
 class EditWindowContent;
 class EditWindowDocument;
 class EditWindowImportExport;
 class EntryCommands;
 class MainWindowPasteboard;
 class MainWindowToolbar;
+class MVEntryInfoPanelController;
+class OLQuickLookWindowController;
 class OLEntryViewController;
 class SyncStatusButton;
 class OperationQueue;
@@ -121,6 +124,15 @@ public:
     void toggleAllMaskedFields();
     void addFieldOrAttachment();
     void removeFieldOrAttachments();
+    // The entry information panel, made on first use and kept on the selected entry; shown
+    // by the Show Entry Info command.
+    MVEntryInfoPanelController* entryInfoPanelController();
+    void showEntryInfoWindow();
+    // The magnify command: the clicked row of the fields table when valid, else the editor's
+    // selected field, in a new magnified window kept until the next command.
+    QSharedPointer<DMField> magnifyTarget() const;
+    void showQuickLook();
+    OLQuickLookWindowController* quickLookWindowController() const { return m_quickLookWC.get(); }
     static inline const QString FrameAutosaveName = QStringLiteral("EditWindowAutosaveFrame");
 
     // The Start Sync item's rule (enabled, tool tip), answered by the document.
@@ -176,4 +188,6 @@ private:
     QMenu* m_entryMenu = nullptr;
     QList<QPair<QString, QAction*>> m_menuActions;
     bool m_statusBarWired = false;
+    std::unique_ptr<MVEntryInfoPanelController> m_entryInfoPanel;
+    std::unique_ptr<OLQuickLookWindowController> m_quickLookWC;
 };

@@ -9,11 +9,16 @@
 #include "Logging.h"
 #include "MainWindowToolbar.h"
 #include "MainWindowValidation.h"
+#include "MVEntryInfoPanelController.h"
 #include "OLEntryViewController.h"
+#include "OLFieldsTableModel.h"
+#include "OLFieldsTableView.h"
+#include "OLQuickLookWindowController.h"
 #include "OLShortcutPrecedence.h"
 #include "OLTableView.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
@@ -90,6 +95,9 @@ void EditWindowController::installMenus(QMenuBar* bar) {
         QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_M));
     add(m_entryMenu, QStringLiteral("toggleMasking"), tr("Show Field"));
     add(m_entryMenu, QStringLiteral("launchField"), tr("Open"));
+    add(m_entryMenu, QStringLiteral("showQuickLook"), tr("Magnify"));
+    m_entryMenu->addSeparator();
+    add(m_entryMenu, QStringLiteral("showEntryInfoWindow"), tr("Show Entry Info"));
 
     const QList<QAction*> menus = bar->actions();
     QAction* before = menus.size() > 1 ? menus.at(1) : nullptr;
@@ -140,6 +148,10 @@ void EditWindowController::validateMenuItems() {
         else if (action == QLatin1String("toggleAllMaskedFields"))
             item->setText(editor && editor->showProtectedFields() ? tr("Hide All Masked Fields")
                                                                   : tr("Show All Masked Fields"));
+        else if (action == QLatin1String("showQuickLook")) {
+            const DMFieldPtr field = magnifyTarget();
+            item->setText(tr("Magnify %1").arg(field && field->type() ? field->type()->name() : QString()));
+        }
     }
 }
 
@@ -174,6 +186,10 @@ void EditWindowController::performMenuCommand(const QString& action) {
         toggleAllMaskedFields();
     else if (isFieldCommand(action))
         performFieldCommand(action);
+    else if (action == QLatin1String("showQuickLook"))
+        showQuickLook();
+    else if (action == QLatin1String("showEntryInfoWindow"))
+        showEntryInfoWindow();
     else
         m_importExport->performCommand(action);
 }
@@ -231,4 +247,43 @@ void EditWindowController::removeFieldOrAttachments() {
     if (!editor->isEditing())
         m_content->editEntry();
     editor->removeFieldOrAttachments();
+}
+
+MVEntryInfoPanelController* EditWindowController::entryInfoPanelController() {
+    if (!m_entryInfoPanel) {
+        m_entryInfoPanel = std::make_unique<MVEntryInfoPanelController>();
+        if (m_content)
+            m_content->setEntryInfoPanel(m_entryInfoPanel.get());
+    }
+    return m_entryInfoPanel.get();
+}
+
+void EditWindowController::showEntryInfoWindow() {
+    MVEntryInfoPanelController* panel = entryInfoPanelController();
+    panel->setEntry(m_content ? m_content->selectedEntry() : DMEntryPtr());
+    panel->show();
+    panel->raise();
+    panel->activateWindow();
+}
+
+DMFieldPtr EditWindowController::magnifyTarget() const {
+    const OLEntryViewController* editor = shownEntryEditor();
+    if (!editor || !editor->entry())
+        return {};
+    const int clicked = editor->fieldsView()->clickedRow();
+    if (clicked >= 0 && clicked < editor->fieldsModel()->rowCount())
+        return editor->fieldsModel()->fieldAtRow(clicked);
+    return editor->selectedField();
+}
+
+void EditWindowController::showQuickLook() {
+    const DMFieldPtr field = magnifyTarget();
+    if (!m_content || !m_content->selectedEntry() || !field) {
+        QApplication::beep();
+        return;
+    }
+    // Each use makes a new window; the one kept before goes.
+    m_quickLookWC = std::make_unique<OLQuickLookWindowController>();
+    m_quickLookWC->setField(field);
+    m_quickLookWC->showMagnified(window());
 }

@@ -37,6 +37,11 @@ MenuValidation MainWindowValidation::validateMenuItem(const QString& action, con
         return on(true);
     if (!s.mainWindowFrontmost)
         return off;
+    if (action == QLatin1String("showQuickLook")) {
+        if (s.selectedEntryType >= 0 && s.magnifiableField)
+            return on(true);
+        return {false, true, Qt::Unchecked};
+    }
     if (isOneOf(action, {"toggleMasking", "launchField", "toggleAllMaskedFields"}))
         return on(entryOfTypeZero(s) && s.entryEditorAllows);
     if (action == QLatin1String("showEntryInfoWindow"))

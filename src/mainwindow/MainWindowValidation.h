@@ -23,6 +23,9 @@ struct MainWindowState {
     bool entryEditorAllows = true;       // the entry editor's own answer for its commands
     bool fieldsTableFocused = false;
     bool hasSelectedFields = false;
+    // The field the magnify command would show (the clicked or selected one) exists, neither
+    // it nor the entry is a note, and its value is not empty.
+    bool magnifiableField = false;
     bool pasteboardHasContent = false;
 };
 

@@ -46,6 +46,10 @@ private slots:
     void oneTimeCode_data();
     void oneTimeCode();
     void oneTimeCountdownColoursAndPeriod();
+    void magnifiedWindowSize_data();
+    void magnifiedWindowSize();
+    void magnifiedValueShownInClear();
+    void magnifiedOneTimeCodeCountsDown();
     void websiteCellOpensAddress();
     void escapePutsTextBack();
     void unnamedLabelShowsEmptyLabel();

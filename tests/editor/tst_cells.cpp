@@ -13,10 +13,13 @@
 #include "OLFieldValueTableColumn.h"
 #include "OLFieldWebsiteCellView.h"
 #include "OLLinkButton.h"
+#include "OLNonEditableSecureTextField.h"
+#include "OLQuickLookWindowController.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QDesktopServices>
+#include <QDir>
 #include <QLabel>
 #include <QSignalSpy>
 #include <QTest>
@@ -121,6 +124,72 @@ void TestFieldCells::oneTimeCountdownColoursAndPeriod() {
     cell.setForMagnifyDisplay(true);
     cell.setBackgroundStyle(OLFieldCellView::BackgroundStyle::Emphasized);
     QVERIFY(!cell.progressView()->isSelected());
+}
+
+void TestFieldCells::magnifiedWindowSize_data() {
+    QTest::addColumn<QSize>("measured");
+    QTest::addColumn<QSize>("window");
+    QTest::newRow("small") << QSize(300, 60) << QSize(340, 76);
+    QTest::newRow("wider than the screen") << QSize(1190, 60) << QSize(1200, 76);
+    QTest::newRow("taller than the screen") << QSize(500, 900) << QSize(540, 700);
+    QTest::newRow("just fits") << QSize(1160, 684) << QSize(1200, 700);
+}
+
+void TestFieldCells::magnifiedWindowSize() {
+    QFETCH(QSize, measured);
+    QFETCH(QSize, window);
+    QCOMPARE(OLQuickLookWindowController::windowSizeFor(measured, QSize(1200, 800)), window);
+}
+
+void TestFieldCells::magnifiedValueShownInClear() {
+    const DMFieldPtr field = memoryField(DMModePasswordMode, QStringLiteral("s3cret-value"));
+    field->type()->setName(QStringLiteral("Password"));
+    field->setDisplayedMasked(true);
+    OLQuickLookWindowController controller;
+    controller.setField(field);
+    QCOMPARE(OLQuickLookWindowController::displayedText(*field), QStringLiteral("s3cret-value"));
+    controller.showMagnified();
+    QWidget* window = controller.window();
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    QCOMPARE(window->windowTitle(), QStringLiteral("Password"));
+    QVERIFY(qAbs(window->windowOpacity() - 0.9) < 0.01);
+    auto* cell = qobject_cast<OLFieldValueCellView*>(controller.cellView());
+    QVERIFY(cell);
+    QVERIFY(cell->textField()->isVisible());
+    QVERIFY(!cell->secureTextField()->isVisible());
+    QCOMPARE(cell->textField()->text(), QStringLiteral("s3cret-value"));
+    QCOMPARE(cell->textField()->font().pointSize(), 50);
+    // The window fits the measured text, and the value fits its column.
+    const QSize measured = OLQuickLookWindowController::measuredSize(
+        field->value(), OLQuickLookWindowController::magnifyFont(), window->screen()->availableGeometry().width());
+    QCOMPARE(controller.columnWidth(), measured.width());
+    QVERIFY(cell->textField()->width() >= measured.width());
+    QCOMPARE(window->width(), measured.width() + 40);
+    QDir().mkpath(QStringLiteral(KEYLOFT_ARTIFACTS_DIR));
+    window->grab().save(QStringLiteral(KEYLOFT_ARTIFACTS_DIR "/magnified-password.png"));
+
+    // Escape closes the window.
+    QTest::keyClick(window, Qt::Key_Escape);
+    QVERIFY(!window->isVisible());
+}
+
+void TestFieldCells::magnifiedOneTimeCodeCountsDown() {
+    g_now = 20;
+    OLQuickLookWindowController controller;
+    const DMFieldPtr field = memoryField(DMModeTOTPMode, kRfcSha1Secret);
+    controller.setField(field);
+    // Measured as the current code with a space after it.
+    const QString measured = OLQuickLookWindowController::displayedText(*field);
+    QCOMPARE(measured, field->currentTOTPCode().value() + u' ');
+    QCOMPARE(measured.size(), 7);
+    controller.showMagnified();
+    auto* cell = qobject_cast<OLFieldTOTPCellView*>(controller.cellView());
+    QVERIFY(cell);
+    QVERIFY(cell->forMagnifyDisplay());
+    QCOMPARE(cell->TOTPField()->text(), QStringLiteral("755 224"));
+    for (g_now = 21; g_now <= 30; ++g_now)
+        g_clock->advance(std::chrono::seconds(1));
+    QCOMPARE(cell->TOTPField()->text(), QStringLiteral("287 082"));
 }
 
 void TestFieldCells::websiteCellOpensAddress() {

@@ -144,6 +144,24 @@ private slots:
         QTest::newRow("menu add image") << "menu"
                                         << "addImage"
                                         << "entry" << false;
+        QTest::newRow("menu magnify a value") << "menu"
+                                              << "showQuickLook"
+                                              << "entry magnifiable" << true;
+        QTest::newRow("menu magnify, note or empty value") << "menu"
+                                                           << "showQuickLook"
+                                                           << "entry" << false;
+        QTest::newRow("menu magnify without an entry") << "menu"
+                                                       << "showQuickLook"
+                                                       << "category magnifiable" << false;
+        QTest::newRow("menu magnify, other window in front") << "menu"
+                                                             << "showQuickLook"
+                                                             << "behind magnifiable" << false;
+        QTest::newRow("menu entry info") << "menu"
+                                         << "showEntryInfoWindow"
+                                         << "entry" << true;
+        QTest::newRow("menu entry info without an entry") << "menu"
+                                                          << "showEntryInfoWindow"
+                                                          << "category" << false;
         QTest::newRow("interface edit entry without one") << "interface"
                                                           << "editEntry"
                                                           << "category" << false;
@@ -159,7 +177,7 @@ private slots:
         MainWindowState s;
         s.locked = situation == QLatin1String("locked");
         s.blocking = situation == QLatin1String("blocking");
-        s.mainWindowFrontmost = situation != QLatin1String("behind");
+        s.mainWindowFrontmost = !situation.startsWith(QLatin1String("behind"));
         s.syncBlocksDatabase = situation.startsWith(QLatin1String("sync"));
         s.actionValidDuringSync = situation == QLatin1String("sync accepted");
         s.pasteboardHasContent = situation.endsWith(QLatin1String("pasteboard"));
@@ -171,6 +189,7 @@ private slots:
         s.categoryCount = situation.endsWith(QLatin1String("two categories")) ? 2 : 1;
         s.fieldsTableFocused = situation.startsWith(QLatin1String("fields"));
         s.hasSelectedFields = situation == QLatin1String("fields selected");
+        s.magnifiableField = situation.endsWith(QLatin1String("magnifiable"));
         if (s.fieldsTableFocused)
             s.entryRowSelected = true;
         bool result = false;

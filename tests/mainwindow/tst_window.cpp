@@ -7,11 +7,15 @@
 #include "EntryCommands.h"
 #include "MainWindowFixture.h"
 #include "MainWindowTests.h"
+#include "MVEntryInfoPanelController.h"
 #include "MainWindowToolbar.h"
 #include "OLAttachmentDropDestinationView.h"
 #include "OLAttachmentsTabView.h"
 #include "OLEntryViewController.h"
+#include "OLFieldValueCellView.h"
+#include "OLFieldsTableModel.h"
 #include "OLFieldsTableView.h"
+#include "OLQuickLookWindowController.h"
 #include "OLTableView.h"
 #include "SplitViewLimits.h"
 #include "ToolbarItems.h"
@@ -19,7 +23,9 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDir>
 #include <QImage>
+#include <QLineEdit>
 #include <QMainWindow>
 #include <QMimeData>
 #include <QMenu>
@@ -279,6 +285,101 @@ private slots:
         controller.validateMenuItems();
         for (QAction* item : controller.entryMenu()->actions())
             QVERIFY2(item->isSeparator() || !item->isEnabled(), qPrintable(item->objectName()));
+    }
+
+    // Magnify shows the clicked or selected field's value in clear; Show Entry Info shows the
+    // selected entry and follows the selection.
+    void magnifyAndEntryInfo() {
+        MainWindowFixture db;
+        RecordingAutolock app;
+        const auto work = MainWindowFixture::makeCategory(QStringLiteral("Work"));
+        const DMEntryPtr stored = MainWindowFixture::makeEntry(QStringLiteral("Bank"), work);
+        MainWindowFixture::addField(stored, QStringLiteral("User"), QStringLiteral("ada"));
+        MainWindowFixture::addField(stored, QStringLiteral("Empty"), QString());
+        auto masked = DMFieldPtr::create(DMType::findOrCreateTypeWithName(QStringLiteral("PIN"), DMModePINMode, true));
+        masked->setValue(QStringLiteral("4711"));
+        stored->addFieldObject(masked);
+        stored->save();
+        MainWindowFixture::makeEntry(QStringLiteral("Mail"), work);
+        EditWindowController controller;
+        auto* bar = new QMenuBar(controller.mainWindow());
+        bar->addMenu(QStringLiteral("Keyloft"));
+        controller.installMenus(bar);
+        controller.showWindow();
+        QVERIFY(QTest::qWaitForWindowExposed(controller.window()));
+        controller.showContentView();
+        controller.reloadData();
+        controller.selectCategory(work);
+        const DMEntryPtr bank = controller.content()->entries().at(0);
+        controller.selectEntry(bank);
+        auto* editor = qobject_cast<OLEntryViewController*>(controller.content()->detailPane()->entryEditor());
+        QVERIFY(editor);
+        const auto rowOf = [&](const QString& label) {
+            for (int row = 0; row < editor->fieldsModel()->rowCount(); ++row) {
+                const DMFieldPtr field = editor->fieldsModel()->fieldAtRow(row);
+                if (field && field->type() && field->type()->name() == label)
+                    return row;
+            }
+            return -1;
+        };
+        QAction* magnify = controller.menuAction(QStringLiteral("showQuickLook"));
+
+        // An empty value hides the item; the clicked row wins over the selection.
+        editor->fieldsView()->selectRow(rowOf(QStringLiteral("Empty")));
+        controller.validateMenuItems();
+        QVERIFY(!magnify->isVisible());
+        QVERIFY(!magnify->isEnabled());
+        editor->fieldsView()->setClickedRow(rowOf(QStringLiteral("User")));
+        controller.validateMenuItems();
+        QVERIFY(magnify->isVisible());
+        QCOMPARE(magnify->text(), QStringLiteral("Magnify User"));
+        editor->fieldsView()->setClickedRow(-1);
+        editor->fieldsView()->selectRow(rowOf(QStringLiteral("PIN")));
+        controller.validateMenuItems();
+        QCOMPARE(magnify->text(), QStringLiteral("Magnify PIN"));
+        QVERIFY(editor->isShownMasked(editor->selectedField().data()));
+
+        // The masked value shows in clear; Escape closes the window.
+        controller.performMenuCommand(QStringLiteral("showQuickLook"));
+        OLQuickLookWindowController* first = controller.quickLookWindowController();
+        QVERIFY(first);
+        QVERIFY(QTest::qWaitForWindowExposed(first->window()));
+        QCOMPARE(first->window()->windowTitle(), QStringLiteral("PIN"));
+        auto* cell = qobject_cast<OLFieldValueCellView*>(first->cellView());
+        QVERIFY(cell);
+        QVERIFY(cell->textField()->isVisible());
+        QCOMPARE(cell->textField()->text(), QStringLiteral("4711"));
+        QTest::keyClick(first->window(), Qt::Key_Escape);
+        QVERIFY(!first->window()->isVisible());
+
+        // The next command makes a new window, which closes when another window is activated.
+        controller.performMenuCommand(QStringLiteral("showQuickLook"));
+        OLQuickLookWindowController* second = controller.quickLookWindowController();
+        QVERIFY(second && second != first);
+        QVERIFY(QTest::qWaitForWindowExposed(second->window()));
+        QTRY_VERIFY(second->window()->isActiveWindow());
+        controller.window()->activateWindow();
+        QTRY_VERIFY(!second->window()->isVisible());
+
+        // The information panel shows the selected entry and follows the selection.
+        controller.performMenuCommand(QStringLiteral("showEntryInfoWindow"));
+        MVEntryInfoPanelController* panel = controller.entryInfoPanelController();
+        QVERIFY(QTest::qWaitForWindowExposed(panel));
+        QCOMPARE(panel->entry(), bank);
+        QCOMPARE(panel->nameField()->text(), QStringLiteral("Bank"));
+        QCOMPARE(panel->GUIDField()->text(), bank->key());
+        QVERIFY(!panel->createdField()->text().isEmpty());
+        QVERIFY(!panel->updatedField()->text().isEmpty());
+        QDir().mkpath(QStringLiteral(KEYLOFT_ARTIFACTS_DIR));
+        panel->grab().save(QStringLiteral(KEYLOFT_ARTIFACTS_DIR "/entry-info.png"));
+        const DMEntryPtr mail = controller.content()->entries().at(1);
+        controller.selectEntry(mail);
+        QCOMPARE(panel->nameField()->text(), QStringLiteral("Mail"));
+        controller.content()->entriesView()->clearSelection();
+        QTRY_VERIFY(!panel->entry());
+        QVERIFY(panel->nameField()->text().isEmpty());
+        controller.validateMenuItems();
+        QVERIFY(!controller.menuAction(QStringLiteral("showEntryInfoWindow"))->isEnabled());
     }
 };
 
