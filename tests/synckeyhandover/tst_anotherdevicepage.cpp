@@ -1,4 +1,5 @@
 #include "OLOnBoardAnotherDeviceLandingViewController.h"
+#include "HandoverTestSupport.h"
 #include "OLQRGenerator.h"
 
 #include <QDir>
@@ -6,12 +7,6 @@
 #include <QSignalSpy>
 #include <QTest>
 
-namespace {
-template <typename T = QWidget>
-T* part(const QWidget& page, const char* name) {
-    return page.findChild<T*>(QLatin1String(name));
-}
-} // namespace
 
 class TestAnotherDevicePage : public QObject {
     Q_OBJECT

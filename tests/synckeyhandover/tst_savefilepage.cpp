@@ -1,4 +1,5 @@
 #include "OLBackupSyncKeySaveFileViewController.h"
+#include "HandoverTestSupport.h"
 
 #include <QAbstractButton>
 #include <QFile>
@@ -9,13 +10,6 @@
 
 #include <sys/stat.h>
 
-namespace {
-template <typename T = QWidget>
-T* part(const QWidget& page, const char* name) {
-    return page.findChild<T*>(QLatin1String(name));
-}
-const QStringList Halves{QStringLiteral("keyloft://q?v=1&s=c2FsdA"), QStringLiteral("keyloft://r?t=dGFn")};
-} // namespace
 
 class TestSaveFilePage : public QObject {
     Q_OBJECT
@@ -34,7 +28,7 @@ void TestSaveFilePage::savesTheFileTwiceWithOneEncryption() {
     OLBackupSyncKeySaveFileViewController page;
     page.setEncryption([&] {
         ++encryptions;
-        return OLSyncKeyEncryptionResult{true, Halves};
+        return OLSyncKeyEncryptionResult{true, TestHalves};
     });
     page.setChooser([&](QWidget*) { return path; });
     QCOMPARE(page.displayTitle(), QStringLiteral("Saving Sync Key File"));
@@ -60,7 +54,7 @@ void TestSaveFilePage::savesTheFileTwiceWithOneEncryption() {
 
 void TestSaveFilePage::cancelGoesBack() {
     OLBackupSyncKeySaveFileViewController page;
-    page.setEncryption([] { return OLSyncKeyEncryptionResult{true, Halves}; });
+    page.setEncryption([] { return OLSyncKeyEncryptionResult{true, TestHalves}; });
     page.setChooser([](QWidget*) { return QString(); });
     QSignalSpy popped(&page, &OLBackupSyncKeySaveFileViewController::popRequested);
     page.viewWillAppear();
@@ -74,9 +68,9 @@ void TestSaveFilePage::failures_data() {
     QTest::addColumn<bool>("writable");
     QTest::addColumn<QString>("error");
     QTest::newRow("encryption failed") << false << QStringList() << true << QStringLiteral("Encryption failed.");
-    QTest::newRow("one string") << true << QStringList{Halves.first()} << true
+    QTest::newRow("one string") << true << QStringList{TestHalves.first()} << true
                                 << QStringLiteral("Unexpected number of QR codes.");
-    QTest::newRow("folder missing") << true << Halves << false << QStringLiteral("No such file or directory");
+    QTest::newRow("folder missing") << true << TestHalves << false << QStringLiteral("No such file or directory");
 }
 
 void TestSaveFilePage::failures() {

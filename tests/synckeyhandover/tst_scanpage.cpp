@@ -1,4 +1,5 @@
 #include "OLQRGenerator.h"
+#include "HandoverTestSupport.h"
 #include "OLQRScanViewController.h"
 #include "OLQRScanner.h"
 
@@ -11,10 +12,6 @@
 #include <QTest>
 
 namespace {
-template <typename T = QWidget>
-T* part(const QWidget& page, const char* name) {
-    return page.findChild<T*>(QLatin1String(name));
-}
 
 class FakeSource : public OLQRScanFrameSource {
 public:
