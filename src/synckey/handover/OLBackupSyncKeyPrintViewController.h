@@ -1,0 +1,57 @@
+#pragma once
+
+#include "OLOnBoardAnotherDeviceLandingViewController.h" // OLSyncKeyEncryptionResult
+
+#include <QDate>
+#include <QFutureWatcher>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace Ui {
+class OLBackupSyncKeyPrintViewController;
+}
+
+// The backup wizard's "Print Backup Code" page: encrypts the sync key once per page object, shows
+// the two codes and today's date, and prints them through the print dialog. Standalone: the
+// wizard hosts it through displayTitle() and viewWillAppear(), calls stopPrintingOperation() on
+// Back or when the window closes, and listens to didBackupSyncKey().
+class OLBackupSyncKeyPrintViewController : public QWidget {
+    Q_OBJECT
+public:
+    using Encryption = std::function<OLSyncKeyEncryptionResult()>;
+    // Asks and prints; true when the job was printed.
+    using Printing = std::function<bool(QWidget* parent, const QString& first, const QString& second, const QDate&)>;
+
+    explicit OLBackupSyncKeyPrintViewController(QWidget* parent = nullptr);
+    ~OLBackupSyncKeyPrintViewController() override;
+
+    void setEncryption(Encryption encryption) { m_encryption = std::move(encryption); }
+    void setPrinting(Printing printing) { m_printing = std::move(printing); }
+    // The application's printer: the backup's margins stay set on it for later jobs.
+    static bool printWithSharedPrinter(QWidget* parent, const QString& first, const QString& second, const QDate& date);
+
+    QString displayTitle() const { return tr("Print Backup Code"); }
+    void viewWillAppear() { printBackupCode(); }
+    void printBackupCode();
+    void stopPrintingOperation() { m_backButtonPressed = true; }
+
+signals:
+    void didBackupSyncKey();
+
+private:
+    void encryptionFinished();
+    void showCodesAndPrint();
+    void printError(const QString& message);
+    void printCanceled();
+    void showPrintingCanceledInterface();
+
+    std::unique_ptr<Ui::OLBackupSyncKeyPrintViewController> m_ui;
+    Encryption m_encryption;
+    Printing m_printing;
+    std::optional<OLSyncKeyEncryptionResult> m_encryptedInfo; // made once, kept whatever its outcome
+    QFutureWatcher<OLSyncKeyEncryptionResult> m_watcher;
+    bool m_backButtonPressed = false;
+};

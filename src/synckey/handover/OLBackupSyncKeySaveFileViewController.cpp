@@ -1,0 +1,104 @@
+#include "OLBackupSyncKeySaveFileViewController.h"
+
+#include "OLSyncKeyFile.h"
+#include "ui_OLBackupSyncKeySaveFileViewController.h"
+
+#include <QDir>
+#include <QFileDialog>
+#include <QLoggingCategory>
+#include <QTimer>
+#include <QtConcurrent/QtConcurrentRun>
+
+Q_LOGGING_CATEGORY(lcSyncKeySave, "keyloft.synckey.save")
+
+OLBackupSyncKeySaveFileViewController::OLBackupSyncKeySaveFileViewController(QWidget* parent)
+    : QWidget(parent), m_ui(std::make_unique<Ui::OLBackupSyncKeySaveFileViewController>()),
+      m_chooser(&OLBackupSyncKeySaveFileViewController::chooseWithDialog) {
+    m_ui->setupUi(this);
+    m_ui->errorLabel->setStyleSheet(QStringLiteral("color: #d0021b;"));
+    connect(m_ui->retryButton, &QPushButton::clicked, this, &OLBackupSyncKeySaveFileViewController::retrySaveFile);
+    connect(m_ui->doneButton, &QPushButton::clicked, this, &OLBackupSyncKeySaveFileViewController::didBackupSyncKey);
+    connect(&m_watcher, &QFutureWatcher<OLSyncKeyEncryptionResult>::finished, this,
+            &OLBackupSyncKeySaveFileViewController::encryptionFinished);
+    resetInterface();
+}
+
+OLBackupSyncKeySaveFileViewController::~OLBackupSyncKeySaveFileViewController() { m_watcher.waitForFinished(); }
+
+QString OLBackupSyncKeySaveFileViewController::chooseWithDialog(QWidget* parent) {
+    QFileDialog dialog(parent, tr("Save As File"),
+                       QDir::home().filePath(OLSyncKeyFile::ProposedName + QLatin1Char('.') + OLSyncKeyFile::Extension),
+                       OLSyncKeyFile::NameFilter);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setDefaultSuffix(OLSyncKeyFile::Extension);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return {};
+    return OLSyncKeyFile::pathWithExtension(dialog.selectedFiles().first());
+}
+
+void OLBackupSyncKeySaveFileViewController::resetInterface() {
+    m_ui->errorStackView->hide();
+    m_ui->saveCompleteStack->hide();
+    m_ui->doneButton->hide();
+    m_ui->progressTextField->show();
+    m_ui->progressBar->setRange(0, 0); // indeterminate
+    m_ui->progressBar->setValue(0);
+}
+
+void OLBackupSyncKeySaveFileViewController::retrySaveFile() {
+    resetInterface();
+    prepareAndExportSyncKey();
+}
+
+void OLBackupSyncKeySaveFileViewController::prepareAndExportSyncKey() {
+    if (!m_syncKeyURLString.isEmpty()) {
+        // Already encrypted by this page: the same content again, after the event that got here.
+        QTimer::singleShot(0, this, &OLBackupSyncKeySaveFileViewController::encryptionFinished);
+        return;
+    }
+    if (!m_encryption) {
+        showError(tr("Encryption failed."));
+        return;
+    }
+    m_watcher.setFuture(QtConcurrent::run(m_encryption));
+}
+
+void OLBackupSyncKeySaveFileViewController::showError(const QString& text) {
+    m_ui->progressTextField->hide();
+    m_ui->errorLabel->setText(text);
+    m_ui->errorStackView->show();
+    m_ui->retryButton->setFocus(Qt::OtherFocusReason);
+}
+
+void OLBackupSyncKeySaveFileViewController::encryptionFinished() {
+    m_ui->progressBar->setRange(0, 1);
+    m_ui->progressBar->setValue(1);
+    if (m_syncKeyURLString.isEmpty()) {
+        const OLSyncKeyEncryptionResult result = m_watcher.result();
+        if (!result.success) {
+            showError(tr("Encryption failed."));
+            return;
+        }
+        QString error;
+        m_syncKeyURLString = OLSyncKeyFile::contentForPayloadStrings(result.qrURLStrings, &error);
+        if (m_syncKeyURLString.isEmpty()) {
+            showError(error);
+            return;
+        }
+    }
+    const QString path = m_chooser(this);
+    if (path.isEmpty()) {
+        emit popRequested();
+        return;
+    }
+    m_ui->progressTextField->hide();
+    QString error;
+    if (!OLSyncKeyFile::write(path, m_syncKeyURLString, &error)) {
+        qCWarning(lcSyncKeySave).noquote() << QStringLiteral("Error when trying to write sync key: %1").arg(error);
+        showError(error);
+        return;
+    }
+    m_ui->saveCompleteStack->show();
+    m_ui->doneButton->show();
+    m_ui->doneButton->setFocus(Qt::OtherFocusReason);
+}

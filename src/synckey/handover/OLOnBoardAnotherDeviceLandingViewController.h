@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QFutureWatcher>
+#include <QStringList>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+
+namespace Ui {
+class OLOnBoardAnotherDeviceLandingViewController;
+}
+
+// What the sync key's encryption gives the pages that show it: success and the payload strings.
+struct OLSyncKeyEncryptionResult {
+    bool success = false;
+    QStringList qrURLStrings;
+};
+
+// The "Add a Device" page: encrypts the sync key off the main thread and shows the two payload
+// halves as QR codes for the other device's camera. Standalone: the wizard hosts it through
+// displayTitle() and viewWillAppear(); the encryption (MVSessionSyncKeyCryptInfo with the cached
+// master password, the sync key and the authorization id) is handed in as a function.
+class OLOnBoardAnotherDeviceLandingViewController : public QWidget {
+    Q_OBJECT
+public:
+    using Encryption = std::function<OLSyncKeyEncryptionResult()>;
+
+    explicit OLOnBoardAnotherDeviceLandingViewController(QWidget* parent = nullptr);
+    ~OLOnBoardAnotherDeviceLandingViewController() override;
+
+    // The encryption to run; none (or a missing key) means no codes and no error.
+    void setEncryption(Encryption encryption) { m_encryption = std::move(encryption); }
+
+    QString displayTitle() const { return tr("Scan these QR codes with Keyloft"); }
+    bool displayBackButton() const { return false; }
+    void viewWillAppear() { generateQrCodes(); }
+    void generateQrCodes();
+
+signals:
+    void codesShown();
+
+private:
+    void encryptionFinished();
+    void showError(const QString& text);
+
+    std::unique_ptr<Ui::OLOnBoardAnotherDeviceLandingViewController> m_ui;
+    Encryption m_encryption;
+    QFutureWatcher<OLSyncKeyEncryptionResult> m_watcher;
+};

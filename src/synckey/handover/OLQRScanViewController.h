@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+
+class OLQRScanFrameSource;
+class OLQRScanner;
+namespace Ui {
+class OLQRScanViewController;
+}
+
+// The "Scan Sync Key" page: the camera picture, a camera menu (with "Reload Camera List"), the
+// scanner's hints, and the complete payload handed on through capturedQRCode. Standalone: the
+// wizard hosts it through displayTitle(), viewDidAppear() and viewWillDisappear().
+class OLQRScanViewController : public QWidget {
+    Q_OBJECT
+public:
+    // Makes the frame source of a camera id; tests give their own.
+    using SourceFactory = std::function<OLQRScanFrameSource*(const QByteArray& cameraId)>;
+    using CameraList = std::function<QList<QPair<QByteArray, QString>>()>;
+
+    explicit OLQRScanViewController(QWidget* parent = nullptr);
+    ~OLQRScanViewController() override;
+
+    void setSourceFactory(SourceFactory factory) { m_factory = std::move(factory); }
+    void setCameraList(CameraList list) { m_cameraList = std::move(list); }
+
+    QString displayTitle() const { return tr("Scan Sync Key"); }
+    void viewDidAppear();
+    void viewWillDisappear();
+    void reloadAvailableCameras();
+    bool isReading() const;
+
+signals:
+    void capturedQRCode(const QString& payload);
+    // The camera could not be opened; the message is also on the page.
+    void cameraFailed(const QString& message);
+
+private:
+    void loadAvailableCameras();
+    void startReading();
+    void cameraChosen(int index);
+    void showCameraMessage(const QString& message);
+
+    std::unique_ptr<Ui::OLQRScanViewController> m_ui;
+    OLQRScanner* m_scanner = nullptr;
+    SourceFactory m_factory;
+    CameraList m_cameraList;
+    QList<QByteArray> m_cameraIds;
+    bool m_loading = false;
+};

@@ -1,0 +1,89 @@
+#include "OLQRGenerator.h"
+#include "OLSyncKeyPrintout.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QPdfDocument>
+#include <QPdfSelection>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+namespace {
+const QString FirstHalf = QStringLiteral(
+    "keyloft://q?v=1&s=QUJDREVGR0hJSktMTU5PUFFSU1RVVldYWVo0NTY3&c=c2VjcmV0LWhhbGYtb25lLWNpcGhlcnRleHQ");
+const QString SecondHalf = QStringLiteral("keyloft://r?t=dGFnLWFuZC1yZXN0LW9mLXRoZS1wYXlsb2Fk&n=1");
+} // namespace
+
+class TestPrintout : public QObject {
+    Q_OBJECT
+
+private slots:
+    void codesReadBackFromThePdf_data();
+    void codesReadBackFromThePdf();
+    void cancelledDialogPrintsNothing();
+};
+
+void TestPrintout::codesReadBackFromThePdf_data() {
+    QTest::addColumn<int>("resolution");
+    QTest::addColumn<QPageSize::PageSizeId>("pageSize");
+    QTest::newRow("A4, 300 dpi") << 300 << QPageSize::A4;
+    QTest::newRow("Letter, 150 dpi") << 150 << QPageSize::Letter;
+}
+
+void TestPrintout::codesReadBackFromThePdf() {
+    QFETCH(int, resolution);
+    QFETCH(QPageSize::PageSizeId, pageSize);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("backup.pdf"));
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(path);
+    printer.setResolution(resolution);
+    printer.setPageSize(QPageSize(pageSize));
+    const QDate date(2026, 12, 27);
+    QVERIFY(OLSyncKeyPrintout::print(&printer, FirstHalf, SecondHalf, date));
+
+    // The margins stay on the printer for its later jobs.
+    QCOMPARE(printer.pageLayout().margins(QPageLayout::Point), QMarginsF(20, 0, 20, 20));
+
+    QPdfDocument pdf;
+    QCOMPARE(pdf.load(path), QPdfDocument::Error::None);
+    QCOMPARE(pdf.pageCount(), 1);
+    const QSizeF points = pdf.pagePointSize(0);
+    const QImage page = pdf.render(0, (points * 150.0 / 72.0).toSize());
+    QVERIFY(!page.isNull());
+    QDir().mkpath(QStringLiteral(QT_TESTCASE_BUILDDIR "/../../artifacts"));
+    page.save(QStringLiteral(QT_TESTCASE_BUILDDIR "/../../artifacts/synckey-printout-%1.png").arg(QTest::currentDataTag()).replace(' ', '-'));
+    QStringList found = OLQRReader::readQRCodes(page);
+    found.sort();
+    QCOMPARE(found, (QStringList{FirstHalf, SecondHalf}));
+    const QString text = pdf.getAllText(0).text();
+    QVERIFY2(text.contains(OLSyncKeyPrintout::dateText(date)), qPrintable(text));
+    QVERIFY(text.contains(QStringLiteral("QR Code 1")));
+    QVERIFY(text.contains(QStringLiteral("QR Code 2")));
+}
+
+void TestPrintout::cancelledDialogPrintsNothing() {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("never.pdf"));
+    QPrinter printer;
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(path);
+    bool sawDialog = false;
+    QTimer::singleShot(0, [&sawDialog] {
+        if (auto* dialog = qobject_cast<QPrintDialog*>(QApplication::activeModalWidget())) {
+            sawDialog = true;
+            dialog->reject();
+        }
+    });
+    QVERIFY(!OLSyncKeyPrintout::printWithDialog(&printer, nullptr, FirstHalf, SecondHalf, QDate::currentDate()));
+    QVERIFY(sawDialog);
+    QVERIFY(!QFile::exists(path));
+    QCOMPARE(printer.pageLayout().margins(QPageLayout::Point), QMarginsF(20, 0, 20, 20));
+}
+
+QTEST_MAIN(TestPrintout)
+#include "tst_printout.moc"

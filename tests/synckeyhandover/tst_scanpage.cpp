@@ -1,0 +1,114 @@
+#include "OLQRGenerator.h"
+#include "HandoverTestSupport.h"
+#include "OLQRScanViewController.h"
+#include "OLQRScanner.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QLabel>
+#include <QPainter>
+#include <QPointer>
+#include <QSignalSpy>
+#include <QTest>
+
+namespace {
+
+class FakeSource : public OLQRScanFrameSource {
+public:
+    explicit FakeSource(QString failure = {}) : m_failure(std::move(failure)) {}
+    bool start(QString* message) override {
+        if (m_failure.isEmpty())
+            return true;
+        *message = m_failure;
+        return false;
+    }
+    void stop() override {}
+    void feed(const QImage& frame) { emit frameArrived(frame); }
+
+private:
+    QString m_failure;
+};
+
+QImage codePicture(const QString& text) {
+    QImage canvas(520, 400, QImage::Format_RGB32);
+    canvas.fill(QColor(190, 190, 190));
+    QPainter painter(&canvas);
+    painter.translate(260, 200);
+    painter.rotate(8);
+    painter.drawImage(QPointF(-150, -150), OLQRGenerator::createQRImageForString(text, QSize(300, 300)));
+    return canvas;
+}
+} // namespace
+
+class TestScanPage : public QObject {
+    Q_OBJECT
+
+private slots:
+    void scansBothHalves();
+    void noCamera();
+    void busyCamera();
+};
+
+void TestScanPage::scansBothHalves() {
+    OLQRScanViewController page;
+    QPointer<FakeSource> source;
+    QByteArray chosen;
+    page.setCameraList([] { return QList<QPair<QByteArray, QString>>{{"/dev/video0", QStringLiteral("Test Camera")}}; });
+    page.setSourceFactory([&](const QByteArray& id) {
+        chosen = id;
+        source = new FakeSource;
+        return source.data();
+    });
+    page.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&page));
+    QCOMPARE(page.displayTitle(), QStringLiteral("Scan Sync Key"));
+    page.viewDidAppear();
+    QVERIFY(page.isReading());
+    QCOMPARE(chosen, QByteArray("/dev/video0"));
+    auto* menu = part<QComboBox>(page, "availableCameraPopupButton");
+    QCOMPARE(menu->count(), 2);
+    QCOMPARE(menu->itemText(1), QStringLiteral("Reload Camera List"));
+    QVERIFY(!part(page, "noCamerasView")->isVisible());
+
+    QSignalSpy captured(&page, &OLQRScanViewController::capturedQRCode);
+    source->feed(codePicture(QStringLiteral("keyloft://q?a=1")));
+    QTRY_COMPARE(part<QLabel>(page, "qrHintLabel")->text(), QStringLiteral("QR Code 1 scanned, please scan QR Code 2"));
+    QDir().mkpath(QStringLiteral(QT_TESTCASE_BUILDDIR "/../../artifacts"));
+    page.grab().save(QStringLiteral(QT_TESTCASE_BUILDDIR "/../../artifacts/synckey-scan.png"));
+    QTest::qWait(250);
+    source->feed(codePicture(QStringLiteral("keyloft://r?b=2")));
+    QTRY_COMPARE(captured.count(), 1);
+    QCOMPARE(captured.at(0).at(0).toString(), QStringLiteral("//qr?a=1&b=2"));
+    QVERIFY(!page.isReading());
+}
+
+void TestScanPage::noCamera() {
+    OLQRScanViewController page;
+    int made = 0;
+    page.setCameraList([] { return QList<QPair<QByteArray, QString>>{}; });
+    page.setSourceFactory([&](const QByteArray&) {
+        ++made;
+        return new FakeSource;
+    });
+    page.show();
+    page.viewDidAppear();
+    QCOMPARE(made, 0);
+    QVERIFY(!page.isReading());
+    QVERIFY(part(page, "noCamerasView")->isVisible());
+    QCOMPARE(part<QLabel>(page, "noCamerasView")->text(), OLCameraFrameSource::noCameraMessage());
+}
+
+void TestScanPage::busyCamera() {
+    OLQRScanViewController page;
+    page.setCameraList([] { return QList<QPair<QByteArray, QString>>{{"/dev/video0", QStringLiteral("Busy")}}; });
+    page.setSourceFactory([](const QByteArray&) { return new FakeSource(OLCameraFrameSource::cameraUnavailableMessage()); });
+    QSignalSpy failed(&page, &OLQRScanViewController::cameraFailed);
+    page.show();
+    page.viewDidAppear();
+    QCOMPARE(failed.count(), 1);
+    QVERIFY(!page.isReading());
+    QCOMPARE(part<QLabel>(page, "noCamerasView")->text(), OLCameraFrameSource::cameraUnavailableMessage());
+}
+
+QTEST_MAIN(TestScanPage)
+#include "tst_scanpage.moc"
