@@ -16,6 +16,7 @@
 #include "MVSyncController.h"
 #include "MVSyncSheetController.h"
 #include "MainWindowToolbar.h"
+#include "NotificationCenter.h"
 #include "OLBackupFolder.h"
 #include "OLBackupSyncKeyWindowController.h"
 #include "OLCompactDatabaseWindowController.h"
@@ -26,6 +27,7 @@
 #include "OLEntryViewController.h"
 #include "OLHotKeyPanelController.h"
 #include "OLIntegrityCheckWindow.h"
+#include "OLLoginNotifications.h"
 #include "OLLoginViewController.h"
 #include "OLOnBoardAnotherDeviceWindowController.h"
 #include "OLOnBoardThisDeviceWindowController.h"
@@ -76,9 +78,30 @@ OLDocument::OLDocument(QObject* parent) : QObject(parent) {
         OLAuthorizationChallenge::authorizationChallengeFromWindow(window, prompt, std::move(completion));
     });
     OLAttachmentPrivateCopy::removeAll();
+
+    // After the unlock's prompts: when none was shown, the helper agent's getting-started window
+    // once (not in the store build).
+    NotificationCenter::defaultCenter().addObserver(
+        EWCPostLoginCompleteNotificationName, nullptr, this, [this](const Notification& notification) {
+            windowControllerPostLoginPromptsComplete(notification.userInfo.value(QStringLiteral("promptShown")).toBool());
+        });
+}
+
+void OLDocument::windowControllerPostLoginPromptsComplete(bool promptShown) {
+    if (promptShown)
+        return;
+    const ApplicationDelegate* app = ApplicationDelegate::shared();
+    if (app && app->buildVariant() == 2)
+        return;
+    UserDefaults& defaults = UserDefaults::standard();
+    if (!defaults.boolForKey(DisplayGettingStartedKey))
+        return;
+    defaults.setBool(DisplayGettingStartedKey, false);
+    showSidewickAgentSetup();
 }
 
 OLDocument::~OLDocument() {
+    NotificationCenter::defaultCenter().removeObserversFor(this);
     OLAttachmentExporter::setChallenge({});
     if (m_sealbaseManager) {
         if (m_sealbaseManager->delegate() == this)

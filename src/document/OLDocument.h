@@ -150,6 +150,9 @@ public:
     MVOGettingStartedWindowController* gettingStartedWindowController();
     // The helper agent's getting-started window, centred on the main window.
     void showSidewickAgentSetup();
+    // The main window's prompts after an unlock are over; `promptShown` when one was shown.
+    void windowControllerPostLoginPromptsComplete(bool promptShown);
+    static inline const QString DisplayGettingStartedKey = QStringLiteral("OLDisplayGettingStartedWindowOnLaunchKey");
     // The Rearview window, its list fetched again.
     void showRearviewWindow();
     OLReleaseNotesWindowController* releaseNotesWindowController();

@@ -11,6 +11,7 @@
 #include "EntrySortOrder.h"
 #include "CategoryListRows.h"
 #include "KeyloftPaths.h"
+#include "MVOGettingStartedWindowController.h"
 #include "MVSession.h"
 #include "NotificationCenter.h"
 #include "OLDocumentController.h"
@@ -139,6 +140,38 @@ private slots:
         QCOMPARE(f->document->typesSortOrder(), 1);
         defaults.removeObject(QStringLiteral("OLCustomizeLabelsSortKey"));
         defaults.removeObject(OLJournalSortPreferenceKey);
+    }
+
+    void gettingStartedWindowOnceAfterAnUnlockWithoutPrompts_data() {
+        QTest::addColumn<bool>("promptShown");
+        QTest::addColumn<unsigned>("variant");
+        QTest::addColumn<bool>("shown");
+        QTest::newRow("no prompt shown") << false << 1u << true;
+        QTest::newRow("a prompt was shown") << true << 1u << false;
+        QTest::newRow("store build") << false << 2u << false;
+    }
+
+    void gettingStartedWindowOnceAfterAnUnlockWithoutPrompts() {
+        QFETCH(bool, promptShown);
+        QFETCH(unsigned, variant);
+        QFETCH(bool, shown);
+        UserDefaults& defaults = UserDefaults::standard();
+        defaults.setBool(OLDocument::DisplayGettingStartedKey, true); // as registered: show once
+        unlock();
+        f->app.variant = variant;
+        const auto post = [&] {
+            NotificationCenter::defaultCenter().post(EWCPostLoginCompleteNotificationName, nullptr,
+                                                     {{QStringLiteral("promptShown"), promptShown}});
+        };
+        post();
+        QCOMPARE(f->document->gettingStartedWindowController()->isWindowVisible(), shown);
+        QCOMPARE(defaults.boolForKey(OLDocument::DisplayGettingStartedKey), !shown);
+        // Never twice.
+        f->document->gettingStartedWindowController()->close();
+        post();
+        QVERIFY(!f->document->gettingStartedWindowController()->isWindowVisible() || !shown);
+        f->app.variant = 1;
+        defaults.removeObject(OLDocument::DisplayGettingStartedKey);
     }
 
     void legacyRollbackDatabaseIsRemovedOnce() {
