@@ -147,6 +147,12 @@ void EditWindowController::drainData() {
 }
 
 void EditWindowController::lockWindow() {
+    // The magnified field and the entry's information go with the data they show.
+    m_quickLookWC.reset();
+    if (m_entryInfoPanel) {
+        m_entryInfoPanel->setEntry({});
+        m_entryInfoPanel->hide();
+    }
     content()->lockWindow();
     m_commands->clearEntriesToMove();
     showLoginView();

@@ -18,7 +18,8 @@
 
 namespace {
 
-std::unique_ptr<DataModelFixture> g_database;
+// Never destroyed at exit: the database layer's own statics may be gone by then.
+DataModelFixture* g_database = nullptr;
 int g_runs = 0;
 
 std::shared_ptr<ImportOperationBase> makeOperation(uint8_t kind, const QUrl& url) {
@@ -42,8 +43,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size == 0)
         return 0;
     // A fresh database now and then, so imported rows do not pile up.
-    if (!g_database || ++g_runs % 256 == 0)
-        g_database = std::make_unique<DataModelFixture>();
+    if (!g_database || ++g_runs % 256 == 0) {
+        delete g_database;
+        g_database = new DataModelFixture();
+    }
     const QString path = FuzzSupport::writeInput(QStringLiteral("input.csv"), data + 1, size - 1);
     const auto operation = makeOperation(data[0], QUrl::fromLocalFile(path));
     operation->main();

@@ -380,6 +380,17 @@ private slots:
         QVERIFY(panel->nameField()->text().isEmpty());
         controller.validateMenuItems();
         QVERIFY(!controller.menuAction(QStringLiteral("showEntryInfoWindow"))->isEnabled());
+
+        // The lock closes both: nothing of the database stays on screen behind the unlock form.
+        controller.selectEntry(bank);
+        editor->fieldsView()->selectRow(rowOf(QStringLiteral("PIN")));
+        controller.validateMenuItems();
+        controller.performMenuCommand(QStringLiteral("showQuickLook"));
+        QVERIFY(controller.quickLookWindowController());
+        QVERIFY(panel->isVisible());
+        controller.lockWindow();
+        QVERIFY(!controller.quickLookWindowController());
+        QTRY_VERIFY(!panel->isVisible());
     }
 };
 
