@@ -68,6 +68,8 @@ void OLImageViewController::showData() {
         m_ui->imageView->setStyleSheet(QStringLiteral("background: black;"));
         m_ui->imageView->setImage(image);
         content = image.size();
+        // The picture keeps its size; the row with Export… comes below it.
+        padding = QSize(0, m_ui->buttonRow->sizeHint().height() + m_ui->rootLayout->spacing());
     } else {
         m_ui->imageView->setImage(QImage());
         m_ui->imageView->hide();
