@@ -12,10 +12,115 @@ bool MVSessionClient::handleURL(const QUrl& url)
     return false;
 }
 
-void MVSessionClient::doesAccountExistForEmail(const QString&, std::function<void(const MVSessionClientResult&)> result)
+namespace {
+
+// Answers every request with "cannot be reached": the cloud service of a build without one.
+class UnreachableCloudService final : public MVCloudService {
+public:
+    void getAccessTokenAutomatingAuthorizationCodeFlowUsingCredentials(const KFSignInCredentials&,
+                                                                      ResultHandler result) override
+    {
+        fail(result);
+    }
+    void sendMagicLinkForEmail(const QString&, ResultHandler result) override { fail(result); }
+    void createUserAccountForKeyloftCloudUser(const MVKeyloftCloudUser&, ResultHandler result) override
+    {
+        fail(result);
+    }
+    void doesAccountExistForEmail(const QString&, ResultHandler result) override { fail(result); }
+    void requestProfile(ProfileHandler result) override
+    {
+        if (result)
+            result({}, MVSessionClient::serviceUnreachableError());
+    }
+    void discardAuthorizationWithCompletion(ErrorHandler completion) override
+    {
+        if (completion)
+            completion({});
+    }
+    void checkAuthorization(StatusHandler completion) override
+    {
+        if (completion)
+            completion(1, MVSessionClient::serviceUnreachableError());
+    }
+    void checkForNewChangesetsWithCompletion(ChangesetCheckHandler completion) override
+    {
+        if (completion)
+            completion({false, 0, MVSessionClient::serviceUnreachableError()});
+    }
+    bool isAuthorized() const override { return false; }
+
+private:
+    static void fail(const ResultHandler& result)
+    {
+        if (result)
+            result({false, MVSessionClient::serviceUnreachableError()});
+    }
+};
+
+} // namespace
+
+MVSessionClient::MVSessionClient() : m_service(std::make_shared<UnreachableCloudService>()) {}
+
+MVSessionClient::~MVSessionClient() = default;
+
+void MVSessionClient::setCloudService(std::shared_ptr<MVCloudService> service)
 {
-    if (result)
-        result({false, serviceUnreachableError()});
+    std::lock_guard lock(m_mutex);
+    m_service = service ? std::move(service) : std::make_shared<UnreachableCloudService>();
+}
+
+std::shared_ptr<MVCloudService> MVSessionClient::cloudService() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_service;
+}
+
+bool MVSessionClient::isAuthorized() const
+{
+    return cloudService()->isAuthorized();
+}
+
+void MVSessionClient::getAccessTokenAutomatingAuthorizationCodeFlowUsingCredentials(
+    const KFSignInCredentials& credentials, MVCloudService::ResultHandler result)
+{
+    cloudService()->getAccessTokenAutomatingAuthorizationCodeFlowUsingCredentials(credentials, std::move(result));
+}
+
+void MVSessionClient::sendMagicLinkForEmail(const QString& email, MVCloudService::ResultHandler result)
+{
+    cloudService()->sendMagicLinkForEmail(email, std::move(result));
+}
+
+void MVSessionClient::createUserAccountForKeyloftCloudUser(const MVKeyloftCloudUser& user,
+                                                           MVCloudService::ResultHandler result)
+{
+    cloudService()->createUserAccountForKeyloftCloudUser(user, std::move(result));
+}
+
+void MVSessionClient::doesAccountExistForEmail(const QString& email, MVCloudService::ResultHandler result)
+{
+    cloudService()->doesAccountExistForEmail(email, std::move(result));
+}
+
+void MVSessionClient::requestProfile(MVCloudService::ProfileHandler result)
+{
+    cloudService()->requestProfile(std::move(result));
+}
+
+void MVSessionClient::discardAuthorizationWithCompletion(MVCloudService::ErrorHandler completion)
+{
+    cloudService()->discardAuthorizationWithCompletion(std::move(completion));
+}
+
+void MVSessionClient::checkAuthorization(MVCloudService::StatusHandler completion)
+{
+    cloudService()->checkAuthorization(std::move(completion));
+}
+
+void MVSessionClient::checkForNewChangesetsWithCompletion(MVCloudService::ChangesetCheckHandler completion)
+{
+    cloudService()->checkForNewChangesetsWithCompletion(std::move(completion));
 }
 
 std::shared_ptr<MVSessionManager> MVSessionClient::sessionManager() const
