@@ -56,13 +56,6 @@ void OLDocument::cancelSync() {
     }
 }
 
-void OLDocument::unlinkCloudService() {
-    // Dropbox, Google Drive and the cloud account unlink through their own clients; the local
-    // folder and Desktop WiFi have nothing to unlink.
-    MVLogger::sharedLogger().addTextToLog(
-        QStringLiteral("Nothing to unlink for %1").arg(OLSyncRules::syncTypeName(storedSyncType())));
-}
-
 void OLDocument::selectSyncOperation(int tag) {
     const auto passThrough = [this, tag] {
         if (const int operation = OLSyncRules::operationForTag(tag))
@@ -241,6 +234,8 @@ void OLDocument::collectChangesetThenPerformSync() {
             self->m_syncController->setSealbaseManager(self->m_sealbaseManager);
             Error error;
             if (self->m_syncController->startSync(&error)) {
+                if (self->m_editWindowController)
+                    self->m_editWindowController->startedSync();
                 MVLogger::sharedLogger().addTextToLog(QStringLiteral("Sync controller started %1 with %2")
                                                           .arg(operationName(int(self->m_syncOperation)),
                                                                OLSyncRules::syncTypeName(storedSyncType())));
@@ -358,6 +353,8 @@ void OLDocument::respondToEndOfSync(int operation, const Error& error) {
         endSheetController(m_syncSheetController.get());
     restartAutolockIfEnabled();
     MVSession::sharedSession().endSession();
+    if (m_editWindowController)
+        m_editWindowController->finishedSync();
     if (m_syncController && m_syncController->pulledChanges())
         NotificationCenter::defaultCenter().post(QStringLiteral("OLDatabaseMutatedOutsideOfModelNotification"));
 }

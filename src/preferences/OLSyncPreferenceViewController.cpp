@@ -199,6 +199,18 @@ void OLSyncPreferenceViewController::updateLocalFolderTo(const QString& path) {
         m_defaults.setValue(OLSyncLocalFolderBookmarkDataKey, data);
 }
 
+void OLSyncPreferenceViewController::cloudAccountLinked() {
+    m_cloudServiceLinked = true;
+    const QString type = m_defaults.stringForKey(OLSyncTypePreferenceKey);
+    QMetaObject::invokeMethod(this, [this, type] { updateSyncServiceStatus(type); }, Qt::QueuedConnection);
+}
+
+void OLSyncPreferenceViewController::cloudAccountUnlinked() {
+    m_cloudServiceLinked = false;
+    const QString type = m_defaults.stringForKey(OLSyncTypePreferenceKey);
+    QMetaObject::invokeMethod(this, [this, type] { updateSyncServiceStatus(type); }, Qt::QueuedConnection);
+}
+
 void OLSyncPreferenceViewController::requestAuthorizationWithUsername(const QString& user) {
     (void)user;
     if (isServiceKeyloftCloud()) {

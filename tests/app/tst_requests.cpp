@@ -427,8 +427,9 @@ private slots:
         QVERIFY(delegate.menuAction(QStringLiteral("setupSyncKey:"))->isEnabled());
         QVERIFY(delegate.menuAction(QStringLiteral("setupSyncKey:"))->toolTip() !=
                 QStringLiteral("This window comes in a later version of Keyloft."));
-        for (const char* selector :
-             {"addNewDevice:", "backupSyncKey:", "showSyncInfo:", "promptForKeyloftCloudUpgrade:"}) {
+        QVERIFY(delegate.menuAction(QStringLiteral("showSyncInfo:"))->toolTip() !=
+                QStringLiteral("This window comes in a later version of Keyloft."));
+        for (const char* selector : {"addNewDevice:", "backupSyncKey:", "promptForKeyloftCloudUpgrade:"}) {
             QAction* action = delegate.menuAction(QString::fromLatin1(selector));
             QVERIFY2(action && !action->isEnabled(), selector);
             QCOMPARE(action->toolTip(), QStringLiteral("This window comes in a later version of Keyloft."));
