@@ -2,6 +2,7 @@
 
 #include "KeyloftSyncState.h"
 #include "Logging.h"
+#include "MVStatisticsMessenger.h"
 #include "MVSyncController.h"
 #include "NotificationCenter.h"
 #include "OLSyncRules.h"
@@ -101,6 +102,7 @@ void OLSyncPreferenceViewController::viewWillAppear() {
     updateSelectedSyncTypeAndBindings(m_defaults.stringForKey(OLSyncTypePreferenceKey));
     updateSyncServiceStatus(m_selectedSyncType);
     setupLocalFolderPath();
+    MVStatisticsMessenger::sharedMessenger().postString(MVStatisticsMessenger::nameForStatisticsAction(13), 3);
 }
 
 void OLSyncPreferenceViewController::updateSelectedSyncTypeAndBindings(const QString& type) {

@@ -15,6 +15,7 @@
 #include "MVLogger.h"
 #include "MVSession.h"
 #include "MVSessionManager.h"
+#include "MVStatisticsMessenger.h"
 #include "MVSyncController.h"
 #include "MVSyncSheetController.h"
 #include "MainWindowToolbar.h"
@@ -495,6 +496,77 @@ private slots:
             OLSyncServiceUnlinker::setUnlinker(service, {});
     }
 
+    // The status button's popovers: a long-running notice for a few seconds, a due state
+    // message of the cloud once per configuration, a text kept while the window is not shown;
+    // and a halting error reported by the cloud status is alerted once.
+    void statusButtonPopoversAndCloudStatus() {
+        unlock();
+        chooseFolderInPane(folder->path());
+        EditWindowSync* sync = window()->sync();
+        QWidget* main = window()->window();
+        sync->presentPopoverOverKeyloftCloudButtonWithText(QStringLiteral("Kept for later"));
+        QVERIFY(!sync->keyloftCloudPopover());
+        QCOMPARE(sync->queuedPopoverText(), QStringLiteral("Kept for later"));
+        main->show();
+        QTRY_VERIFY(window()->syncStatusButton()->isVisible());
+        sync->presentQueuedPopover();
+        QVERIFY(sync->keyloftCloudPopover());
+        QVERIFY(sync->queuedPopoverText().isNull());
+        const auto popoverText = [sync] {
+            QFrame* popover = sync->keyloftCloudPopover();
+            return popover ? popover->findChild<QLabel*>(QStringLiteral("textLabel"))->text() : QString();
+        };
+        QCOMPARE(popoverText(), QStringLiteral("Kept for later"));
+
+        // A long-running notice replaces it and goes after its display time.
+        NotificationCenter::defaultCenter().post(MVSessionNotifyUserOfLongRunningSyncNotificationKey, nullptr,
+                                                 {{QStringLiteral("text"), QStringLiteral("This sync takes a while")}});
+        QTRY_COMPARE(popoverText(), QStringLiteral("This sync takes a while"));
+        QDir().mkpath(QStringLiteral(KEYLOFT_ARTIFACTS_DIR));
+        QVERIFY(sync->keyloftCloudPopover()->grab().save(QStringLiteral(KEYLOFT_ARTIFACTS_DIR "/sync-popover.png")));
+        QTRY_VERIFY_WITH_TIMEOUT(!sync->keyloftCloudPopover(), 8000);
+
+        // Without a sync key the cloud's state message is due: shown once, until the
+        // configuration changes; once nothing is due an open popover closes.
+        KeyloftSyncState& state = KeyloftSyncState::sharedState();
+        state.syncConfiguration().setHasSyncKey(false);
+        state.setCloudServiceState(3, QStringLiteral("Set up your sync key to sync"));
+        state.setKeyloftCloudStatus(KFSyncStatus::statusReady());
+        const auto postStatus = [] {
+            NotificationCenter::defaultCenter().post(MVKeyloftCloudStatusNotification);
+            QCoreApplication::processEvents();
+        };
+        postStatus();
+        QTRY_COMPARE(popoverText(), QStringLiteral("Set up your sync key to sync"));
+        sync->closePopover();
+        postStatus();
+        QTest::qWait(50);
+        QVERIFY(!sync->keyloftCloudPopover());
+        NotificationCenter::defaultCenter().post(MVSyncConfigurationChangeNotification);
+        QCoreApplication::processEvents();
+        postStatus();
+        QTRY_COMPARE(popoverText(), QStringLiteral("Set up your sync key to sync"));
+        state.syncConfiguration().setHasSyncKey(true);
+        postStatus();
+        QTRY_VERIFY(!sync->keyloftCloudPopover());
+
+        // An error state whose error halts sync: alerted once.
+        const Error halting(QStringLiteral("KFErrorDomain"), 12, QStringLiteral("Auto sync stopped"),
+                            QStringLiteral("The server refused the changes."));
+        MVSession::sharedSession().setLastError(halting, true);
+        f->alerts.addAnswer(0);
+        for (int i = 0; i < 2; ++i) {
+            NotificationCenter::defaultCenter().post(MVKeyloftCloudStatusNotification, nullptr,
+                                                     {{MVKeyloftCloudStatusNotificationInfoKey, int(KFSyncStatus::Error)}});
+            QTest::qWait(50);
+        }
+        QCOMPARE(f->alerts.answeredTitles(), QStringList{QStringLiteral("Auto sync stopped")});
+        QVERIFY(state.syncConfiguration().haltingError());
+        MVSession::sharedSession().setLastError(Error());
+        state.setCloudServiceState(3, QString());
+        main->hide();
+    }
+
     // The unseen-changes text by how far a remote is behind (or ahead).
     void syncInformationRowStatus() {
         const QList<QPair<qint64, QString>> cases{{0, QStringLiteral("Up to date")},
@@ -553,6 +625,8 @@ private slots:
     }
 
     void changesTravelBetweenTwoHomesThroughTheChosenFolder() {
+        QStringList reported;
+        MVStatisticsMessenger::sharedMessenger().setSink([&](const QString& name, int) { reported << name; });
         unlock();
         chooseFolderInPane(folder->path());
         QCOMPARE(UserDefaults::standard().stringForKey(OLSyncTypePreferenceKey), QStringLiteral("OLSyncTypeLocalFolder"));
@@ -560,6 +634,9 @@ private slots:
         QVERIFY(f->alerts.answeredTitles().isEmpty());
         QVERIFY(QFileInfo::exists(folder->path() + QStringLiteral("/Keyloft/shards/keyloft-metadata.db")));
         QVERIFY(MVLogger::sharedLogger().getLogContents().contains(QStringLiteral("Started local sync folder Sync on")));
+        QCOMPARE(reported.filter(QRegularExpression(QStringLiteral("^action-1[4-7]$"))),
+                 (QStringList{QStringLiteral("action-14"), QStringLiteral("action-15")}));
+        MVStatisticsMessenger::sharedMessenger().setSink({});
 
         // Home B joins the folder, adds an entry and syncs.
         {
