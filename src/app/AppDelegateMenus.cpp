@@ -243,14 +243,14 @@ void AppDelegate::validateMenuItems() {
         if (it.key() == QLatin1String("presentAlertForHaltingError:") ||
             it.key() == QLatin1String("toggleKeyloftCloudAutoSync:")) {
             const MVSyncConfiguration& configuration = KeyloftSyncState::sharedState().syncConfiguration();
-            const int type = configuration.syncServiceType();
+            const int type = EditWindowController::configuredSyncServiceType();
             const OLSyncItemValidation item = it.key().startsWith(u'p')
                                                   ? OLSyncRules::haltingErrorItem(type, bool(configuration.haltingError()))
                                                   : OLSyncRules::autoSyncToggleItem(type, configuration.isEnabled());
             QAction* action = it.value();
             action->setText(item.title);
             action->setVisible(!item.hidden);
-            action->setEnabled(item.enabled);
+            action->setEnabled(item.enabled && !state.locked);
             continue;
         }
         const OLMenuItemValidation result = OLAppMenuValidation::validateMenuItem(it.key(), state);

@@ -142,6 +142,8 @@ public:
     // The sync status button in the status bar (made with the content).
     SyncStatusButton* syncStatusButton() const { return m_syncStatusButton; }
     void refreshSyncStatus();
+    // The service type, or -1 while none is configured (the cloud only as the default).
+    static int configuredSyncServiceType();
     // The status button is hidden while no sync service is configured.
     static bool keyloftCloudStatusHidden();
     // The reloads, sheets, notifications and popovers of sync.

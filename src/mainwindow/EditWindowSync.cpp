@@ -332,14 +332,17 @@ void EditWindowSync::toggleKeyloftCloudAutoSync() {
 
 // The main window's side of sync.
 
-bool EditWindowController::keyloftCloudStatusHidden() {
-    const int type = KeyloftSyncState::sharedState().syncConfiguration().syncServiceType();
-    if (SyncStatusButton::isHidden(type))
-        return true;
+int EditWindowController::configuredSyncServiceType() {
     // A fresh install carries the cloud only as the setting's default: no service is set up
     // until the user picks one or signs in to the cloud.
-    return !UserDefaults::standard().hasStoredValue(QStringLiteral("OLSyncTypePreferenceKey")) &&
-           !MVSession::sharedSession().sessionClient().isAuthorized();
+    if (!UserDefaults::standard().hasStoredValue(QStringLiteral("OLSyncTypePreferenceKey")) &&
+        !MVSession::sharedSession().sessionClient().isAuthorized())
+        return MVSyncConfiguration::NotConfigured;
+    return KeyloftSyncState::sharedState().syncConfiguration().syncServiceType();
+}
+
+bool EditWindowController::keyloftCloudStatusHidden() {
+    return SyncStatusButton::isHidden(configuredSyncServiceType());
 }
 
 bool EditWindowController::applyingLargeChangeset() const {

@@ -438,6 +438,40 @@ private slots:
         QVERIFY(delegate.menuAction(QStringLiteral("showReleaseNotesWindow:"))->isEnabled());
     }
 
+    // The cloud's items of the Sync menu: hidden while no service is configured (the cloud
+    // only as the default), shown for a chosen cloud, the error's item only with an error.
+    void cloudSyncMenuItemsFollowTheConfiguredService() {
+        AppDelegate& delegate = launch();
+        delegate.setLocked(false);
+        delegate.installMenuBar(delegate.editWindowController()->mainWindow());
+        UserDefaults& defaults = UserDefaults::standard();
+        MVSyncConfiguration& configuration = KeyloftSyncState::sharedState().syncConfiguration();
+        QAction* error = delegate.menuAction(QStringLiteral("presentAlertForHaltingError:"));
+        QAction* toggle = delegate.menuAction(QStringLiteral("toggleKeyloftCloudAutoSync:"));
+        QVERIFY(error && toggle);
+        defaults.removeObject(QStringLiteral("OLSyncTypePreferenceKey"));
+        configuration.setSyncServiceType(0);
+        delegate.validateMenuItems();
+        QVERIFY(!error->isVisible() && !toggle->isVisible());
+
+        defaults.setString(QStringLiteral("OLSyncTypePreferenceKey"), QStringLiteral("OLSyncTypeMorvane"));
+        configuration.setSyncServiceType(0);
+        configuration.setHaltingError(Error(QStringLiteral("KFErrorDomain"), 3, QStringLiteral("Stopped")));
+        delegate.validateMenuItems();
+        QVERIFY(error->isVisible() && error->isEnabled());
+        QVERIFY(toggle->isVisible() && toggle->isEnabled());
+        const bool pushing = configuration.isEnabled();
+        toggle->trigger();
+        QCOMPARE(defaults.boolForKey(QStringLiteral("MVBackgroundSyncShouldPushKey")), !pushing);
+
+        configuration.setHaltingError(Error());
+        delegate.validateMenuItems();
+        QVERIFY(!error->isVisible());
+        defaults.removeObject(QStringLiteral("OLSyncTypePreferenceKey"));
+        defaults.removeObject(QStringLiteral("MVBackgroundSyncShouldPushKey"));
+        configuration.setSyncServiceType(-1);
+    }
+
     // Usage statistics.
 
     void optedInReportSurvivesQuitAndGoesOutAfterTheNextLaunch() {
