@@ -427,14 +427,49 @@ private slots:
         QVERIFY(delegate.menuAction(QStringLiteral("setupSyncKey:"))->isEnabled());
         QVERIFY(delegate.menuAction(QStringLiteral("setupSyncKey:"))->toolTip() !=
                 QStringLiteral("This window comes in a later version of Keyloft."));
-        for (const char* selector :
-             {"addNewDevice:", "backupSyncKey:", "showSyncInfo:", "promptForKeyloftCloudUpgrade:"}) {
+        QVERIFY(delegate.menuAction(QStringLiteral("showSyncInfo:"))->toolTip() !=
+                QStringLiteral("This window comes in a later version of Keyloft."));
+        for (const char* selector : {"addNewDevice:", "backupSyncKey:", "promptForKeyloftCloudUpgrade:"}) {
             QAction* action = delegate.menuAction(QString::fromLatin1(selector));
             QVERIFY2(action && !action->isEnabled(), selector);
             QCOMPARE(action->toolTip(), QStringLiteral("This window comes in a later version of Keyloft."));
         }
         QVERIFY(delegate.menuAction(QStringLiteral("showAboutPanel:"))->isEnabled());
         QVERIFY(delegate.menuAction(QStringLiteral("showReleaseNotesWindow:"))->isEnabled());
+    }
+
+    // The cloud's items of the Sync menu: hidden while no service is configured (the cloud
+    // only as the default), shown for a chosen cloud, the error's item only with an error.
+    void cloudSyncMenuItemsFollowTheConfiguredService() {
+        AppDelegate& delegate = launch();
+        delegate.setLocked(false);
+        delegate.installMenuBar(delegate.editWindowController()->mainWindow());
+        UserDefaults& defaults = UserDefaults::standard();
+        MVSyncConfiguration& configuration = KeyloftSyncState::sharedState().syncConfiguration();
+        QAction* error = delegate.menuAction(QStringLiteral("presentAlertForHaltingError:"));
+        QAction* toggle = delegate.menuAction(QStringLiteral("toggleKeyloftCloudAutoSync:"));
+        QVERIFY(error && toggle);
+        defaults.removeObject(QStringLiteral("OLSyncTypePreferenceKey"));
+        configuration.setSyncServiceType(0);
+        delegate.validateMenuItems();
+        QVERIFY(!error->isVisible() && !toggle->isVisible());
+
+        defaults.setString(QStringLiteral("OLSyncTypePreferenceKey"), QStringLiteral("OLSyncTypeMorvane"));
+        configuration.setSyncServiceType(0);
+        configuration.setHaltingError(Error(QStringLiteral("KFErrorDomain"), 3, QStringLiteral("Stopped")));
+        delegate.validateMenuItems();
+        QVERIFY(error->isVisible() && error->isEnabled());
+        QVERIFY(toggle->isVisible() && toggle->isEnabled());
+        const bool pushing = configuration.isEnabled();
+        toggle->trigger();
+        QCOMPARE(defaults.boolForKey(QStringLiteral("MVBackgroundSyncShouldPushKey")), !pushing);
+
+        configuration.setHaltingError(Error());
+        delegate.validateMenuItems();
+        QVERIFY(!error->isVisible());
+        defaults.removeObject(QStringLiteral("OLSyncTypePreferenceKey"));
+        defaults.removeObject(QStringLiteral("MVBackgroundSyncShouldPushKey"));
+        configuration.setSyncServiceType(-1);
     }
 
     // Usage statistics.
