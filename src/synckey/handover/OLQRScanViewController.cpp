@@ -6,7 +6,8 @@
 #include <QPixmap>
 
 OLQRScanViewController::OLQRScanViewController(QWidget* parent)
-    : QWidget(parent), m_ui(std::make_unique<Ui::OLQRScanViewController>()), m_scanner(new OLQRScanner(this)),
+    : OLNavigationContentViewController(parent), m_ui(std::make_unique<Ui::OLQRScanViewController>()),
+      m_scanner(new OLQRScanner(this)),
       m_factory([](const QByteArray& id) { return new OLCameraFrameSource(id); }),
       m_cameraList(&OLCameraFrameSource::availableCameras) {
     m_ui->setupUi(this);
@@ -23,6 +24,7 @@ OLQRScanViewController::OLQRScanViewController(QWidget* parent)
         emit cameraFailed(message);
     });
     connect(m_ui->availableCameraPopupButton, &QComboBox::activated, this, &OLQRScanViewController::cameraChosen);
+    setFocusProxy(m_ui->availableCameraPopupButton);
 }
 
 OLQRScanViewController::~OLQRScanViewController() = default;
@@ -95,3 +97,8 @@ void OLQRScanViewController::viewDidAppear() {
 }
 
 void OLQRScanViewController::viewWillDisappear() { m_scanner->cleanupCaptureSession(); }
+
+void OLQRScanViewController::hideEvent(QHideEvent* event) {
+    m_scanner->cleanupCaptureSession();
+    OLNavigationContentViewController::hideEvent(event);
+}
