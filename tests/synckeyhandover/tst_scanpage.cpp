@@ -6,39 +6,10 @@
 #include <QComboBox>
 #include <QDir>
 #include <QLabel>
-#include <QPainter>
 #include <QPointer>
 #include <QSignalSpy>
 #include <QTest>
 
-namespace {
-
-class FakeSource : public OLQRScanFrameSource {
-public:
-    explicit FakeSource(QString failure = {}) : m_failure(std::move(failure)) {}
-    bool start(QString* message) override {
-        if (m_failure.isEmpty())
-            return true;
-        *message = m_failure;
-        return false;
-    }
-    void stop() override {}
-    void feed(const QImage& frame) { emit frameArrived(frame); }
-
-private:
-    QString m_failure;
-};
-
-QImage codePicture(const QString& text) {
-    QImage canvas(520, 400, QImage::Format_RGB32);
-    canvas.fill(QColor(190, 190, 190));
-    QPainter painter(&canvas);
-    painter.translate(260, 200);
-    painter.rotate(8);
-    painter.drawImage(QPointF(-150, -150), OLQRGenerator::createQRImageForString(text, QSize(300, 300)));
-    return canvas;
-}
-} // namespace
 
 class TestScanPage : public QObject {
     Q_OBJECT
