@@ -15,6 +15,7 @@
 #include "OLSyncKeyImportFileViewController.h"
 #include "SyncHome.h"
 #include "UserDefaults.h"
+#include "WizardTestSupport.h"
 
 #include "ui_OLOnBoardThisDeviceLandingViewController.h"
 #include "ui_OLQRScanPasswordViewController.h"
@@ -54,17 +55,6 @@ public:
     void completedOnBoardingThisDeviceAndSyncAfter(bool syncAfter) override { calls.append(syncAfter); }
 };
 
-template <typename T>
-T* topPage(QWidget* window) {
-    OLNavigationCoordinatorViewController* c = OLNavigationCoordinatorViewController::contentViewController(window);
-    return c ? qobject_cast<T*>(c->topViewController()) : nullptr;
-}
-
-void saveShot(QWidget* window, const QString& name) {
-    QTest::qWait(OLNavigationCoordinatorViewController::TransitionMilliseconds + 100); // transitions ended
-    QDir().mkpath(QStringLiteral(KEYLOFT_ARTIFACTS));
-    window->grab().save(QStringLiteral(KEYLOFT_ARTIFACTS "/%1.png").arg(name));
-}
 } // namespace
 
 class TestSyncKeyWizard : public QObject {

@@ -5,8 +5,10 @@
 
 #include <QImage>
 #include <QLatin1String>
+#include <QLineEdit>
 #include <QPainter>
 #include <QStringList>
+#include <QTest>
 #include <QWidget>
 
 // A page's control by its object name in the page's .ui file.
@@ -48,4 +50,13 @@ inline QImage pictureOf(const QImage& code, qreal angle = 8) {
 
 inline QImage codePicture(const QString& text) {
     return pictureOf(OLQRGenerator::createQRImageForString(text, QSize(300, 300)));
+}
+
+// Types a word into a field and leaves it with Tab, as a user would.
+inline void typeWord(QLineEdit* field, const QString& word) {
+    field->setFocus(Qt::TabFocusReason);
+    field->selectAll();
+    QTest::keyClick(field, Qt::Key_Backspace);
+    QTest::keyClicks(field, word);
+    QTest::keyClick(field, Qt::Key_Tab);
 }

@@ -21,6 +21,7 @@
 #include "OLSyncKeyPrintout.h"
 #include "SyncHome.h"
 #include "UserDefaults.h"
+#include "WizardTestSupport.h"
 
 #include "ui_OLSyncKeyImportFileViewController.h"
 
@@ -35,30 +36,10 @@
 
 namespace {
 
-template <typename T>
-T* topPage(QWidget* window) {
-    OLNavigationCoordinatorViewController* c = OLNavigationCoordinatorViewController::contentViewController(window);
-    return c ? qobject_cast<T*>(c->topViewController()) : nullptr;
-}
-
-void saveShot(QWidget* window, const QString& name) {
-    QTest::qWait(OLNavigationCoordinatorViewController::TransitionMilliseconds + 100); // transitions ended
-    QDir().mkpath(QStringLiteral(KEYLOFT_ARTIFACTS));
-    window->grab().save(QStringLiteral(KEYLOFT_ARTIFACTS "/%1.png").arg(name));
-}
-
 // Frames further apart than the scanner's 0.2 s, so that each one is analysed.
 void feedFrame(FakeSource* source, const QImage& frame) {
     QTest::qWait(250);
     source->feed(frame);
-}
-
-void typeWord(QLineEdit* field, const QString& word) {
-    field->setFocus(Qt::TabFocusReason);
-    field->selectAll();
-    QTest::keyClick(field, Qt::Key_Backspace);
-    QTest::keyClicks(field, word);
-    QTest::keyClick(field, Qt::Key_Tab);
 }
 
 } // namespace
