@@ -1,5 +1,6 @@
 #include "AlertAnswerer.h"
 #include "HandoverTestSupport.h"
+#include "KeyboardWalk.h"
 #include "MVSessionSyncKeyCryptInfo.h"
 #include "MVSessionSyncKeyHelper.h"
 #include "MVSessionSyncKeyRescueWords.h"
@@ -114,6 +115,7 @@ private slots:
     void printoutHeldToTheCamera();
     void keyFileThenTheHomesSync();
     void noCameraIsSaidAtOnce();
+    void wizardWindowsAreWalkedByKeyboard();
     void cleanupTestCase();
 };
 
@@ -352,6 +354,36 @@ void TestHandoverEndToEnd::noCameraIsSaidAtOnce() {
     QVERIFY(message);
     QTRY_VERIFY(message->isVisible());
     QCOMPARE(message->text(), OLCameraFrameSource::noCameraMessage());
+}
+
+// Every control of the Add a Device and backup windows, Back and Help included, is reached by Tab
+// and shows its focus.
+void TestHandoverEndToEnd::wizardWindowsAreWalkedByKeyboard() {
+    useHome(*m_giver);
+    OLOnBoardAnotherDeviceWindowController add;
+    add.showWindow();
+    add.window()->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(add.window()));
+    auto* first = add.window()->findChild<QLabel*>(QStringLiteral("firstQrCodeImageView"));
+    QTRY_VERIFY(!first->pixmap().isNull());
+    KeyboardWalk::verifyTabChain(add.window(), add.window()->findChild<QAbstractButton*>(QStringLiteral("doneButton")));
+    add.close();
+
+    OLBackupSyncKeyWindowController backup;
+    backup.showWindow();
+    backup.window()->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(backup.window()));
+    auto* landing = topPage<OLBackupSyncKeyLandingViewController>(backup.window());
+    QVERIFY(landing);
+    QTest::keyClick(backup.window(), Qt::Key_Tab); // the user's first Tab: focus is shown from now on
+    KeyboardWalk::verifyTabChain(backup.window(), landing->findChild<QAbstractButton*>(QStringLiteral("printButton")));
+    landing->printViewController()->setPrinting([](QWidget*, const QString&, const QString&, const QDate&) { return false; });
+    landing->printRescueCode();
+    auto* retry = landing->printViewController()->findChild<QAbstractButton*>(QStringLiteral("printRetryButton"));
+    QTRY_VERIFY(retry->isVisible());
+    QTRY_COMPARE(QApplication::focusWidget(), retry); // a cancelled print offers the retry first
+    KeyboardWalk::verifyTabChain(backup.window(), retry);
+    backup.close();
 }
 
 void TestHandoverEndToEnd::cleanupTestCase() {
