@@ -33,6 +33,18 @@ public:
     void stop() override {}
     void feed(const QImage& frame) { emit frameArrived(frame); }
 
+    QStringList formats() const override { return formatTitles; }
+    int activeFormat() const override { return active; }
+    bool setActiveFormat(int index) override {
+        if (!switchable)
+            return false;
+        active = index;
+        return true;
+    }
+    QStringList formatTitles; // none: a camera without a choice
+    int active = -1;
+    bool switchable = true;
+
 private:
     QString m_failure;
 };

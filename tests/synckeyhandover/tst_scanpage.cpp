@@ -18,6 +18,7 @@ private slots:
     void scansBothHalves();
     void noCamera();
     void busyCamera();
+    void formatsOfAPluggedInCamera();
 };
 
 void TestScanPage::scansBothHalves() {
@@ -79,6 +80,48 @@ void TestScanPage::busyCamera() {
     QCOMPARE(failed.count(), 1);
     QVERIFY(!page.isReading());
     QCOMPARE(part<QLabel>(page, "noCamerasView")->text(), OLCameraFrameSource::cameraUnavailableMessage());
+}
+
+// A camera that offers formats shows them with the active one chosen; choosing another switches
+// the running camera without starting it again, and a refused switch keeps the shown format. A
+// camera without a choice, chosen next, hides the format menu.
+void TestScanPage::formatsOfAPluggedInCamera() {
+    OLQRScanViewController page;
+    QList<QPointer<FakeSource>> made;
+    page.setCameraList([] {
+        return QList<QPair<QByteArray, QString>>{{"/dev/video2", QStringLiteral("USB Camera")}, {"/dev/video0", QStringLiteral("Built-in")}};
+    });
+    page.setSourceFactory([&](const QByteArray& id) {
+        auto* source = new FakeSource;
+        if (id == "/dev/video2") {
+            source->formatTitles = {QStringLiteral("YUYV, 640x480"), QStringLiteral("Jpeg, 1280x720")};
+            source->active = 1;
+        }
+        made << source;
+        return source;
+    });
+    page.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&page));
+    page.viewDidAppear();
+    auto* formats = part<QComboBox>(page, "availableFormatsPopupButton");
+    QVERIFY(part(page, "formatsView")->isVisible());
+    QCOMPARE(formats->count(), 2);
+    QCOMPARE(formats->currentText(), QStringLiteral("Jpeg, 1280x720"));
+
+    formats->setCurrentIndex(0);
+    emit formats->activated(0);
+    QCOMPARE(made.last()->active, 0);
+    QCOMPARE(made.size(), 1); // capture went on with the same camera
+    made.last()->switchable = false;
+    formats->setCurrentIndex(1);
+    emit formats->activated(1);
+    QCOMPARE(formats->currentIndex(), 0);
+
+    auto* cameras = part<QComboBox>(page, "availableCameraPopupButton");
+    cameras->setCurrentIndex(1);
+    emit cameras->activated(1);
+    QCOMPARE(made.size(), 2);
+    QVERIFY(!part(page, "formatsView")->isVisible());
 }
 
 QTEST_MAIN(TestScanPage)

@@ -2,6 +2,8 @@
 
 #include "OLNavigationContentViewController.h"
 
+#include <QPointer>
+
 #include <functional>
 #include <memory>
 
@@ -31,6 +33,8 @@ public:
     void viewDidAppear() override;
     void viewWillDisappear() override;
     void reloadAvailableCameras();
+    // Another picture format for the running camera (capture goes on).
+    void changeFormat(int index);
     bool isReading() const;
 
 protected:
@@ -44,12 +48,14 @@ signals:
 
 private:
     void loadAvailableCameras();
+    void loadAvailableFormats();
     void startReading();
     void cameraChosen(int index);
     void showCameraMessage(const QString& message);
 
     std::unique_ptr<Ui::OLQRScanViewController> m_ui;
     OLQRScanner* m_scanner = nullptr;
+    QPointer<OLQRScanFrameSource> m_source; // the running camera, owned by the scanner
     SourceFactory m_factory;
     CameraList m_cameraList;
     QList<QByteArray> m_cameraIds;
