@@ -510,8 +510,12 @@ private slots:
                 backup->window()->close();
                 QVERIFY(backup->navCoordinator()->navigationStack().isEmpty());
             } else {
+                QStringList posted;
+                MVStatisticsMessenger::sharedMessenger().setSink([&](const QString& name, int) { posted << name; });
                 landing->notNow();
                 QVERIFY(!backup->isWindowVisible());
+                QCOMPARE(posted, QStringList{MVStatisticsMessenger::nameForStatisticsAction(104)});
+                MVStatisticsMessenger::sharedMessenger().setSink({});
             }
         }
         QVERIFY(OLBackupSyncKeyReminder::reminderDate(UserDefaults::standard()).isValid());

@@ -4,6 +4,7 @@
 #include "MVSessionSyncKeyCryptInfo.h"
 #include "MVSessionSyncKeyHelper.h"
 #include "MVSessionSyncKeyRescueWords.h"
+#include "MVStatisticsMessenger.h"
 #include "OLBackupSyncKeyLandingViewController.h"
 #include "OLBackupSyncKeyPrintViewController.h"
 #include "OLBackupSyncKeyReminder.h"
@@ -146,6 +147,8 @@ void TestHandoverEndToEnd::giverShowsPrintsAndSavesTheKey() {
     QVERIFY(!add.isWindowVisible());
 
     OLBackupSyncKeyReminder::setupReminder();
+    QStringList posted;
+    MVStatisticsMessenger::sharedMessenger().setSink([&](const QString& name, int) { posted << name; });
     OLBackupSyncKeyWindowController backup;
     backup.showWindow();
     auto* landing = topPage<OLBackupSyncKeyLandingViewController>(backup.window());
@@ -163,6 +166,7 @@ void TestHandoverEndToEnd::giverShowsPrintsAndSavesTheKey() {
     }
     words->done();
     QVERIFY(!backup.isWindowVisible());
+    QCOMPARE(posted, QStringList{MVStatisticsMessenger::nameForStatisticsAction(103)});
     QVERIFY(!OLBackupSyncKeyReminder::reminderDate(UserDefaults::standard()).isValid());
 
     m_pdf = m_dir.filePath(QStringLiteral("backup.pdf"));
@@ -183,6 +187,7 @@ void TestHandoverEndToEnd::giverShowsPrintsAndSavesTheKey() {
     QVERIFY(QFileInfo(m_pdf).size() > 0);
     done->click();
     QVERIFY(!backup.isWindowVisible());
+    QCOMPARE(posted.last(), MVStatisticsMessenger::nameForStatisticsAction(102));
 
     m_file = m_dir.filePath(QStringLiteral("Keyloft.synckey"));
     backup.showWindow();
@@ -198,6 +203,8 @@ void TestHandoverEndToEnd::giverShowsPrintsAndSavesTheKey() {
     QCOMPARE(saved.permissions() & (QFile::ReadGroup | QFile::ReadOther), QFile::Permissions());
     done->click();
     QVERIFY(!backup.isWindowVisible());
+    QCOMPARE(posted.size(), 2); // saving posts nothing
+    MVStatisticsMessenger::sharedMessenger().setSink({});
 }
 
 // The two codes, second first, seen turned by the camera: "QR Code 2 scanned", then the key.
