@@ -43,8 +43,7 @@ const QString CommunityForumAddress = QStringLiteral("https://keyloft.example.or
 const QString SupportAddressKey = QStringLiteral("OLSupportEmailURLKey");
 constexpr int SchemaVersion = 31;
 // Commands whose windows have no content yet.
-const QStringList WindowsNotBuiltYet{QStringLiteral("addNewDevice:"),
-                                     QStringLiteral("backupSyncKey:"),
+const QStringList WindowsNotBuiltYet{
                                      // The cloud account window (sign-in, create account).
                                      QStringLiteral("showKeyloftCloudSignInWindow:"),
                                      QStringLiteral("promptForKeyloftCloudUpgrade:")};
