@@ -2,13 +2,14 @@
 
 #include <QCoreApplication>
 #include <QHash>
+#include <QLocale>
 #include <QSet>
 
 #include <algorithm>
 
 namespace {
-QString tr(const char* text, int n = -1) {
-    return QCoreApplication::translate("OLAutoCompleteTextView", text, nullptr, n);
+QString tr(const char* text) {
+    return QCoreApplication::translate("OLAutoCompleteTextView", text);
 }
 
 MVCompletionResult line(int type, const QString& value, bool pwned = false) {
@@ -171,9 +172,10 @@ QStringList OLAutoCompleteRows::weaknessWarnings(const QString& password) {
 }
 
 MVCompletionResult OLAutoCompleteRows::breachedRow(qint64 count) {
-    return line(MVCompletionResult::Leaks,
-                tr("Found in data breaches %n time(s): change this password", int(qMin<qint64>(count, INT_MAX))),
-                true);
+    const QString text = count == 1 ? tr("Seen once in a data breach: change this password")
+                                    : tr("Seen %1 times in data breaches: change this password")
+                                          .arg(QLocale().toString(count));
+    return line(MVCompletionResult::Leaks, text, true);
 }
 
 MVCompletionResult OLAutoCompleteRows::notBreachedRow() {

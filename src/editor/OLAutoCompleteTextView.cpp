@@ -9,14 +9,16 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QTimer>
+#include <QUndoStack>
 
 namespace {
 const QString PwnedDetectionKey = QStringLiteral("OLPreferenceEnablePwnedDetection");
 } // namespace
 
 OLAutoCompleteTextView::OLAutoCompleteTextView(QLineEdit* editor, DMFieldPtr field,
-                                               MVAutoCompleteSuggestionLoader* loader, QObject* parent)
-    : QObject(parent), m_editor(editor), m_field(std::move(field)), m_loader(loader),
+                                               MVAutoCompleteSuggestionLoader* loader, QUndoStack* undoStack,
+                                               QObject* parent)
+    : QObject(parent), m_editor(editor), m_field(std::move(field)), m_loader(loader), m_undoStack(undoStack),
       m_pwnedWarningsTimer(new QTimer(this)), m_pwnedLoadingTimer(new QTimer(this)) {
     m_pwnedWarningsTimer->setSingleShot(true);
     m_pwnedWarningsTimer->setInterval(PwnedWarningsDelayMs);
@@ -190,6 +192,62 @@ void OLAutoCompleteTextView::closeWindow() {
     m_window = nullptr;
 }
 
+void OLAutoCompleteTextView::textReplacedByUndo(const QString& text) {
+    m_suggestionSuffix.clear();
+    m_editor->setText(text);
+    if (m_field)
+        m_field->setValue(text);
+    // As after a deletion: the list follows the text, or closes.
+    m_initialTypedText = text;
+    m_typing = true;
+    if (m_field && m_field->isPassword() && !text.isEmpty()) {
+        triggerAutoCompleteWithPwnedTimerForText(text);
+    } else {
+        invalidateTimers();
+        ++m_generation;
+        if (m_window)
+            m_window->hide();
+    }
+}
+
+void OLAutoCompleteTextView::undo() {
+    if (m_editor && m_undoText) {
+        m_redoText = m_editor->text();
+        const QString text = *m_undoText;
+        m_undoText.reset();
+        textReplacedByUndo(text);
+    } else if (m_undoStack && m_undoStack->canUndo()) {
+        m_undoStack->undo();
+    } else {
+        QApplication::beep();
+    }
+}
+
+void OLAutoCompleteTextView::redo() {
+    if (m_editor && m_redoText) {
+        m_undoText = m_editor->text();
+        const QString text = *m_redoText;
+        m_redoText.reset();
+        textReplacedByUndo(text);
+    } else if (m_undoStack && m_undoStack->canRedo()) {
+        m_undoStack->redo();
+    } else {
+        QApplication::beep();
+    }
+}
+
+QString OLAutoCompleteTextView::undoTitle() const {
+    if (m_undoText)
+        return tr("Undo Typing");
+    return m_undoStack && m_undoStack->canUndo() ? tr("Undo %1").arg(m_undoStack->undoText()) : QString();
+}
+
+QString OLAutoCompleteTextView::redoTitle() const {
+    if (m_redoText)
+        return tr("Redo Typing");
+    return m_undoStack && m_undoStack->canRedo() ? tr("Redo %1").arg(m_undoStack->redoText()) : QString();
+}
+
 void OLAutoCompleteTextView::endEditing() {
     // A suggestion shown but not kept goes; what was typed stays.
     if (!m_suggestionSuffix.isEmpty())
@@ -197,6 +255,8 @@ void OLAutoCompleteTextView::endEditing() {
     m_initialTypedText.clear();
     m_typing = false;
     m_suggestionSuffix.clear();
+    m_undoText.reset();
+    m_redoText.reset();
     ++m_generation;
     invalidateTimers();
     closeWindow();
@@ -220,9 +280,33 @@ bool OLAutoCompleteTextView::eventFilter(QObject* watched, QEvent* event) {
             break;
         endEditing();
         break;
+    case QEvent::ShortcutOverride: {
+        // Undo and Redo stay here rather than going to a menu command.
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->matches(QKeySequence::Undo) || key->matches(QKeySequence::Redo)) {
+            event->accept();
+            return true;
+        }
+        break;
+    }
     case QEvent::KeyPress: {
         auto* key = static_cast<QKeyEvent*>(event);
         const bool windowShown = m_window && m_window->isVisible();
+        if (key->matches(QKeySequence::Undo)) {
+            undo();
+            return true;
+        }
+        if (key->matches(QKeySequence::Redo)) {
+            redo();
+            return true;
+        }
+        // The text before the first keystroke of the edit, for Undo.
+        if (!m_undoText && !key->text().isEmpty() && key->text().at(0).isPrint()) {
+            QString before = m_editor->text();
+            if (!m_suggestionSuffix.isEmpty() && before.endsWith(m_suggestionSuffix))
+                before.chop(m_suggestionSuffix.size());
+            m_undoText = before;
+        }
         switch (key->key()) {
         case Qt::Key_Tab:
         case Qt::Key_Return:

@@ -292,7 +292,7 @@ void OLEntryViewController::configureCells(int row) {
     }
     value->setObjectName(identifier);
     if (QLineEdit* text = value->editableField()) {
-        auto* completion = new OLAutoCompleteTextView(text, field, m_suggestionLoader, value);
+        auto* completion = new OLAutoCompleteTextView(text, field, m_suggestionLoader, m_undoStack, value);
         connect(completion, &OLAutoCompleteTextView::suggestionAccepted, this, [this] { m_fieldsView->setFocus(); });
     }
     watchCell(label);

@@ -258,8 +258,11 @@ void OLEntryViewController::reviewPasswordAt(int index) {
 // The entry's icon.
 
 void OLEntryViewController::showEntryIcon() {
-    const QString image = m_entry ? OLIconImage::imageNameForEntry(m_entry->image()) : QString();
-    m_iconButton->setIcon(image.isEmpty() ? QIcon() : QIcon(OLIconImage::imageNamed(image, 32)));
+    // Without an icon of its own the entry shows the tile drawn for its name.
+    QString image = m_entry ? OLIconImage::imageNameForEntry(m_entry->image()) : QString();
+    if (image.isEmpty() && m_entry)
+        image = m_entry->name();
+    m_iconButton->setIcon(m_entry ? QIcon(OLIconImage::imageNamed(image, 32)) : QIcon());
     m_iconButton->setEnabled(m_entry && m_editing);
 }
 

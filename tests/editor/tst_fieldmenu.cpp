@@ -17,6 +17,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
+#include <QDir>
 #include <QLineEdit>
 #include <QMenu>
 #include <QTest>
@@ -42,13 +43,17 @@ QStringList offered(const QMenu* menu) {
 
 // Right-clicks `target` and answers with what the menu that opened offers; `choose` (a title)
 // is then triggered.
-QStringList rightClick(QWidget* target, const QString& choose = {}) {
+QStringList rightClick(QWidget* target, const QString& choose = {}, const QString& artifact = {}) {
     QStringList items;
-    QTimer::singleShot(0, target, [&items, choose] {
+    QTimer::singleShot(0, target, [&items, choose, artifact] {
         auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
         if (!menu)
             return;
         items = offered(menu);
+        if (!artifact.isEmpty()) {
+            QDir().mkpath(QStringLiteral(KEYLOFT_ARTIFACTS_DIR));
+            menu->grab().save(QStringLiteral(KEYLOFT_ARTIFACTS_DIR "/") + artifact);
+        }
         QAction* chosen = nullptr;
         for (QAction* action : menu->actions())
             if (!choose.isEmpty() && action->text() == choose)
@@ -128,7 +133,8 @@ void TestFieldMenu::contextMenu() {
     bank.editor.fieldsView()->selectRow(row == 0 ? 4 : 0);
     QWidget* target = clickTarget(bank.editor, row, column);
     QVERIFY(target);
-    QCOMPARE(rightClick(target), items);
+    QCOMPARE(rightClick(target, {}, QStringLiteral("fields-menu-%1.png").arg(QTest::currentDataTag()).replace(u' ', u'-')),
+             items);
     if (editing)
         bank.editor.stopEditing();
 }

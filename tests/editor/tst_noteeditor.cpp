@@ -12,6 +12,7 @@
 #include "URLOpener.h"
 #include "UserDefaults.h"
 
+#include <QDir>
 #include <QLineEdit>
 #include <QRegularExpression>
 #include <QSignalSpy>
@@ -254,6 +255,8 @@ void TestNoteEditor::linksOnlyWhileReading() {
     editor.setEntry(note);
     const QList<QUrl> expected{QUrl("https://router.example/admin"), QUrl("mailto:ann@example.com")};
     QCOMPARE(editor.detectedLinks(), expected);
+    QDir().mkpath(QStringLiteral(KEYLOFT_ARTIFACTS_DIR));
+    editor.grab().save(QStringLiteral(KEYLOFT_ARTIFACTS_DIR "/note-links.png"));
     // Marking links changes neither the note nor the editing state.
     QVERIFY(!editor.editingHasTakenPlace());
     QVERIFY(!editor.clickEditing());
@@ -310,6 +313,8 @@ void TestNoteEditor::findBar() {
         seen << selected();
     }
     QCOMPARE(seen, (QStringList{"0+4", "28+4", "0+4", "28+4", "0+4"}));
+    QDir().mkpath(QStringLiteral(KEYLOFT_ARTIFACTS_DIR));
+    editor.grab().save(QStringLiteral(KEYLOFT_ARTIFACTS_DIR "/note-find-bar.png"));
 
     // One match: shown, shown again from the top, nothing, and over again.
     editor.searchInNoteField()->setText(QStringLiteral("front"));

@@ -16,8 +16,10 @@
 #include "UserDefaults.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QLocale>
 #include <QStandardPaths>
 #include <QTest>
 
@@ -37,6 +39,11 @@ QStringList texts(const MVCompletionResults& rows) {
     for (const MVCompletionResult& row : rows)
         out << row.value;
     return out;
+}
+
+void saveArtifact(QWidget* widget, const QString& name) {
+    QDir().mkpath(QStringLiteral(KEYLOFT_ARTIFACTS_DIR));
+    widget->grab().save(QStringLiteral(KEYLOFT_ARTIFACTS_DIR "/") + name);
 }
 
 // An address on the loopback interface where nothing listens.
@@ -69,6 +76,7 @@ private slots:
     void typingCompletesFromOtherEntries();
     void helperAgentFieldOffersTemplates();
     void typingAPasswordReviewsIt();
+    void undoTypingOnce();
 
 private:
     std::unique_ptr<DataModelFixture> m_fixture;
@@ -246,7 +254,8 @@ void TestPasswordReview::promptShownUntilAnswered() {
 void TestPasswordReview::reviewInEditor_data() {
     QTest::addColumn<QString>("server");
     QTest::addColumn<QString>("breachLine");
-    QTest::newRow("breached") << "hit" << "Found in data breaches 17043 time(s): change this password";
+    QTest::newRow("breached") << "hit"
+                              << "Seen " + QLocale().toString(17043) + " times in data breaches: change this password";
     QTest::newRow("not breached") << "miss" << "Not found in any known data breach";
     QTest::newRow("offline") << "offline"
                              << "Could not check for breaches: the service cannot be reached. Check your connection.";
@@ -279,6 +288,7 @@ void TestPasswordReview::reviewInEditor() {
     QVERIFY(window && window->isVisible());
     QCOMPARE(window->shownTexts().mid(0, 3), (QStringList{"Password Review", "Loading...", "Password Warnings"}));
     QTRY_COMPARE(window->shownTexts().value(1), breachLine);
+    saveArtifact(window, QStringLiteral("password-review-%1.png").arg(server));
     // "hunter2" is short and common: its warnings stay under the breach line.
     QCOMPARE(window->shownTexts().value(2), QStringLiteral("Password Warnings"));
     QVERIFY(window->shownTexts().contains(QStringLiteral("Shorter than 8 characters")));
@@ -378,6 +388,8 @@ void TestPasswordReview::typingCompletesFromOtherEntries() {
     OLAutoCompleteWindowController* window = completionWindow(text);
     QVERIFY(window && window->isVisible());
     QCOMPARE(window->shownTexts(), (QStringList{"annabel", "anne"}));
+    saveArtifact(&shown.editor, QStringLiteral("completion-field.png"));
+    saveArtifact(window, QStringLiteral("completion-list.png"));
     // The first suggestion's rest follows the caret, selected.
     QCOMPARE(text->text(), QStringLiteral("annabel"));
     QCOMPARE(text->selectedText(), QStringLiteral("nabel"));
@@ -425,7 +437,7 @@ void TestPasswordReview::helperAgentFieldOffersTemplates() {
 
 void TestPasswordReview::typingAPasswordReviewsIt() {
     LoopbackHttpServer service;
-    service.answer(200, HunterHash.mid(5) + ":5\r\n");
+    service.answer(200, HunterHash.mid(5) + ":1\r\n");
     UserDefaults::standard().setString(MVPwnedPasswordChecker::AddressKey, service.url({}));
     UserDefaults::standard().setBool(PwnedKey, true);
     const DMEntryPtr entry = makeBankEntry();
@@ -440,12 +452,38 @@ void TestPasswordReview::typingAPasswordReviewsIt() {
     QCOMPARE(window->shownTexts().mid(0, 3), (QStringList{"Password Review", "Typing...", "Password Warnings"}));
     QTRY_COMPARE(window->shownTexts().value(1), QStringLiteral("Loading..."));
     QTRY_COMPARE(window->shownTexts().value(1),
-                 QStringLiteral("Found in data breaches 5 time(s): change this password"));
+                 QStringLiteral("Seen once in a data breach: change this password"));
     QCOMPARE(service.requests().size(), 1);
     // Rows of the password list are read, not chosen; the arrows stay with the caret.
     QTest::keyClick(text, Qt::Key_Down);
     QCOMPARE(window->passwordWarningsTable()->selectedItems().size(), 0);
     QCOMPARE(entry->fields().at(1)->value(), QStringLiteral("hunter2"));
+}
+
+void TestPasswordReview::undoTypingOnce() {
+    const DMEntryPtr entry = makeBankEntry();
+    EditingEditor shown(entry);
+    QLineEdit* text = focusedValue(shown.editor, 0);
+    QVERIFY(text);
+    QTRY_VERIFY(text->hasFocus());
+    text->selectAll();
+    QTest::keyClicks(text, QStringLiteral("bob"));
+    const auto* completion = text->parent()->findChild<OLAutoCompleteTextView*>();
+    QVERIFY(completion);
+    QCOMPARE(completion->undoTitle(), QStringLiteral("Undo Typing"));
+    // Undo puts back the text from before the first keystroke, in the field as well.
+    QTest::keySequence(text, QKeySequence::Undo);
+    QCOMPARE(text->text(), QStringLiteral("ann"));
+    QCOMPARE(entry->fields().at(0)->value(), QStringLiteral("ann"));
+    QCOMPARE(completion->redoTitle(), QStringLiteral("Redo Typing"));
+    QTest::keySequence(text, QKeySequence::Redo);
+    QCOMPARE(text->text(), QStringLiteral("bob"));
+    QCOMPARE(entry->fields().at(0)->value(), QStringLiteral("bob"));
+    QTest::keySequence(text, QKeySequence::Undo);
+    // Once: nothing else to undo leaves the text as it is.
+    QVERIFY(completion->undoTitle().isEmpty());
+    QTest::keySequence(text, QKeySequence::Undo);
+    QCOMPARE(text->text(), QStringLiteral("ann"));
 }
 
 int main(int argc, char** argv) {
