@@ -331,14 +331,17 @@ void TestPasswordReview::fillTemplates() {
 }
 
 namespace {
-// The value cell's text field of a row, focused for typing.
-QLineEdit* focusedValue(OLEntryViewController& editor, int row) {
+// The value cell's text field of a row, focused with its text selected, ready for typing.
+QLineEdit* typingInto(OLEntryViewController& editor, int row) {
     OLFieldCellView* cell = editor.cellAt(row, OLFieldsTableView::ValueColumn);
     QLineEdit* text = cell ? cell->editableField() : nullptr;
     if (!text)
         return nullptr;
     editor.activateWindow();
     text->setFocus();
+    if (!QTest::qWaitFor([text] { return text->hasFocus(); }))
+        return nullptr;
+    text->selectAll();
     return text;
 }
 
@@ -374,10 +377,8 @@ void TestPasswordReview::typingCompletesFromOtherEntries() {
     }
     const DMEntryPtr entry = makeBankEntry();
     EditingEditor shown(entry);
-    QLineEdit* text = focusedValue(shown.editor, 0);
+    QLineEdit* text = typingInto(shown.editor, 0);
     QVERIFY(text);
-    QTRY_VERIFY(text->hasFocus());
-    text->selectAll();
     MVAutoCompleteSuggestionLoader* loader = shown.editor.suggestionLoader();
     const int before = loader->requestCount();
     // Two keys within the wait: one request, for both.
@@ -405,9 +406,8 @@ void TestPasswordReview::typingCompletesFromOtherEntries() {
     QTest::keyClick(text, Qt::Key_Tab);
     QCOMPARE(entry->fields().at(0)->value(), QStringLiteral("annabel"));
     // A masked field never offers what other fields hold.
-    QLineEdit* pin = focusedValue(shown.editor, 2);
+    QLineEdit* pin = typingInto(shown.editor, 2);
     QVERIFY(pin);
-    QTRY_VERIFY(pin->hasFocus());
     const int beforePin = loader->requestCount();
     QTest::keyClicks(pin, QStringLiteral("1"));
     QTest::qWait(OLAutoCompleteTextView::DebounceMs + 50);
@@ -420,7 +420,7 @@ void TestPasswordReview::helperAgentFieldOffersTemplates() {
     entry->save();
     EditingEditor shown(entry);
     const int row = int(entry->fields().size()) - 1;
-    QLineEdit* text = focusedValue(shown.editor, row);
+    QLineEdit* text = typingInto(shown.editor, row);
     QVERIFY(text);
     // Focus alone lists the nine templates, none chosen.
     QTRY_VERIFY(completionWindow(text) && completionWindow(text)->isVisible());
@@ -442,10 +442,8 @@ void TestPasswordReview::typingAPasswordReviewsIt() {
     UserDefaults::standard().setBool(PwnedKey, true);
     const DMEntryPtr entry = makeBankEntry();
     EditingEditor shown(entry);
-    QLineEdit* text = focusedValue(shown.editor, 1);
+    QLineEdit* text = typingInto(shown.editor, 1);
     QVERIFY(text);
-    QTRY_VERIFY(text->hasFocus());
-    text->selectAll();
     QTest::keyClicks(text, QStringLiteral("hunter2"));
     QTRY_VERIFY(completionWindow(text) && completionWindow(text)->isVisible());
     OLAutoCompleteWindowController* window = completionWindow(text);
@@ -463,10 +461,8 @@ void TestPasswordReview::typingAPasswordReviewsIt() {
 void TestPasswordReview::undoTypingOnce() {
     const DMEntryPtr entry = makeBankEntry();
     EditingEditor shown(entry);
-    QLineEdit* text = focusedValue(shown.editor, 0);
+    QLineEdit* text = typingInto(shown.editor, 0);
     QVERIFY(text);
-    QTRY_VERIFY(text->hasFocus());
-    text->selectAll();
     QTest::keyClicks(text, QStringLiteral("bob"));
     const auto* completion = text->parent()->findChild<OLAutoCompleteTextView*>();
     QVERIFY(completion);
