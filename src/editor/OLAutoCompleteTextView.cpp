@@ -29,10 +29,12 @@ OLAutoCompleteTextView::OLAutoCompleteTextView(QLineEdit* editor, DMFieldPtr fie
         if (!breachCheckOn() || !m_field)
             return;
         const quint64 generation = m_generation;
+        // The answer may come after the cell (and this object with it) has gone.
+        const QPointer<OLAutoCompleteTextView> self(this);
         m_loader->setShowPwnedWarnings(true);
-        m_loader->loadPasswordRows(m_initialTypedText, [this, generation](const MVCompletionResults& rows) {
-            if (generation == m_generation && m_editor)
-                display(OLAutoCompleteRows::Password, rows, true);
+        m_loader->loadPasswordRows(m_initialTypedText, [self, generation](const MVCompletionResults& rows) {
+            if (self && generation == self->m_generation && self->m_editor)
+                self->display(OLAutoCompleteRows::Password, rows, true);
         });
         m_loader->setShowPwnedWarnings(false);
     });
@@ -94,10 +96,11 @@ void OLAutoCompleteTextView::triggerAutoCompleteForText(const QString& text) {
         const int type = m_field->isSWKAction() ? OLAutoCompleteRows::HelperAgentAction
                          : m_field->isPassword() ? OLAutoCompleteRows::Password
                                                  : OLAutoCompleteRows::Standard;
+        const QPointer<OLAutoCompleteTextView> self(this);
         m_loader->loadDataForCompleteType(type, *m_field, text,
-                                          [this, type, generation](const MVCompletionResults& rows) {
-                                              if (generation == m_generation && m_editor)
-                                                  display(type, rows, false);
+                                          [self, type, generation](const MVCompletionResults& rows) {
+                                              if (self && generation == self->m_generation && self->m_editor)
+                                                  self->display(type, rows, false);
                                           });
     });
 }

@@ -119,13 +119,14 @@ bool OLEntryViewController::eventFilter(QObject* watched, QEvent* event) {
     // A right click on a cell: the fields menu for its row. While a value is typed into, its
     // own edit items come first.
     const QPoint global = static_cast<QContextMenuEvent*>(event)->globalPos();
-    std::unique_ptr<QMenu> standard;
+    // The edit menu belongs to its text field, which a chosen item (Delete) may remove.
+    QPointer<QMenu> standard;
     if (m_editing) {
         if (auto* text = qobject_cast<QLineEdit*>(watched); text && !text->isReadOnly())
-            standard.reset(text->createStandardContextMenu());
+            standard = text->createStandardContextMenu();
         else if (auto* view = qobject_cast<QPlainTextEdit*>(watched ? watched->parent() : nullptr);
                  view && !view->isReadOnly())
-            standard.reset(view->createStandardContextMenu(view->viewport()->mapFromGlobal(global)));
+            standard = view->createStandardContextMenu(view->viewport()->mapFromGlobal(global));
     }
     m_menuRow = row;
     m_fieldsView->selectRow(row);
@@ -135,6 +136,7 @@ bool OLEntryViewController::eventFilter(QObject* watched, QEvent* event) {
         for (QAction* item : m_fieldsMenu->actions())
             standard->addAction(item);
         standard->exec(global);
+        delete standard.data();
     } else {
         m_fieldsMenu->exec(global);
     }

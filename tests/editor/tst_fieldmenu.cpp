@@ -155,12 +155,16 @@ void TestFieldMenu::contextMenuActsOnClickedRow() {
     QCOMPARE(bank.entry->fields().at(2)->type()->name(), QStringLiteral("Website"));
     bank.editor.undoStack()->undo();
     QCOMPARE(bank.entry->fields().at(2)->type()->name(), QStringLiteral("PIN"));
+    // Deleting through the edit menu of the very value that goes.
+    rightClick(clickTarget(bank.editor, 0, 1), QStringLiteral("Delete Username"));
+    QCOMPARE(bank.entry->fields().size(), 4);
+    QCOMPARE(bank.entry->fields().at(0)->type()->name(), QStringLiteral("Password"));
     bank.editor.stopEditing();
 
     // Outside editing, Show reveals the clicked field only.
-    rightClick(clickTarget(bank.editor, 1, 0), QStringLiteral("Show Password"));
-    QVERIFY(!bank.editor.isShownMasked(bank.entry->fields().at(1).data()));
-    QVERIFY(bank.editor.isShownMasked(bank.entry->fields().at(2).data()));
+    rightClick(clickTarget(bank.editor, 0, 0), QStringLiteral("Show Password"));
+    QVERIFY(!bank.editor.isShownMasked(bank.entry->fields().at(0).data()));
+    QVERIFY(bank.editor.isShownMasked(bank.entry->fields().at(1).data()));
 }
 
 void TestFieldMenu::doubleClick_data() {
