@@ -7,7 +7,10 @@
 #include "Logging.h"
 #include "MVTOTPProgressView.h"
 #include "NotificationCenter.h"
+#include "MVAutoCompleteSuggestionLoader.h"
 #include "OLAttachmentsTabView.h"
+#include "OLAutoCompleteTextView.h"
+#include "OLAutoCompleteWindowController.h"
 #include "OLCreateNewLabelPanel.h"
 #include "OLEditingViewControllerDelegate.h"
 #include "OLFieldCellRules.h"
@@ -19,6 +22,7 @@
 #include "OLFieldsTableModel.h"
 #include "OLFieldsTableView.h"
 #include "OLLabelColumnWidth.h"
+#include "OLQuickLookWindowController.h"
 #include "OLUndoValueCommand.h"
 
 #include <QAction>
@@ -83,6 +87,13 @@ void OLEntryViewController::buildView() {
     m_toggleFavoriteButton->setAutoRaise(true);
     m_toggleFavoriteButton->setText(QString(QChar(0x2605)));
     m_toggleFavoriteButton->setToolTip(tr("Favorite"));
+    m_iconButton = new QToolButton(this);
+    m_iconButton->setObjectName(QStringLiteral("iconButton"));
+    m_iconButton->setAutoRaise(true);
+    m_iconButton->setIconSize(QSize(32, 32));
+    m_iconButton->setToolTip(tr("Edit Icon"));
+    m_iconButton->setAccessibleName(tr("Entry Icon"));
+    connect(m_iconButton, &QToolButton::clicked, this, &OLEntryViewController::iconButtonPushed);
     m_tabViewSegmentedControl->addTab(tr("Fields"));
     m_tabViewSegmentedControl->addTab(tr("Attachments"));
 
@@ -113,6 +124,7 @@ void OLEntryViewController::buildView() {
     m_tabView->addWidget(attachmentsTab);
 
     auto* header = new QHBoxLayout;
+    header->addWidget(m_iconButton);
     header->addWidget(m_nameField, 1);
     header->addWidget(m_paperClip);
     header->addWidget(m_toggleFavoriteButton);
@@ -124,6 +136,8 @@ void OLEntryViewController::buildView() {
 
     m_fieldsView->setModel(m_fieldsModel);
     installFieldsCopyResponder();
+    buildFieldsMenu();
+    m_suggestionLoader = new MVAutoCompleteSuggestionLoader(this);
     m_fieldsModel->setRowMover([this]() { return m_editing; }, [this](int from, int to) { dragFieldAt(from, to); });
     m_fieldsView->setFont(preferredFont());
     m_fieldsView->setColumnWidth(OLFieldsTableView::LabelColumn, int(OLLabelColumnWidth::MinimumWidth));
@@ -178,6 +192,10 @@ void OLEntryViewController::setEntry(const DMEntryPtr& entry) {
         m_entry->loadAssociations();
     m_selectedField.reset();
     m_maskingOverrides.clear();
+    // What was shown of the former entry goes with it.
+    if (m_reviewWindow)
+        m_reviewWindow->close();
+    m_quickLook.reset();
     emit entryChanged(m_entry);
     if (m_entry)
         m_entry->setFieldDelegate(this);
@@ -193,6 +211,7 @@ void OLEntryViewController::showEntryHeader() {
     m_nameField->setText(m_entry ? m_entry->name() : QString());
     m_toggleFavoriteButton->setChecked(m_entry && m_entry->isFavorite());
     m_toggleFavoriteButton->setEnabled(bool(m_entry));
+    showEntryIcon();
     const DMCategoryPtr category = m_entry ? m_entry->category() : DMCategoryPtr();
     m_categoryLabel->setText(category ? category->name() : QString());
 }
@@ -272,6 +291,12 @@ void OLEntryViewController::configureCells(int row) {
         value = cell;
     }
     value->setObjectName(identifier);
+    if (QLineEdit* text = value->editableField()) {
+        auto* completion = new OLAutoCompleteTextView(text, field, m_suggestionLoader, m_undoStack, value);
+        connect(completion, &OLAutoCompleteTextView::suggestionAccepted, this, [this] { m_fieldsView->setFocus(); });
+    }
+    watchCell(label);
+    watchCell(value);
     for (QWidget* widget : {static_cast<QWidget*>(label), static_cast<QWidget*>(value)}) {
         widget->setFont(preferredFont());
         for (QWidget* part : widget->findChildren<QWidget*>())
@@ -445,6 +470,7 @@ void OLEntryViewController::setIsEditing(bool editing) {
     }
     m_editing = editing;
     emit isEditingChanged(editing);
+    showEntryIcon();
     if (editing)
         addMenuToAddControl();
     m_addFieldButton->setVisible(editing);
@@ -455,8 +481,10 @@ void OLEntryViewController::setIsEditing(bool editing) {
     m_nameField->style()->polish(m_nameField);
     for (int row = 0; row < m_fieldsModel->rowCount(); ++row)
         for (int column : {OLFieldsTableView::LabelColumn, OLFieldsTableView::ValueColumn})
-            if (OLFieldCellView* cell = cellAt(row, column))
+            if (OLFieldCellView* cell = cellAt(row, column)) {
                 cell->setIsEditing(editing);
+                watchCell(cell);
+            }
     if (editing) {
         if (m_fieldsView->selectionModel()->hasSelection()) {
             makeDefaultFirstResponderBasedOnSelectedTab();

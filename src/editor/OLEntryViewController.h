@@ -2,6 +2,7 @@
 
 #include "DMEntry.h"
 #include "DMEntryFieldValueDelegate.h"
+#include "IconSelectorViewController.h"
 #include "MVAttachmentImport.h"
 #include "MVStringDisplayFormatter.h"
 #include "OLAttachmentDelegate.h"
@@ -12,8 +13,11 @@
 
 #include <memory>
 
+class MVAutoCompleteSuggestionLoader;
 class MVBundledURLHandler;
 class MVEraseboard;
+class OLAutoCompleteWindowController;
+class OLQuickLookWindowController;
 class OLAttachmentWindowOpener;
 class OLAttachmentsTabView;
 class OLCreateNewLabelPanel;
@@ -33,6 +37,11 @@ class QVariantAnimation;
 // Random Password command uses the label of the next added field instead of the password label.
 inline const QString OLEntryEditorPreviousDMType = QStringLiteral("OLEntryEditorPreviousDMType");
 inline const QString AddRandomFieldUsesPreviousLabel = QStringLiteral("AddRandomFieldUsesPreviousLabel");
+// A double click on a field that opens nothing copies its value.
+inline const QString OLPreferenceCopyFieldsOnDoubleClickKey = QStringLiteral("OLPreferenceCopyFieldsOnDoubleClickKey");
+// The user answered the prompt that offers the breach check once.
+inline const QString MVPasswordReviewConfirmUsePromptKey = QStringLiteral("MVPasswordReviewConfirmUsePromptKey");
+inline const QString OLPasswordReviewHelpURLKey = QStringLiteral("OLPasswordReviewHelpURLKey");
 
 // Tab identifiers of the entry editor.
 inline const QString FieldsTabItemIdentifier = QStringLiteral("FieldsTabItem");
@@ -46,7 +55,8 @@ class OLEntryViewController : public OLEditingViewController,
                               public DMEntryFieldValueDelegate,
                               public OLAttachmentViewDelegate,
                               public OLAttachmentDelegate,
-                              public OLEntryViewAttachmentDragging {
+                              public OLEntryViewAttachmentDragging,
+                              public IconSelectorDelegate {
     Q_OBJECT
     Q_PROPERTY(bool isEditing READ isEditing NOTIFY isEditingChanged)
     Q_PROPERTY(bool showProtectedFields READ showProtectedFields WRITE setShowProtectedFields NOTIFY
@@ -149,6 +159,9 @@ public:
     bool copyField(int clickedRow = -1);
     // Opens a web address, composes an e-mail; phone numbers are not handed to the desktop.
     void launchField(int clickedRow = -1);
+    // A double click on a field row: edits the value while editing, else opens the field, else
+    // (when the setting asks for it) copies it.
+    void doubleClickedField(int row);
     // Shows or hides one field's value.
     void toggleMasking(int clickedRow = -1);
     void toggleAllMaskedFields();
@@ -162,9 +175,35 @@ public:
         QString title;
         QString image;
     };
-    // The state of the editor's menu items for `action` (toggleMasking, launchField,
-    // toggleAllMaskedFields); any other action is disabled.
+    // The state of the editor's menu items for `action` (the commands it carries out, such as
+    // toggleMasking, launchField, reviewPassword, insertRandomValue); any other action is disabled.
     MenuItemValidation validateMenuItem(const QString& action, int clickedRow = -1) const;
+    // Whether an entry toolbar item is enabled: never without an entry or while a large sync
+    // change set is applied; items for editing only or viewing only follow the editing state.
+    bool validateEntryToolbarItem(bool activeOnEditOnly, bool activeOnViewOnly) const;
+
+    // The fields table's context menu; its items act on the clicked row.
+    QMenu* fieldsMenu() const { return m_fieldsMenu; }
+    // Validates the context menu's items for the clicked row.
+    void validateFieldsMenu();
+
+    // Reviews the target field's password in a pop-up below it: its weakness warnings and,
+    // when the user allowed it, the breach check. Until the user answered once, a prompt first
+    // offers the breach check while it is off.
+    void reviewPassword(int clickedRow = -1);
+    // The pop-up of the last review, or null.
+    OLAutoCompleteWindowController* passwordReviewWindow() const { return m_reviewWindow; }
+    MVAutoCompleteSuggestionLoader* suggestionLoader() const { return m_suggestionLoader; }
+    // Shows the target field's value magnified.
+    void showQuickLook(int clickedRow = -1);
+    OLQuickLookWindowController* quickLookWindow() const { return m_quickLook.get(); }
+
+    // The entry's icon: the button opens the icon selector, whose choice is undoable as "Edit Icon".
+    QToolButton* iconButton() const { return m_iconButton; }
+    void iconButtonPushed();
+    IconSelectorViewController* iconSelector() const { return m_iconSelector; }
+    void selectedImageWithImageName(const QString& imageName) override;
+    void updateImageFileName(const QString& imageName);
     // Where copied values and opened addresses go (default: the shared services).
     void setEraseboard(MVEraseboard* eraseboard) { m_eraseboard = eraseboard; }
     void setURLHandler(MVBundledURLHandler* handler) { m_urlHandler = handler; }
@@ -216,6 +255,8 @@ signals:
 protected:
     void fixedWidthFontPreferenceChanged(bool useFixedWidth) override;
     void hideEvent(QHideEvent* event) override;
+    // Double clicks and context-menu requests on the field cells.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void buildView();
@@ -260,6 +301,11 @@ private:
     void configureCells(int row);
     void showEntryHeader();
     void typesDidChange();
+    void buildFieldsMenu();
+    // Double clicks and right clicks on every part of a field cell reach eventFilter().
+    void watchCell(QWidget* cell);
+    void reviewPasswordAt(int index);
+    void showEntryIcon();
 
     DMEntryPtr m_entry;
     bool m_editing = false;
@@ -303,6 +349,14 @@ private:
     CompressPrompt m_compressPrompt;
     OLAttachmentWindowOpener* m_attachmentWindows = nullptr;
     QVariantAnimation* m_labelColumnAnimation;
+    QToolButton* m_iconButton = nullptr;
+    IconSelectorViewController* m_iconSelector = nullptr;
+    QMenu* m_fieldsMenu = nullptr;
+    // The row the open context menu was asked for (-1: none).
+    int m_menuRow = -1;
+    MVAutoCompleteSuggestionLoader* m_suggestionLoader = nullptr;
+    OLAutoCompleteWindowController* m_reviewWindow = nullptr;
+    std::unique_ptr<OLQuickLookWindowController> m_quickLook;
 
     // Typing counts one change per selection of a row, across all editors.
     static bool s_textChangeMark;

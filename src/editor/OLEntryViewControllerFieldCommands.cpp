@@ -278,10 +278,6 @@ void OLEntryViewController::removeField(int clickedRow) {
     takeOutField(commandField(clickedRow, nullptr));
 }
 
-void OLEntryViewController::rightClickDeleteField(int clickedRow) {
-    removeField(clickedRow);
-}
-
 void OLEntryViewController::takeOutField(const DMFieldPtr& field) {
     if (!field || !m_entry)
         return;

@@ -4,6 +4,7 @@
 #include "Logging.h"
 #include "MVBundledURLHandler.h"
 #include "MVEraseboard.h"
+#include "OLAttachmentsTabView.h"
 #include "OLFieldCellRules.h"
 #include "OLFieldsTableModel.h"
 #include "OLFieldsTableView.h"
@@ -135,6 +136,42 @@ OLEntryViewController::MenuItemValidation OLEntryViewController::validateMenuIte
         // Only what the address handler opens: tel addresses are refused, so Dial Number stays off.
         result.enabled =
             !m_editing && target && !target->isBlank() && MVBundledURLHandler::isOpenableURL(urlForField(*target));
+        result.hidden = !result.enabled;
+    } else if (action == QLatin1String("showEntryInfoWindow")) {
+        result.enabled = bool(m_entry);
+    } else if (action == QLatin1String("addFieldOrAttachment")) {
+        result.title = addFieldOrAttachmentTitle();
+        result.enabled = m_editing;
+    } else if (action == QLatin1String("removeFieldOrAttachments")) {
+        result.title = removeFieldOrAttachmentsTitle();
+        result.enabled = canRemoveFieldOrAttachments();
+    } else if (action == QLatin1String("addRandomField") || action == QLatin1String("addFieldOfType") ||
+               action == QLatin1String("addNewLabel") || action == QLatin1String("attemptedToPasteOnAttachmentsTab")) {
+        result.enabled = true;
+    } else if (action == QLatin1String("insertRandomValue")) {
+        result.enabled = m_editing;
+        result.hidden = !m_editing;
+    } else if (action == QLatin1String("rightClickDeleteField")) {
+        if (target)
+            result.title = tr("Delete %1").arg(fieldLabelName(*target));
+        result.enabled = m_editing;
+        result.hidden = !m_editing;
+    } else if (action == QLatin1String("showQuickLook")) {
+        if (target)
+            result.title = tr("Magnify %1").arg(fieldLabelName(*target));
+        result.enabled = target && m_entry->type() != DMEntry::EntryTypeNote && !target->isNote() &&
+                         !target->value().isEmpty();
+    } else if (action == QLatin1String("reviewPassword")) {
+        result.enabled = target && !target->value().isEmpty() && target->isPassword();
+        result.hidden = !result.enabled;
+    } else if (action == QLatin1String("changeTypeByPopupButton")) {
+        result.enabled = m_editing;
+    } else if (action == QLatin1String("copyAttachments") || action == QLatin1String("showAttachments") ||
+               action == QLatin1String("exportAttachments")) {
+        result.enabled = !m_attachmentsTab->attachmentSet().isEmpty();
+        result.hidden = !result.enabled;
+    } else if (action == QLatin1String("removeAttachments")) {
+        result.enabled = m_editing && !m_attachmentsTab->attachmentSet().isEmpty();
         result.hidden = !result.enabled;
     }
     return result;

@@ -4,13 +4,21 @@
 
 #include <memory>
 
+class MVBundledURLHandler;
 class NoteTextView;
+class QLineEdit;
+class QToolButton;
 class Timer;
+
+// User default and notification (userInfo "value": the new setting) of link detection in notes.
+inline const QString NoteDataDetectionKey = QStringLiteral("OLPreferenceNoteDataDetectionKey");
 
 // The editor of notes (entries of type 1): the note's text in one text view, edited in
 // place. Typing changes the note field and names the entry after the text; while the user
 // types the note is saved every 5 seconds when it changed, keeping the sync session open;
-// every end of editing saves what changed and ends the session once.
+// every end of editing saves what changed and ends the session once. While only read, web and
+// e-mail addresses in the note are links (when the setting asks for it); a find bar searches
+// the note.
 class OLNoteViewController : public OLEditingViewController {
     Q_OBJECT
     Q_PROPERTY(bool clickEditing READ clickEditing NOTIFY clickEditingChanged)
@@ -40,6 +48,30 @@ public:
     // The repeating save while the text is typed into, or null.
     Timer* autosaveTimer() const { return m_autosaveTimer.get(); }
 
+    // Links: shown only outside editing, and only while the setting is on.
+    bool isDataDetectionEnabled() const { return m_dataDetectionEnabled; }
+    void setDataDetectionEnabled(bool on);
+    void detectData();
+    void turnOffDataDetection();
+    // The addresses marked as links now, in order.
+    QList<QUrl> detectedLinks() const;
+    // Opens a link through the desktop (default: the shared handler).
+    void setURLHandler(MVBundledURLHandler* handler) { m_urlHandler = handler; }
+    void openLink(const QString& href);
+
+    // The find bar.
+    QWidget* searchInNoteBox() const { return m_searchInNoteBox; }
+    QLineEdit* searchInNoteField() const { return m_searchInNoteField; }
+    void activateSearchInNoteField();
+    void dismissSearchInNoteField();
+    // Finds the next match of the find bar's text, ignoring case; after the last match the
+    // first is shown again, then nothing, then the search starts over.
+    void searchInNote();
+    bool foundResultInNoteSearch() const { return m_foundResultInNoteSearch; }
+    // A search of the main window matched this note: its text goes to the find bar, which
+    // shows the first match.
+    void showSearchHit(const QString& text);
+
 signals:
     void clickEditingChanged(bool on);
 
@@ -56,6 +88,9 @@ private:
     void applyControls();
     void setWritingDirection();
     void saveChanges(bool endSession, const std::function<void()>& completion);
+    void rescan();
+    void buildSearchInNoteBox();
+    bool selectMatch(int from);
 
     DMEntryPtr m_entry;
     NoteTextView* m_noteTextView;
@@ -64,4 +99,11 @@ private:
     bool m_editing = false;
     bool m_clickEditing = false;
     bool m_editingHasTakenPlace = false;
+    bool m_dataDetectionEnabled = false;
+    bool m_detectingData = false;
+    MVBundledURLHandler* m_urlHandler = nullptr;
+    QWidget* m_searchInNoteBox = nullptr;
+    QLineEdit* m_searchInNoteField = nullptr;
+    QString m_searchInNoteString;
+    bool m_foundResultInNoteSearch = false;
 };

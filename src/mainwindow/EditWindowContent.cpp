@@ -457,6 +457,11 @@ void EditWindowContent::showNoteView(const DMEntryPtr& entry) {
     editor->setEditingDelegate(this);
     recordTouchIfWanted(entry, false);
     m_detailPane->showNoteView();
+    // A search that matched inside the note shows its first match there.
+    const DMFieldPtr note = entry ? entry->noteField() : DMFieldPtr();
+    const QString searched = m_searchField ? m_searchField->text().trimmed() : QString();
+    if (note && !searched.isEmpty() && note->value().contains(searched, Qt::CaseInsensitive))
+        editor->showSearchHit(searched);
 }
 
 void EditWindowContent::stopEditingImage() {

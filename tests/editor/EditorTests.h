@@ -120,4 +120,23 @@ private slots:
     void showingAnotherNoteKeepsTypedText();
     void rightToLeftNoteAndPasswordSuggestion();
     void failedSaveIsKeptForTheNextSave();
+    void detectedLinks_data();
+    void detectedLinks();
+    void linksOnlyWhileReading();
+    void findBar();
+};
+
+// The fields table's context menu, double clicks, entry toolbar items and the entry's icon.
+class TestFieldMenu : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void contextMenu_data();
+    void contextMenu();
+    void contextMenuActsOnClickedRow();
+    void doubleClick_data();
+    void doubleClick();
+    void entryToolbarItems();
+    void iconThroughSelector();
 };

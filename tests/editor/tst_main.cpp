@@ -26,5 +26,9 @@ int main(int argc, char** argv) {
         TestNoteEditor t;
         failures += QTest::qExec(&t, argc, argv);
     }
+    {
+        TestFieldMenu t;
+        failures += QTest::qExec(&t, argc, argv);
+    }
     return failures;
 }

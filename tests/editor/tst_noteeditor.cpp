@@ -3,10 +3,17 @@
 #include "DataModelFixture.h"
 #include "EditorFixture.h"
 #include "FakeClock.h"
+#include "MVBundledURLHandler.h"
+#include "NoteDataDetector.h"
 #include "NoteTextView.h"
+#include "NotificationCenter.h"
 #include "OLNoteViewController.h"
 #include "Timer.h"
+#include "URLOpener.h"
+#include "UserDefaults.h"
 
+#include <QDir>
+#include <QLineEdit>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
@@ -209,4 +216,123 @@ void TestNoteEditor::failedSaveIsKeptForTheNextSave() {
     editor.stopEditing();
     QCOMPARE(owner.updates, 1);
     QCOMPARE(stored(note)->noteField()->value(), QStringLiteral("Keys spare"));
+}
+
+void TestNoteEditor::detectedLinks_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QStringList>("links");
+    QTest::newRow("web address ending a sentence")
+        << "See https://example.com/a?b=1." << QStringList{"https://example.com/a?b=1"};
+    QTest::newRow("www without a scheme") << "(www.example.org)" << QStringList{"http://www.example.org"};
+    QTest::newRow("bracket inside the address")
+        << "https://en.example.org/wiki/Foo_(bar), ok" << QStringList{"https://en.example.org/wiki/Foo_(bar)"};
+    QTest::newRow("mail address") << "write to ann.lee+box@mail.example.com now"
+                                  << QStringList{"mailto:ann.lee+box@mail.example.com"};
+    QTest::newRow("both, several lines") << "a@b.io\nhttp://x.example\n"
+                                         << QStringList{"mailto:a@b.io", "http://x.example"};
+    QTest::newRow("no addresses") << "pin 1234, door 4321, v1.2 file.txt" << QStringList{};
+    QTest::newRow("scheme alone") << "https:// and www." << QStringList{};
+}
+
+void TestNoteEditor::detectedLinks() {
+    QFETCH(QString, text);
+    QFETCH(QStringList, links);
+    QStringList found;
+    for (const NoteDataDetector::Match& match : NoteDataDetector::detect(text))
+        found << match.url.toString();
+    QCOMPARE(found, links);
+}
+
+void TestNoteEditor::linksOnlyWhileReading() {
+    UserDefaults::standard().setBool(NoteDataDetectionKey, true);
+    RecordingURLOpener opener;
+    MVBundledURLHandler handler(MVBundledURLHandler::defaultResourcePath(), &opener);
+    OLNoteViewController editor;
+    editor.setURLHandler(&handler);
+    editor.resize(400, 300);
+    editor.show();
+    const DMEntryPtr note = savedNote(QStringLiteral("Router\nhttps://router.example/admin\nann@example.com"));
+    editor.setEntry(note);
+    const QList<QUrl> expected{QUrl("https://router.example/admin"), QUrl("mailto:ann@example.com")};
+    QCOMPARE(editor.detectedLinks(), expected);
+    QDir().mkpath(QStringLiteral(KEYLOFT_ARTIFACTS_DIR));
+    editor.grab().save(QStringLiteral(KEYLOFT_ARTIFACTS_DIR "/note-links.png"));
+    // Marking links changes neither the note nor the editing state.
+    QVERIFY(!editor.editingHasTakenPlace());
+    QVERIFY(!editor.clickEditing());
+
+    // A click on a link opens it and starts no editing; Return on a link does the same.
+    NoteTextView* view = editor.noteTextView();
+    QTextCursor onLink(view->document());
+    onLink.setPosition(10);
+    const QPoint linkPoint = view->cursorRect(onLink).center() + QPoint(2, 0);
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, linkPoint);
+    QCOMPARE(opener.opened(), QList<QUrl>{expected.first()});
+    QVERIFY(!editor.isEditing());
+    onLink.setPosition(view->document()->characterCount() - 3);
+    view->setTextCursor(onLink);
+    QTest::keyClick(view, Qt::Key_Return);
+    QCOMPARE(opener.opened(), expected);
+
+    // Editing has no links; they come back when it ends.
+    editor.startEditing();
+    QVERIFY(editor.detectedLinks().isEmpty());
+    editor.stopEditing();
+    QCOMPARE(editor.detectedLinks(), expected);
+    QCOMPARE(stored(note)->noteField()->value(), note->noteField()->value());
+
+    // The setting's notification turns them off and on.
+    NotificationCenter::defaultCenter().post(NoteDataDetectionKey, nullptr, {{QStringLiteral("value"), false}});
+    QVERIFY(editor.detectedLinks().isEmpty());
+    NotificationCenter::defaultCenter().post(NoteDataDetectionKey, nullptr, {{QStringLiteral("value"), true}});
+    QCOMPARE(editor.detectedLinks(), expected);
+    UserDefaults::standard().removeObject(NoteDataDetectionKey);
+}
+
+void TestNoteEditor::findBar() {
+    OLNoteViewController editor;
+    editor.resize(400, 300);
+    editor.show();
+    editor.setEntry(savedNote(QStringLiteral("Door codes\nfront: 1234\nBack door: 9876")));
+    QVERIFY(!editor.searchInNoteBox()->isVisible());
+    editor.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&editor));
+    editor.noteTextView()->setFocus();
+    QTest::keySequence(editor.noteTextView(), QKeySequence::Find);
+    QVERIFY(editor.searchInNoteBox()->isVisible());
+    QTRY_VERIFY(editor.searchInNoteField()->hasFocus());
+    const auto selected = [&editor] {
+        const QTextCursor cursor = editor.noteTextView()->textCursor();
+        return QStringLiteral("%1+%2").arg(cursor.selectionStart()).arg(cursor.selectedText().size());
+    };
+    // Two matches, any case: the first, the second, the first again, nothing, then over again.
+    QTest::keyClicks(editor.searchInNoteField(), QStringLiteral("DOOR"));
+    QStringList seen;
+    for (int i = 0; i < 5; ++i) {
+        QTest::keyClick(editor.searchInNoteField(), Qt::Key_Return);
+        seen << selected();
+    }
+    QCOMPARE(seen, (QStringList{"0+4", "28+4", "0+4", "28+4", "0+4"}));
+    QDir().mkpath(QStringLiteral(KEYLOFT_ARTIFACTS_DIR));
+    editor.grab().save(QStringLiteral(KEYLOFT_ARTIFACTS_DIR "/note-find-bar.png"));
+
+    // One match: shown, shown again from the top, nothing, and over again.
+    editor.searchInNoteField()->setText(QStringLiteral("front"));
+    seen.clear();
+    for (int i = 0; i < 4; ++i) {
+        QTest::keyClick(editor.searchInNoteField(), Qt::Key_Return);
+        seen << selected();
+    }
+    QCOMPARE(seen, (QStringList{"11+5", "11+5", "0+0", "11+5"}));
+
+    // Escape closes the bar and gives the note the focus.
+    QTest::keyClick(editor.searchInNoteField(), Qt::Key_Escape);
+    QVERIFY(!editor.searchInNoteBox()->isVisible());
+
+    // A search hit from the main window shows the first match; another note empties the bar.
+    editor.showSearchHit(QStringLiteral("9876"));
+    QVERIFY(editor.searchInNoteBox()->isVisible());
+    QCOMPARE(selected(), QStringLiteral("34+4"));
+    editor.setEntry(savedNote(QStringLiteral("Other")));
+    QVERIFY(editor.searchInNoteField()->text().isEmpty());
 }

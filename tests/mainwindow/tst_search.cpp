@@ -1,4 +1,6 @@
 #include "CategoryListRows.h"
+#include "DMEntry.h"
+#include "DetailPane.h"
 #include "DMPreferences.h"
 #include "DMSql.h"
 #include "EditWindowContent.h"
@@ -6,6 +8,8 @@
 #include "MainWindowFixture.h"
 #include "MainWindowSearch.h"
 #include "MainWindowTests.h"
+#include "NoteTextView.h"
+#include "OLNoteViewController.h"
 #include "OLEntriesSearchResultsGroupRow.h"
 #include "OLTableView.h"
 #include "SearchRanking.h"
@@ -370,6 +374,23 @@ private slots:
         content->selectCategoryRow(WorkRow);
         QVERIFY(!content->isSearching());
         QCOMPARE(entryNames(content->entries()), (QStringList{"Bank", "Mail", "Zoo"}));
+    }
+
+    void hitInsideANoteOpensItsFind() {
+        fill();
+        const DMEntryPtr note = DMEntry::entryWithNote(QStringLiteral("Locker\ncombination 12-34-56"));
+        note->setCategory(work);
+        note->save();
+        content->reloadData();
+        content->selectCategoryRow(WorkRow);
+        type(QStringLiteral("COMBINATION"));
+        content->selectEntry(note);
+        OLNoteViewController* editor = content->detailPane()->noteEditor();
+        QVERIFY(editor->entry());
+        QCOMPARE(editor->entry()->key(), note->key());
+        QVERIFY(!editor->searchInNoteBox()->isHidden());
+        QCOMPARE(editor->searchInNoteField()->text(), QStringLiteral("COMBINATION"));
+        QCOMPARE(editor->noteTextView()->textCursor().selectedText(), QStringLiteral("combination"));
     }
 };
 
