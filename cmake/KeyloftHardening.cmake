@@ -1,5 +1,10 @@
 # Compiler warnings and hardening flags applied to every target of the tree.
 add_compile_options(-Wall -Wextra -fstack-protector-strong)
+# Warnings that point at real faults in class hierarchies and at casts that hide conversions.
+add_compile_options($<$<COMPILE_LANGUAGE:CXX>:-Woverloaded-virtual>
+                    $<$<COMPILE_LANGUAGE:CXX>:-Wsuggest-override>
+                    $<$<COMPILE_LANGUAGE:CXX>:-Wnon-virtual-dtor>
+                    $<$<COMPILE_LANGUAGE:CXX>:-Wold-style-cast>)
 if(KEYLOFT_WERROR)
     add_compile_options(-Werror)
 endif()

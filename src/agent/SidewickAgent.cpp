@@ -3,6 +3,7 @@
 #include "KeyloftPaths.h"
 #include "Logging.h"
 #include "OLHotKeyCombination.h"
+#include "OLPreferenceKeys.h"
 #include "SidewickProtocol.h"
 #include "UserDefaults.h"
 #include "X11Display.h"
@@ -19,7 +20,6 @@
 #include <QProcess>
 
 namespace {
-const QString HotKeyKey = QStringLiteral("OLSidewickAgentHotKeyPreferenceKey");
 }
 
 SidewickAgent::SidewickAgent(QObject* parent)
@@ -56,7 +56,7 @@ bool SidewickAgent::start(QString* error) {
     bus.connect(SidewickProtocol::keyloftServiceName(), SidewickProtocol::keyloftPath(),
                 SidewickProtocol::interfaceName(), SidewickProtocol::hotKeyChangedSignal(), this,
                 SLOT(hotKeyChanged(QDBusMessage)));
-    QVariantMap stored = UserDefaults::group().dictionaryForKey(HotKeyKey);
+    QVariantMap stored = UserDefaults::group().dictionaryForKey(OLSidewickAgentHotKeyPreferenceKey);
     if (!OLHotKeyCombination::fromPlist(stored).isValid())
         stored = OLHotKeyCombination::linuxDefault().plist();
     holdHotKey(stored);
@@ -94,7 +94,7 @@ void SidewickAgent::hotKeyChanged(const QDBusMessage& message) {
             return;
         }
     }
-    UserDefaults::group().setValue(HotKeyKey, combination);
+    UserDefaults::group().setValue(OLSidewickAgentHotKeyPreferenceKey, combination);
     holdHotKey(combination);
 }
 

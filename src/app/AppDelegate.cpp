@@ -1,6 +1,8 @@
 #include "AppDelegate.h"
 
 #include "AppPostLoginPromptHost.h"
+#include "CoreKeyloftConstants.h"
+#include "MVBioAuthConfiguration.h"
 #include "OLAboutViewController.h"
 
 #include "MVBundledURLHandler.h"
@@ -21,6 +23,7 @@
 #include "MVStatisticsMessenger.h"
 #include "NotificationCenter.h"
 #include "OLAppPreferencesDelegate.h"
+#include "OLAppStateKeys.h"
 #include "OLAutolockConfiguration.h"
 #include "OLDocument.h"
 #include "OLDocumentController.h"
@@ -30,6 +33,7 @@
 #include "OLImageExportOperation.h"
 #include "OLOnBoardThisDeviceWindowController.h"
 #include "OLOnePuxImportOperation.h"
+#include "OLPreferenceKeys.h"
 #include "OLUpdater.h"
 #include "OwnerOnlyFiles.h"
 #include "PreferenceController.h"
@@ -51,11 +55,8 @@ static void initAppResources() {
 }
 
 namespace {
-const QString OpenURLNotification = QStringLiteral("MVApplicationOpenURLNotification");
 const QString PostLockNotificationKey = QStringLiteral("OLPreferencesPostLockNotificationKey");
-const QString StatisticsKey = QStringLiteral("OLAnonymousStatisticsPreference");
 const QString FirstLaunchDateKey = QStringLiteral("OLFirstLaunchDateKey");
-const QString KeychainGroupKey = QStringLiteral("OLTouchIDKeychainGroupNameKey");
 
 bool exists(const QString& path) {
     return QFileInfo::exists(path) || QFileInfo(path).isSymLink();
@@ -63,11 +64,11 @@ bool exists(const QString& path) {
 } // namespace
 
 QString AppDelegate::backupPathKey() {
-    return QStringLiteral("OLBackupPathPreferenceKey");
+    return OLBackupPathPreferenceKey;
 }
 
 QString AppDelegate::hotKeyKey() {
-    return QStringLiteral("OLSidewickAgentHotKeyPreferenceKey");
+    return OLSidewickAgentHotKeyPreferenceKey;
 }
 
 QVariantMap AppDelegate::defaultHotKey() {
@@ -144,7 +145,8 @@ void AppDelegate::applicationDidFinishLaunching() {
     step(QStringLiteral("didFinishLaunching"));
     m_isLockingNotificationEnabled = defaults.boolForKey(PostLockNotificationKey);
     connect(&defaults, &UserDefaults::valueChanged, this, &AppDelegate::userDefaultsDidChange);
-    NotificationCenter::defaultCenter().addObserver(OpenURLNotification, nullptr, this, [this](const Notification& n) {
+    NotificationCenter::defaultCenter().addObserver(MVApplicationOpenURLNotification, nullptr, this,
+                                                    [this](const Notification& n) {
         requestedOpenURL(n.userInfo.value(QStringLiteral("url")).toUrl());
     });
     observeStartupNotifications();
@@ -174,12 +176,12 @@ void AppDelegate::applicationDidFinishLaunching() {
     if (m_terminating)
         return;
     adoptDocument(document());
-    if (defaults.boolForKey(StatisticsKey))
+    if (defaults.boolForKey(OLAnonymousStatisticsPreference))
         enableStatisticsCollection();
     MVStatisticsMessenger::sharedMessenger().postString(MVStatisticsMessenger::nameForStatisticsAction(1), 3);
 
-    if (!defaults.hasStoredValue(KeychainGroupKey))
-        defaults.setString(KeychainGroupKey, KeyloftPaths::applicationIdentifier());
+    if (!defaults.hasStoredValue(OLTouchIDKeychainGroupNameKey))
+        defaults.setString(OLTouchIDKeychainGroupNameKey, KeyloftPaths::applicationIdentifier());
     registerNotificationActions();
     step(QStringLiteral("launchComplete"));
 }
@@ -291,7 +293,7 @@ void AppDelegate::launchDefaultDocument(bool display, const std::function<void()
 
 void AppDelegate::createDefaultDocument(const QString& path) {
     UserDefaults& defaults = UserDefaults::standard();
-    defaults.setString(QStringLiteral("OLSetupVersionKey"), QCoreApplication::applicationVersion());
+    defaults.setString(OLSetupVersionKey, QCoreApplication::applicationVersion());
     Error error;
     std::unique_ptr<OLDocument> made = m_docController->makeUntitledDocumentOfType(OLDocumentController::defaultType(),
                                                                                  &error);
@@ -307,9 +309,9 @@ void AppDelegate::createDefaultDocument(const QString& path) {
     OLDocument* document = m_docController->addDocument(std::move(made));
     document->makeWindowControllers();
     document->showWindows();
-    defaults.setBool(QStringLiteral("OLKeyloftCloudUpgradePromptKey"), true);
-    defaults.removeObject(QStringLiteral("OLSessionHaltingErrorKey"));
-    defaults.setBool(QStringLiteral("OLTouchIDAutoPromptKey"), false);
+    defaults.setBool(OLKeyloftCloudUpgradePromptKey, true);
+    defaults.removeObject(OLSessionHaltingErrorKey);
+    defaults.setBool(OLTouchIDAutoPromptKey, false);
     step(QStringLiteral("createdDocument"));
 }
 
@@ -420,14 +422,14 @@ QString AppDelegate::buildVariantName() const {
 
 void AppDelegate::userDefaultsDidChange(const QString& key) {
     UserDefaults& defaults = UserDefaults::standard();
-    if (key == StatisticsKey) {
+    if (key == OLAnonymousStatisticsPreference) {
         UserDefaults& group = UserDefaults::group();
-        if (group.value(StatisticsKey) != defaults.value(StatisticsKey))
-            group.setValue(StatisticsKey, defaults.value(StatisticsKey));
+        if (group.value(OLAnonymousStatisticsPreference) != defaults.value(OLAnonymousStatisticsPreference))
+            group.setValue(OLAnonymousStatisticsPreference, defaults.value(OLAnonymousStatisticsPreference));
     } else if (key == PostLockNotificationKey) {
         // Desktop notifications need no permission: turning the setting on enables them.
         m_isLockingNotificationEnabled = defaults.boolForKey(PostLockNotificationKey);
-    } else if (key == QLatin1String("OLPreferenceLockWithScreenKey")) {
+    } else if (key == OLPreferenceLockWithScreenKey) {
         lockWithScreenPreferenceChanged();
     }
 }

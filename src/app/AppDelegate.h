@@ -45,8 +45,8 @@ public:
     enum class TerminateReply { Now, Later };
 
     // Settings keys the delegate itself writes or registers.
-    static QString backupPathKey();        // "OLBackupPathPreferenceKey"
-    static QString hotKeyKey();            // "OLSidewickAgentHotKeyPreferenceKey"
+    static QString backupPathKey();        // OLBackupPathPreferenceKey
+    static QString hotKeyKey();            // OLSidewickAgentHotKeyPreferenceKey
     static QVariantMap defaultHotKey();    // Ctrl+Alt+\ : {"keyCode": Qt::Key_Backslash, "modifiers": 0x1800}
 
     // Registers the fallbacks of the standard defaults: the defaults resource plus the backup

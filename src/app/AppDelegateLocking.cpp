@@ -15,6 +15,7 @@
 #include "OLDocument.h"
 #include "OLDocumentController.h"
 #include "OLLockingNotifications.h"
+#include "OLPreferenceKeys.h"
 #include "ScreenLockObserver.h"
 #include "Timer.h"
 #include "UserDefaults.h"
@@ -30,7 +31,6 @@ using namespace std::chrono_literals;
 namespace {
 constexpr auto AutolockTick = 10s;
 constexpr auto LockNoticeDelay = 1s;
-const QString LockWithScreenKey = QStringLiteral("OLPreferenceLockWithScreenKey");
 const QString LockNoticeIdentifier = QStringLiteral("KeyloftIsLockedNotification");
 
 // Takes the window-modal sheets off a window without ending them; what was typed into
@@ -124,7 +124,7 @@ void AppDelegate::stopObservingScreenSaverAndScreenLock() {
 }
 
 void AppDelegate::lockWithScreenPreferenceChanged() {
-    if (UserDefaults::standard().boolForKey(LockWithScreenKey) && !m_isLocked)
+    if (UserDefaults::standard().boolForKey(OLPreferenceLockWithScreenKey) && !m_isLocked)
         startObservingScreenSaverAndScreenLock();
     else
         stopObservingScreenSaverAndScreenLock();
@@ -153,7 +153,7 @@ void AppDelegate::applicationDidUnlock() {
     userIsStillActive();
     if (m_autolockConfiguration->isEnabled())
         startAutolockTimer();
-    if (UserDefaults::standard().boolForKey(LockWithScreenKey))
+    if (UserDefaults::standard().boolForKey(OLPreferenceLockWithScreenKey))
         startObservingScreenSaverAndScreenLock();
     emit lockStateChanged(false);
 }

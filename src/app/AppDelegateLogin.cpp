@@ -1,5 +1,6 @@
 #include "AppDelegate.h"
 
+#include "OLPreferenceKeys.h"
 #include "UserDefaults.h"
 
 void AppDelegate::setIsLocked(bool locked) {
@@ -7,7 +8,7 @@ void AppDelegate::setIsLocked(bool locked) {
 }
 
 void AppDelegate::enableStatistics() {
-    UserDefaults::standard().setBool(QStringLiteral("OLAnonymousStatisticsPreference"), true);
+    UserDefaults::standard().setBool(OLAnonymousStatisticsPreference, true);
 }
 
 void AppDelegate::terminate() {

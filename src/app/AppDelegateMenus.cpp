@@ -9,6 +9,7 @@
 #include "MVSessionWaiter.h"
 #include "MainWindowValidation.h"
 #include "OLAppMenuValidation.h"
+#include "OLAppStateKeys.h"
 #include "OLAuthorizationChallenge.h"
 #include "OLBackupSyncKeyWindowController.h"
 #include "OLDocument.h"
@@ -432,14 +433,14 @@ void AppDelegate::promptForKeyloftCloudUpgrade() {
     sheet->setWindowModality(Qt::WindowModal);
     connect(sheet, &QDialog::finished, this, [this](int code) {
         UserDefaults& defaults = UserDefaults::standard();
-        defaults.setBool(QStringLiteral("OLKeyloftCloudUpgradePromptKey"), true);
+        defaults.setBool(OLKeyloftCloudUpgradePromptKey, true);
         switch (code) {
         case OLUpgradePitchViewController::CreateAccount:
         case OLUpgradePitchViewController::SignIn:
             beginKeyloftCloudUpgrade(code == OLUpgradePitchViewController::SignIn);
             break;
         case OLUpgradePitchViewController::RemindMeLater:
-            defaults.setValue(QStringLiteral("OLKeyloftCloudUpgradeRemindMeLaterDateKey"),
+            defaults.setValue(OLKeyloftCloudUpgradeRemindMeLaterDateKey,
                               m_services->clock().currentDateTime().addDays(7));
             break;
         default:

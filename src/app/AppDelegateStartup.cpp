@@ -2,6 +2,7 @@
 // the cloud server configuration and the notice action that brings Keyloft to the front.
 #include "AppDelegate.h"
 
+#include "CoreKeyloftConstants.h"
 #include "OLAboutViewController.h"
 
 #include "CloudServerConfiguration.h"
@@ -13,6 +14,7 @@
 #include "MVSession.h"
 #include "MVStatisticsDelivery.h"
 #include "NotificationCenter.h"
+#include "OLPreferenceKeys.h"
 #include "OLUpdater.h"
 #include "UserDefaults.h"
 
@@ -24,7 +26,6 @@
 #include <QWidget>
 
 namespace {
-const QString StatisticsKey = QStringLiteral("OLAnonymousStatisticsPreference");
 const QString SessionShouldEndNotification = QStringLiteral("MVSessionShouldEndNotification");
 
 // A flag of the build's configuration counts only when it is a true number.
@@ -84,7 +85,7 @@ void AppDelegate::showAboutPanel() {
 
 void AppDelegate::observeStartupNotifications() {
     connect(&UserDefaults::standard(), &UserDefaults::valueChanged, this, [this](const QString& key) {
-        if (key == StatisticsKey && UserDefaults::standard().boolForKey(StatisticsKey))
+        if (key == OLAnonymousStatisticsPreference && UserDefaults::standard().boolForKey(OLAnonymousStatisticsPreference))
             enableStatisticsCollection();
     });
     NotificationCenter::defaultCenter().addObserver(SessionShouldEndNotification, nullptr, this,
@@ -101,7 +102,7 @@ void AppDelegate::observeStartupNotifications() {
 
 void AppDelegate::loadCloudServerConfiguration() {
     const UserDefaults& defaults = UserDefaults::standard();
-    CloudServerConfiguration configuration(defaults.stringForKey(QStringLiteral("KFServerHostnameKey")),
+    CloudServerConfiguration configuration(defaults.stringForKey(KFServerHostnameKey),
                                            flag(defaults, QStringLiteral("KFServerUsesSeparatePortsKey")),
                                            flag(defaults, QStringLiteral("KFServerHTTPSOverrideKey")),
                                            flag(defaults, QStringLiteral("KFServerUsesPort4000Key")));

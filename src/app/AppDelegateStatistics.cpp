@@ -7,6 +7,8 @@
 #include "MVBundledURLHandler.h"
 #include "MVStatisticsDelivery.h"
 #include "MVStatisticsMessenger.h"
+#include "OLAppStateKeys.h"
+#include "OLPreferenceKeys.h"
 #include "UserDefaults.h"
 
 #include <QCoreApplication>
@@ -16,9 +18,6 @@
 #include <QUuid>
 
 namespace {
-const QString StatisticsKey = QStringLiteral("OLAnonymousStatisticsPreference");
-const QString StatisticsGUIDKey = QStringLiteral("OLAnonymousStatisticsGUIDKey");
-const QString CollectionURLKey = QStringLiteral("MVAnonymousStatisticsCollectionURLKey");
 constexpr int SchemaVersion = 31;
 
 bool networkIsReachable() {
@@ -39,22 +38,22 @@ QString AppDelegate::machineModel() {
 
 void AppDelegate::enableStatisticsCollection() {
     UserDefaults& defaults = UserDefaults::standard();
-    if (!defaults.boolForKey(StatisticsKey))
-        defaults.setBool(StatisticsKey, true);
+    if (!defaults.boolForKey(OLAnonymousStatisticsPreference))
+        defaults.setBool(OLAnonymousStatisticsPreference, true);
     if (m_statistics)
         return;
-    const QUrl collection = MVBundledURLHandler::sharedHandler().URLforKey(CollectionURLKey);
+    const QUrl collection = MVBundledURLHandler::sharedHandler().URLforKey(MVAnonymousStatisticsCollectionURLKey);
     if (collection.isEmpty()) {
         qCWarning(lcApp) << "Warning: unable to load anonymous statistics collection URL from bundle";
         return;
     }
-    QString guid = defaults.stringForKey(StatisticsGUIDKey);
+    QString guid = defaults.stringForKey(OLAnonymousStatisticsGUIDKey);
     if (guid.isEmpty()) {
         guid = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
-        defaults.setString(StatisticsGUIDKey, guid);
+        defaults.setString(OLAnonymousStatisticsGUIDKey, guid);
     }
-    if (UserDefaults::group().stringForKey(StatisticsGUIDKey) != guid)
-        UserDefaults::group().setString(StatisticsGUIDKey, guid);
+    if (UserDefaults::group().stringForKey(OLAnonymousStatisticsGUIDKey) != guid)
+        UserDefaults::group().setString(OLAnonymousStatisticsGUIDKey, guid);
 
     const QOperatingSystemVersion os = QOperatingSystemVersion::current();
     MVStatisticsDelivery::Configuration configuration;
@@ -74,7 +73,7 @@ void AppDelegate::enableStatisticsCollection() {
     MVStatisticsDelivery* delivery = m_statistics.get();
     MVStatisticsMessenger::sharedMessenger().setDelivery([delivery](const QVariantMap& message, int type) {
         // A report of a user who turned statistics off is not even kept.
-        if (UserDefaults::standard().boolForKey(StatisticsKey))
+        if (UserDefaults::standard().boolForKey(OLAnonymousStatisticsPreference))
             delivery->enqueue(message, type);
     });
     // What an earlier run queued goes out now that the user is (still) opted in.
@@ -82,7 +81,7 @@ void AppDelegate::enableStatisticsCollection() {
 }
 
 bool AppDelegate::shouldDeliverQueuedMessages() const {
-    if (m_isLocked || !UserDefaults::standard().boolForKey(StatisticsKey))
+    if (m_isLocked || !UserDefaults::standard().boolForKey(OLAnonymousStatisticsPreference))
         return false;
     return m_networkReachable ? m_networkReachable() : networkIsReachable();
 }

@@ -2,6 +2,7 @@
 
 #include "MVBundledURLHandler.h"
 #include "MVStatisticsMessenger.h"
+#include "OLPreferenceKeys.h"
 #include "UserDefaults.h"
 
 namespace {
@@ -15,9 +16,8 @@ OLUpdaterDelegate& OLUpdaterDelegate::sharedDelegate() {
 }
 
 QString OLUpdaterDelegate::feedURLString() const {
-    const bool beta = UserDefaults::standard().boolForKey(QStringLiteral("OLPreferenceEnableBetaUpdatesKey"));
-    return MVBundledURLHandler::sharedHandler().stringForKey(beta ? QStringLiteral("OLUpdaterBetaFeedKey")
-                                                                  : QStringLiteral("OLUpdaterReleaseFeedKey"));
+    const bool beta = UserDefaults::standard().boolForKey(OLPreferenceEnableBetaUpdatesKey);
+    return MVBundledURLHandler::sharedHandler().stringForKey(beta ? OLUpdaterBetaFeedKey : OLUpdaterReleaseFeedKey);
 }
 
 bool OLUpdaterDelegate::mayPerformUpdateCheck(CheckKind kind, bool applicationLaunchedAgent) const {
@@ -25,7 +25,7 @@ bool OLUpdaterDelegate::mayPerformUpdateCheck(CheckKind kind, bool applicationLa
 }
 
 void OLUpdaterDelegate::userDidSkipThisVersion(const MVReleaseFeed::Release& release) const {
-    if (!UserDefaults::standard().boolForKey(QStringLiteral("OLAnonymousStatisticsPreference")))
+    if (!UserDefaults::standard().boolForKey(OLAnonymousStatisticsPreference))
         return;
     MVStatisticsMessenger::sharedMessenger().postObject(
         {{QStringLiteral("action"), MVStatisticsMessenger::nameForStatisticsAction(SkippedVersionAction)},

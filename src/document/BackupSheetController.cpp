@@ -45,7 +45,7 @@ BackupSheetController::BackupSheetController(QObject* parent)
     : OLSheetController(QStringLiteral("BackupSheet"), parent) {
     window();
     connect(&UserDefaults::standard(), &UserDefaults::valueChanged, this, [this](const QString& key) {
-        if (key == OLBackupFolder::PreferenceKey)
+        if (key == OLBackupPathPreferenceKey)
             MainThread::post([self = QPointer<BackupSheetController>(this)] {
                 if (self)
                     self->scanBackupsDirectory();

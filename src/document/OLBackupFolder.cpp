@@ -6,7 +6,7 @@
 #include <QVariant>
 
 QString OLBackupFolder::path() {
-    const QVariant value = UserDefaults::standard().value(PreferenceKey);
+    const QVariant value = UserDefaults::standard().value(OLBackupPathPreferenceKey);
     QString folder;
     if (value.typeId() == QMetaType::QString)
         folder = value.toString();

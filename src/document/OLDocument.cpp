@@ -1,6 +1,7 @@
 #include "OLDocument.h"
 
 #include "ApplicationDelegate.h"
+#include "CoreKeyloftConstants.h"
 #include "DetailPane.h"
 #include "EditWindowContent.h"
 #include "EditWindowController.h"
@@ -36,6 +37,7 @@
 #include "OLReleaseNotesWindowController.h"
 #include "OLSetupViewController.h"
 #include "OLSyncDebugLogWindowController.h"
+#include "OLSyncDefaultsKeys.h"
 #include "OLSyncPreferenceViewController.h"
 #include "OLSyncRules.h"
 #include "OLSyncInfoWindowController.h"
@@ -216,8 +218,8 @@ void OLDocument::windowControllerDidLoadNib(WindowController* controller) {
         });
     m_syncController->setSealbaseManager(m_sealbaseManager);
     UserDefaults& defaults = UserDefaults::standard();
-    m_currentSyncType = defaults.stringForKey(QStringLiteral("OLSyncTypePreferenceKey"));
-    m_currentSyncFlag = defaults.boolForKey(QStringLiteral("MVBackgroundSyncShouldPushKey"));
+    m_currentSyncType = defaults.stringForKey(OLSyncTypePreferenceKey);
+    m_currentSyncFlag = defaults.boolForKey(MVBackgroundSyncShouldPushKey);
     MVSyncConfiguration& configuration = KeyloftSyncState::sharedState().syncConfiguration();
     configuration.setSyncTypeMacPreferenceKey(m_currentSyncType);
     configuration.setSyncServiceType(OLSyncRules::serviceTypeForSyncType(m_currentSyncType));

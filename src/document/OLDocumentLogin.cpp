@@ -26,6 +26,7 @@
 #include "MVSyncController.h"
 #include "MainThread.h"
 #include "NotificationCenter.h"
+#include "OLAppStateKeys.h"
 #include "OLDatabaseRecovery.h"
 #include "OLEditCategorySheetController.h"
 #include "OLEndSessionPoller.h"
@@ -34,8 +35,10 @@
 #include "OLLoginView.h"
 #include "OLLoginViewController.h"
 #include "OLPasswordResetController.h"
+#include "OLPreferenceKeys.h"
 #include "OLSetupView.h"
 #include "OLSetupViewController.h"
+#include "OLSyncDefaultsKeys.h"
 #include "OLTypesSheetController.h"
 #include "OrlithSchemaManager.h"
 #include "UserDefaults.h"
@@ -53,15 +56,6 @@
 #include <algorithm>
 
 namespace {
-const QString LockWithScreenKey = QStringLiteral("OLPreferenceLockWithScreenKey");
-const QString SyncTypeKey = QStringLiteral("OLSyncTypePreferenceKey");
-const QString DefaultFocusToSearchKey = QStringLiteral("OLPreferenceDefaultFocusToSearchKey");
-const QString LabelsSortKey = QStringLiteral("OLCustomizeLabelsSortKey");
-const QString PreferenceIDFixKey = QStringLiteral("OLPreferenceIDFixKey");
-const QString SyncListenerKey = QStringLiteral("OLEnableSyncListenerOnStartUpKey");
-const QString DropboxBookmarkKey = QStringLiteral("MVDropboxURLBookmarkData");
-const QString LocalFolderBookmarkKey = QStringLiteral("OLSyncLocalFolderBookmarkDataKey");
-const QString LastEntryGUIDName = QStringLiteral("OLSettingLastEntryGUID");
 const QString VisualizeConstraintsKey = QStringLiteral("NSConstraintBasedLayoutVisualizeMutuallyExclusiveConstraints");
 // The auto-lock rows of the preferences table.
 const QString AutolockEnabledName = QStringLiteral("OLAutolockEnabledPreferenceKey");
@@ -141,11 +135,11 @@ void OLDocument::didOpenDatabase(SealbaseManager* manager) {
 
 void OLDocument::cleanUpPreferencesIfNeeded(SealbaseManager* manager) {
     UserDefaults& defaults = UserDefaults::standard();
-    if (defaults.boolForKey(PreferenceIDFixKey))
+    if (defaults.boolForKey(OLPreferenceIDFixKey))
         return;
     if (DMPreferences(manager).cleanUp(KeyloftPaths::applicationIdentifier(), AutolockEnabledName,
                                        AutolockDurationName))
-        defaults.setBool(PreferenceIDFixKey, true);
+        defaults.setBool(OLPreferenceIDFixKey, true);
 }
 
 void OLDocument::didCreateDatabase(SealbaseManager* manager) {
@@ -229,7 +223,7 @@ void OLDocument::postLogin() {
     UserDefaults& defaults = UserDefaults::standard();
     ApplicationDelegate* app = ApplicationDelegate::shared();
 
-    if (app && defaults.boolForKey(LockWithScreenKey)) {
+    if (app && defaults.boolForKey(OLPreferenceLockWithScreenKey)) {
         app->startObservingScreenNotifications();
         step("screenLockObservation");
     }
@@ -276,7 +270,7 @@ void OLDocument::postLogin() {
     } else {
         selectEntryWithGUID(lastGUID);
         step("selectLastEntry");
-        if (defaults.boolForKey(DefaultFocusToSearchKey) && !m_loggedInFromSWK) {
+        if (defaults.boolForKey(OLPreferenceDefaultFocusToSearchKey) && !m_loggedInFromSWK) {
             QPointer<EditWindowController> controller = m_editWindowController.get();
             MainThread::post([controller] {
                 if (!controller)
@@ -340,7 +334,7 @@ void OLDocument::loadData() {
 }
 
 void OLDocument::loadTypes() {
-    loadTypesForSortOrder(int(UserDefaults::standard().integerForKey(LabelsSortKey)));
+    loadTypesForSortOrder(int(UserDefaults::standard().integerForKey(OLCustomizeLabelsSortKey)));
 }
 
 void OLDocument::loadTypesForSortOrder(int order) {
@@ -364,7 +358,7 @@ void OLDocument::loadTypesForSortOrder(int order) {
 QString OLDocument::lastEntryGUID() const {
     const QVariant value =
         m_sealbaseManager->scalar(QStringLiteral("SELECT value FROM preferences WHERE name = ? AND scope = ?;"),
-                                  {LastEntryGUIDName, KeyloftPaths::applicationIdentifier()});
+                                  {OLSettingLastEntryGUID, KeyloftPaths::applicationIdentifier()});
     return value.isValid() && !value.isNull() ? value.toString() : QString();
 }
 
@@ -414,23 +408,23 @@ void OLDocument::selectFirstCategoryWithEntries() {
 
 void OLDocument::checkForOldSyncSettings() {
     UserDefaults& defaults = UserDefaults::standard();
-    const bool listener = defaults.boolForKey(SyncListenerKey);
-    const QByteArray bookmark = defaults.dataForKey(DropboxBookmarkKey);
+    const bool listener = defaults.boolForKey(OLEnableSyncListenerOnStartUpKey);
+    const QByteArray bookmark = defaults.dataForKey(MVDropboxURLBookmarkData);
     const bool hasBookmark = !bookmark.isEmpty();
     if (!listener && !hasBookmark)
         return;
     if (listener && !hasBookmark) {
-        defaults.setString(SyncTypeKey, QStringLiteral("OLSyncTypeWiFi"));
+        defaults.setString(OLSyncTypePreferenceKey, QStringLiteral("OLSyncTypeWiFi"));
     } else if (hasBookmark && !listener) {
-        defaults.setString(SyncTypeKey, QStringLiteral("OLSyncTypeDropbox"));
-        defaults.setValue(LocalFolderBookmarkKey, bookmark);
+        defaults.setString(OLSyncTypePreferenceKey, QStringLiteral("OLSyncTypeDropbox"));
+        defaults.setValue(OLSyncLocalFolderBookmarkDataKey, bookmark);
     } else {
         MVMacAlertController alert(tr("Please choose a default sync service"),
                                    tr("Keyloft has detected previous use of both WiFi and Dropbox sync services—which "
                                       "should be the default? You can change this later in Preferences."),
                                    MVMacAlertController::Informational);
         const auto choose = [](const char* type) {
-            return [type] { UserDefaults::standard().setString(SyncTypeKey, QString::fromLatin1(type)); };
+            return [type] { UserDefaults::standard().setString(OLSyncTypePreferenceKey, QString::fromLatin1(type)); };
         };
         alert.addAction(
             MVAlertAction::actionWithTitle(tr("Use Desktop WiFi"), MVAlertAction::Default, choose("OLSyncTypeWiFi")));
@@ -439,10 +433,10 @@ void OLDocument::checkForOldSyncSettings() {
         alert.addAction(
             MVAlertAction::actionWithTitle(tr("Disable Sync"), MVAlertAction::Default, choose("OLSyncTypeNone")));
         alert.presentAlert(m_editWindowController ? m_editWindowController->window() : nullptr);
-        defaults.setValue(LocalFolderBookmarkKey, bookmark);
+        defaults.setValue(OLSyncLocalFolderBookmarkDataKey, bookmark);
     }
-    defaults.removeObject(SyncListenerKey);
-    defaults.removeObject(DropboxBookmarkKey);
+    defaults.removeObject(OLEnableSyncListenerOnStartUpKey);
+    defaults.removeObject(MVDropboxURLBookmarkData);
 }
 
 // Autofill.

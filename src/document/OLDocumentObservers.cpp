@@ -11,6 +11,9 @@
 #include "MVMacAlertController.h"
 #include "MainThread.h"
 #include "NotificationCenter.h"
+#include "OLAppStateKeys.h"
+#include "OLPreferenceKeys.h"
+#include "OLSyncDefaultsKeys.h"
 #include "OLSyncRules.h"
 #include "UserDefaults.h"
 
@@ -21,10 +24,6 @@
 #include <QThreadPool>
 
 namespace {
-const QString SyncTypeKey = QStringLiteral("OLSyncTypePreferenceKey");
-const QString SyncFlagKey = QStringLiteral("MVBackgroundSyncShouldPushKey");
-const QString LabelsSortKey = QStringLiteral("OLCustomizeLabelsSortKey");
-const QString DeletedRollbackKey = QStringLiteral("OLDeletedLegacyRollbackDatabase");
 } // namespace
 
 void OLDocument::observeSettings() {
@@ -37,9 +36,9 @@ void OLDocument::observeSettings() {
 
 void OLDocument::settingsChanged(const QString& key) {
     UserDefaults& defaults = UserDefaults::standard();
-    if (key == SyncTypeKey || key == SyncFlagKey) {
-        const QString type = defaults.stringForKey(SyncTypeKey);
-        const bool flag = defaults.boolForKey(SyncFlagKey);
+    if (key == OLSyncTypePreferenceKey || key == MVBackgroundSyncShouldPushKey) {
+        const QString type = defaults.stringForKey(OLSyncTypePreferenceKey);
+        const bool flag = defaults.boolForKey(MVBackgroundSyncShouldPushKey);
         if (type != m_currentSyncType || flag != m_currentSyncFlag) {
             m_currentSyncType = type;
             m_currentSyncFlag = flag;
@@ -57,8 +56,8 @@ void OLDocument::settingsChanged(const QString& key) {
     const ApplicationDelegate* app = ApplicationDelegate::shared();
     if (!app || app->isLocked())
         return;
-    if (key == LabelsSortKey) {
-        const int order = int(defaults.integerForKey(LabelsSortKey));
+    if (key == OLCustomizeLabelsSortKey) {
+        const int order = int(defaults.integerForKey(OLCustomizeLabelsSortKey));
         if (order != m_typesSortOrder)
             loadTypesForSortOrder(order);
     } else if (key == OLJournalSortPreferenceKey) {
@@ -73,7 +72,7 @@ void OLDocument::settingsChanged(const QString& key) {
 
 void OLDocument::deleteRollbackDatabaseInOldLocationIfPresent() {
     const QString folder = orlithContainerDirectory();
-    if (folder.isEmpty() || UserDefaults::standard().boolForKey(DeletedRollbackKey))
+    if (folder.isEmpty() || UserDefaults::standard().boolForKey(OLDeletedLegacyRollbackDatabase))
         return;
     const QString path = QDir(folder).filePath(QStringLiteral("orlith.db.rollback"));
     QPointer<OLDocument> self(this);
@@ -81,11 +80,11 @@ void OLDocument::deleteRollbackDatabaseInOldLocationIfPresent() {
         [self, path] {
             QFile file(path);
             if (!QFileInfo(path).exists() && !QFileInfo(path).isSymLink()) {
-                UserDefaults::standard().setBool(DeletedRollbackKey, true);
+                UserDefaults::standard().setBool(OLDeletedLegacyRollbackDatabase, true);
                 return;
             }
             if (file.remove()) {
-                UserDefaults::standard().setBool(DeletedRollbackKey, true);
+                UserDefaults::standard().setBool(OLDeletedLegacyRollbackDatabase, true);
                 return;
             }
             const QString reason = file.errorString();

@@ -11,6 +11,7 @@
 #include "MVSessionManager.h"
 #include "MainThread.h"
 #include "OLDocument.h"
+#include "OLPreferenceKeys.h"
 #include "OLScreenParts.h"
 #include "OLSetupView.h"
 #include "OLSetupViewControllerDelegate.h"
@@ -36,8 +37,6 @@ namespace {
 const char* const DefaultButtonProperty = "defaultButton";
 std::atomic<unsigned> lastSkip{0};
 
-const QString StatisticsKey = QStringLiteral("OLAnonymousStatisticsPreference");
-const QString PwnedDetectionKey = QStringLiteral("OLPreferenceEnablePwnedDetection");
 
 // Not blank after trimming spaces and tabs, and acceptable to the database, which the
 // unlock checks too: a password chosen here can always be typed at the unlock screen.
@@ -445,7 +444,7 @@ void OLSetupViewController::presentError(const Error& error) const {
 void OLSetupViewController::enableTouchIDLogin() {
     UserDefaults& defaults = UserDefaults::standard();
     defaults.setBool(OLTouchIDEnabledKey, true);
-    const bool statisticsOn = defaults.boolForKey(StatisticsKey);
+    const bool statisticsOn = defaults.boolForKey(OLAnonymousStatisticsPreference);
     Error error;
     m_keychainItem = MVKeychainItem::create(OLTouchIDKeychainAccountName,
                                             tr("Authenticate to enable Touch ID login for Keyloft"), &error);
@@ -509,11 +508,11 @@ void OLSetupViewController::disableTouchIDLogin() {
 
 void OLSetupViewController::enableStatistics() {
     if (!m_enableStatisticsSwitch->isChecked())
-        UserDefaults::standard().setBool(StatisticsKey, false);
+        UserDefaults::standard().setBool(OLAnonymousStatisticsPreference, false);
     else if (ApplicationDelegate* app = ApplicationDelegate::shared())
         app->enableStatistics();
     else
-        UserDefaults::standard().setBool(StatisticsKey, true);
+        UserDefaults::standard().setBool(OLAnonymousStatisticsPreference, true);
     nextStep();
 }
 
@@ -522,12 +521,12 @@ void OLSetupViewController::disableStatistics() {
 }
 
 void OLSetupViewController::enablePasswordReview() {
-    UserDefaults::standard().setBool(PwnedDetectionKey, true);
+    UserDefaults::standard().setBool(OLPreferenceEnablePwnedDetection, true);
     showSyncSetup();
 }
 
 void OLSetupViewController::disablePasswordReview() {
-    UserDefaults::standard().setBool(PwnedDetectionKey, false);
+    UserDefaults::standard().setBool(OLPreferenceEnablePwnedDetection, false);
     showSyncSetup();
 }
 

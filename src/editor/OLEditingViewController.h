@@ -1,5 +1,7 @@
 #pragma once
 
+#include "OLPreferenceKeys.h"
+
 #include <QFont>
 #include <QSharedPointer>
 #include <QWidget>
@@ -12,8 +14,6 @@ using DMEntryPtr = QSharedPointer<DMEntry>;
 
 // User default and notification (userInfo "value": the new setting, a boolean) of the fixed-width
 // editor font, and the default that names that font.
-inline const QString OLPreferenceUseFixedWidthFontKey = QStringLiteral("OLPreferenceUseFixedWidthFontKey");
-inline const QString OLPreferenceFixedWidthFontNameKey = QStringLiteral("OLPreferenceFixedWidthFontNameKey");
 
 // Base of the two editors of the detail pane (entries and notes): the editor font and the
 // link to the owner. The owner hosts the editor as a widget and drives it through the

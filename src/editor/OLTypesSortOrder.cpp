@@ -11,7 +11,7 @@ OLTypesSortOrder OLTypesSortOrder::forPreference(int preference) {
 }
 
 OLTypesSortOrder OLTypesSortOrder::fromPreferences() {
-    return forPreference(int(UserDefaults::standard().integerForKey(PreferenceKey)));
+    return forPreference(int(UserDefaults::standard().integerForKey(OLCustomizeLabelsSortKey)));
 }
 
 QList<DMTypePtr> OLTypesSortOrder::arranged(QList<DMTypePtr> types) const {

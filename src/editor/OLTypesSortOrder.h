@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DMType.h"
+#include "OLPreferenceKeys.h"
 
 #include <QList>
 #include <QString>
@@ -11,7 +12,6 @@ struct OLTypesSortOrder {
     static inline const QString NameKey = QStringLiteral("name");
     static inline const QString FrequencyKey = QStringLiteral("frequency");
     // Non-zero sorts by usage, most used first; 0 or absent by name.
-    static inline const QString PreferenceKey = QStringLiteral("OLCustomizeLabelsSortKey");
 
     QString key = NameKey;
     bool ascending = true;

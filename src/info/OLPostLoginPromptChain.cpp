@@ -6,7 +6,9 @@
 #include "MVMacAlertController.h"
 #include "MainThread.h"
 #include "NotificationCenter.h"
+#include "OLAppStateKeys.h"
 #include "OLPostLoginPromptHost.h"
+#include "OLPreferenceKeys.h"
 #include "UserDefaults.h"
 
 #include <QCoreApplication>
@@ -16,16 +18,9 @@
 #include <memory>
 
 namespace {
-const QString UpgradePromptKey = QStringLiteral("OLKeyloftCloudUpgradePromptKey");
-const QString UpgradeRemindDateKey = QStringLiteral("OLKeyloftCloudUpgradeRemindMeLaterDateKey");
 const QString SuppressOldBackupsKey = QStringLiteral("OLRemoveOldBackupsSuppressAlertKey");
 const QString PromptedOldBackupsKey = QStringLiteral("OLUpgradePromptedToRemoveBackupsKey");
 const QString OldBackupsReminderKey = QStringLiteral("OLRemoveOldBackupsReminderDateKey");
-const QString SyncKeyReminderKey = QStringLiteral("OLBackupSyncKeyReminderDateKey");
-const QString LastHighlightBuildKey = QStringLiteral("OLLastHighlightBuildNumberKey");
-const QString AgentVersionKey = QStringLiteral("OLAgentVersionNumberKey");
-const QString LaunchAtLoginKey = QStringLiteral("OLPreferenceLaunchAtLoginKey");
-const QString BackupPathKey = QStringLiteral("OLBackupPathPreferenceKey");
 const QString PostLoginCompleteNotification = QStringLiteral("EWCPostLoginCompleteNotificationName");
 const QString PromptShownKey = QStringLiteral("promptShown");
 constexpr int SyncKeyReminderDays = 14;
@@ -114,12 +109,12 @@ bool OLPostLoginPromptChain::postLoginInteractiveUpgrades() {
 
     // 2. The Keyloft Cloud upgrade sheet (only where the cloud can be joined).
     if (!shown && m_host.isKeyloftCloudAvailable()) {
-        if (!m_defaults.boolForKey(UpgradePromptKey)) {
+        if (!m_defaults.boolForKey(OLKeyloftCloudUpgradePromptKey)) {
             queue(QStringLiteral("upgradeSheet"), [this] { m_host.promptForKeyloftCloudUpgrade(); });
             shown = true;
-        } else if (isDue(m_defaults.value(UpgradeRemindDateKey).toDateTime())) {
+        } else if (isDue(m_defaults.value(OLKeyloftCloudUpgradeRemindMeLaterDateKey).toDateTime())) {
             queue(QStringLiteral("upgradeSheet"), [this] {
-                m_defaults.removeObject(UpgradeRemindDateKey);
+                m_defaults.removeObject(OLKeyloftCloudUpgradeRemindMeLaterDateKey);
                 m_host.promptForKeyloftCloudUpgrade();
             });
             shown = true;
@@ -143,10 +138,10 @@ bool OLPostLoginPromptChain::postLoginInteractiveUpgrades() {
     }
 
     // 4. The sync-key backup reminder (only where the sync key can be backed up).
-    if (!shown && m_host.canBackupSyncKey() && isDue(m_defaults.value(SyncKeyReminderKey).toDateTime())) {
+    if (!shown && m_host.canBackupSyncKey() && isDue(m_defaults.value(OLBackupSyncKeyReminderDateKey).toDateTime())) {
         m_steps.append(QStringLiteral("syncKeyBackup"));
         m_host.promptToBackupSyncKey();
-        m_defaults.setValue(SyncKeyReminderKey, now().addDays(SyncKeyReminderDays));
+        m_defaults.setValue(OLBackupSyncKeyReminderDateKey, now().addDays(SyncKeyReminderDays));
         shown = true;
     }
 
@@ -185,26 +180,26 @@ void OLPostLoginPromptChain::setCurrentBuildNumberForTesting(int number) {
 
 bool OLPostLoginPromptChain::releaseNotesAvailable() {
     const int current = currentBuildNumber();
-    const qint64 stored = m_defaults.integerForKey(LastHighlightBuildKey);
+    const qint64 stored = m_defaults.integerForKey(OLLastHighlightBuildNumberKey);
     if (stored == 0) {
         // A first installation shows no release notes.
-        m_defaults.setInteger(LastHighlightBuildKey, current);
+        m_defaults.setInteger(OLLastHighlightBuildNumberKey, current);
         return false;
     }
     return stored < current;
 }
 
 void OLPostLoginPromptChain::showReleaseNotes() {
-    m_defaults.setInteger(LastHighlightBuildKey, currentBuildNumber());
+    m_defaults.setInteger(OLLastHighlightBuildNumberKey, currentBuildNumber());
     m_host.showReleaseNotesWindow();
 }
 
 bool OLPostLoginPromptChain::sidewickAgentScriptNeedsUpdate() const {
-    return m_defaults.integerForKey(AgentVersionKey) < CurrentAgentVersion && m_defaults.boolForKey(LaunchAtLoginKey);
+    return m_defaults.integerForKey(OLAgentVersionNumberKey) < CurrentAgentVersion && m_defaults.boolForKey(OLPreferenceLaunchAtLoginKey);
 }
 
 QString OLPostLoginPromptChain::oldBackupsFolder() const {
-    const QVariant value = m_defaults.value(BackupPathKey);
+    const QVariant value = m_defaults.value(OLBackupPathPreferenceKey);
     // Only a path names a folder here; the bookmarks of other systems do not resolve.
     if (value.typeId() != QMetaType::QString)
         return {};
@@ -272,7 +267,7 @@ int OLPostLoginPromptChain::deleteOldBackups() {
             break;
         }
     }
-    m_defaults.removeObject(BackupPathKey);
+    m_defaults.removeObject(OLBackupPathPreferenceKey);
     if (!failed)
         m_host.finishProgressSheetWithMessage(
             QCoreApplication::translate("OLPostLoginPromptChain", "Removed %1 obselete backups").arg(files.size()));

@@ -5,6 +5,7 @@
 #include "EntryListModel.h"
 #include "EntrySortOrder.h"
 #include "OLEditingViewControllerDelegate.h"
+#include "OLPreferenceKeys.h"
 
 #include <QObject>
 #include <QPointer>
@@ -24,7 +25,6 @@ class QTimer;
 class QWidget;
 
 inline const QString OLSettingLastEntryGUID = QStringLiteral("OLSettingLastEntryGUID");
-inline const QString OLJournalSortPreferenceKey = QStringLiteral("OLJournalSortPreferenceKey");
 
 // The unlocked content of the main window: the category list, the entry list of the
 // selected row and the detail pane, with the selection rules that tie them together.

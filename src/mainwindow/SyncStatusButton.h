@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CoreKeyloftConstants.h"
 #include "Error.h"
 
 #include <QString>
@@ -7,7 +8,6 @@
 
 class QTimer;
 
-inline const QString OLSessionHaltingErrorKey = QStringLiteral("OLSessionHaltingErrorKey");
 
 // The main window's sync status button: the chosen service's icon and tool tip, the cloud
 // state's icon turning while work runs, and a menu with the one step the user should take

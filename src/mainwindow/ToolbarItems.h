@@ -1,9 +1,10 @@
 #pragma once
 
+#include "OLAppStateKeys.h"
+
 #include <QString>
 #include <QStringList>
 
-inline const QString OLSetupVersionKey = QStringLiteral("OLSetupVersionKey");
 
 // The main window's toolbar items: their identifiers, texts and commands, and the two
 // default sets.

@@ -2,6 +2,7 @@
 
 #include "MVBundledURLHandler.h"
 #include "NotificationCenter.h"
+#include "OLPreferenceKeys.h"
 #include "OLPreferencesDelegate.h"
 #include "PreferenceBindings.h"
 #include "UserDefaults.h"
@@ -56,10 +57,10 @@ OLGeneralPreferenceViewController::OLGeneralPreferenceViewController(QWidget* pa
     // The login item is the agent's business: the box shows the key, the bridge keeps it.
     PreferenceBindings::bindCheckBox(m_launchAtLoginCheckbox, OLPreferenceLaunchAtLoginKey, m_defaults, false);
     PreferenceBindings::bindCheckBox(m_noteDataDetectionCheckbox, OLPreferenceNoteDataDetectionKey, m_defaults);
-    PreferenceBindings::bindCheckBox(m_fixedWidthFontCheckbox, OLPreferenceUseFixedWidthFontPreferenceKey, m_defaults);
+    PreferenceBindings::bindCheckBox(m_fixedWidthFontCheckbox, OLPreferenceUseFixedWidthFontKey, m_defaults);
     PreferenceBindings::bindCheckBox(m_enablePwnedReviewCheckbox, OLPreferenceEnablePwnedDetection, m_defaults);
-    PreferenceBindings::bindPopUp(m_sortLabelsPopupButton, QStringLiteral("OLCustomizeLabelsSortKey"), m_defaults);
-    PreferenceBindings::bindPopUp(m_journalSortPopUpButton, OLPreferenceJournalSortKey, m_defaults);
+    PreferenceBindings::bindPopUp(m_sortLabelsPopupButton, OLCustomizeLabelsSortKey, m_defaults);
+    PreferenceBindings::bindPopUp(m_journalSortPopUpButton, OLJournalSortPreferenceKey, m_defaults);
 
     connect(m_launchAtLoginCheckbox, &QCheckBox::clicked, this, [this] { toggleLaunchAtLogin(); });
     connect(m_noteDataDetectionCheckbox, &QCheckBox::clicked, this, [this] { toggleNoteDataDetection(); });
@@ -135,6 +136,6 @@ void OLGeneralPreferenceViewController::toggleNoteDataDetection() {
 }
 
 void OLGeneralPreferenceViewController::toggleFontPreference() {
-    NotificationCenter::defaultCenter().post(OLPreferenceUseFixedWidthFontPreferenceKey, nullptr,
+    NotificationCenter::defaultCenter().post(OLPreferenceUseFixedWidthFontKey, nullptr,
                                              {{QStringLiteral("value"), m_fixedWidthFontCheckbox->isChecked()}});
 }

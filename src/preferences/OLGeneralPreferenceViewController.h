@@ -1,6 +1,7 @@
 #pragma once
 
 #include "OLHotKeyCombination.h"
+#include "OLPreferenceKeys.h"
 #include "OLPreferenceViewController.h"
 
 class QCheckBox;
@@ -9,12 +10,6 @@ class QKeySequenceEdit;
 class QLabel;
 class UserDefaults;
 
-inline const QString OLPreferenceLaunchAtLoginKey = QStringLiteral("OLPreferenceLaunchAtLoginKey");
-inline const QString OLSidewickAgentHotKeyPreferenceKey = QStringLiteral("OLSidewickAgentHotKeyPreferenceKey");
-inline const QString OLPreferenceNoteDataDetectionKey = QStringLiteral("OLPreferenceNoteDataDetectionKey");
-inline const QString OLPreferenceUseFixedWidthFontPreferenceKey = QStringLiteral("OLPreferenceUseFixedWidthFontKey");
-inline const QString OLPreferenceJournalSortKey = QStringLiteral("OLJournalSortPreferenceKey");
-inline const QString OLPreferenceEnablePwnedDetection = QStringLiteral("OLPreferenceEnablePwnedDetection");
 
 // The General pane: the helper agent at login and its global hot key, note data detection,
 // the editors' fixed-width font, the Journal order and the password breach check.

@@ -1,5 +1,6 @@
 #include "OLHotKeyCombination.h"
 
+#include "OLPreferenceKeys.h"
 #include "UserDefaults.h"
 
 #include <limits>
@@ -13,7 +14,6 @@ int readNumber(const QVariantMap& plist, const QString& key) {
     const qlonglong value = plist.value(key).toLongLong(&ok);
     return ok && value >= 1 && value <= std::numeric_limits<int>::max() ? int(value) : -1;
 }
-const QString StoredKey = QStringLiteral("OLSidewickAgentHotKeyPreferenceKey");
 const QString ConvertedKey = QStringLiteral("OLSidewickAgentHotKeyConvertedKey");
 constexpr int KnownFlags = OLHotKeyCombination::CommandKey | OLHotKeyCombination::ShiftKey |
                            OLHotKeyCombination::OptionKey | OLHotKeyCombination::ControlKey;
@@ -52,9 +52,9 @@ bool OLHotKeyCombination::convertStoredValueOnce(UserDefaults& defaults) {
     if (defaults.boolForKey(ConvertedKey))
         return false;
     defaults.setBool(ConvertedKey, true);
-    if (!defaults.hasStoredValue(StoredKey))
+    if (!defaults.hasStoredValue(OLSidewickAgentHotKeyPreferenceKey))
         return false;
-    const QVariantMap plist = defaults.dictionaryForKey(StoredKey);
+    const QVariantMap plist = defaults.dictionaryForKey(OLSidewickAgentHotKeyPreferenceKey);
     bool ok = false;
     const qlonglong flags = plist.value(ModifiersKey).toLongLong(&ok);
     if (!ok || flags <= 0 || !(flags & ~qlonglong(KnownFlags)))
@@ -63,7 +63,7 @@ bool OLHotKeyCombination::convertStoredValueOnce(UserDefaults& defaults) {
     OLHotKeyCombination converted{key, int(flags & KnownFlags)};
     if (key < 0 || converted.modifiers == 0 || (plist.value(KeyCodeKey).toInt() == 42 && flags == 0x23FF))
         converted = linuxDefault();
-    defaults.setValue(StoredKey, converted.plist());
+    defaults.setValue(OLSidewickAgentHotKeyPreferenceKey, converted.plist());
     return true;
 }
 

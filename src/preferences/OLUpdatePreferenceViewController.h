@@ -1,6 +1,7 @@
 #pragma once
 
 #include "OLAlertViewController.h"
+#include "OLPreferenceKeys.h"
 #include "OLPreferenceViewController.h"
 
 #include <QPointer>
@@ -11,7 +12,6 @@ class QLabel;
 class QPushButton;
 class UserDefaults;
 
-inline const QString OLPreferenceEnableBetaUpdatesKey = QStringLiteral("OLPreferenceEnableBetaUpdatesKey");
 
 // The Updates pane: the release channel (Public or Beta, confirmed before Beta is taken), a
 // link to the Beta mailing list and a manual update check.

@@ -5,6 +5,7 @@
 #include "MainThread.h"
 #include "NotificationCenter.h"
 #include "OLHKRegistrationManager.h"
+#include "OLPreferenceKeys.h"
 #include "UserDefaults.h"
 #include "ui_GettingStartedWindow.h"
 
@@ -49,7 +50,7 @@ void MVOGettingStartedWindowController::windowDidLoad() {
     m_movie = new QMovie(QStringLiteral(":/quickaccess/SidewickAgentExample.gif"), QByteArray(), window());
     m_ui->animatedImageView->setMovie(m_movie);
     m_movie->start();
-    m_ui->preferenceButton->setChecked(UserDefaults::standard().boolForKey(QStringLiteral("OLPreferenceLaunchAtLoginKey")));
+    m_ui->preferenceButton->setChecked(UserDefaults::standard().boolForKey(OLPreferenceLaunchAtLoginKey));
     ApplicationDelegate* app = ApplicationDelegate::shared();
     setLocked(app ? app->isLocked() : m_locked);
     connect(m_ui->preferenceButton, &QCheckBox::clicked, this, &MVOGettingStartedWindowController::toggleCheckbox);
@@ -70,7 +71,7 @@ void MVOGettingStartedWindowController::toggleCheckbox() {
     if (m_launchAtLogin)
         m_launchAtLogin(true);
     if (m_ui)
-        m_ui->preferenceButton->setChecked(UserDefaults::standard().boolForKey(QStringLiteral("OLPreferenceLaunchAtLoginKey")));
+        m_ui->preferenceButton->setChecked(UserDefaults::standard().boolForKey(OLPreferenceLaunchAtLoginKey));
     QPointer<MVOGettingStartedWindowController> self(this);
     MainThread::post([self] {
         if (self)

@@ -7,6 +7,7 @@
 #include "MVPasswords.h"
 #include "MVStatisticsMessenger.h"
 #include "NotificationCenter.h"
+#include "OLPreferenceKeys.h"
 #include "PropertyList.h"
 #include "UserDefaults.h"
 
@@ -28,7 +29,6 @@ static void initQuickAccessResources() {
 }
 
 namespace {
-const QString OLAnonymousStatisticsPreference = QStringLiteral("OLAnonymousStatisticsPreference");
 const QString CharacterSetsKey = QStringLiteral("OLPasswordCharacterSets");
 const QString DescriptionKey = QStringLiteral("OLPasswordCharacterSetDescriptionKey");
 constexpr int StatisticsWindowLoaded = 46;

@@ -4,7 +4,9 @@
 #include "Logging.h"
 #include "MVAlertAction.h"
 #include "MVMacAlertController.h"
+#include "OLAppStateKeys.h"
 #include "OLHotKeyCombination.h"
+#include "OLPreferenceKeys.h"
 #include "SidewickProtocol.h"
 #include "UserDefaults.h"
 #include "X11Display.h"
@@ -19,9 +21,6 @@
 #include <QTimer>
 
 namespace {
-const QString LaunchAtLoginKey = QStringLiteral("OLPreferenceLaunchAtLoginKey");
-const QString AgentVersionKey = QStringLiteral("OLAgentVersionNumberKey");
-const QString HotKeyKey = QStringLiteral("OLSidewickAgentHotKeyPreferenceKey");
 const QString AutostartName = QStringLiteral("app.keyloft.Sidewick");
 
 void showFailure(const QString& informative) {
@@ -138,7 +137,7 @@ void OLHKRegistrationManager::registerHotKey(const QVariantMap& combination) {
         }
         signal << message;
     }
-    UserDefaults::group().setValue(HotKeyKey, combination);
+    UserDefaults::group().setValue(OLSidewickAgentHotKeyPreferenceKey, combination);
     QDBusConnection::sessionBus().send(signal);
 }
 
@@ -154,7 +153,7 @@ void OLHKRegistrationManager::launchAtLogin(bool enabled) {
     const XdgAutostartEntry entry(AutostartName);
     QString error;
     if (!enabled) {
-        defaults.setBool(LaunchAtLoginKey, false);
+        defaults.setBool(OLPreferenceLaunchAtLoginKey, false);
         if (!entry.remove(&error)) {
             qCWarning(lcQuickAccess).noquote() << "Unable to remove the autostart entry:" << error;
             showFailure(tr("Unable to remove ORLITHHelperAgent (Sidewick) from your login items"));
@@ -169,14 +168,14 @@ void OLHKRegistrationManager::launchAtLogin(bool enabled) {
         showFailure(tr("Unable to add ORLITHHelperAgent (Sidewick) to your login items"));
         return;
     }
-    defaults.setBool(LaunchAtLoginKey, true);
-    defaults.setInteger(AgentVersionKey, CurrentAgentVersion);
+    defaults.setBool(OLPreferenceLaunchAtLoginKey, true);
+    defaults.setInteger(OLAgentVersionNumberKey, CurrentAgentVersion);
     if (!startHelperAgent())
         qCWarning(lcQuickAccess) << "The helper agent could not be started now; it starts at the next login";
     QPointer<OLHKRegistrationManager> self(this);
     QTimer::singleShot(m_announceDelayMs, this, [self] {
         if (self)
-            self->registerHotKey(UserDefaults::standard().dictionaryForKey(HotKeyKey));
+            self->registerHotKey(UserDefaults::standard().dictionaryForKey(OLSidewickAgentHotKeyPreferenceKey));
     });
 }
 
@@ -191,7 +190,7 @@ void OLHKRegistrationManager::promptToUpdateSidewickAgentScript() {
             self->launchAtLogin(true);
     }));
     alert.addAction(MVAlertAction::actionWithTitle(tr("Dismiss"), MVAlertAction::Cancel, [] {
-        UserDefaults::standard().setInteger(AgentVersionKey, CurrentAgentVersion);
+        UserDefaults::standard().setInteger(OLAgentVersionNumberKey, CurrentAgentVersion);
     }));
     alert.presentAlert();
 }

@@ -3,6 +3,7 @@
 #include "Error.h"
 #include "MVSyncControllerDelegate.h"
 #include "MVSyncManagerDelegate.h"
+#include "OLSyncDefaultsKeys.h"
 #include "SyncServer.h"
 
 #include <QList>
@@ -18,7 +19,6 @@ class MVLocalFolderSyncManager;
 class MVSessionSyncManager;
 class SealbaseManager;
 
-inline const QString OLSyncTypePreferenceKey = QStringLiteral("OLSyncTypePreferenceKey");
 inline const QString MVSyncControllerErrorDomain = QStringLiteral("com.keyloft.MVSyncControllerErrorDomain");
 inline const QString MVSyncControllerSyncStatusNotification = QStringLiteral("MVSyncControllerSyncStatusNotification");
 

@@ -1,12 +1,11 @@
 #pragma once
 
+#include "OLSyncDefaultsKeys.h"
+
 #include <QByteArray>
 #include <QString>
 
 #include <functional>
-
-inline const QString OLSyncLocalFolderBookmarkDataKey = QStringLiteral("OLSyncLocalFolderBookmarkDataKey");
-inline const QString OLKeyloftCloudIsCurrentSyncTypeKey = QStringLiteral("OLKeyloftCloudIsCurrentSyncTypeKey");
 
 // What the sync commands of the menus and the toolbar are validated against.
 struct OLSyncItemState {

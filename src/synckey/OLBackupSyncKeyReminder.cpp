@@ -1,9 +1,10 @@
 #include "OLBackupSyncKeyReminder.h"
 
+#include "OLAppStateKeys.h"
 #include "UserDefaults.h"
 
 QString OLBackupSyncKeyReminder::reminderDateKey() {
-    return QStringLiteral("OLBackupSyncKeyReminderDateKey");
+    return OLBackupSyncKeyReminderDateKey;
 }
 
 void OLBackupSyncKeyReminder::setupReminder() {

@@ -9,7 +9,7 @@ class UserDefaults;
 // the user defaults until the key is backed up or deleted.
 class OLBackupSyncKeyReminder {
 public:
-    static QString reminderDateKey(); // "OLBackupSyncKeyReminderDateKey"
+    static QString reminderDateKey(); // OLBackupSyncKeyReminderDateKey
     static constexpr int ReminderDelayDays = 14;
 
     // Stores the moment 14 calendar days from now in local time (same wall-clock time, whatever

@@ -44,7 +44,7 @@ private slots:
     void initTestCase() {
         AlertAnswerer::install(&m_alerts);
         QVERIFY(!makeTestDatabase(m_dir, Password).isEmpty());
-        UserDefaults::standard().setString(OLBackupFolder::PreferenceKey, m_dir.filePath(QStringLiteral("Backups")));
+        UserDefaults::standard().setString(OLBackupPathPreferenceKey, m_dir.filePath(QStringLiteral("Backups")));
         auto services = std::make_unique<LockingServices>();
         m_services = services.get();
         m_app = std::make_unique<AppDelegate>(std::move(services));

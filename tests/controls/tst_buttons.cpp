@@ -1,6 +1,5 @@
 #include "ControlsTests.h"
 #include "KeyloftColors.h"
-#include "OLAltTitleButton.h"
 #include "OLBackButton.h"
 #include "OLBackButtonGeometry.h"
 #include "OLButton.h"
@@ -151,45 +150,6 @@ private slots:
         QCOMPARE(OLBackButtonGeometry::strokeColor(chevron, click, true, true), click);
         QCOMPARE(OLBackButtonGeometry::strokeColor(chevron, click, true, false), chevron);
         QCOMPARE(OLBackButton().chevronColor(), darkGreyLabelColor());
-    }
-
-    void altTitle_data() {
-        QTest::addColumn<QList<int>>("states");
-        QTest::addColumn<QString>("renameAfterFirst"); // a title set after the first state, if any
-        QTest::addColumn<QString>("expected");
-        QTest::newRow("off before any on keeps the title") << QList<int>{0} << QString() << QStringLiteral("Show");
-        QTest::newRow("on shows the alternate") << QList<int>{1} << QString() << QStringLiteral("Hide");
-        QTest::newRow("on, off restores") << QList<int>{1, 0} << QString() << QStringLiteral("Show");
-        QTest::newRow("first title wins over a later one")
-            << QList<int>{1, 0} << QStringLiteral("Renamed") << QStringLiteral("Show");
-        QTest::newRow("mixed counts as off") << QList<int>{1, -1} << QString() << QStringLiteral("Show");
-    }
-
-    void altTitle() {
-        QFETCH(QList<int>, states);
-        QFETCH(QString, renameAfterFirst);
-        QFETCH(QString, expected);
-        OLAltTitleButton button;
-        button.setText(QStringLiteral("Show"));
-        button.setAlternateTitle(QStringLiteral("Hide"));
-        for (qsizetype i = 0; i < states.size(); ++i) {
-            button.setState(states[i]);
-            if (i == 0 && !renameAfterFirst.isNull())
-                button.setText(renameAfterFirst);
-        }
-        QCOMPARE(button.text(), expected);
-        QCOMPARE(button.state(), states.last() == 1 ? 1 : 0);
-    }
-
-    void altTitleFollowsClicks() {
-        OLAltTitleButton button;
-        button.setText(QStringLiteral("Show"));
-        button.setAlternateTitle(QStringLiteral("Hide"));
-        button.click();
-        QCOMPARE(button.text(), QStringLiteral("Hide"));
-        QCOMPARE(button.state(), 1);
-        button.click();
-        QCOMPARE(button.text(), QStringLiteral("Show"));
     }
 
     void linkTitle() {

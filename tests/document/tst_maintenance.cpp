@@ -57,13 +57,13 @@ private:
 private slots:
     void init() {
         f = std::make_unique<MaintenanceFixture>();
-        UserDefaults::standard().setString(OLBackupFolder::PreferenceKey, backupFolder());
+        UserDefaults::standard().setString(OLBackupPathPreferenceKey, backupFolder());
         f->makeSampleDatabase();
         f->unlock();
     }
     void cleanup() {
         f.reset();
-        UserDefaults::standard().removeObject(OLBackupFolder::PreferenceKey);
+        UserDefaults::standard().removeObject(OLBackupPathPreferenceKey);
         UserDefaults::standard().removeObject(OLTouchIDEnabledKey);
     }
 
@@ -258,7 +258,7 @@ private slots:
         const QString other = f->dir.filePath(QStringLiteral("Elsewhere"));
         QVERIFY(QDir().mkpath(other));
         QFile(QDir(other).filePath(QStringLiteral("there.db"))).open(QIODevice::WriteOnly);
-        UserDefaults::standard().setString(OLBackupFolder::PreferenceKey, other);
+        UserDefaults::standard().setString(OLBackupPathPreferenceKey, other);
         QTRY_COMPARE(backups->backups().size() == 1 ? backups->backups().first()->name() : QString(),
                      QStringLiteral("there.db"));
         QCOMPARE(backups->tableView()->count(), 1);

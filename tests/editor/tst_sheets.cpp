@@ -109,7 +109,7 @@ private:
 private slots:
     void init() {
         db = std::make_unique<DataModelFixture>(false);
-        UserDefaults::standard().removeObject(OLTypesSortOrder::PreferenceKey);
+        UserDefaults::standard().removeObject(OLCustomizeLabelsSortKey);
         answerer = std::make_unique<RecordingAnswerer>();
         AlertAnswerer::install(answerer.get());
         alpha = makeLabel(QStringLiteral("alpha"));
@@ -122,7 +122,7 @@ private slots:
     void cleanup() {
         AlertAnswerer::install(nullptr);
         sheet.reset();
-        UserDefaults::standard().removeObject(OLTypesSortOrder::PreferenceKey);
+        UserDefaults::standard().removeObject(OLCustomizeLabelsSortKey);
         db.reset();
     }
 
@@ -145,7 +145,7 @@ private slots:
         sheet->editTypes(nullptr);
         QVERIFY(sheet->typesSheet()->isVisible());
         if (preference.isValid())
-            UserDefaults::standard().setInteger(OLTypesSortOrder::PreferenceKey, preference.toInt());
+            UserDefaults::standard().setInteger(OLCustomizeLabelsSortKey, preference.toInt());
         sheet->dismissTypesSheet();
         QVERIFY(!sheet->typesSheet()->isVisible());
         const QList<DMTypePtr> arranged = sheet->typesModel()->arrangedTypes();

@@ -49,7 +49,7 @@ private slots:
         QTest::addColumn<QString>("key");
         QTest::addColumn<bool>("fallback");
         QTest::newRow("note data detection") << OLPreferenceNoteDataDetectionKey << true;
-        QTest::newRow("fixed-width font") << OLPreferenceUseFixedWidthFontPreferenceKey << false;
+        QTest::newRow("fixed-width font") << OLPreferenceUseFixedWidthFontKey << false;
         QTest::newRow("breach check") << OLPreferenceEnablePwnedDetection << false;
     }
     void generalControlsShowAndStoreTheirKeys() {
@@ -71,7 +71,7 @@ private slots:
     void editorTogglesAreAnnounced_data() {
         QTest::addColumn<QString>("name");
         QTest::newRow("note data detection") << OLPreferenceNoteDataDetectionKey;
-        QTest::newRow("fixed-width font") << OLPreferenceUseFixedWidthFontPreferenceKey;
+        QTest::newRow("fixed-width font") << OLPreferenceUseFixedWidthFontKey;
     }
     void editorTogglesAreAnnounced() {
         QFETCH(QString, name);
@@ -96,7 +96,7 @@ private slots:
         QCOMPARE(popUp->currentIndex(), 0);
         popUp->setCurrentIndex(1);
         emit popUp->activated(1);
-        QCOMPARE(m_defaults->integerForKey(OLPreferenceJournalSortKey), 1);
+        QCOMPARE(m_defaults->integerForKey(OLJournalSortPreferenceKey), 1);
     }
 
     void staleLaunchAtLoginIsTurnedOff_data() {

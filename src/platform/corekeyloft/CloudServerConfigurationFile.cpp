@@ -1,6 +1,7 @@
 // The override file reader, kept apart so that only its users pull in the property-list reader.
 #include "CloudServerConfiguration.h"
 
+#include "CoreKeyloftConstants.h"
 #include "PropertyList.h"
 
 #include <QCoreApplication>
@@ -27,7 +28,7 @@ std::optional<CloudServerConfiguration> CloudServerConfiguration::loadConfigurat
     if (readError)
         return Error::set(error, readError), std::nullopt;
     const QVariantMap map = root.toMap();
-    const QString host = map.value(QStringLiteral("KFServerHostnameKey")).toString().trimmed();
+    const QString host = map.value(KFServerHostnameKey).toString().trimmed();
     if (root.typeId() != QMetaType::QVariantMap || host.isEmpty() || host.contains(QLatin1Char('/'))) {
         Error::set(error, Error(QStringLiteral("CloudServerConfigurationErrorDomain"), 1,
                                 QCoreApplication::translate("CloudServerConfiguration",

@@ -32,3 +32,7 @@ inline const QString MVSessionNotifyUserOfLongRunningSyncNotificationKey =
     QStringLiteral("MVSessionNotifyUserOfLongRunningSyncNotificationKey");
 inline const QString MVBackgroundSyncShouldPushKey = QStringLiteral("MVBackgroundSyncShouldPushKey");
 inline const QString MVSessionHWMDelayKey = QStringLiteral("MVSessionHWMDelayKey");
+
+// Settings of the session in UserDefaults::standard().
+inline const QString KFServerHostnameKey = QStringLiteral("KFServerHostnameKey");
+inline const QString OLSessionHaltingErrorKey = QStringLiteral("OLSessionHaltingErrorKey");

@@ -50,9 +50,8 @@ QString MVBundledURLHandler::stringForKey(const QString& key) const {
 }
 
 bool MVBundledURLHandler::isServiceAddressKey(const QString& key) {
-    return key == QLatin1String("MVAnonymousStatisticsCollectionURLKey")
-        || key == QLatin1String("OLUpdaterBetaFeedKey") || key == QLatin1String("OLUpdaterReleaseFeedKey")
-        || key == QLatin1String("OLRemoteMessageURLKey");
+    return key == MVAnonymousStatisticsCollectionURLKey || key == OLUpdaterBetaFeedKey || key == OLUpdaterReleaseFeedKey
+        || key == OLRemoteMessageURLKey;
 }
 
 QUrl MVBundledURLHandler::URLforKey(const QString& key) const {

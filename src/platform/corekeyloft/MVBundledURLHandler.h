@@ -6,6 +6,13 @@
 
 class URLOpener;
 
+// Keys of the service addresses; a user default stored under the same key overrides the
+// bundled address (see isServiceAddressKey).
+inline const QString MVAnonymousStatisticsCollectionURLKey = QStringLiteral("MVAnonymousStatisticsCollectionURLKey");
+inline const QString OLUpdaterBetaFeedKey = QStringLiteral("OLUpdaterBetaFeedKey");
+inline const QString OLUpdaterReleaseFeedKey = QStringLiteral("OLUpdaterReleaseFeedKey");
+inline const QString OLRemoteMessageURLKey = QStringLiteral("OLRemoteMessageURLKey");
+
 // Help and web addresses by key (OLDocumentationURLKey and the like), read from a JSON
 // resource that maps each key to its address. Only http, https and mailto addresses are
 // handed to the desktop.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "MVBundledURLHandler.h"
+
 #include <QHash>
 #include <QObject>
 #include <QString>
@@ -34,7 +36,7 @@ public:
     static constexpr qint64 MaximumSize = 64 * 1024;
     static constexpr int MaximumTextLength = 2000;
     static constexpr int TimeoutMs = 8000;
-    static QString addressKey() { return QStringLiteral("OLRemoteMessageURLKey"); }
+    static QString addressKey() { return OLRemoteMessageURLKey; }
     static QString viewedMessagesKey() { return QStringLiteral("OLRemoteMessageViewedIdentifiersKey"); }
     // The platform name a message must list to be shown here.
     static QString platformName() { return QStringLiteral("linux"); }

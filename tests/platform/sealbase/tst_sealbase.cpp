@@ -16,9 +16,12 @@
 
 #include <atomic>
 #include <csignal>
+#include <grp.h>
+#include <pwd.h>
 #include <cstring>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <stdexcept>
 #include <thread>
 #include <unistd.h>
@@ -1114,8 +1117,34 @@ private slots:
     }
 
     void readOnlyFolderIsAnError() {
-        if (geteuid() == 0)
-            QSKIP("permissions do not bind the superuser");
+        if (geteuid() == 0) {
+            // Folder permissions do not bind the superuser: run this case again as "nobody".
+            QTemporaryDir home;
+            QVERIFY(home.isValid());
+            const passwd* nobody = ::getpwnam("nobody");
+            const uid_t uid = nobody ? nobody->pw_uid : 65534;
+            const gid_t gid = nobody ? nobody->pw_gid : 65534;
+            const QByteArray homePath = QFile::encodeName(home.path());
+            QCOMPARE(::chown(homePath.constData(), uid, gid), 0);
+            const QByteArray self = QFile::encodeName(QCoreApplication::applicationFilePath());
+            const pid_t child = ::fork();
+            QVERIFY(child >= 0);
+            if (child == 0) {
+                if (::setgroups(0, nullptr) != 0 || ::setgid(gid) != 0 || ::setuid(uid) != 0)
+                    ::_exit(126);
+                for (const char* name : {"HOME", "TMPDIR", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"})
+                    ::setenv(name, homePath.constData(), 1);
+                ::unsetenv("XDG_RUNTIME_DIR");
+                ::execl(self.constData(), self.constData(), "readOnlyFolderIsAnError", "-silent",
+                        static_cast<char*>(nullptr));
+                ::_exit(127);
+            }
+            int status = 0;
+            QCOMPARE(::waitpid(child, &status, 0), child);
+            QVERIFY(WIFEXITED(status));
+            QCOMPARE(WEXITSTATUS(status), 0);
+            return;
+        }
         QTemporaryDir folder;
         const QString path = folder.filePath(QStringLiteral("orlith.db"));
         auto db = makeDatabase(path, 5);

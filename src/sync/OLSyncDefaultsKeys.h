@@ -1,0 +1,11 @@
+#pragma once
+
+#include <QString>
+
+// Keys of the sync set-up in UserDefaults::standard(): the chosen kind of sync and where it
+// syncs to. Users' settings files hold these names: a renamed key loses the set-up.
+inline const QString OLSyncTypePreferenceKey = QStringLiteral("OLSyncTypePreferenceKey");
+inline const QString OLSyncLocalFolderBookmarkDataKey = QStringLiteral("OLSyncLocalFolderBookmarkDataKey");
+inline const QString OLKeyloftCloudIsCurrentSyncTypeKey = QStringLiteral("OLKeyloftCloudIsCurrentSyncTypeKey");
+inline const QString MVDropboxURLBookmarkData = QStringLiteral("MVDropboxURLBookmarkData");
+inline const QString OLEnableSyncListenerOnStartUpKey = QStringLiteral("OLEnableSyncListenerOnStartUpKey");
