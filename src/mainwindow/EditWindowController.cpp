@@ -22,6 +22,7 @@
 #include "OLNoteViewController.h"
 #include "OLQuickLookWindowController.h"
 #include "OLTableView.h"
+#include "OLTitleBarAccessoryViewController.h"
 #include "SyncStatusButton.h"
 #include "ToolbarItems.h"
 #include "UserDefaults.h"
@@ -33,6 +34,7 @@
 #include <QMainWindow>
 #include <QStackedWidget>
 #include <QStatusBar>
+#include <QVBoxLayout>
 
 namespace {
 QWidget* makePlaceholder(const QString& objectName, const QString& text, QWidget* parent) {
@@ -331,7 +333,13 @@ std::unique_ptr<QWidget> EditWindowController::loadWindow() {
     m_screens->addWidget(m_unlockView);
     m_screens->addWidget(m_setupView);
     m_screens->addWidget(m_contentView);
-    window->setCentralWidget(m_screens);
+    // A banner, when one is shown, sits above the screens.
+    auto* central = new QWidget(window.get());
+    m_bannerSlot = new QVBoxLayout(central);
+    m_bannerSlot->setContentsMargins(0, 0, 0, 0);
+    m_bannerSlot->setSpacing(0);
+    m_bannerSlot->addWidget(m_screens, 1);
+    window->setCentralWidget(central);
     return window;
 }
 
@@ -423,4 +431,5 @@ void EditWindowController::setupFinished() {
         app->setIsLocked(false);
     validateToolbar();
     MVSession::sharedSession().endSession();
+    presentGettingStartedLinkTitleBarAccessory();
 }

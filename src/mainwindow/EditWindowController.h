@@ -19,6 +19,9 @@ class MainWindowPasteboard;
 class MainWindowToolbar;
 class MVEntryInfoPanelController;
 class OLQuickLookWindowController;
+class OLTitleBarAccessoryViewController;
+class DesktopNotifier;
+class QVBoxLayout;
 class OLEntryViewController;
 class SyncStatusButton;
 class OperationQueue;
@@ -142,7 +145,36 @@ public:
     SyncStatusButton* syncStatusButton() const { return m_syncStatusButton; }
     void refreshSyncStatus();
 
+    // Banners under the title: at most one at a time (type 1 cloud sign-in, 3 getting started);
+    // a shown banner keeps the other out until it is dismissed.
+    OLTitleBarAccessoryViewController* titleBarAccessoryViewController() const { return m_titleBarAccessory.get(); }
+    // The cloud service asks for a new sign-in: the banner, and a desktop notice with the same words.
+    void presentKeyloftCloudAuthTitleBarAccessoryViewController();
+    // Removes the cloud sign-in banner only (its Dismiss button; a successful sign-in).
+    void dismissKeyloftCloudTitleBarAccessoryViewController();
+    // After the first-run set-up: the tutorials banner.
+    void presentGettingStartedLinkTitleBarAccessory();
+    void clickedOpenGettingStarted();
+    void dismissGettingStartedBanner();
+    // The preference window on its sync tab.
+    void showSyncPreferences();
+    // Where the password-required notice goes and its action comes back; not owned.
+    void setNotifier(DesktopNotifier* notifier);
+    // The user chose `action` on our notice `identifier`.
+    void didReceiveNotificationResponse(const QString& identifier, const QString& action);
+    static inline const QString PasswordRequiredNotificationIdentifier =
+        QStringLiteral("OLKeyloftCloudPasswordRequiredNotificationIdentifier");
+    static inline const QString PasswordRequiredNotificationCategoryIdentifier =
+        QStringLiteral("OLKeyloftCloudPasswordRequiredNotificationCategoryIdentifier");
+    static inline const QString PasswordRequiredShowKeyloftActionIdentifier =
+        QStringLiteral("OLKeyloftCloudPasswordRequiredNotificationShowKeyloftActionIdentifier");
+    static constexpr unsigned CloudSignInBannerType = 1;
+    static constexpr unsigned GettingStartedBannerType = 3;
+    static constexpr int BannerAnimationMs = 200;
+
 signals:
+    // The preference window on the tab of this identifier ("SyncTabIdentifier").
+    void preferencesTabRequested(const QString& identifier);
     // The Generator command: the document opens its password generator panel.
     void passwordGeneratorRequested();
     // The Start Sync item: the document starts a manual sync.
@@ -166,6 +198,10 @@ private:
     void toolbarCopy(const MainWindowState& state);
     // A short message at the foot of the window, gone after a few seconds.
     void showStatusMessage(const QString& text);
+    void presentTitleBarAccessory(unsigned type, const QString& text, const QString& firstTitle,
+                                  std::function<void()> first, std::function<void()> dismiss);
+    void dismissTitleBarAccessory(unsigned type);
+    void postPasswordRequiredNotification();
     static constexpr int StatusMessageMs = 4000;
 
     LoginDelegate* m_loginDelegate = nullptr;
@@ -190,4 +226,7 @@ private:
     bool m_statusBarWired = false;
     std::unique_ptr<MVEntryInfoPanelController> m_entryInfoPanel;
     std::unique_ptr<OLQuickLookWindowController> m_quickLookWC;
+    std::unique_ptr<OLTitleBarAccessoryViewController> m_titleBarAccessory;
+    QVBoxLayout* m_bannerSlot = nullptr;
+    DesktopNotifier* m_notifier = nullptr;
 };

@@ -11,3 +11,4 @@ QObject* createObserverTests();
 QObject* createSearchTests();
 QObject* createPasteboardTests();
 QObject* createImportExportTests();
+QObject* createBannerTests();
