@@ -60,9 +60,11 @@ void EditWindowController::loadContent() {
     m_importExport = new EditWindowImportExport(m_content.get(), window(), this);
     m_importExport->setDocument(m_document);
     connect(m_pasteboard, &MainWindowPasteboard::pasteboardChanged, this, &EditWindowController::validateToolbar);
-    m_toolbar = new MainWindowToolbar(
-        ToolbarItems::defaultItemIdentifiers(UserDefaults::standard().stringForKey(OLSetupVersionKey)),
-        m_content->searchField(), window());
+    // The user's own toolbar set when there is one, else the default set for the database's age.
+    QStringList toolbarItems = UserDefaults::standard().value(ToolbarItemsKey).toStringList();
+    if (toolbarItems.isEmpty())
+        toolbarItems = ToolbarItems::defaultItemIdentifiers(UserDefaults::standard().stringForKey(OLSetupVersionKey));
+    m_toolbar = new MainWindowToolbar(toolbarItems, m_content->searchField(), window());
     mainWindow()->addToolBar(m_toolbar->toolBar());
     // The sync status sits at the right end of the window's status bar.
     m_syncStatusButton = new SyncStatusButton(mainWindow());
@@ -84,6 +86,14 @@ void EditWindowController::loadContent() {
             &EditWindowController::validateToolbar);
     connect(m_content->entriesView(), &QAbstractItemView::doubleClicked, m_content.get(),
             [this]() { m_content->editEntry(); });
+    // A double click on a category opens its sheet.
+    connect(m_content->categoriesView(), &QAbstractItemView::doubleClicked, this, [this](const QModelIndex& index) {
+        if (CategoryListRows::isCategoryRow(index.row()) &&
+            MainWindowValidation::validateUserInterfaceItem(QStringLiteral("editCategory"), mainWindowState()))
+            m_commands->editCategory();
+    });
+    connect(m_content.get(), &EditWindowContent::addButtonTriggered, this, &EditWindowController::performCommand);
+    installContextMenus();
     m_content->updateJournalSort();
     setContentView(m_content->contentView());
     validateToolbar();
@@ -266,6 +276,8 @@ void EditWindowController::performCommand(const QString& action) {
         m_content->search()->searchEntries();
     else if (action == QStringLiteral("showGenerator"))
         emit passwordGeneratorRequested();
+    else if (action == QStringLiteral("integrityCheck"))
+        emit integrityCheckRequested();
     else
         qCInfo(lcMainWindow).noquote() << "The main window does not carry out" << action << "yet";
 }
@@ -344,6 +356,8 @@ std::unique_ptr<QWidget> EditWindowController::loadWindow() {
 }
 
 void EditWindowController::windowDidLoad() {
+    window()->installEventFilter(this);
+    m_screens->installEventFilter(this);
     m_frameAutosave = new WindowFrameAutosave(window(), FrameAutosaveName);
     m_frameAutosave->restore();
     loadContent();

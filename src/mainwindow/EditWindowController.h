@@ -22,6 +22,7 @@ class OLQuickLookWindowController;
 class OLTitleBarAccessoryViewController;
 class DesktopNotifier;
 class QVBoxLayout;
+class ToolbarCustomizationSheet;
 class OLEntryViewController;
 class SyncStatusButton;
 class OperationQueue;
@@ -30,6 +31,7 @@ class QMainWindow;
 class QMenu;
 class QMenuBar;
 class QStackedWidget;
+class OLTableView;
 class WindowFrameAutosave;
 struct MainWindowState;
 
@@ -109,17 +111,36 @@ public:
     // a note or image, else to the entry editor; nothing without a selected entry.
     void acceptPasswordSuggestion(const QString& password);
 
-    // The File menu (its Import and Export submenus) and the Entry menu: the window's own
+    // The File menu (its Import and Export submenus), the Entry and the View menu: the window's own
     // commands, validated by the window's menu rules. They go into `bar` after its first menu.
     void installMenus(QMenuBar* bar);
     QMenu* fileMenu() const { return m_fileMenu; }
     QMenu* entryMenu() const { return m_entryMenu; }
+    QMenu* viewMenu() const { return m_viewMenu; }
     QAction* menuAction(const QString& action) const;
     void validateMenuItems();
     // Masking or opening the entry editor's selected field.
     void performFieldCommand(const QString& action);
     // Runs a menu command after validating it again (a shortcut reaches a disabled item too).
     void performMenuCommand(const QString& action);
+
+    // The context menus of the two lists: validated for the clicked row when they open.
+    QMenu* contextMenu(OLTableView* table) const;
+    void validateContextMenu(OLTableView* table);
+    // A context-menu command on `table` ("editEntry", "copy", "delete", ...), validated again.
+    void performContextCommand(OLTableView* table, const QString& action);
+
+    // While the window is minimised and unlocked, a plain cover hides its content.
+    void windowWillMiniaturize();
+    void windowDidDeminiaturize();
+    QWidget* blockerView() const { return m_blockerView; }
+    // View menu: Hide Toolbar / Show Toolbar.
+    bool isToolbarShown() const;
+    void toggleToolbarShown();
+    // View menu: the sheet that chooses the toolbar's items; the choice is kept in the settings.
+    void runToolbarCustomizationPalette();
+    ToolbarCustomizationSheet* toolbarCustomizationSheet() const { return m_customizationSheet; }
+    static inline const QString ToolbarItemsKey = QStringLiteral("EditWindowToolbarItemIdentifiers");
 
     // Flips the favourite mark of each target entry on its own, so a mixed selection swaps.
     void toggleFavoriteStatus();
@@ -173,6 +194,8 @@ public:
     static constexpr int BannerAnimationMs = 200;
 
 signals:
+    // The toolbar's Integrity Check item: the document checks the database.
+    void integrityCheckRequested();
     // The preference window on the tab of this identifier ("SyncTabIdentifier").
     void preferencesTabRequested(const QString& identifier);
     // The Generator command: the document opens its password generator panel.
@@ -184,6 +207,7 @@ signals:
     void cloudSignInRequested();
 
 protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
     std::unique_ptr<QWidget> loadWindow() override;
     void windowDidLoad() override;
 
@@ -191,6 +215,7 @@ private:
     void showCurrentScreen();
     void replaceView(QWidget*& slot, QWidget* view);
     void loadContent();
+    void installContextMenus();
     QList<QSharedPointer<DMEntry>> targetEntries() const;
     void updateMaskingToolbarItem();
     // The entry editor when it is the detail pane's view, else null.
@@ -228,5 +253,8 @@ private:
     std::unique_ptr<OLQuickLookWindowController> m_quickLookWC;
     std::unique_ptr<OLTitleBarAccessoryViewController> m_titleBarAccessory;
     QVBoxLayout* m_bannerSlot = nullptr;
+    QWidget* m_blockerView = nullptr;
+    QMenu* m_viewMenu = nullptr;
+    ToolbarCustomizationSheet* m_customizationSheet = nullptr; // while open
     DesktopNotifier* m_notifier = nullptr;
 };

@@ -12,3 +12,5 @@ QObject* createSearchTests();
 QObject* createPasteboardTests();
 QObject* createImportExportTests();
 QObject* createBannerTests();
+QObject* createContextMenuTests();
+QObject* createWindowLookTests();

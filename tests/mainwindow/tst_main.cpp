@@ -12,7 +12,7 @@ int main(int argc, char** argv) {
     int failures = 0;
     for (auto* make : {createListRuleTests, createListTests, createCommandTests, createWindowTests, createObserverTests,
                        createSearchTests, createPasteboardTests, createImportExportTests,
-                       createBannerTests}) {
+                       createBannerTests, createContextMenuTests, createWindowLookTests}) {
         std::unique_ptr<QObject> tests(make());
         failures += QTest::qExec(tests.get(), argc, argv);
     }
