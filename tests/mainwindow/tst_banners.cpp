@@ -3,6 +3,9 @@
 #include "KeyloftColors.h"
 #include "MVSession.h"
 #include "MainWindowToolbar.h"
+#include "OLEntryViewController.h"
+#include "OLFieldsTableModel.h"
+#include "OLFieldsTableView.h"
 #include "ToolbarCustomizationSheet.h"
 #include "ToolbarItems.h"
 #include "UserDefaults.h"
@@ -252,6 +255,8 @@ private slots:
             QCOMPARE(sheet->itemIdentifiers().indexOf(integrity), 1);
             sheet->moveSelectedItem(-1);
             QCOMPARE(sheet->itemIdentifiers().indexOf(integrity), 0);
+            QDir().mkpath(QStringLiteral(KEYLOFT_ARTIFACTS_DIR));
+            sheet->grab().save(QStringLiteral(KEYLOFT_ARTIFACTS_DIR "/toolbar-customization.png"));
             sheet->accept();
             QAction* item = controller.toolbar()->actionForIdentifier(integrity);
             QVERIFY(item);
@@ -274,6 +279,48 @@ private slots:
         QCOMPARE(controller.toolbar()->itemIdentifiers(), ToolbarItems::defaultItemIdentifiers(QStringLiteral("5.0.0")));
         UserDefaults::standard().removeObject(EditWindowController::ToolbarItemsKey);
         UserDefaults::standard().removeObject(OLSetupVersionKey);
+    }
+
+    void outsideChangesKeepTheEditorsPlace() {
+        MainWindowFixture db;
+        RecordingAutolock app;
+        const auto work = MainWindowFixture::makeCategory(QStringLiteral("Work"));
+        const DMEntryPtr bank = MainWindowFixture::makeEntry(QStringLiteral("Bank"), work);
+        MainWindowFixture::addField(bank, QStringLiteral("User"), QStringLiteral("ada"));
+        MainWindowFixture::addField(bank, QStringLiteral("PIN"), QStringLiteral("4711"));
+        EditWindowController controller;
+        controller.showWindow();
+        controller.showContentView();
+        controller.reloadData();
+        controller.selectCategory(work);
+        auto* editor = qobject_cast<OLEntryViewController*>(controller.content()->detailPane()->entryEditor());
+        QVERIFY(editor);
+        const auto reloadFromOutside = [&] {
+            controller.content()->reloadDataLater();
+            QCoreApplication::processEvents();
+        };
+        const auto selectedLabels = [&] {
+            QStringList labels;
+            for (const QModelIndex& index : editor->fieldsView()->selectionModel()->selectedRows())
+                labels << editor->fieldsModel()->fieldAtRow(index.row())->type()->name();
+            return labels;
+        };
+
+        int pin = -1;
+        for (int row = 0; row < editor->fieldsModel()->rowCount(); ++row)
+            if (const DMFieldPtr field = editor->fieldsModel()->fieldAtRow(row);
+                field && field->type() && field->type()->name() == QLatin1String("PIN"))
+                pin = row;
+        QVERIFY(pin >= 0);
+        editor->fieldsView()->selectRow(pin);
+        QCOMPARE(selectedLabels(), QStringList{QStringLiteral("PIN")});
+        reloadFromOutside();
+        QCOMPARE(controller.content()->selectedEntry()->key(), bank->key());
+        QCOMPARE(selectedLabels(), QStringList{QStringLiteral("PIN")});
+
+        editor->selectTabViewItem(1);
+        reloadFromOutside();
+        QCOMPARE(editor->selectedTabIndex(), 1);
     }
 
     void menusWhileASyncBlocksTheDatabase() {

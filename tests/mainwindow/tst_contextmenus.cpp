@@ -124,6 +124,8 @@ private slots:
         OLTableView* list = w.content()->entriesView();
         const DMEntryPtr alpha = w.content()->entries().at(0);
         const DMEntryPtr beta = w.content()->entries().at(1);
+        QStringList posted;
+        MVStatisticsMessenger::sharedMessenger().setSink([&](const QString& name, int) { posted << name; });
 
         // Right-click Beta and choose Favorite: Beta alone is marked, Alpha keeps its mark.
         QTimer::singleShot(0, this, [&] {
@@ -138,6 +140,7 @@ private slots:
         QVERIFY(beta->isFavorite());
         QVERIFY(alpha->isFavorite());
         QCOMPARE(list->clickedRow(), -1);
+        QVERIFY(posted.contains(MVStatisticsMessenger::nameForStatisticsAction(60)));
 
         // The menu key opens the menu for the current row: Edit Entry edits it.
         w.content()->selectEntryRow(1);
@@ -151,6 +154,8 @@ private slots:
         QApplication::sendEvent(list->viewport(), &key);
         QVERIFY(w.content()->isEditing());
         QCOMPARE(w.content()->selectedEntry(), beta);
+        QVERIFY(posted.contains(MVStatisticsMessenger::nameForStatisticsAction(35)));
+        MVStatisticsMessenger::sharedMessenger().setSink({});
         w.content()->endEditing();
     }
 
