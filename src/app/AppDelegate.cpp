@@ -199,6 +199,7 @@ void AppDelegate::adoptDocument(OLDocument* doc) {
             m_adoptedDocument = nullptr;
     });
     controller->installMenus(installMenuBar(controller->mainWindow()));
+    controller->setNotifier(&m_services->notifier());
     connect(this, &AppDelegate::lockStateChanged, controller, &EditWindowController::validateToolbar);
     connect(this, &AppDelegate::lockStateChanged, controller, &EditWindowController::validateMenuItems);
     connect(controller->content()->blockingOperation(), &BlockingOperation::stateChanged, this,

@@ -130,7 +130,7 @@ public:
     bool launchSequenceIsRemote() const { return m_launchSequenceIsRemote; }
     bool cloudServerSettingsCustomized() const { return m_cloudServerSettingsCustomized; }
     bool showCloudSignInAfterLogin() const { return m_showCloudSignInAfterLogin; }
-    void setShowCloudSignInAfterLogin(bool on) { m_showCloudSignInAfterLogin = on; }
+    void setShowCloudSignInAfterLogin(bool on) override { m_showCloudSignInAfterLogin = on; }
     bool waitingForApplicationToTerminate() const { return m_waitingForApplicationToTerminate; }
     void setWaitingForApplicationToTerminate(bool on) { m_waitingForApplicationToTerminate = on; }
     bool isLockingNotificationEnabled() const { return m_isLockingNotificationEnabled; }

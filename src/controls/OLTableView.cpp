@@ -95,14 +95,19 @@ void OLTableView::keyPressEvent(QKeyEvent* event) {
 }
 
 void OLTableView::contextMenuEvent(QContextMenuEvent* event) {
-    const int row = rowAt(event->pos().y());
+    // From the keyboard (the menu key), the menu is for the current row and opens at it.
+    const bool keyboard = event->reason() == QContextMenuEvent::Keyboard;
+    const int row = keyboard ? currentIndex().row() : rowAt(event->pos().y());
     QMenu* shown = menuForRow(row);
     if (!shown) {
         event->accept();
         return;
     }
+    QPoint at = event->globalPos();
+    if (keyboard && row >= 0)
+        at = viewport()->mapToGlobal(visualRect(model()->index(row, 0)).center());
     m_clickedRow = row;
-    shown->exec(event->globalPos());
+    shown->exec(at);
     m_clickedRow = -1;
 }
 

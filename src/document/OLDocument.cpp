@@ -165,6 +165,8 @@ void OLDocument::makeWindowControllers() {
     m_editWindowController->content()->setCategorySource([this] { return m_categories; });
     connect(m_editWindowController.get(), &EditWindowController::passwordGeneratorRequested, this,
             &OLDocument::generatePassword);
+    connect(m_editWindowController.get(), &EditWindowController::integrityCheckRequested, this,
+            &OLDocument::integrityCheck);
     if (auto* editor =
             qobject_cast<OLEntryViewController*>(m_editWindowController->content()->detailPane()->entryEditor()))
         editor->setPasswordSuggestionSource([this] { return passwordGeneratorController()->generateSuggestion(); });

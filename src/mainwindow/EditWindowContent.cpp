@@ -3,6 +3,7 @@
 #include "ApplicationDelegate.h"
 #include "BlockingOperation.h"
 #include "CategoryListRows.h"
+#include "DMNotifications.h"
 #include "DMPreferences.h"
 #include "DMSql.h"
 #include "DataModelException.h"
@@ -11,9 +12,12 @@
 #include "Logging.h"
 #include "MVEntryInfoPanelController.h"
 #include "MainWindowSearch.h"
+#include "MainWindowStatistics.h"
 #include "ModelObserver.h"
+#include "NotificationCenter.h"
 #include "OLEntriesSearchResultsGroupRow.h"
 #include "OLEntryViewController.h"
+#include "OLFieldsTableModel.h"
 #include "OLFieldsTableView.h"
 #include "OLImageViewController.h"
 #include "OLNoteViewController.h"
@@ -26,12 +30,14 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QHeaderView>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMetaObject>
 #include <QProgressBar>
 #include <QSplitter>
 #include <QTimer>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace {
@@ -60,6 +66,8 @@ EditWindowContent::EditWindowContent(OLEditingViewController* entryEditor, QObje
             [this](const DMEntryPtr& entry) { m_entryModel.refreshEntry(entry); });
     connect(m_observer, &ModelObserver::categoryRenamed, this, &EditWindowContent::categoryRenamed);
     m_blocking = new BlockingOperation(m_splitView, m_progressBar, this);
+    NotificationCenter::defaultCenter().addObserver(OLTypesDidChangedNotification, nullptr, this,
+                                                    [this](const Notification&) { typesDidChange(); });
     m_search = new MainWindowSearch(this);
     m_selectionSaveTimer = new QTimer(this);
     m_selectionSaveTimer->setSingleShot(true);
@@ -101,10 +109,23 @@ void EditWindowContent::buildViews(OLEditingViewController* entryEditor) {
     m_entriesCountField = new QLabel(entriesPanel);
     m_entriesCountField->setObjectName(QStringLiteral("entriesCountField"));
     m_entriesCountField->setAlignment(Qt::AlignCenter);
+    // Under the list: its count and the button that adds to it (an entry, or a note in Journal).
+    m_addEntryButton = new QToolButton(entriesPanel);
+    m_addEntryButton->setObjectName(QStringLiteral("addEntryButton"));
+    m_addEntryButton->setText(QStringLiteral("+"));
+    m_addEntryButton->setAutoRaise(true);
+    m_addEntryButton->setFocusPolicy(Qt::StrongFocus);
+    setAddButtonAction(QStringLiteral("addEntry"));
+    connect(m_addEntryButton, &QToolButton::clicked, this, [this] { emit addButtonTriggered(m_addButtonAction); });
+    auto* footer = new QHBoxLayout;
+    footer->setContentsMargins(4, 0, 4, 0);
+    footer->addWidget(m_addEntryButton);
+    footer->addWidget(m_entriesCountField, 1);
+    footer->addSpacing(m_addEntryButton->sizeHint().width());
     auto* entriesLayout = new QVBoxLayout(entriesPanel);
     entriesLayout->setContentsMargins(0, 0, 0, 0);
     entriesLayout->addWidget(m_entriesView, 1);
-    entriesLayout->addWidget(m_entriesCountField);
+    entriesLayout->addLayout(footer);
 
     if (!entryEditor)
         entryEditor = new OLEntryViewController;
@@ -255,8 +276,14 @@ void EditWindowContent::tableViewSelectionDidChange(bool fromCategoryList) {
     emit selectionChanged();
 }
 
+void EditWindowContent::setAddButtonAction(const QString& action) {
+    m_addButtonAction = action;
+    m_addEntryButton->setToolTip(action == QLatin1String("addNote") ? tr("Create a new Note") : tr("Create a new Entry"));
+}
+
 void EditWindowContent::respondToCategorySelection() {
     const int row = selectedCategoryRow();
+    setAddButtonAction(row == CategoryListRows::Journal ? QStringLiteral("addNote") : QStringLiteral("addEntry"));
     if (row < 0) {
         setShownEntries({}, EntryListMapping::Mode::Normal);
         selectEntryRow(-1);
@@ -268,11 +295,13 @@ void EditWindowContent::respondToCategorySelection() {
     case CategoryListRows::Favorites:
         m_sortOrder = EntrySortOrder::Name;
         setShownEntries(EntryListFetches::favorites(), EntryListMapping::Mode::Normal);
+        MainWindowStatistics::report(MainWindowStatistics::ShowFavorites);
         m_ignoreTouchedAt += 2;
         break;
     case CategoryListRows::Recents:
         m_sortOrder = EntrySortOrder::TouchedDescending;
         setShownEntries(EntryListFetches::recents(), EntryListMapping::Mode::Normal);
+        MainWindowStatistics::report(MainWindowStatistics::ShowRecents);
         break;
     case CategoryListRows::Journal:
         m_sortOrder = m_journalOrder;
@@ -292,7 +321,9 @@ void EditWindowContent::respondToCategorySelection() {
         }
         m_sortOrder = EntrySortOrder::Name;
         setShownEntries(EntryListFetches::categoryEntries(category), EntryListMapping::Mode::Normal);
-        break;
+        selectFirstEntryOrRespond();
+        MainWindowStatistics::report(MainWindowStatistics::ShowCategory);
+        return;
     }
     }
     selectFirstEntryOrRespond();
@@ -412,6 +443,8 @@ void EditWindowContent::respondToEntrySelection() {
     saveEntrySelection(entry);
     setCanEditEntry(true);
     m_entriesView->scrollTo(m_entryModel.index(row, 0));
+    if (entry->isFavorite() && selectedCategoryRow() == CategoryListRows::Favorites)
+        MainWindowStatistics::report(MainWindowStatistics::ShowFavoriteEntry);
     if (m_isSearching)
         highlightSearchHit(entry);
 }
@@ -593,8 +626,36 @@ void EditWindowContent::reloadDataLater() {
 }
 
 void EditWindowContent::doReloadAfterOutsideChanges() {
+    // What the user was looking at in the entry editor comes back after the reload.
+    auto* editor = qobject_cast<OLEntryViewController*>(m_detailPane->entryEditor());
+    const int tab = editor ? editor->selectedTabIndex() : -1;
+    QStringList selectedFieldKeys;
+    if (editor && editor->fieldsView()->selectionModel()) {
+        for (const QModelIndex& index : editor->fieldsView()->selectionModel()->selectedRows())
+            if (const DMFieldPtr field = editor->fieldsModel()->fieldAtRow(index.row()))
+                selectedFieldKeys << field->key();
+    }
     if (isLocked())
         return;
+    reloadAfterOutsideChanges();
+    if (!editor || m_detailPane->currentView() != DetailPane::View::Entry)
+        return;
+    if (tab >= 0)
+        editor->selectTabViewItem(tab);
+    if (selectedFieldKeys.isEmpty() || !editor->fieldsView()->selectionModel())
+        return;
+    QItemSelection kept;
+    for (int row = 0; row < editor->fieldsModel()->rowCount(); ++row) {
+        const DMFieldPtr field = editor->fieldsModel()->fieldAtRow(row);
+        if (field && selectedFieldKeys.contains(field->key()))
+            kept.select(editor->fieldsModel()->index(row, 0), editor->fieldsModel()->index(row, 0));
+    }
+    if (!kept.isEmpty())
+        editor->fieldsView()->selectionModel()->select(kept, QItemSelectionModel::ClearAndSelect |
+                                                                 QItemSelectionModel::Rows);
+}
+
+void EditWindowContent::reloadAfterOutsideChanges() {
     const DMEntryPtr oldEntry = m_selectedEntry;
     const int oldRow = selectedCategoryRow();
     const DMCategoryPtr oldCategory = selectedCategory();
@@ -622,6 +683,14 @@ void EditWindowContent::doReloadAfterOutsideChanges() {
         selectCategoryRow(std::max(0, m_selectedCategoryRow));
     }
     m_categoriesView->scrollTo(m_categoryModel.index(std::max(0, selectedCategoryRow()), 0));
+}
+
+void EditWindowContent::typesDidChange() {
+    if (isLocked())
+        return;
+    // The shown entries read their fields again, so that they show the changed labels.
+    for (const DMEntryPtr& entry : m_entryModel.mapping().shownEntries())
+        entry->loadAssociations();
 }
 
 void EditWindowContent::drainData() {
@@ -805,6 +874,7 @@ void EditWindowContent::editEntry() {
         m_blocking->finish();
     } else if (m_isEditing) {
         editor->startEditing();
+        MainWindowStatistics::report(entry->isNote() ? MainWindowStatistics::EditNote : MainWindowStatistics::EditEntry);
     } else {
         editor->stopEditing(); // its save report finishes the blocking operation
         if (m_dataNeedsReload) {

@@ -22,6 +22,7 @@ class QLineEdit;
 class QProgressBar;
 class QSplitter;
 class QTimer;
+class QToolButton;
 class QWidget;
 
 inline const QString OLSettingLastEntryGUID = QStringLiteral("OLSettingLastEntryGUID");
@@ -40,6 +41,10 @@ public:
     OLTableView* entriesView() const { return m_entriesView; }
     QLineEdit* searchField() const { return m_searchField; }
     QLabel* entriesCountField() const { return m_entriesCountField; }
+    // The add button under the entry list and the command it sends now ("addEntry", or
+    // "addNote" while Journal is selected).
+    QToolButton* addEntryButton() const { return m_addEntryButton; }
+    QString addButtonAction() const { return m_addButtonAction; }
     QSplitter* splitView() const { return m_splitView; }
     DetailPane* detailPane() const { return m_detailPane; }
     CategoryListModel* categoryModel() { return &m_categoryModel; }
@@ -134,11 +139,13 @@ signals:
     void countForEntriesListChanged(int count);
     void editingChanged(bool on);
     void selectionChanged();
+    void addButtonTriggered(const QString& action);
 
 private:
     void buildViews(OLEditingViewController* entryEditor);
     void tableViewSelectionDidChange(bool fromCategoryList);
     void respondToCategorySelection();
+    void setAddButtonAction(const QString& action);
     void showRowEntries(const QList<DMEntryPtr>& entries);
     void selectFirstEntryOrRespond();
     void respondToEntrySelection();
@@ -160,6 +167,8 @@ private:
                          const QStringList& unreadKeys = {});
     void observeShownEntries();
     void doReloadAfterOutsideChanges();
+    void reloadAfterOutsideChanges();
+    void typesDidChange();
     void entryFavoriteChanged(const DMEntryPtr& entry, bool favorite);
     void entryRenamed(const DMEntryPtr& entry);
     void categoryRenamed(const DMCategoryPtr& category);
@@ -176,6 +185,8 @@ private:
     OLTableView* m_entriesView = nullptr;
     QLineEdit* m_searchField = nullptr;
     QLabel* m_entriesCountField = nullptr;
+    QToolButton* m_addEntryButton = nullptr;
+    QString m_addButtonAction;
     QProgressBar* m_progressBar = nullptr;
     DetailPane* m_detailPane = nullptr;
     ModelObserver* m_observer = nullptr;

@@ -23,6 +23,7 @@
 #include "OLNoteViewController.h"
 #include "OLQuickLookWindowController.h"
 #include "OLTableView.h"
+#include "OLTitleBarAccessoryViewController.h"
 #include "SyncStatusButton.h"
 #include "ToolbarItems.h"
 #include "UserDefaults.h"
@@ -34,6 +35,7 @@
 #include <QMainWindow>
 #include <QStackedWidget>
 #include <QStatusBar>
+#include <QVBoxLayout>
 
 namespace {
 QWidget* makePlaceholder(const QString& objectName, const QString& text, QWidget* parent) {
@@ -59,9 +61,11 @@ void EditWindowController::loadContent() {
     m_importExport = new EditWindowImportExport(m_content.get(), window(), this);
     m_importExport->setDocument(m_document);
     connect(m_pasteboard, &MainWindowPasteboard::pasteboardChanged, this, &EditWindowController::validateToolbar);
-    m_toolbar = new MainWindowToolbar(
-        ToolbarItems::defaultItemIdentifiers(UserDefaults::standard().stringForKey(OLSetupVersionKey)),
-        m_content->searchField(), window());
+    // The user's own toolbar set when there is one, else the default set for the database's age.
+    QStringList toolbarItems = UserDefaults::standard().value(ToolbarItemsKey).toStringList();
+    if (toolbarItems.isEmpty())
+        toolbarItems = ToolbarItems::defaultItemIdentifiers(UserDefaults::standard().stringForKey(OLSetupVersionKey));
+    m_toolbar = new MainWindowToolbar(toolbarItems, m_content->searchField(), window());
     mainWindow()->addToolBar(m_toolbar->toolBar());
     // The sync status sits at the right end of the window's status bar.
     m_syncStatusButton = new SyncStatusButton(mainWindow());
@@ -83,6 +87,14 @@ void EditWindowController::loadContent() {
             &EditWindowController::validateToolbar);
     connect(m_content->entriesView(), &QAbstractItemView::doubleClicked, m_content.get(),
             [this]() { m_content->editEntry(); });
+    // A double click on a category opens its sheet.
+    connect(m_content->categoriesView(), &QAbstractItemView::doubleClicked, this, [this](const QModelIndex& index) {
+        if (CategoryListRows::isCategoryRow(index.row()) &&
+            MainWindowValidation::validateUserInterfaceItem(QStringLiteral("editCategory"), mainWindowState()))
+            m_commands->editCategory();
+    });
+    connect(m_content.get(), &EditWindowContent::addButtonTriggered, this, &EditWindowController::performCommand);
+    installContextMenus();
     m_content->updateJournalSort();
     setContentView(m_content->contentView());
     validateToolbar();
@@ -266,6 +278,8 @@ void EditWindowController::performCommand(const QString& action) {
         m_content->search()->searchEntries();
     else if (action == QStringLiteral("showGenerator"))
         emit passwordGeneratorRequested();
+    else if (action == QStringLiteral("integrityCheck"))
+        emit integrityCheckRequested();
     else
         qCInfo(lcMainWindow).noquote() << "The main window does not carry out" << action << "yet";
 }
@@ -333,11 +347,19 @@ std::unique_ptr<QWidget> EditWindowController::loadWindow() {
     m_screens->addWidget(m_unlockView);
     m_screens->addWidget(m_setupView);
     m_screens->addWidget(m_contentView);
-    window->setCentralWidget(m_screens);
+    // A banner, when one is shown, sits above the screens.
+    auto* central = new QWidget(window.get());
+    m_bannerSlot = new QVBoxLayout(central);
+    m_bannerSlot->setContentsMargins(0, 0, 0, 0);
+    m_bannerSlot->setSpacing(0);
+    m_bannerSlot->addWidget(m_screens, 1);
+    window->setCentralWidget(central);
     return window;
 }
 
 void EditWindowController::windowDidLoad() {
+    window()->installEventFilter(this);
+    m_screens->installEventFilter(this);
     m_frameAutosave = new WindowFrameAutosave(window(), FrameAutosaveName);
     m_frameAutosave->restore();
     loadContent();
@@ -426,4 +448,5 @@ void EditWindowController::setupFinished() {
     validateToolbar();
     m_sync->presentQueuedPopover();
     MVSession::sharedSession().endSession();
+    presentGettingStartedLinkTitleBarAccessory();
 }

@@ -20,6 +20,10 @@ class MainWindowPasteboard;
 class MainWindowToolbar;
 class MVEntryInfoPanelController;
 class OLQuickLookWindowController;
+class OLTitleBarAccessoryViewController;
+class DesktopNotifier;
+class QVBoxLayout;
+class ToolbarCustomizationSheet;
 class OLEntryViewController;
 class SyncStatusButton;
 class OperationQueue;
@@ -28,6 +32,7 @@ class QMainWindow;
 class QMenu;
 class QMenuBar;
 class QStackedWidget;
+class OLTableView;
 class WindowFrameAutosave;
 struct MainWindowState;
 
@@ -107,17 +112,36 @@ public:
     // a note or image, else to the entry editor; nothing without a selected entry.
     void acceptPasswordSuggestion(const QString& password);
 
-    // The File menu (its Import and Export submenus) and the Entry menu: the window's own
+    // The File menu (its Import and Export submenus), the Entry and the View menu: the window's own
     // commands, validated by the window's menu rules. They go into `bar` after its first menu.
     void installMenus(QMenuBar* bar);
     QMenu* fileMenu() const { return m_fileMenu; }
     QMenu* entryMenu() const { return m_entryMenu; }
+    QMenu* viewMenu() const { return m_viewMenu; }
     QAction* menuAction(const QString& action) const;
     void validateMenuItems();
     // Masking or opening the entry editor's selected field.
     void performFieldCommand(const QString& action);
     // Runs a menu command after validating it again (a shortcut reaches a disabled item too).
     void performMenuCommand(const QString& action);
+
+    // The context menus of the two lists: validated for the clicked row when they open.
+    QMenu* contextMenu(OLTableView* table) const;
+    void validateContextMenu(OLTableView* table);
+    // A context-menu command on `table` ("editEntry", "copy", "delete", ...), validated again.
+    void performContextCommand(OLTableView* table, const QString& action);
+
+    // While the window is minimised and unlocked, a plain cover hides its content.
+    void windowWillMiniaturize();
+    void windowDidDeminiaturize();
+    QWidget* blockerView() const { return m_blockerView; }
+    // View menu: Hide Toolbar / Show Toolbar.
+    bool isToolbarShown() const;
+    void toggleToolbarShown();
+    // View menu: the sheet that chooses the toolbar's items; the choice is kept in the settings.
+    void runToolbarCustomizationPalette();
+    ToolbarCustomizationSheet* toolbarCustomizationSheet() const { return m_customizationSheet; }
+    static inline const QString ToolbarItemsKey = QStringLiteral("EditWindowToolbarItemIdentifiers");
 
     // Flips the favourite mark of each target entry on its own, so a mixed selection swaps.
     void toggleFavoriteStatus();
@@ -157,7 +181,38 @@ public:
     void startedSync();
     void finishedSync();
 
+    // Banners under the title: at most one at a time (type 1 cloud sign-in, 3 getting started);
+    // a shown banner keeps the other out until it is dismissed.
+    OLTitleBarAccessoryViewController* titleBarAccessoryViewController() const { return m_titleBarAccessory.get(); }
+    // The cloud service asks for a new sign-in: the banner, and a desktop notice with the same words.
+    void presentKeyloftCloudAuthTitleBarAccessoryViewController();
+    // Removes the cloud sign-in banner only (its Dismiss button; a successful sign-in).
+    void dismissKeyloftCloudTitleBarAccessoryViewController();
+    // After the first-run set-up: the tutorials banner.
+    void presentGettingStartedLinkTitleBarAccessory();
+    void clickedOpenGettingStarted();
+    void dismissGettingStartedBanner();
+    // The preference window on its sync tab.
+    void showSyncPreferences();
+    // Where the password-required notice goes and its action comes back; not owned.
+    void setNotifier(DesktopNotifier* notifier);
+    // The user chose `action` on our notice `identifier`.
+    void didReceiveNotificationResponse(const QString& identifier, const QString& action);
+    static inline const QString PasswordRequiredNotificationIdentifier =
+        QStringLiteral("OLKeyloftCloudPasswordRequiredNotificationIdentifier");
+    static inline const QString PasswordRequiredNotificationCategoryIdentifier =
+        QStringLiteral("OLKeyloftCloudPasswordRequiredNotificationCategoryIdentifier");
+    static inline const QString PasswordRequiredShowKeyloftActionIdentifier =
+        QStringLiteral("OLKeyloftCloudPasswordRequiredNotificationShowKeyloftActionIdentifier");
+    static constexpr unsigned CloudSignInBannerType = 1;
+    static constexpr unsigned GettingStartedBannerType = 3;
+    static constexpr int BannerAnimationMs = 200;
+
 signals:
+    // The toolbar's Integrity Check item: the document checks the database.
+    void integrityCheckRequested();
+    // The preference window on the tab of this identifier ("SyncTabIdentifier").
+    void preferencesTabRequested(const QString& identifier);
     // The Generator command: the document opens its password generator panel.
     void passwordGeneratorRequested();
     // The Start Sync item: the document starts a manual sync.
@@ -169,6 +224,7 @@ signals:
     void cloudPitchRequested();
 
 protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
     std::unique_ptr<QWidget> loadWindow() override;
     void windowDidLoad() override;
 
@@ -176,6 +232,7 @@ private:
     void showCurrentScreen();
     void replaceView(QWidget*& slot, QWidget* view);
     void loadContent();
+    void installContextMenus();
     QList<QSharedPointer<DMEntry>> targetEntries() const;
     void updateMaskingToolbarItem();
     // The entry editor when it is the detail pane's view, else null.
@@ -183,6 +240,10 @@ private:
     void toolbarCopy(const MainWindowState& state);
     // A short message at the foot of the window, gone after a few seconds.
     void showStatusMessage(const QString& text);
+    void presentTitleBarAccessory(unsigned type, const QString& text, const QString& firstTitle,
+                                  std::function<void()> first, std::function<void()> dismiss);
+    void dismissTitleBarAccessory(unsigned type);
+    void postPasswordRequiredNotification();
     static constexpr int StatusMessageMs = 4000;
 
     LoginDelegate* m_loginDelegate = nullptr;
@@ -208,4 +269,10 @@ private:
     bool m_statusBarWired = false;
     std::unique_ptr<MVEntryInfoPanelController> m_entryInfoPanel;
     std::unique_ptr<OLQuickLookWindowController> m_quickLookWC;
+    std::unique_ptr<OLTitleBarAccessoryViewController> m_titleBarAccessory;
+    QVBoxLayout* m_bannerSlot = nullptr;
+    QWidget* m_blockerView = nullptr;
+    QMenu* m_viewMenu = nullptr;
+    ToolbarCustomizationSheet* m_customizationSheet = nullptr; // while open
+    DesktopNotifier* m_notifier = nullptr;
 };

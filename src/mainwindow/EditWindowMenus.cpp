@@ -2,6 +2,7 @@
 
 #include "EditWindowController.h"
 
+#include "ApplicationDelegate.h"
 #include "DetailPane.h"
 #include "EditWindowContent.h"
 #include "EditWindowImportExport.h"
@@ -16,6 +17,7 @@
 #include "OLQuickLookWindowController.h"
 #include "OLShortcutPrecedence.h"
 #include "OLTableView.h"
+#include "MainWindowStatistics.h"
 
 #include <QAction>
 #include <QApplication>
@@ -99,11 +101,18 @@ void EditWindowController::installMenus(QMenuBar* bar) {
     m_entryMenu->addSeparator();
     add(m_entryMenu, QStringLiteral("showEntryInfoWindow"), tr("Show Entry Info"));
 
+    m_viewMenu = new QMenu(tr("&View"), bar);
+    m_viewMenu->setObjectName(QStringLiteral("viewMenu"));
+    add(m_viewMenu, QStringLiteral("toggleToolbarShown"), tr("Hide Toolbar"),
+        QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_T));
+    add(m_viewMenu, QStringLiteral("runToolbarCustomizationPalette"), tr("Customize Toolbar…"));
+
     const QList<QAction*> menus = bar->actions();
     QAction* before = menus.size() > 1 ? menus.at(1) : nullptr;
     bar->insertMenu(before, m_fileMenu);
     bar->insertMenu(before, m_entryMenu);
-    for (QMenu* menu : {importMenu, exportMenu, m_entryMenu})
+    bar->insertMenu(before, m_viewMenu);
+    for (QMenu* menu : {importMenu, exportMenu, m_entryMenu, m_viewMenu})
         connect(menu, &QMenu::aboutToShow, this, &EditWindowController::validateMenuItems);
     validateMenuItems();
 }
@@ -120,8 +129,11 @@ void EditWindowController::validateMenuItems() {
     const MainWindowState base = mainWindowState();
     const OLEntryViewController* editor = m_showingContent ? entryEditorOf(m_content.get()) : nullptr;
     const bool editing = editor && editor->isEditing();
+    const ApplicationDelegate* app = ApplicationDelegate::shared();
     for (const auto& [action, item] : m_menuActions) {
         MainWindowState state = base;
+        // While a sync blocks the database, the application says which commands stay on.
+        state.actionValidDuringSync = app && app->isValidActionDuringSync(action + QLatin1Char(':'));
         // The entry editor's own answer for the commands it carries out.
         if (action == QLatin1String("addFieldOrAttachment"))
             state.entryEditorAllows = editing;
@@ -148,6 +160,8 @@ void EditWindowController::validateMenuItems() {
         else if (action == QLatin1String("toggleAllMaskedFields"))
             item->setText(editor && editor->showProtectedFields() ? tr("Hide All Masked Fields")
                                                                   : tr("Show All Masked Fields"));
+        else if (action == QLatin1String("toggleToolbarShown"))
+            item->setText(isToolbarShown() ? tr("Hide Toolbar") : tr("Show Toolbar"));
         else if (action == QLatin1String("showQuickLook")) {
             const DMFieldPtr field = magnifyTarget();
             item->setText(tr("Magnify %1").arg(field && field->type() ? field->type()->name() : QString()));
@@ -190,6 +204,10 @@ void EditWindowController::performMenuCommand(const QString& action) {
         showQuickLook();
     else if (action == QLatin1String("showEntryInfoWindow"))
         showEntryInfoWindow();
+    else if (action == QLatin1String("toggleToolbarShown"))
+        toggleToolbarShown();
+    else if (action == QLatin1String("runToolbarCustomizationPalette"))
+        runToolbarCustomizationPalette();
     else
         m_importExport->performCommand(action);
 }
@@ -210,6 +228,7 @@ void EditWindowController::toggleFavoriteStatus() {
     // Each entry flips on its own; the change notifications update Favorites and save.
     for (const DMEntryPtr& entry : targetEntries())
         entry->updateAttribute(QStringLiteral("is_favorite"), !entry->isFavorite(), true);
+    MainWindowStatistics::report(MainWindowStatistics::ToggleFavorite);
     validateMenuItems();
 }
 
@@ -286,4 +305,5 @@ void EditWindowController::showQuickLook() {
     m_quickLookWC = std::make_unique<OLQuickLookWindowController>();
     m_quickLookWC->setField(field);
     m_quickLookWC->showMagnified(window());
+    MainWindowStatistics::report(MainWindowStatistics::Magnify);
 }

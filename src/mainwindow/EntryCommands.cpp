@@ -12,7 +12,7 @@
 #include "Logging.h"
 #include "MVMacAlertController.h"
 #include "MVSessionWaiter.h"
-#include "MVStatisticsMessenger.h"
+#include "MainWindowStatistics.h"
 #include "ModelObserver.h"
 #include "OLEditCategorySheetController.h"
 #include "OLEntryViewController.h"
@@ -26,15 +26,6 @@
 
 #include <atomic>
 #include <memory>
-
-namespace {
-constexpr int EditCategoryAction = 27;
-constexpr int NewCategoryAction = 29;
-
-void reportAction(int action) {
-    MVStatisticsMessenger::sharedMessenger().postString(MVStatisticsMessenger::nameForStatisticsAction(action), 3);
-}
-} // namespace
 
 EntryCommands::EntryCommands(EditWindowContent* content, QObject* parent)
     : QObject(parent), m_content(content), m_defaultPrompts(std::make_unique<DialogPrompts>()),
@@ -73,7 +64,8 @@ void EntryCommands::showCategorySheet(const DMCategoryPtr& category, int mode, s
     m_editCategorySheet->setCategory(category);
     m_editCategorySheet->setEditingMode(mode);
     m_editCategorySheet->beginSheet(m_window, std::move(ended));
-    reportAction(mode == OLEditCategorySheetController::CreateMode ? NewCategoryAction : EditCategoryAction);
+    MainWindowStatistics::report(mode == OLEditCategorySheetController::CreateMode ? MainWindowStatistics::NewCategory
+                                                                              : MainWindowStatistics::EditCategory);
 }
 
 void EntryCommands::editCategoryAsNewObject(bool asNewObject) {
@@ -197,9 +189,13 @@ void EntryCommands::finishAddingNewEntry(int type, const DMCategoryPtr& category
             if (m_content->selectedEntry() != entry || m_content->isEditing())
                 return;
             m_content->editEntry();
-            if (!entry->isNote())
+            if (!entry->isNote()) {
                 if (auto* editor = qobject_cast<OLEntryViewController*>(m_content->detailPane()->entryEditor()))
                     editor->nameField()->setFocus();
+                MainWindowStatistics::report(MainWindowStatistics::NewEntry);
+            } else {
+                MainWindowStatistics::report(MainWindowStatistics::NewNote);
+            }
         },
         Qt::QueuedConnection);
 }
@@ -381,6 +377,7 @@ void EntryCommands::performRemoveCategories(const QList<int>& rows, bool endSess
         else if (row == CategoryListRows::Heading)
             row = CategoryListRows::Favorites;
         m_content->selectCategoryRow(row);
+        MainWindowStatistics::report(MainWindowStatistics::DeleteCategories);
         emit deletionFinished(int(gone.size()), int(records.size() - gone.size()));
         reportFailedDeletion(int(records.size() - gone.size()));
     });
@@ -426,6 +423,7 @@ void EntryCommands::performRemoveEntries(const QList<int>& indexes) {
         else
             m_content->selectEntryRow(std::min(rowToSelect - 1, rows - 1));
         m_content->syncCategoryEntries();
+        MainWindowStatistics::report(MainWindowStatistics::DeleteEntries);
         endSession();
         emit deletionFinished(int(gone.size()), int(records.size() - gone.size()));
         reportFailedDeletion(int(records.size() - gone.size()));

@@ -11,6 +11,7 @@
 #include "KeyloftPaths.h"
 #include "Logging.h"
 #include "MVSession.h"
+#include "MainWindowStatistics.h"
 #include "MVSessionWaiter.h"
 #include "NamedPasteboard.h"
 #include "OLTableView.h"
@@ -326,6 +327,7 @@ void MainWindowPasteboard::pasteCategories(const QList<DMCategoryPtr>& categorie
         [this](const QList<DataModelPtr>& saved) {
             for (const DataModelPtr& record : saved)
                 m_content->insertCategory(record.staticCast<DMCategory>(), false);
+            MainWindowStatistics::report(MainWindowStatistics::PasteCategories);
             finishPaste(int(saved.size()));
             if (!saved.isEmpty()) {
                 m_content->selectCategory(saved.first().staticCast<DMCategory>());
@@ -387,6 +389,7 @@ void MainWindowPasteboard::pasteEntries() {
             }
             if (shown)
                 m_content->syncCategoryEntries();
+            MainWindowStatistics::report(MainWindowStatistics::PasteEntries);
             finishPaste(int(saved.size()));
             if (last) {
                 const int lastRow = m_content->entryModel()->mapping().rowForEntry(last);
@@ -417,6 +420,7 @@ QMimeData* MainWindowPasteboard::tableViewWriteRows(OLTableView* table, const QL
         return nullptr;
     auto* data = new QMimeData;
     data->setData(EntryDragPayload::MimeType, EntryDragPayload::encode(items));
+    MainWindowStatistics::report(MainWindowStatistics::DragEntries);
     return data;
 }
 
@@ -467,6 +471,7 @@ bool MainWindowPasteboard::tableViewAcceptDrop(OLTableView* table, const QObject
         if (m_content->isEditing())
             m_content->endEditing();
         m_commands->moveEntriesTo(*entries, category);
+        MainWindowStatistics::report(MainWindowStatistics::DragEntries);
     } catch (const DataModelException& failure) {
         qCWarning(lcMainWindow).noquote() << "Could not file the dropped entries:" << failure.what();
         return false;

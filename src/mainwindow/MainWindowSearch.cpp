@@ -11,6 +11,7 @@
 #include "OLTableView.h"
 
 #include "SearchRanking.h"
+#include "MainWindowStatistics.h"
 
 #include <QAction>
 #include <QApplication>
@@ -239,6 +240,7 @@ void MainWindowSearch::showRows(quint64 generation, const QList<DMEntryPtr>& row
             emit firstRowsShown();
         m_firstRowsShown = true;
         emit searchFinished();
+        MainWindowStatistics::report(MainWindowStatistics::Search);
     }
     QWidget::setTabOrder(m_content->searchField(), m_content->entriesView());
 }

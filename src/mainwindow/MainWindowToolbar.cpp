@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QSizePolicy>
 #include <QToolBar>
+#include <QWidgetAction>
 
 namespace {
 // The freedesktop icon of each toolbar command.
@@ -31,27 +32,25 @@ QString iconName(const QString& command) {
 } // namespace
 
 MainWindowToolbar::MainWindowToolbar(const QStringList& identifiers, QLineEdit* searchField, QWidget* parent)
-    : QObject(parent), m_toolBar(new QToolBar(parent)), m_identifiers(identifiers) {
+    : QObject(parent), m_toolBar(new QToolBar(parent)) {
     m_toolBar->setObjectName(QStringLiteral("toolbar"));
     m_toolBar->setMovable(false);
     m_toolBar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-    for (const QString& identifier : identifiers) {
-        if (identifier == ToolbarItems::FlexibleSpace) {
-            auto* space = new QWidget(m_toolBar);
-            space->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-            m_toolBar->addWidget(space);
-            continue;
-        }
-        const ToolbarItems::Item* item = ToolbarItems::itemForIdentifier(identifier);
+    // Every allowed item is made once; the set shown picks and orders them.
+    auto tr = [](const char* text) { return QCoreApplication::translate("EditWindowController", text); };
+    for (const QString& identifier : ToolbarItems::allowedItemIdentifiers()) {
+        const ToolbarItems::Item* item =
+            identifier == ToolbarItems::FlexibleSpace ? nullptr : ToolbarItems::itemForIdentifier(identifier);
         if (!item)
             continue;
-        auto tr = [](const char* text) { return QCoreApplication::translate("EditWindowController", text); };
         QAction* action = nullptr;
         if (identifier == QStringLiteral("OLToolbarSearchItemIdentifier") && searchField) {
             searchField->setFixedWidth(170);
-            action = m_toolBar->addWidget(searchField);
+            auto* widgetAction = new QWidgetAction(m_toolBar);
+            widgetAction->setDefaultWidget(searchField);
+            action = widgetAction;
         } else {
-            action = m_toolBar->addAction(ThemeIcons::icon(iconName(item->action)), tr(item->label));
+            action = new QAction(ThemeIcons::icon(iconName(item->action)), tr(item->label), m_toolBar);
             const QString command = item->action;
             connect(action, &QAction::triggered, this, [this, command]() { emit commandTriggered(command); });
         }
@@ -62,10 +61,40 @@ MainWindowToolbar::MainWindowToolbar(const QStringList& identifiers, QLineEdit* 
         m_actions.insert(identifier, action);
         m_commands.insert(action, item->action);
     }
+    setItemIdentifiers(identifiers);
+}
+
+void MainWindowToolbar::setItemIdentifiers(const QStringList& identifiers) {
+    for (QAction* action : m_toolBar->actions())
+        m_toolBar->removeAction(action);
+    qDeleteAll(m_spaces);
+    m_spaces.clear();
+    m_identifiers.clear();
+    for (const QString& identifier : identifiers) {
+        if (identifier == ToolbarItems::FlexibleSpace) {
+            auto* space = new QWidget;
+            space->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+            auto* spaceAction = new QWidgetAction(m_toolBar);
+            spaceAction->setDefaultWidget(space);
+            m_toolBar->addAction(spaceAction);
+            m_spaces.append(spaceAction);
+        } else if (QAction* action = m_actions.value(identifier); action && !m_toolBar->actions().contains(action)) {
+            m_toolBar->addAction(action);
+        } else {
+            continue;
+        }
+        m_identifiers.append(identifier);
+    }
+}
+
+bool MainWindowToolbar::isShown(const QString& identifier) const {
+    return m_identifiers.contains(identifier);
 }
 
 void MainWindowToolbar::validateVisibleItems(const MainWindowState& state) {
     for (auto it = m_commands.cbegin(); it != m_commands.cend(); ++it) {
+        if (!isShown(it.key()->objectName()))
+            continue;
         const QString& command = it.value();
         const bool pasteboard = command == QStringLiteral("copy") || command == QStringLiteral("paste");
         it.key()->setEnabled(pasteboard ? MainWindowValidation::validatePasteboardToolbarItem(command, state)

@@ -3,6 +3,7 @@
 #include "MainWindowValidation.h"
 
 #include <QHash>
+#include <QList>
 #include <QObject>
 #include <QStringList>
 
@@ -19,8 +20,14 @@ public:
     MainWindowToolbar(const QStringList& identifiers, QLineEdit* searchField, QWidget* parent);
 
     QToolBar* toolBar() const { return m_toolBar; }
+    // The items shown, in order (identifiers; the flexible space may come more than once).
     QStringList itemIdentifiers() const { return m_identifiers; }
-    QAction* actionForIdentifier(const QString& identifier) const { return m_actions.value(identifier); }
+    void setItemIdentifiers(const QStringList& identifiers);
+    bool isShown(const QString& identifier) const;
+    // The item of the identifier while it is shown, else null.
+    QAction* actionForIdentifier(const QString& identifier) const {
+        return isShown(identifier) ? m_actions.value(identifier) : nullptr;
+    }
     // The item that sends `command` ("sync"), or null.
     QAction* actionForCommand(const QString& command) const { return m_commands.key(command, nullptr); }
 
@@ -35,4 +42,5 @@ private:
     QStringList m_identifiers;
     QHash<QString, QAction*> m_actions;
     QHash<QAction*, QString> m_commands;
+    QList<QAction*> m_spaces;
 };

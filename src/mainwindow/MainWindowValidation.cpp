@@ -17,6 +17,9 @@ bool entryOfTypeZero(const MainWindowState& s) { return s.selectedEntryType == 0
 MenuValidation MainWindowValidation::validateMenuItem(const QString& action, const MainWindowState& s) {
     MenuValidation off;
     auto on = [](bool enabled) { return MenuValidation{enabled, false, Qt::Unchecked}; };
+    // Showing and hiding the toolbar is always possible (its title is the window's business).
+    if (action == QLatin1String("toggleToolbarShown"))
+        return on(true);
     if (s.applyingLargeChangeset || s.blocking)
         return off;
     if (s.syncBlocksDatabase && !s.actionValidDuringSync)

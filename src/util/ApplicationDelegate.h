@@ -49,6 +49,9 @@ public:
     virtual void showMainWindow() {}
     virtual void editEntryWithGUID(const QString& guid) { (void)guid; }
 
+    // The cloud sign-in window opens once the next unlock has finished.
+    virtual void setShowCloudSignInAfterLogin(bool on) { (void)on; }
+
     // The lock command of the main window's toolbar: the application's whole lock sequence.
     virtual void lockApplication() {}
 

@@ -11,3 +11,6 @@ QObject* createObserverTests();
 QObject* createSearchTests();
 QObject* createPasteboardTests();
 QObject* createImportExportTests();
+QObject* createBannerTests();
+QObject* createContextMenuTests();
+QObject* createWindowLookTests();

@@ -222,7 +222,8 @@ private slots:
         controller.installMenus(bar);
         QCOMPARE(bar->actions().at(1)->menu(), controller.fileMenu());
         QCOMPARE(bar->actions().at(2)->menu(), controller.entryMenu());
-        QCOMPARE(bar->actions().at(3)->menu(), help);
+        QCOMPARE(bar->actions().at(3)->menu(), controller.viewMenu());
+        QCOMPARE(bar->actions().at(4)->menu(), help);
         controller.showContentView();
         controller.reloadData();
         controller.selectCategory(work);

@@ -1,0 +1,7 @@
+#include "MainWindowStatistics.h"
+
+#include "MVStatisticsMessenger.h"
+
+void MainWindowStatistics::report(Action action) {
+    MVStatisticsMessenger::sharedMessenger().postString(MVStatisticsMessenger::nameForStatisticsAction(int(action)), 3);
+}

@@ -1,0 +1,11 @@
+#pragma once
+
+#include "DMEntry.h"
+
+#include <QString>
+
+// An entry with a text to show for it, for lists that show entries by a text of their own.
+struct OLEntryViewObject {
+    DMEntryPtr entry;
+    QString stringValue;
+};
