@@ -341,6 +341,10 @@ PreferenceController* OLDocument::preferenceController() {
             };
             hooks.keyloftCloudAccountName = [this] { return m_keyloftCloudAccountName; };
             hooks.cloudAuthorized = [] { return MVSession::sharedSession().sessionClient().isAuthorized(); };
+            hooks.fileServiceLinked = [this](int service) { return isFileServiceLinked(service); };
+            hooks.fileServiceAccountName = [this](int service) {
+                return service == 3 ? m_driveAccountName : service == 2 ? m_dropboxAccountName : QString();
+            };
             pane->setHooks(std::move(hooks));
         }
     }

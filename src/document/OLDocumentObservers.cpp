@@ -53,6 +53,7 @@ void OLDocument::settingsChanged(const QString& key) {
             const ApplicationDelegate* app = ApplicationDelegate::shared();
             if (app && !app->isLocked())
                 startEndSessionPolling();
+            initializeFileSyncServices(); // Google Drive, Dropbox: their sign-in and account
         }
         return;
     }

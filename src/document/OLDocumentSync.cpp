@@ -132,8 +132,10 @@ bool OLDocument::isAuthorized(const QString& type) {
         m_syncController->setLocalSyncFolderURL(folder);
         return true;
     }
-    // Google Drive, Dropbox and Keyloft Cloud authorise through their own clients, which the
-    // controller asks for their account; Desktop WiFi and none pass and the controller refuses them.
+    if (type == QLatin1String("OLSyncTypeDrive") || type == QLatin1String("OLSyncTypeDropbox"))
+        return isFileServiceAuthorized(type); // OLDocumentDrives.cpp
+    // Keyloft Cloud authorises through its own client; Desktop WiFi and none pass and the
+    // controller refuses them.
     return true;
 }
 

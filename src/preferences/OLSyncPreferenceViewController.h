@@ -26,6 +26,9 @@ struct OLSyncPaneHooks {
     std::function<void(const QString& type)> syncTypeChosen;
     std::function<QString()> keyloftCloudAccountName;
     std::function<bool()> cloudAuthorized;
+    // Google Drive (3) or Dropbox (2): whether this device is signed in, and the account name.
+    std::function<bool(int service)> fileServiceLinked;
+    std::function<QString(int service)> fileServiceAccountName;
 };
 
 // The Sync tab: the sync service, its status, the local sync folder and the cloud account.
@@ -57,6 +60,12 @@ public:
     void changeLocalFolderPath();
     void updateLocalFolderTo(const QString& path);
     void updateSyncServiceStatus(const QString& type);
+    // A service's account became known, Dropbox's sign-in came back, an account was unlinked:
+    // the status of the stored service is shown again.
+    void cloudAccountLinked();
+    void dropboxAuthorized() { cloudAccountLinked(); }
+    void cloudAccountUnlinked() { cloudAccountLinked(); }
+    bool isCloudServiceLinked() const { return m_cloudServiceLinked; }
     // From the document: an authorisation was asked of the pane's service.
     void requestAuthorizationWithUsername(const QString& user);
 
@@ -77,4 +86,5 @@ private:
     QString m_selectedSyncType;
     QString m_currentSyncStatus;
     bool m_updating = false;
+    bool m_cloudServiceLinked = false;
 };
