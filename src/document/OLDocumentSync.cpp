@@ -386,8 +386,11 @@ OLSyncItemState OLDocument::syncItemState(const QString& action) const {
         s.serviceAuthorized = MVSession::sharedSession().sessionClient().isAuthorized();
         s.accountName = m_keyloftCloudAccountName;
         break;
-    case 2: s.accountName = m_dropboxAccountName; break;
-    case 3: s.accountName = m_driveAccountName; break;
+    case 2:
+    case 3:
+        s.serviceAuthorized = isFileServiceLinked(OLSyncRules::serviceTypeForSyncType(s.syncType));
+        s.accountName = OLSyncRules::serviceTypeForSyncType(s.syncType) == 3 ? m_driveAccountName : m_dropboxAccountName;
+        break;
     default: break;
     }
     KeyloftSyncState& state = KeyloftSyncState::sharedState();

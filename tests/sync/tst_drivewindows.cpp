@@ -15,6 +15,7 @@
 #include "MVSyncSheetController.h"
 #include "MainWindowToolbar.h"
 #include "OLSyncPreferenceViewController.h"
+#include "OLSyncRules.h"
 #include "PreferenceController.h"
 #include "URLOpener.h"
 
@@ -126,6 +127,21 @@ private slots:
         QTRY_VERIFY(!m_keyring.contains(MVDropboxSyncManager::configuration().keyringAccount));
         syncItem()->trigger();
         QTRY_COMPARE(m_browser.opened().size(), 2);
+
+        // Signed in again, the menu offers the unlink with the account's name; the sign-out
+        // that the unlink command calls removes the tokens and hands back the row to delete.
+        browse(m_browser.opened().at(1), true);
+        QTRY_VERIFY(dropbox()->authorizedClientExists());
+        QTRY_VERIFY_WITH_TIMEOUT(!f->document->syncController()->syncInProgress(), 30000);
+        const OLSyncItemValidation unlink = f->document->validateSyncItem(QStringLiteral("unlinkCloudService:"));
+        QVERIFY(unlink.enabled);
+        QCOMPARE(unlink.title, QStringLiteral("Unlink Dropbox (dropbox.user@example.org)"));
+        QString row;
+        f->document->unlinkFileService(QStringLiteral("OLSyncTypeDropbox"), [&](const QString& name) { row = name; });
+        QTRY_COMPARE(row, QStringLiteral("OLDropboxAccountNameKey"));
+        QCOMPARE(f->document->dropboxAccountName(), QString());
+        QVERIFY(!dropbox()->authorizedClientExists());
+        QVERIFY(!m_keyring.contains(MVDropboxSyncManager::configuration().keyringAccount));
     }
 };
 
