@@ -171,6 +171,7 @@ void OLSyncPreferenceViewController::updateSyncServiceStatus(const QString& type
             setCurrentSyncStatus(drive ? tr("Google Drive") : tr("Dropbox"));
         else
             setCurrentSyncStatus(drive ? tr("Google Drive account: %1").arg(name) : tr("Dropbox account: %1").arg(name));
+        m_ui->accountLabel->setVisible(m_cloudServiceLinked);
         m_ui->unlinkDriveButton->setVisible(m_cloudServiceLinked);
     } else if (service == 1) {
         if (MVSyncController* controller = MVSyncController::sharedController())

@@ -35,7 +35,8 @@ STATE = {
     "drive": {},            # id -> {"name", "data", "created", "modified", "parents"}
     "drive_seq": 0,
     "api_requests": 0,
-    "revoke_after": 0,      # revoke every token after this many more API requests
+    "revoke_after": 0,
+    "account_requests": 0,  # get_current_account and about calls      # revoke every token after this many more API requests
 }
 PAGE = 3  # small pages, so that clients must follow cursors and page tokens
 
@@ -239,6 +240,8 @@ class Handler(BaseHTTPRequestHandler):
     def dropbox(self, endpoint, raw):
         arg = json.loads(self.headers.get("Dropbox-API-Arg") or "{}")
         if endpoint == "users/get_current_account":
+            with LOCK:
+                STATE["account_requests"] += 1
             if raw:
                 return self.send(400, b"Error in call to API function: this function takes no arguments", "text/plain")
             return self.send(200, {"account_id": "dbid:fake", "email": "dropbox.user@example.org",
@@ -301,6 +304,8 @@ class Handler(BaseHTTPRequestHandler):
     def drive(self, verb, path, query, raw):
         parts = path.split("/")
         if path == "/drive/v3/about":
+            with LOCK:
+                STATE["account_requests"] += 1
             return self.send(200, {"user": {"displayName": "Drive User", "emailAddress": "drive.user@example.org"}})
         if path == "/drive/v3/files" and verb == "GET":
             if query.get("spaces") != "appDataFolder":
