@@ -81,7 +81,14 @@ void MVRemoteStoreSyncManager::startOperation() {
     m_store->endRun();
 }
 
+bool MVRemoteStoreSyncManager::stoppedByCancel() const {
+    // A cancel aborts the transfer under way; the run then ends as canceled, not as a failure.
+    return cancelFlag()->load();
+}
+
 void MVRemoteStoreSyncManager::bailWithServiceError(int code, const QString& description, const Error& error) {
+    if (stoppedByCancel())
+        return;
     if (error.domain() == MVRemoteHTTPStatusErrorDomain) {
         bailWithError(error);
         return;
@@ -176,6 +183,8 @@ void MVRemoteStoreSyncManager::stepCreateLock() {
     MVSyncFileSystem::defaultManager().writeFile(staged, MVLocalFolderSyncManager::LockText, nullptr);
     Error error;
     if (!m_store->upload(staged, SyncLockFileName, MVRemoteFileStore::CreateNew, &error)) {
+        if (stoppedByCancel())
+            return;
         if (MVRemoteFileStore::failure(error) == MVRemoteFileStore::Conflict)
             bailWithErrorCode(24, tr("Sync lock in use"),
                               tr("Another Keyloft client is accessing your %1 data.  Please finish the operation "
@@ -250,6 +259,8 @@ void MVRemoteStoreSyncManager::stepUploadMeta() {
 void MVRemoteStoreSyncManager::upload(const QString& source, const QString& name, int failureCode, const QString& what) {
     Error error;
     if (!m_store->upload(source, name, MVRemoteFileStore::Replace, &error)) {
+        if (stoppedByCancel())
+            return;
         if (error.domain() == MVRemoteHTTPStatusErrorDomain)
             bailWithError(error);
         else

@@ -70,6 +70,7 @@ private:
     // A failure of the service: a lost sign-in goes out as it is (the document signs in
     // again); others with the run's code and the service's words.
     void bailWithServiceError(int code, const QString& description, const Error& error);
+    bool stoppedByCancel() const;
     void upload(const QString& source, const QString& name, int failureCode, const QString& what);
     void deleteLock();
 

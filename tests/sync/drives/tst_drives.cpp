@@ -1,5 +1,6 @@
 #include "FakeFileServices.h"
 #include "MVBioAuthStatus.h"
+#include "MVChangesetApplier.h"
 #include "MVDriveSyncManager.h"
 #include "MVDropboxSyncManager.h"
 #include "MVLogger.h"
@@ -21,6 +22,7 @@
 #include <QtTest>
 
 #include <memory>
+#include <thread>
 
 namespace {
 
@@ -321,6 +323,33 @@ private slots:
         QVERIFY(m_fake.state().value(QStringLiteral("sink_authorization")).toArray().isEmpty());
         // The service's lock is released after a failure (the next run is not locked out).
         QCOMPARE(syncText(*manager, home), QString());
+        manager->unlink();
+        QTRY_VERIFY(!m_keyring.contains(keyringAccount(service)));
+    }
+
+    void cancelStopsATransferAndReleasesTheLock_data() { services_data(); }
+    void cancelStopsATransferAndReleasesTheLock() {
+        QFETCH(QString, service);
+        auto manager = makeManager(service);
+        QVERIFY(signIn(*manager));
+        SyncHome home(QByteArray(32, 'q'), QString());
+        addEntry(home, QStringLiteral("Not sent"));
+        m_fake.control({{QStringLiteral("slow"), 1.5}}); // every answer takes its time
+        Error error;
+        std::thread run([&] { error = runSync(*manager, home); });
+        QTest::qWait(2500); // inside the run, past the lock
+        manager->cancelSync();
+        run.join();
+        m_fake.control({{QStringLiteral("slow"), 0}});
+        QCOMPARE(error.domain(), MVSessionSyncErrorDomain);
+        QCOMPARE(error.code(), int(MVSessionSyncErrorCanceled));
+        const QJsonArray files = m_fake.state()
+                                     .value(service == QLatin1String("dropbox") ? QStringLiteral("dropbox_files")
+                                                                                : QStringLiteral("drive_files"))
+                                     .toArray();
+        for (const QJsonValue& f : files)
+            QVERIFY2(!f.toString().endsWith(MVSessionSyncManager::SyncLockFileName), "the lock is released");
+        QCOMPARE(syncText(*manager, home), QString()); // and the next run goes through
         manager->unlink();
         QTRY_VERIFY(!m_keyring.contains(keyringAccount(service)));
     }
