@@ -30,10 +30,10 @@ bool MVHttpClient::isSafeURL(const QUrl& url) {
     return url.host() == QLatin1String("localhost") || (!host.isNull() && host.isLoopback());
 }
 
-MVHttpResponse MVHttpClient::send(const MVHttpRequest& spec) {
+MVHttpResponse MVHttpClient::send(const MVHttpRequest& wanted) {
     MVHttpResponse out;
-    if (!isSafeURL(spec.url)) {
-        out.errorText = QStringLiteral("Refused to send a request to %1 without TLS").arg(spec.url.host());
+    if (!isSafeURL(wanted.url)) {
+        out.errorText = QStringLiteral("Refused to send a request to %1 without TLS").arg(wanted.url.host());
         return out;
     }
     if (m_cancel && m_cancel->load()) {
@@ -44,16 +44,16 @@ MVHttpResponse MVHttpClient::send(const MVHttpRequest& spec) {
     if (!m_nam)
         m_nam = std::make_unique<QNetworkAccessManager>();
 
-    QNetworkRequest request(spec.url);
+    QNetworkRequest request(wanted.url);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::UserVerifiedRedirectPolicy);
     request.setMaximumRedirectsAllowed(3);
     request.setTransferTimeout(m_timeoutMs);
-    for (const auto& [name, value] : spec.headers)
+    for (const auto& [name, value] : wanted.headers)
         request.setRawHeader(name, value);
 
     std::unique_ptr<QIODevice> upload;
-    if (!spec.uploadPath.isEmpty()) {
-        auto file = std::make_unique<QFile>(spec.uploadPath);
+    if (!wanted.uploadPath.isEmpty()) {
+        auto file = std::make_unique<QFile>(wanted.uploadPath);
         if (!file->open(QIODevice::ReadOnly)) {
             out.errorText = file->errorString();
             return out;
@@ -61,19 +61,19 @@ MVHttpResponse MVHttpClient::send(const MVHttpRequest& spec) {
         upload = std::move(file);
     } else {
         auto buffer = std::make_unique<QBuffer>();
-        buffer->setData(spec.body);
+        buffer->setData(wanted.body);
         buffer->open(QIODevice::ReadOnly);
         upload = std::move(buffer);
     }
-    const bool hasBody = !spec.uploadPath.isEmpty() || !spec.body.isEmpty() || spec.verb == "POST" ||
-                         spec.verb == "PATCH" || spec.verb == "PUT";
-    QNetworkReply* reply = m_nam->sendCustomRequest(request, spec.verb, hasBody ? upload.get() : nullptr);
+    const bool hasBody = !wanted.uploadPath.isEmpty() || !wanted.body.isEmpty() || wanted.verb == "POST" ||
+                         wanted.verb == "PATCH" || wanted.verb == "PUT";
+    QNetworkReply* reply = m_nam->sendCustomRequest(request, wanted.verb, hasBody ? upload.get() : nullptr);
 
     std::unique_ptr<QFile> sink;
     QByteArray received;
     qint64 total = 0;
     QEventLoop loop;
-    const QUrl origin = spec.url;
+    const QUrl origin = wanted.url;
     QObject::connect(reply, &QNetworkReply::redirected, reply, [&, reply](const QUrl& target) {
         const QUrl next = origin.resolved(target);
         if (next.scheme() == origin.scheme() && next.host() == origin.host() && next.port() == origin.port()) {
@@ -85,7 +85,7 @@ MVHttpResponse MVHttpClient::send(const MVHttpRequest& spec) {
     });
     QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [&, reply] {
         const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
-        if (length.isValid() && length.toLongLong() > spec.maxBytes) {
+        if (length.isValid() && length.toLongLong() > wanted.maxBytes) {
             out.tooLarge = true;
             reply->abort();
         }
@@ -93,15 +93,15 @@ MVHttpResponse MVHttpClient::send(const MVHttpRequest& spec) {
     QObject::connect(reply, &QNetworkReply::readyRead, reply, [&, reply] {
         const QByteArray chunk = reply->readAll();
         total += chunk.size();
-        if (total > spec.maxBytes) {
+        if (total > wanted.maxBytes) {
             out.tooLarge = true;
             reply->abort();
             return;
         }
         const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-        if (!spec.downloadPath.isEmpty() && status >= 200 && status < 300) {
+        if (!wanted.downloadPath.isEmpty() && status >= 200 && status < 300) {
             if (!sink) {
-                sink = std::make_unique<QFile>(spec.downloadPath);
+                sink = std::make_unique<QFile>(wanted.downloadPath);
                 if (!sink->open(QIODevice::WriteOnly | QIODevice::Truncate)) {
                     out.errorText = sink->errorString();
                     reply->abort();
@@ -135,7 +135,7 @@ MVHttpResponse MVHttpClient::send(const MVHttpRequest& spec) {
     const QByteArray rest = reply->isOpen() ? reply->readAll() : QByteArray();
     if (!rest.isEmpty() && !out.tooLarge && out.errorText.isEmpty()) {
         total += rest.size();
-        if (total > spec.maxBytes)
+        if (total > wanted.maxBytes)
             out.tooLarge = true;
         else if (sink)
             sink->write(rest);
@@ -156,17 +156,17 @@ MVHttpResponse MVHttpClient::send(const MVHttpRequest& spec) {
     if (out.tooLarge || out.redirectRefused || out.canceled || out.timedOut)
         out.status = 0;
     if (out.tooLarge)
-        out.errorText = QStringLiteral("The answer of %1 is larger than allowed").arg(spec.url.host());
+        out.errorText = QStringLiteral("The answer of %1 is larger than allowed").arg(wanted.url.host());
     else if (out.redirectRefused)
         out.errorText = QStringLiteral("A redirect to another host was not followed");
     else if (out.canceled)
         out.errorText = QStringLiteral("Canceled");
     else if (out.timedOut)
-        out.errorText = QStringLiteral("%1 did not answer in time").arg(spec.url.host());
+        out.errorText = QStringLiteral("%1 did not answer in time").arg(wanted.url.host());
     else if (out.status == 0 && out.errorText.isEmpty())
         out.errorText = reply->errorString();
-    if (!out.ok() && !spec.downloadPath.isEmpty())
-        QFile::remove(spec.downloadPath);
+    if (!out.ok() && !wanted.downloadPath.isEmpty())
+        QFile::remove(wanted.downloadPath);
     delete reply;
     return out;
 }
