@@ -13,6 +13,7 @@ PACKAGES=(
     clang libclang-rt-14-dev clang-format python3
     xvfb xauth dbus dbus-x11 gnome-keyring xdotool x11-xkb-utils
     xdg-utils shared-mime-info desktop-file-utils appstream
+    python3
 )
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)

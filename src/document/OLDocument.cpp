@@ -67,6 +67,7 @@ OLDocument::OLDocument(QObject* parent) : QObject(parent) {
     m_syncController = MVSyncController::sharedController();
     m_syncController->setDelegate(this);
     m_syncController->setSealbaseManager(m_sealbaseManager);
+    installFileServiceUnlinkers();
 
     m_hotKeyPanelController = std::make_unique<OLHotKeyPanelController>();
     m_hotKeyPanelController->setDelegate(this);
@@ -346,6 +347,10 @@ PreferenceController* OLDocument::preferenceController() {
             };
             hooks.keyloftCloudAccountName = [this] { return m_keyloftCloudAccountName; };
             hooks.cloudAuthorized = [] { return MVSession::sharedSession().sessionClient().isAuthorized(); };
+            hooks.fileServiceLinked = [this](int service) { return isFileServiceLinked(service); };
+            hooks.fileServiceAccountName = [this](int service) {
+                return service == 3 ? m_driveAccountName : service == 2 ? m_dropboxAccountName : QString();
+            };
             pane->setHooks(std::move(hooks));
         }
     }

@@ -55,6 +55,7 @@ class OLReleaseNotesWindowController;
 class OLSyncDebugLogWindowController;
 class OLSyncInfoWindowController;
 class PreferenceController;
+class URLOpener;
 
 // The one database document: the package in the database folder, the connection to its encrypted
 // database (through the shared manager), the main window controller and the auxiliary windows.
@@ -235,6 +236,28 @@ public:
 
     void prepareSyncConfiguration();
     void initializeSyncServices();
+    // Google Drive and Dropbox (OLDocumentDrives.cpp): their sign-in, account names (cached
+    // here and in the preferences rows OLGoogleDriveAccountNameKey / OLDropboxAccountNameKey),
+    // the sign-in before a run, and the sign-out that the unlink command calls.
+    void initializeFileSyncServices();
+    void initializeDriveService();
+    void initializeDropboxService();
+    void loadDropboxAccountInfo();
+    void loadFileServiceAccountName(bool drive);
+    void setDriveAccountName(const QString& name) { m_driveAccountName = name; }
+    void setDropboxAccountName(const QString& name) { m_dropboxAccountName = name; }
+    // False when the service first needs the user's sign-in (started here; the run resumes
+    // when it comes back).
+    bool isFileServiceAuthorized(const QString& type);
+    bool isFileServiceLinked(int serviceType) const; // 3 Google Drive, 2 Dropbox
+    // Google Drive and Dropbox sign out through their managers when a service is unlinked.
+    void installFileServiceUnlinkers();
+    // The result of Dropbox's sign-in (MVDropboxSyncManager::AuthResult).
+    void dropboxAuthResult(int result);
+    // Once per installation: signs out of an older Google Drive authorisation.
+    void disconnectDriveScopeIfNeeded();
+    // Where the sign-in pages open: the desktop's browser unless a test set another (not owned).
+    static void setSignInURLOpener(URLOpener* opener);
     void initializeKeyloftCloudServiceWithCompletion(std::function<void()> completion);
     void startEndSessionPolling();
     void stopEndSessionPolling();

@@ -239,6 +239,8 @@ void OLDocument::postLogin() {
     step("stagedAutoFill");
     prepareSyncConfiguration();
     step("syncConfiguration");
+    disconnectDriveScopeIfNeeded();
+    initializeFileSyncServices();
     if (m_editWindowController && m_editWindowController->currentScreen() == EditWindowController::Screen::Unlock) {
         m_editWindowController->showContentView();
         step("contentView");
@@ -523,6 +525,8 @@ void OLDocument::initializeSyncServices() {
     // The cloud client authorises nothing until a sync key and an account exist.
     if (MVSession::sharedSession().sessionClient().isAuthorized())
         KeyloftSyncState::sharedState().setKeyloftCloudStatus(KFSyncStatus::statusReady());
+    disconnectDriveScopeIfNeeded();
+    initializeFileSyncServices();
 }
 
 void OLDocument::initializeKeyloftCloudServiceWithCompletion(std::function<void()> completion) {

@@ -50,6 +50,7 @@ void OLDocument::settingsChanged(const QString& key) {
                 m_editWindowController->validateToolbar();
             // The main window refreshes its status and polling follows the new configuration.
             NotificationCenter::defaultCenter().post(MVSyncConfigurationChangeNotification);
+            initializeFileSyncServices(); // Google Drive, Dropbox: their sign-in and account
         }
         return;
     }

@@ -143,8 +143,10 @@ bool OLDocument::isAuthorized(const QString& type) {
         m_syncController->setLocalSyncFolderURL(folder);
         return true;
     }
-    // Google Drive, Dropbox and Keyloft Cloud authorise through their own clients, which the
-    // controller asks for their account; Desktop WiFi and none pass and the controller refuses them.
+    if (type == QLatin1String("OLSyncTypeDrive") || type == QLatin1String("OLSyncTypeDropbox"))
+        return isFileServiceAuthorized(type); // OLDocumentDrives.cpp
+    // Keyloft Cloud authorises through its own client; Desktop WiFi and none pass and the
+    // controller refuses them.
     return true;
 }
 
@@ -404,8 +406,11 @@ OLSyncItemState OLDocument::syncItemState(const QString& action) const {
         s.serviceAuthorized = MVSession::sharedSession().sessionClient().isAuthorized();
         s.accountName = m_keyloftCloudAccountName;
         break;
-    case 2: s.accountName = m_dropboxAccountName; break;
-    case 3: s.accountName = m_driveAccountName; break;
+    case 2:
+    case 3:
+        s.serviceAuthorized = isFileServiceLinked(OLSyncRules::serviceTypeForSyncType(s.syncType));
+        s.accountName = OLSyncRules::serviceTypeForSyncType(s.syncType) == 3 ? m_driveAccountName : m_dropboxAccountName;
+        break;
     default: break;
     }
     KeyloftSyncState& state = KeyloftSyncState::sharedState();

@@ -124,7 +124,7 @@ void OLSyncPreferenceViewController::updateSelectedSyncTypeAndBindings(const QSt
     const bool cloud = isServiceKeyloftCloud();
     m_ui->accountLabel->setVisible(cloud || type == QLatin1String("OLSyncTypeDrive"));
     m_ui->keyloftCloudAuthLabel->setVisible(cloud);
-    m_ui->unlinkDriveButton->setVisible(type == QLatin1String("OLSyncTypeDrive"));
+    m_ui->unlinkDriveButton->setVisible(false); // shown once the file service is linked
     if (!cloud) {
         m_ui->signInMorvaneSyncButton->setVisible(false);
         m_ui->unlinkKeyloftCloudButton->setVisible(false);
@@ -158,9 +158,19 @@ void OLSyncPreferenceViewController::setCurrentSyncStatus(const QString& status)
 void OLSyncPreferenceViewController::updateSyncServiceStatus(const QString& type) {
     m_ui->unlinkDriveButton->setText(tr("Unlink"));
     const int service = OLSyncRules::serviceTypeForSyncType(type);
+    m_cloudServiceLinked = false;
     if (service == 2 || service == 3) {
-        // Neither client is part of this build: never linked.
-        setCurrentSyncStatus(QString());
+        const bool drive = service == 3;
+        m_cloudServiceLinked = m_hooks.fileServiceLinked && m_hooks.fileServiceLinked(service);
+        const QString name = m_hooks.fileServiceAccountName ? m_hooks.fileServiceAccountName(service) : QString();
+        if (!m_cloudServiceLinked)
+            setCurrentSyncStatus(QString());
+        else if (name.isEmpty())
+            setCurrentSyncStatus(drive ? tr("Google Drive") : tr("Dropbox"));
+        else
+            setCurrentSyncStatus(drive ? tr("Google Drive account: %1").arg(name) : tr("Dropbox account: %1").arg(name));
+        m_ui->accountLabel->setVisible(m_cloudServiceLinked);
+        m_ui->unlinkDriveButton->setVisible(m_cloudServiceLinked);
     } else if (service == 1) {
         if (MVSyncController* controller = MVSyncController::sharedController())
             setCurrentSyncStatus(controller->statusText());

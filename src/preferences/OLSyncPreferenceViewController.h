@@ -26,6 +26,9 @@ struct OLSyncPaneHooks {
     std::function<void(const QString& type)> syncTypeChosen;
     std::function<QString()> keyloftCloudAccountName;
     std::function<bool()> cloudAuthorized;
+    // Google Drive (3) or Dropbox (2): whether this device is signed in, and the account name.
+    std::function<bool(int service)> fileServiceLinked;
+    std::function<QString(int service)> fileServiceAccountName;
 };
 
 // The Sync tab: the sync service, its status, the local sync folder and the cloud account.
@@ -63,6 +66,8 @@ public:
     // after the current event.
     void cloudAccountLinked();
     void cloudAccountUnlinked();
+    // Dropbox's sign-in came back.
+    void dropboxAuthorized() { cloudAccountLinked(); }
     // From the document: an authorisation was asked of the pane's service.
     void requestAuthorizationWithUsername(const QString& user);
 

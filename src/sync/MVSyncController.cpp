@@ -1,5 +1,7 @@
 #include "MVSyncController.h"
 
+#include "MVDriveSyncManager.h"
+#include "MVDropboxSyncManager.h"
 #include "MVLocalFolderSyncManager.h"
 #include "MVLogger.h"
 #include "MVSession.h"
@@ -34,8 +36,11 @@ MVSyncController* MVSyncController::sharedController() {
 
 MVSyncController::MVSyncController(QObject* parent)
     : QObject(parent), m_localFolderSyncManager(std::make_unique<MVLocalFolderSyncManager>()),
-      m_syncServer(std::make_unique<SyncServer>(true)) {
+      m_driveSyncManager(std::make_unique<MVDriveSyncManager>()),
+      m_dropboxSyncManager(std::make_unique<MVDropboxSyncManager>()), m_syncServer(std::make_unique<SyncServer>(true)) {
     m_localFolderSyncManager->setDelegate(this);
+    m_driveSyncManager->setDelegate(this);
+    m_dropboxSyncManager->setDelegate(this);
     m_syncServer->setDelegate(this);
 }
 
@@ -49,6 +54,8 @@ void MVSyncController::setSealbaseManager(SealbaseManager* manager) {
         return;
     m_manager = manager;
     m_localFolderSyncManager->setDbManager(manager);
+    m_driveSyncManager->setDbManager(manager);
+    m_dropboxSyncManager->setDbManager(manager);
     m_syncServer->setDbManager(manager);
 }
 
@@ -102,8 +109,8 @@ bool MVSyncController::startSync(Error* error) {
         const bool drive = type == QLatin1String("OLSyncTypeDrive");
         const QString name = m_accountNames ? m_accountNames(drive ? 3 : 2) : QString();
         const QString service = drive ? QStringLiteral("Google Drive") : QStringLiteral("Dropbox");
-        setSyncInProgress(false);
         if (name.isEmpty()) {
+            setSyncInProgress(false);
             MVLogger::sharedLogger().addTextToLog(QStringLiteral("No account name supplied from %1").arg(service));
             return Error::set(error,
                               Error(MVSyncControllerErrorDomain, ErrorNoAccountName,
@@ -111,11 +118,15 @@ bool MVSyncController::startSync(Error* error) {
                                     drive ? tr("Please relaunch Keyloft or unlink/relink Google Drive then retry")
                                           : tr("Please relaunch Keyloft or unlink/relink Dropbox then retry")));
         }
-    } else {
-        setSyncInProgress(false);
+        if (drive)
+            startFileService(m_driveSyncManager.get(), name);
+        else
+            startFileService(m_dropboxSyncManager.get(), name);
+        return true;
     }
-    // The Keyloft Cloud session and the Google Drive and Dropbox transports are not part of
-    // this build: like Desktop WiFi and none, they have nothing to run.
+    setSyncInProgress(false);
+    // The Keyloft Cloud session is not part of this build: like Desktop WiFi and none, it
+    // has nothing to run.
     return Error::set(error, Error(MVSyncControllerErrorDomain, ErrorUnrecognizedType, QStringLiteral("Unrecognized Sync Type"),
                                    tr("Nothing to do for sync type: %1").arg(type)));
 }
@@ -129,6 +140,18 @@ void MVSyncController::startLocalFolder() {
     transport->setLocalFolderURL(m_localFolder);
     if (m_manager)
         transport->setDbManager(m_manager);
+    QThreadPool::globalInstance()->start([transport] { transport->startOperation(); });
+}
+
+void MVSyncController::startFileService(MVSessionSyncManager* transport, const QString& accountName) {
+    m_inUse = transport;
+    m_serverInUse = false;
+    transport->setAccountName(accountName);
+    transport->setSelectedOperation(m_syncOperation);
+    transport->setConflictAuthority(m_conflictAuthority);
+    if (m_manager)
+        transport->setDbManager(m_manager);
+    // The run talks to the service synchronously on a thread of its own.
     QThreadPool::globalInstance()->start([transport] { transport->startOperation(); });
 }
 

@@ -15,6 +15,8 @@
 #include <functional>
 #include <memory>
 
+class MVDriveSyncManager;
+class MVDropboxSyncManager;
 class MVLocalFolderSyncManager;
 class MVSessionSyncManager;
 class SealbaseManager;
@@ -54,6 +56,8 @@ public:
     double syncProgress() const { return m_progress; }
     QString syncProgressMessage() const { return m_progressMessage; }
     MVLocalFolderSyncManager* localFolderSyncManager() const { return m_localFolderSyncManager.get(); }
+    MVDriveSyncManager* driveSyncManager() const { return m_driveSyncManager.get(); }
+    MVDropboxSyncManager* dropboxSyncManager() const { return m_dropboxSyncManager.get(); }
     MVSessionSyncManager* syncManagerInUse() const { return m_inUse; }
     // The account names of the Google Drive and Dropbox services, from the first document.
     void setAccountNameSource(std::function<QString(int serviceType)> source) { m_accountNames = std::move(source); }
@@ -121,10 +125,13 @@ private:
     void settingsChanged(const QString& key);
     void startSyncServiceNow();
     void startLocalFolder();
+    void startFileService(MVSessionSyncManager* transport, const QString& accountName);
 
     MVSyncControllerDelegate* m_delegate = nullptr;
     SealbaseManager* m_manager = nullptr;
     std::unique_ptr<MVLocalFolderSyncManager> m_localFolderSyncManager;
+    std::unique_ptr<MVDriveSyncManager> m_driveSyncManager;
+    std::unique_ptr<MVDropboxSyncManager> m_dropboxSyncManager;
     MVSessionSyncManager* m_inUse = nullptr;
     std::function<QString(int)> m_accountNames;
     int m_syncOperation = 1;

@@ -204,54 +204,29 @@ void MVLocalFolderSyncManager::stepDownloadMeta() {
         bailWithErrorCode(18, tr("Unable to download sync data"), error.failureReason());
         return;
     }
-    if (!attachKeyloftMetaDb()) {
-        bailWithErrorCode(13, tr("Failed to open remote metadata file"),
-                          tr("Your local Sync Key may not match the Sync Key used to create the metadata file"));
-        return;
-    }
-    setRemoteFilename(changesetFileName(maxCSNFromMeta() + 1));
-    log(QStringLiteral("Remote filenaeme is currently = %1").arg(remoteFilename()));
-    performStep(14);
+    openFetchedMetadata();
 }
 
 void MVLocalFolderSyncManager::stepDownloadFiles() {
-    const QList<RemoteFile> files = filesToDownload();
-    const qsizetype n = files.size();
-    log(QStringLiteral("total files to download = %1").arg(n));
-    if (n < 1) {
+    Error error;
+    const bool fetched = fetchFilesToDownload(
+        [this](const RemoteFile& file, const QString& target, Error* failure) {
+            if (fm()->fileExists(target))
+                fm()->removeItem(target, nullptr);
+            return fm()->copyItem(shardsFolderURL() + u'/' + file.name, target, failure);
+        },
+        &error);
+    if (fetched)
         performStep(nextStep());
-        return;
-    }
-    syncTimespan().pulledChanges = true;
-    QList<RemoteFile> fetched;
-    for (const RemoteFile& file : files) {
-        Error error;
-        const QString target = temporaryDocumentsURL() + u'/' + file.name;
-        if (fm()->fileExists(target))
-            fm()->removeItem(target, nullptr);
-        if (!fm()->copyItem(shardsFolderURL() + u'/' + file.name, target, &error)) {
-            bailWithErrorCode(18, tr("Download failed"), error.failureReason());
-            return;
-        }
-        fetched << file;
-        if (delegate() && delegate()->respondsToUpdateSyncProgressStatus())
-            delegate()->syncManagerUpdateSyncProgressStatus(
-                this, tr("Downloading Files (%1/%2)").arg(fetched.size()).arg(n));
-    }
-    setFilesDownloaded(fetched);
-    performStep(nextStep());
+    else
+        bailWithErrorCode(18, tr("Download failed"), error.failureReason());
 }
 
 void MVLocalFolderSyncManager::stepUploadChanges() {
-    log(QStringLiteral("stepUploadMetaAndChanges"));
-    const int q = numberOfChangesetsInOutputQ();
-    log(QStringLiteral("Number of changesets q'd = %1").arg(q));
-    if (selectedOperation() != 3 && q >= 1) {
-        syncTimespan().pushedChanges = true;
+    if (beginUploadOfChanges())
         uploadChanges();
-    } else {
+    else
         performStep(nextStep());
-    }
 }
 
 void MVLocalFolderSyncManager::stepUploadMeta() {

@@ -111,6 +111,46 @@ void MVSessionSyncManager::reportStatus(const QString& text) {
         m_delegate->syncManagerUpdateSyncProgressStatus(this, text);
 }
 
+bool MVSessionSyncManager::fetchFilesToDownload(
+    const std::function<bool(const RemoteFile&, const QString&, Error*)>& fetch, Error* error) {
+    const QList<RemoteFile> files = m_filesToDownload;
+    const qsizetype n = files.size();
+    log(QStringLiteral("total files to download = %1").arg(n));
+    if (n < 1)
+        return true;
+    m_timespan.pulledChanges = true;
+    QList<RemoteFile> fetched;
+    for (const RemoteFile& file : files) {
+        if (!fetch(file, m_scratch + u'/' + file.name, error))
+            return false;
+        fetched << file;
+        reportStatus(tr("Downloading Files (%1/%2)").arg(fetched.size()).arg(n));
+    }
+    m_filesDownloaded = fetched;
+    return true;
+}
+
+void MVSessionSyncManager::openFetchedMetadata() {
+    if (!attachKeyloftMetaDb()) {
+        bailWithErrorCode(13, tr("Failed to open remote metadata file"),
+                          tr("Your local Sync Key may not match the Sync Key used to create the metadata file"));
+        return;
+    }
+    setRemoteFilename(changesetFileName(maxCSNFromMeta() + 1));
+    log(QStringLiteral("Remote filenaeme is currently = %1").arg(remoteFilename()));
+    performStep(14);
+}
+
+bool MVSessionSyncManager::beginUploadOfChanges() {
+    log(QStringLiteral("stepUploadMetaAndChanges"));
+    const int q = numberOfChangesetsInOutputQ();
+    log(QStringLiteral("Number of changesets q'd = %1").arg(q));
+    if (m_operation == 3 || q < 1)
+        return false;
+    m_timespan.pushedChanges = true;
+    return true;
+}
+
 void MVSessionSyncManager::resetFileLists() {
     m_filesToDownload.clear();
     m_filesDownloaded.clear();

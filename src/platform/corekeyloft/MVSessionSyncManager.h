@@ -141,8 +141,22 @@ protected:
     void setRemoteFilename(const QString& name) { m_remoteFilename = name; }
     qint64 maxCSNFromMeta() const { return m_maxSequence; }
     SyncTimespan& syncTimespan() { return m_timespan; }
+    // Set while a cancel is asked for; transfers watch it.
+    const std::atomic<bool>* cancelFlag() const { return &m_cancel; }
     void resetFileLists();
     void endRun(const Error& error);
+    // The end of step 13 for every transport, once the metadata file is fetched: opens it with
+    // the sync key (code 13 when it does not open), names this run's changeset file, and goes
+    // on with step 14.
+    void openFetchedMetadata();
+    // Step 15's loop for every transport: fetches each chosen file with `fetch` into the run's
+    // scratch copy (`target`), reports "Downloading Files (n/m)" and keeps what came;
+    // false with the fetch's error.
+    bool fetchFilesToDownload(const std::function<bool(const RemoteFile& file, const QString& target, Error* error)>& fetch,
+                              Error* error);
+    // Step 18's question for every transport: whether this run sends its queued changesets
+    // (a restore sends nothing); logs the queue and marks the push.
+    bool beginUploadOfChanges();
 
     QString m_serviceName;
 
