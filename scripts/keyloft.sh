@@ -11,7 +11,7 @@ PACKAGES=(
     libx11-dev libxtst-dev libavahi-client-dev diceware libicu-dev
     libbenchmark-dev
     clang libclang-rt-14-dev
-    xvfb xauth dbus dbus-x11 gnome-keyring xdotool x11-xkb-utils
+    xvfb xauth dbus dbus-x11 gnome-keyring xdotool x11-xkb-utils python3
     xdg-utils shared-mime-info desktop-file-utils appstream
 )
 

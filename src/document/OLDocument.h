@@ -228,6 +228,15 @@ public:
     void prepareSyncConfiguration();
     void initializeSyncServices();
     void initializeKeyloftCloudServiceWithCompletion(std::function<void()> completion);
+    // OLDocumentCloud.cpp: the Keyloft Cloud account of the document.
+    void initializeKeyloftCloudService() { initializeKeyloftCloudServiceWithCompletion({}); }
+    void loadKeyloftCloudAccountInfoWithCompletion(std::function<void()> completion);
+    // Follows the session client's authorisation (MVSessionClientAuthorizedNotification and
+    // MVSessionClientDeauthorizedNotification).
+    void observeCloudAuthorization();
+    void backgroundSyncAuthStatusChanged(const QString& notificationName);
+    // The cloud refused this device: the account name and identity are forgotten here.
+    void keyloftCloudDeauthorized();
     void startEndSessionPolling();
     void stopEndSessionPolling();
     OLEndSessionPoller* endSessionPoller();
@@ -291,6 +300,8 @@ protected:
 
 signals:
     void nameChanged();
+    // A cloud account name became known (the preference window's sync pane shows it).
+    void cloudAccountLinked(const QString& name);
     // lockAndClose has closed the document (main thread).
     void closedAfterLock();
 

@@ -525,18 +525,6 @@ void OLDocument::prepareSyncConfiguration() {
     });
 }
 
-void OLDocument::initializeSyncServices() {
-    // The cloud client authorises nothing until a sync key and an account exist.
-    if (MVSession::sharedSession().sessionClient().isAuthorized())
-        KeyloftSyncState::sharedState().setKeyloftCloudStatus(KFSyncStatus::statusReady());
-}
-
-void OLDocument::initializeKeyloftCloudServiceWithCompletion(std::function<void()> completion) {
-    // No cloud account can be known before the client is authorised: the name is "not known".
-    if (completion)
-        MainThread::post(std::move(completion));
-}
-
 OLEndSessionPoller* OLDocument::endSessionPoller() {
     if (!m_endSessionPoller) {
         m_endSessionPoller = std::make_unique<OLEndSessionPoller>();

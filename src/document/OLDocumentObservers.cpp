@@ -53,6 +53,8 @@ void OLDocument::settingsChanged(const QString& key) {
             const ApplicationDelegate* app = ApplicationDelegate::shared();
             if (app && !app->isLocked())
                 startEndSessionPolling();
+            if (type == QLatin1String("OLSyncTypeMorvane"))
+                initializeKeyloftCloudService();
         }
         return;
     }

@@ -111,11 +111,14 @@ bool MVSyncController::startSync(Error* error) {
                                     drive ? tr("Please relaunch Keyloft or unlink/relink Google Drive then retry")
                                           : tr("Please relaunch Keyloft or unlink/relink Dropbox then retry")));
         }
+    } else if (type == QLatin1String("OLSyncTypeMorvane")) {
+        startCloud();
+        return true;
     } else {
         setSyncInProgress(false);
     }
-    // The Keyloft Cloud session and the Google Drive and Dropbox transports are not part of
-    // this build: like Desktop WiFi and none, they have nothing to run.
+    // The Google Drive and Dropbox transports are not part of this build: like Desktop WiFi
+    // and none, they have nothing to run.
     return Error::set(error, Error(MVSyncControllerErrorDomain, ErrorUnrecognizedType, QStringLiteral("Unrecognized Sync Type"),
                                    tr("Nothing to do for sync type: %1").arg(type)));
 }

@@ -121,6 +121,11 @@ private:
     void settingsChanged(const QString& key);
     void startSyncServiceNow();
     void startLocalFolder();
+    // The Keyloft Cloud path (MVSyncControllerCloud.cpp): the session runs the operation.
+    void startCloud();
+    void runCloudOperation();
+    void finishCloudOperation(bool success);
+    void presentCloudAlert(const QString& title, const QString& text);
 
     MVSyncControllerDelegate* m_delegate = nullptr;
     SealbaseManager* m_manager = nullptr;
