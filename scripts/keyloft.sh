@@ -11,7 +11,7 @@ PACKAGES=(
     libx11-dev libxtst-dev libavahi-client-dev diceware libicu-dev
     libbenchmark-dev
     clang libclang-rt-14-dev
-    xvfb xauth dbus dbus-x11 gnome-keyring xdotool x11-xkb-utils python3
+    xvfb xauth dbus dbus-x11 gnome-keyring xdotool x11-xkb-utils python3 openssl
     xdg-utils shared-mime-info desktop-file-utils appstream
 )
 

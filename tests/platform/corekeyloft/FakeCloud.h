@@ -9,16 +9,18 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QProcess>
+#include <QStringList>
 
 // The fake Keyloft Cloud server (a Python http.server on 127.0.0.1) in a process of its own.
 class FakeCloud {
 public:
     ~FakeCloud() { stop(); }
 
-    bool start()
+    // `arguments` go to the server (for example "--tls", a certificate and its key).
+    bool start(const QStringList& arguments = {})
     {
         m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        m_process.start(QStringLiteral("python3"), {QStringLiteral(KEYLOFT_FAKE_CLOUD)});
+        m_process.start(QStringLiteral("python3"), QStringList{QStringLiteral(KEYLOFT_FAKE_CLOUD)} + arguments);
         if (!m_process.waitForStarted(10000))
             return false;
         while (!m_process.canReadLine())

@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """A Keyloft Cloud server for tests, answering as docs/cloud-api.md says.
 
-Listens on 127.0.0.1 (plain http, as the client's HTTPS override reaches it) on a free port
-and prints "PORT <n>" on its first line. Everything lives in memory.
+Listens on 127.0.0.1 (plain http, as the client's HTTPS override reaches it; with
+"--tls CERT KEY" over TLS) on a free port and prints "PORT <n>" on its first line. Everything
+lives in memory.
 
 Test switches, through POST /_control with a JSON object (never affected by the switches):
   {"mode": "normal" | "unauthorized" | "error500" | "slow" | "oversized" | "malformed" | "redirect",
@@ -303,6 +304,11 @@ class Handler(BaseHTTPRequestHandler):
 def main():
     server = ThreadingHTTPServer(("127.0.0.1", 0), Handler)
     server.daemon_threads = True
+    if len(sys.argv) == 4 and sys.argv[1] == "--tls":  # --tls CERT KEY: answer over TLS
+        import ssl
+        context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+        context.load_cert_chain(sys.argv[2], sys.argv[3])
+        server.socket = context.wrap_socket(server.socket, server_side=True)
     print("PORT %d" % server.server_address[1], flush=True)
     try:
         server.serve_forever()

@@ -94,6 +94,7 @@ private slots:
     void failingServerLosesNothing();
     void serverThatStops();
     void redirectToAnotherHostKeepsTheToken();
+    void untrustedCertificateIsRefused();
     void restoreCheckOnAnEmptyAccount();
     void tokensLiveInTheKeyring();
 
@@ -498,6 +499,31 @@ void TestCloudSync::redirectToAnotherHostKeepsTheToken()
     QVERIFY(map.isEmpty());
     QVERIFY(elsewhere.requests().isEmpty()); // the other host never saw the request or its token
     QVERIFY(cloud->isAuthorized());
+}
+
+void TestCloudSync::untrustedCertificateIsRefused()
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("openssl")).isEmpty())
+        QSKIP("openssl is not installed");
+    QTemporaryDir dir;
+    const QString cert = dir.filePath(QStringLiteral("cert.pem")), key = dir.filePath(QStringLiteral("key.pem"));
+    QProcess openssl;
+    openssl.start(QStringLiteral("openssl"),
+                  {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"), QStringLiteral("rsa:2048"),
+                   QStringLiteral("-nodes"), QStringLiteral("-days"), QStringLiteral("1"), QStringLiteral("-subj"),
+                   QStringLiteral("/CN=127.0.0.1"), QStringLiteral("-keyout"), key, QStringLiteral("-out"), cert});
+    QVERIFY(openssl.waitForFinished(30000) && openssl.exitCode() == 0);
+    FakeCloud tls;
+    QVERIFY(tls.start({QStringLiteral("--tls"), cert, key}));
+    CloudServerConfiguration configuration(QStringLiteral("127.0.0.1"), false, false, false); // https
+    configuration.setPort(tls.port());
+    KFCloudHTTPService cloud(configuration, std::make_shared<MemorySecretStore>());
+    QCOMPARE(cloud.baseURL().scheme(), QStringLiteral("https"));
+    const MVSessionClientResult result =
+        signIn(cloud, KFSignInCredentials::withUsernamePassword(Email, AccountPassword));
+    QVERIFY(!result.success);
+    QCOMPARE(result.error.localizedDescription(), QStringLiteral("The Keyloft Cloud server could not be verified."));
+    QVERIFY(!cloud.isAuthorized());
 }
 
 void TestCloudSync::restoreCheckOnAnEmptyAccount()
