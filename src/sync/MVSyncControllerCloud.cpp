@@ -40,11 +40,14 @@ void MVSyncController::startCloud()
     }
     session.sessionClient().checkForNewChangesetsWithCompletion(
         [this, keptHalting, keptError, keptStatus](const MVCloudChangesetCheck& check) {
-            if (check.hwm >= 1) {
+            if (check.success && check.hwm >= 1) {
                 runCloudOperation();
                 return;
             }
-            MainThread::post([this, keptHalting, keptError, keptStatus] {
+            // A check that could not be made is not an empty cloud: its error is shown instead.
+            const QString text = check.success || !check.error ? tr("No data available in Keyloft Cloud.")
+                                                                : check.error.localizedDescription();
+            MainThread::post([this, keptHalting, keptError, keptStatus, text] {
                 KeyloftSyncState& state = KeyloftSyncState::sharedState();
                 if (keptHalting)
                     MVSession::sharedSession().setLastError(keptError, true);
@@ -54,7 +57,7 @@ void MVSyncController::startCloud()
                 setSyncInProgress(false);
                 if (m_delegate)
                     m_delegate->syncControllerDidEndCloudOperation(this);
-                presentCloudAlert(tr("Restore Failed"), tr("No data available in Keyloft Cloud."));
+                presentCloudAlert(tr("Restore Failed"), text);
             });
         });
 }

@@ -129,7 +129,12 @@ private slots:
         m_cloud.control({{QStringLiteral("mode"), QStringLiteral("error500")}});
         QCOMPARE(run(controller, 1), QStringLiteral("An error occurred when attempting to Sync with Keyloft Cloud"));
         QVERIFY(MVLogger::sharedLogger().getLogContents().contains(QStringLiteral("Keyloft Cloud is not available right now.")));
-        QCOMPARE(delegate.ended, 3);
+        // A restore whose check cannot be made says why, not that the cloud is empty.
+        MVLogger::sharedLogger().clearLog();
+        QCOMPARE(run(controller, 3), QStringLiteral("Restore Failed"));
+        QVERIFY(MVLogger::sharedLogger().getLogContents().contains(QStringLiteral("Keyloft Cloud is not available right now.")));
+        QVERIFY(!MVLogger::sharedLogger().getLogContents().contains(QStringLiteral("No data available")));
+        QCOMPARE(delegate.ended, 4);
         QCOMPARE(delegate.reports, 0);
     }
 };

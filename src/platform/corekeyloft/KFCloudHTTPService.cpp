@@ -368,7 +368,7 @@ KFCloudHTTPService::Response KFCloudHTTPService::transfer(const QByteArray& verb
     auto waiter = std::make_shared<Waiter<Response>>();
     QNetworkAccessManager* nam = m_nam;
     QByteArray auth = bearer.isEmpty() ? QByteArray() : QByteArrayLiteral("Bearer ") + bearer;
-    QMetaObject::invokeMethod(nam, [=]() mutable {
+    QMetaObject::invokeMethod(nam, [=, payload = QByteArray(body)]() mutable {
         QNetworkRequest request(url);
         request.setTransferTimeout(timeout);
         request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
@@ -384,7 +384,8 @@ KFCloudHTTPService::Response KFCloudHTTPService::transfer(const QByteArray& verb
         wipeBytes(auth);
         for (const auto& [name, value] : headers)
             request.setRawHeader(name, value);
-        QNetworkReply* reply = nam->sendCustomRequest(request, verb, body);
+        QNetworkReply* reply = nam->sendCustomRequest(request, verb, payload);
+        wipeBytes(payload); // this copy may hold a password; the reply keeps its own
         auto buffer = std::make_shared<QByteArray>();
         auto oversized = std::make_shared<bool>(false);
         QObject::connect(reply, &QNetworkReply::readyRead, reply, [reply, buffer, oversized, cap] {
