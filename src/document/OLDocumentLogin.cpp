@@ -503,6 +503,7 @@ void OLDocument::presentedSubitemDidChange(const QString& path) {
 // Sync services.
 
 void OLDocument::prepareSyncConfiguration() {
+    observeCloudAuthorization(); // the lock removed the document's observers
     MVSyncConfiguration& configuration = KeyloftSyncState::sharedState().syncConfiguration();
     configuration.setInitializing(true);
     configuration.setHasSyncKey(syncKeyExists());

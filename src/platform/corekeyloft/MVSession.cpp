@@ -276,6 +276,7 @@ bool MVSession::isLastErrorHaltingError() const
 
 void MVSession::invalidateAndCancelPendingTasks()
 {
+    m_client.cancelCloudOperation(); // a cloud run stops at its next step (an apply rolls back)
     engine()->invalidateAndCancelPendingTasks();
 }
 

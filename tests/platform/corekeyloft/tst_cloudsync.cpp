@@ -93,6 +93,7 @@ private slots:
     void failingServerLosesNothing_data();
     void failingServerLosesNothing();
     void serverThatStops();
+    void canceledRunReleasesItsLock();
     void redirectToAnotherHostKeepsTheToken();
     void untrustedCertificateIsRefused();
     void restoreCheckOnAnEmptyAccount();
@@ -486,6 +487,33 @@ void TestCloudSync::serverThatStops()
     QVERIFY(!run.halting);
     QVERIFY(cloud->isAuthorized());
     QVERIFY(home.sessionManager->metaDb()->numberOfChangesetsInOutputQ() > 0); // nothing was lost
+}
+
+void TestCloudSync::canceledRunReleasesItsLock()
+{
+    const QString email = QStringLiteral("cancel%1@example.org").arg(++m_account);
+    const QByteArray key(32, 'c');
+    SyncHome a(key, {}), b(key, {});
+    connect(a, signedIn(email));
+    connect(b, signedIn(email));
+    addEntry(a, QStringLiteral("Sent after the cancel"));
+
+    // The lock is slow to come; the lock sequence cancels the run meanwhile.
+    m_cloud.control({{QStringLiteral("mode"), QStringLiteral("slow")}, {QStringLiteral("slow_seconds"), 1}});
+    Answer<bool> done;
+    a.session.endSessionAndRestart(true, [p = done.promise](bool ok) { p->set_value(ok); });
+    QTest::qWait(300);
+    m_cloud.normal();
+    a.session.invalidateAndCancelPendingTasks();
+    QVERIFY(!done.get());
+    QVERIFY(a.session.userCanceled());
+    QVERIFY(!a.session.isLastErrorHaltingError());
+
+    // The other device is not locked out, and the change still goes out with the next run.
+    QVERIFY(b.session.sessionClient().runCloudOperation(1).success);
+    QVERIFY(a.session.sessionClient().runCloudOperation(1).success);
+    QVERIFY(b.session.sessionClient().runCloudOperation(1).success);
+    QCOMPARE(entries(b, QStringLiteral("Sent after the cancel")), 1);
 }
 
 void TestCloudSync::redirectToAnotherHostKeepsTheToken()
