@@ -74,6 +74,15 @@ struct Counter {
     NotificationCenter::Token token = 0;
 };
 
+// Two homes with one sync key, both signed in to the same fresh account.
+struct CloudHomes {
+    explicit CloudHomes(QString account) : email(std::move(account)), a(Key, {}), b(Key, {}) {}
+    static inline const QByteArray Key = QByteArray(32, 'k');
+    QString email;
+    SyncHome a, b;
+    std::shared_ptr<KFCloudHTTPService> cloudA, cloudB;
+};
+
 } // namespace
 
 class TestCloudSync : public QObject {
@@ -120,6 +129,15 @@ private:
     {
         home.session.sessionClient().setSessionManager(home.sessionManager);
         home.session.sessionClient().setCloudService(cloud);
+    }
+    std::unique_ptr<CloudHomes> homes(const QString& name)
+    {
+        auto made = std::make_unique<CloudHomes>(QStringLiteral("%1%2@example.org").arg(name).arg(++m_account));
+        made->cloudA = signedIn(made->email);
+        made->cloudB = signedIn(made->email);
+        connect(made->a, made->cloudA);
+        connect(made->b, made->cloudB);
+        return made;
     }
     static QString addEntry(SyncHome& home, const QString& name)
     {
@@ -257,11 +275,9 @@ void TestCloudSync::signInLinkHandedToTheClient()
 
 void TestCloudSync::twoHomesSyncThroughTheCloud()
 {
-    const QString email = QStringLiteral("homes%1@example.org").arg(++m_account);
-    const QByteArray key(32, 'k');
-    SyncHome a(key, {}), b(key, {});
-    connect(a, signedIn(email));
-    connect(b, signedIn(email));
+    const auto h = homes(QStringLiteral("homes"));
+    const QString email = h->email;
+    SyncHome &a = h->a, &b = h->b;
 
     addEntry(a, QStringLiteral("Bank of A"));
     MVSessionClient::CloudRunResult run = a.session.sessionClient().runCloudOperation(1);
@@ -304,12 +320,9 @@ void TestCloudSync::twoHomesSyncThroughTheCloud()
 
 void TestCloudSync::endOfSessionPushesWhenAutoSyncIsOn()
 {
-    const QString email = QStringLiteral("auto%1@example.org").arg(++m_account);
-    const QByteArray key(32, 'p');
-    SyncHome a(key, {}), b(key, {});
-    auto cloudA = signedIn(email);
-    connect(a, cloudA);
-    connect(b, signedIn(email));
+    const auto h = homes(QStringLiteral("auto"));
+    SyncHome &a = h->a, &b = h->b;
+    const auto cloudA = h->cloudA;
     KeyloftSyncState::sharedState().syncConfiguration().setEnabled(true);
     QVERIFY(a.session.sessionClient().shouldPush());
 
@@ -391,12 +404,10 @@ void TestCloudSync::expiredTokenIsRefreshedAndARefusedOneSignsOut()
 
 void TestCloudSync::unauthorizedInTheMiddleOfARun()
 {
-    const QString email = QStringLiteral("middle%1@example.org").arg(++m_account);
-    const QByteArray key(32, 'm');
-    SyncHome a(key, {}), b(key, {});
-    auto cloudA = signedIn(email);
-    connect(a, cloudA);
-    connect(b, signedIn(email));
+    const auto h = homes(QStringLiteral("middle"));
+    const QString email = h->email;
+    SyncHome &a = h->a, &b = h->b;
+    const auto cloudA = h->cloudA;
     QVERIFY(a.session.sessionClient().runCloudOperation(1).success);
     QVERIFY(b.session.sessionClient().runCloudOperation(1).success);
 
@@ -437,13 +448,10 @@ void TestCloudSync::failingServerLosesNothing()
     QFETCH(QString, mode);
     QFETCH(int, code);
     QFETCH(bool, retryable);
-    const QString email = QStringLiteral("failing%1@example.org").arg(++m_account);
-    const QByteArray key(32, 'f');
-    SyncHome a(key, {}), b(key, {});
-    auto cloudA = signedIn(email);
+    const auto h = homes(QStringLiteral("failing"));
+    SyncHome &a = h->a, &b = h->b;
+    const auto cloudA = h->cloudA;
     cloudA->setRequestTimeoutMs(1000);
-    connect(a, cloudA);
-    connect(b, signedIn(email));
     QVERIFY(a.session.sessionClient().runCloudOperation(1).success);
 
     addEntry(a, QStringLiteral("Kept through the failure"));
@@ -491,11 +499,8 @@ void TestCloudSync::serverThatStops()
 
 void TestCloudSync::canceledRunReleasesItsLock()
 {
-    const QString email = QStringLiteral("cancel%1@example.org").arg(++m_account);
-    const QByteArray key(32, 'c');
-    SyncHome a(key, {}), b(key, {});
-    connect(a, signedIn(email));
-    connect(b, signedIn(email));
+    const auto h = homes(QStringLiteral("cancel"));
+    SyncHome &a = h->a, &b = h->b;
     addEntry(a, QStringLiteral("Sent after the cancel"));
 
     // The lock is slow to come; the lock sequence cancels the run meanwhile.
