@@ -10,10 +10,9 @@ PACKAGES=(
     libsqlite3-dev libssl-dev libminizip-dev zlib1g-dev libzxing-dev qtkeychain-qt6-dev libzxcvbn-dev
     libx11-dev libxtst-dev libavahi-client-dev diceware libicu-dev
     libbenchmark-dev
-    clang libclang-rt-14-dev clang-format python3
+    clang libclang-rt-14-dev clang-format python3 openssl
     xvfb xauth dbus dbus-x11 gnome-keyring xdotool x11-xkb-utils
     xdg-utils shared-mime-info desktop-file-utils appstream
-    python3
 )
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)

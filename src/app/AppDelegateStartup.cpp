@@ -8,6 +8,7 @@
 #include "CloudServerConfiguration.h"
 #include "DesktopNotifier.h"
 #include "EditWindowController.h"
+#include "KFCloudHTTPService.h"
 #include "KeyloftPaths.h"
 #include "KeyloftSyncState.h"
 #include "Logging.h"
@@ -124,6 +125,8 @@ void AppDelegate::loadCloudServerConfiguration() {
         }
     }
     KeyloftSyncState::sharedState().setServerConfiguration(configuration);
+    // With a server configured the session client talks to it (its tokens come from the keyring).
+    KFCloudHTTPService::installForConfiguredServer();
     step(QStringLiteral("cloudServerConfiguration"));
 }
 

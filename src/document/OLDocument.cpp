@@ -241,6 +241,7 @@ void OLDocument::windowControllerDidLoadNib(WindowController* controller) {
     connect(m_syncController, &MVSyncController::syncInProgressChanged, window,
             &EditWindowController::validateToolbar);
     observeSettings();
+    observeCloudAuthorization();
 }
 
 template <class T> T* OLDocument::lazyController(std::unique_ptr<T>& slot, bool addToDocument) {

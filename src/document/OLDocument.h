@@ -250,7 +250,7 @@ public:
     // when it comes back).
     bool isFileServiceAuthorized(const QString& type);
     bool isFileServiceLinked(int serviceType) const; // 3 Google Drive, 2 Dropbox
-    // Google Drive and Dropbox sign out through their managers when a service is unlinked.
+    // Keyloft Cloud, Google Drive and Dropbox sign out through their clients when unlinked.
     void installFileServiceUnlinkers();
     // The result of Dropbox's sign-in (MVDropboxSyncManager::AuthResult).
     void dropboxAuthResult(int result);
@@ -259,6 +259,15 @@ public:
     // Where the sign-in pages open: the desktop's browser unless a test set another (not owned).
     static void setSignInURLOpener(URLOpener* opener);
     void initializeKeyloftCloudServiceWithCompletion(std::function<void()> completion);
+    // OLDocumentCloud.cpp: the Keyloft Cloud account of the document.
+    void initializeKeyloftCloudService() { initializeKeyloftCloudServiceWithCompletion({}); }
+    void loadKeyloftCloudAccountInfoWithCompletion(std::function<void()> completion);
+    // Follows the session client's authorisation (MVSessionClientAuthorizedNotification and
+    // MVSessionClientDeauthorizedNotification).
+    void observeCloudAuthorization();
+    void backgroundSyncAuthStatusChanged(const QString& notificationName);
+    // The cloud refused this device: the account name and identity are forgotten here.
+    void keyloftCloudDeauthorized();
     void startEndSessionPolling();
     void stopEndSessionPolling();
     // The main window's requests of sync: the large-changeset Cancel, polling after a new sync
@@ -325,6 +334,8 @@ protected:
 
 signals:
     void nameChanged();
+    // A cloud account name became known (the preference window's sync pane shows it).
+    void cloudAccountLinked(const QString& name);
     // lockAndClose has closed the document (main thread).
     void closedAfterLock();
 

@@ -10,6 +10,7 @@
 #include "MVDropboxSyncManager.h"
 #include "MVLogger.h"
 #include "MVMacAlertController.h"
+#include "MVSession.h"
 #include "MVSyncController.h"
 #include "MainThread.h"
 #include "OLSyncPreferenceViewController.h"
@@ -216,6 +217,9 @@ void OLDocument::dropboxAuthResult(int result) {
 }
 
 void OLDocument::installFileServiceUnlinkers() {
+    OLSyncServiceUnlinker::setUnlinker(0, [](OLSyncServiceUnlinker::Done done) {
+        MVSession::sharedSession().sessionClient().discardAuthorizationWithCompletion(std::move(done));
+    });
     MVSyncController* controller = m_syncController;
     OLSyncServiceUnlinker::setUnlinker(3, [controller](OLSyncServiceUnlinker::Done done) {
         controller->driveSyncManager()->unlinkGoogleDrive([done] {

@@ -499,6 +499,7 @@ void OLDocument::presentedSubitemDidChange(const QString& path) {
 // Sync services.
 
 void OLDocument::prepareSyncConfiguration() {
+    observeCloudAuthorization(); // the lock removed the document's observers
     MVSyncConfiguration& configuration = KeyloftSyncState::sharedState().syncConfiguration();
     configuration.setInitializing(true);
     configuration.setHasSyncKey(syncKeyExists());
@@ -519,20 +520,6 @@ void OLDocument::prepareSyncConfiguration() {
             startEndSessionPolling();
         }
     });
-}
-
-void OLDocument::initializeSyncServices() {
-    // The cloud client authorises nothing until a sync key and an account exist.
-    if (MVSession::sharedSession().sessionClient().isAuthorized())
-        KeyloftSyncState::sharedState().setKeyloftCloudStatus(KFSyncStatus::statusReady());
-    disconnectDriveScopeIfNeeded();
-    initializeFileSyncServices();
-}
-
-void OLDocument::initializeKeyloftCloudServiceWithCompletion(std::function<void()> completion) {
-    // No cloud account can be known before the client is authorised: the name is "not known".
-    if (completion)
-        MainThread::post(std::move(completion));
 }
 
 OLEndSessionPoller* OLDocument::endSessionPoller() {

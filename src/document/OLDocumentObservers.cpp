@@ -51,6 +51,8 @@ void OLDocument::settingsChanged(const QString& key) {
             // The main window refreshes its status and polling follows the new configuration.
             NotificationCenter::defaultCenter().post(MVSyncConfigurationChangeNotification);
             initializeFileSyncServices(); // Google Drive, Dropbox: their sign-in and account
+            if (type == QLatin1String("OLSyncTypeMorvane"))
+                initializeKeyloftCloudService();
         }
         return;
     }

@@ -16,9 +16,6 @@ void OLDocument::connectSyncWindow(EditWindowController* window) {
         if (const auto manager = MVSession::sharedSession().sessionClient().sessionManager())
             manager->cancelChangesetApplication();
     });
-    for (const QString& name : {MVSessionClientAuthorizedNotification, MVSessionClientDeauthorizedNotification})
-        NotificationCenter::defaultCenter().addObserver(name, nullptr, this,
-                                                        [this](const Notification&) { backgroundSyncAuthStatusChanged(); });
     connect(sync, &EditWindowSync::endSessionPollingRequested, this, &OLDocument::startEndSessionPolling);
     connect(window, &EditWindowController::cloudPitchRequested, this, [this, window] {
         SyncStatusButton* button = window->syncStatusButton();

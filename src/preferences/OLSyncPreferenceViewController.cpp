@@ -158,7 +158,6 @@ void OLSyncPreferenceViewController::setCurrentSyncStatus(const QString& status)
 void OLSyncPreferenceViewController::updateSyncServiceStatus(const QString& type) {
     m_ui->unlinkDriveButton->setText(tr("Unlink"));
     const int service = OLSyncRules::serviceTypeForSyncType(type);
-    m_cloudServiceLinked = false;
     if (service == 2 || service == 3) {
         const bool drive = service == 3;
         m_cloudServiceLinked = m_hooks.fileServiceLinked && m_hooks.fileServiceLinked(service);

@@ -124,9 +124,12 @@ bool MVSyncController::startSync(Error* error) {
             startFileService(m_dropboxSyncManager.get(), name);
         return true;
     }
+    if (type == QLatin1String("OLSyncTypeMorvane")) {
+        startCloud();
+        return true;
+    }
     setSyncInProgress(false);
-    // The Keyloft Cloud session is not part of this build: like Desktop WiFi and none, it
-    // has nothing to run.
+    // Desktop WiFi and none have nothing to run.
     return Error::set(error, Error(MVSyncControllerErrorDomain, ErrorUnrecognizedType, QStringLiteral("Unrecognized Sync Type"),
                                    tr("Nothing to do for sync type: %1").arg(type)));
 }

@@ -126,6 +126,11 @@ private:
     void startSyncServiceNow();
     void startLocalFolder();
     void startFileService(MVSessionSyncManager* transport, const QString& accountName);
+    // The Keyloft Cloud path (MVSyncControllerCloud.cpp): the session runs the operation.
+    void startCloud();
+    void runCloudOperation();
+    void finishCloudOperation(bool success);
+    void presentCloudAlert(const QString& title, const QString& text);
 
     MVSyncControllerDelegate* m_delegate = nullptr;
     SealbaseManager* m_manager = nullptr;

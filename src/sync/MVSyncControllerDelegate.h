@@ -28,4 +28,7 @@ public:
     }
     virtual void syncControllerDidStartSyncServer(MVSyncController* controller) { (void)controller; }
     virtual void syncControllerDidStopSyncServer(MVSyncController* controller) { (void)controller; }
+    // A Keyloft Cloud operation ended (or a restore found nothing to restore): the document
+    // restarts its auto-lock as at the end of the other services' runs. Main thread.
+    virtual void syncControllerDidEndCloudOperation(MVSyncController* controller) { (void)controller; }
 };

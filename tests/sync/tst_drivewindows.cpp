@@ -173,7 +173,7 @@ private slots:
         QVERIFY(unlink.enabled);
         QCOMPARE(unlink.title, unlinkTitle);
         QString unlinked;
-        f->document->unlinkFileService(type, [&](const QString& name) { unlinked = name; });
+        f->document->unlinkCloudServiceWithCompletion([&](const QString& name) { unlinked = name; });
         QTRY_COMPARE(unlinked, row);
         QCOMPARE(accountName(type), QString());
         QVERIFY(!service(type)->isAuthorized());

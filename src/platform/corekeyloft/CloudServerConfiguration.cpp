@@ -14,7 +14,9 @@ QUrl CloudServerConfiguration::URLComponentsWithServerType(int serverType) const
     QUrl url;
     url.setScheme(m_overridesHTTPS ? QStringLiteral("http") : QStringLiteral("https"));
     url.setHost(m_hostname);
-    if (m_usesPort4000)
+    if (m_port > 0)
+        url.setPort(m_port);
+    else if (m_usesPort4000)
         url.setPort(4000);
     else if (m_usesSeparatePorts)
         url.setPort((m_overridesHTTPS ? 8080 : 8443) + serverType);

@@ -14,7 +14,8 @@ public:
     CloudServerConfiguration(QString hostname, bool usesSeparatePorts, bool overridesHTTPS, bool usesPort4000);
 
     // Reads an override file: a property list with the keys KFServerHostnameKey,
-    // KFServerUsesSeparatePortsKey, KFServerHTTPSOverrideKey and KFServerUsesPort4000Key.
+    // KFServerUsesSeparatePortsKey, KFServerHTTPSOverrideKey and KFServerUsesPort4000Key, and
+    // optionally KFServerPortKey (a port number that wins over the other port choices).
     static std::optional<CloudServerConfiguration> loadConfigurationWithFileURL(const QString& path, Error* error);
 
     QString hostname() const { return m_hostname; }
@@ -22,6 +23,11 @@ public:
     // Plain http instead of https (a development server).
     bool overridesHTTPS() const { return m_overridesHTTPS; }
     bool usesPort4000() const { return m_usesPort4000; }
+    // An explicit port (1-65535); 0 when the flags choose it.
+    int port() const { return m_port; }
+    void setPort(int port) { m_port = port > 0 && port < 65536 ? port : 0; }
+    // A server is configured when it has a host name.
+    bool isConfigured() const { return !m_hostname.isEmpty(); }
 
     // The base address of one of the service's servers (0 the main API server).
     QUrl URLComponentsWithServerType(int serverType) const;
@@ -33,4 +39,5 @@ private:
     bool m_usesSeparatePorts = false;
     bool m_overridesHTTPS = false;
     bool m_usesPort4000 = false;
+    int m_port = 0;
 };

@@ -35,8 +35,12 @@ std::optional<CloudServerConfiguration> CloudServerConfiguration::loadConfigurat
                                                             "The server configuration file has no valid host name.")));
         return std::nullopt;
     }
-    return CloudServerConfiguration(host, flag(map, QStringLiteral("KFServerUsesSeparatePortsKey")),
-                                    flag(map, QStringLiteral("KFServerHTTPSOverrideKey")),
-                                    flag(map, QStringLiteral("KFServerUsesPort4000Key")));
+    CloudServerConfiguration configuration(host, flag(map, QStringLiteral("KFServerUsesSeparatePortsKey")),
+                                           flag(map, QStringLiteral("KFServerHTTPSOverrideKey")),
+                                           flag(map, QStringLiteral("KFServerUsesPort4000Key")));
+    const QVariant port = map.value(QStringLiteral("KFServerPortKey"));
+    if (port.typeId() == QMetaType::Int || port.typeId() == QMetaType::LongLong)
+        configuration.setPort(port.toInt());
+    return configuration;
 }
 

@@ -2,6 +2,7 @@
 
 #include "Clock.h"
 #include "CoreKeyloftConstants.h"
+#include "KeyloftSyncState.h"
 #include "Logging.h"
 #include "MVSessionEngine.h"
 #include "MVSessionManager.h"
@@ -96,14 +97,25 @@ void MVSession::endSessionAndRestart(bool restart, Completion completion)
         }
     }
     if (!current) {
+        // Nothing recorded to end; a cloud operation asked for still runs.
+        if (restart && m_client.cloudSyncAvailable()) {
+            m_workers.start([this, completion] {
+                const MVSessionClient::CloudRunResult result = runCloud(true);
+                if (completion)
+                    completion(result.success);
+            });
+            return;
+        }
         if (completion)
             completion(true);
         return;
     }
     auto answered = std::make_shared<std::atomic<bool>>(false);
-    auto done = [this, completion, answered](bool ok, const Error& error) {
+    auto done = [this, completion, answered, restart](bool ok, const Error& error) {
         if (answered->exchange(true))
             return;
+        if (ok && startCloudRun(restart, completion))
+            return; // the run ends the ending
         finishEnding(ok, error);
         if (completion)
             completion(ok);
@@ -113,6 +125,37 @@ void MVSession::endSessionAndRestart(bool restart, Completion completion)
     } catch (...) {
         done(false, Error(MVSessionErrorDomain, 0, QStringLiteral("The sync engine failed to end the session")));
     }
+}
+
+bool MVSession::startCloudRun(bool restart, const Completion& completion)
+{
+    if (!m_client.cloudSyncAvailable() || (!restart && !m_client.shouldPush()))
+        return false;
+    // Ends that arrive while a background push waits to start ride along with it.
+    if (!restart && m_cloudQueued.exchange(true)) {
+        finishEnding(true, {});
+        if (completion)
+            completion(true);
+        return true;
+    }
+    m_workers.start([this, restart, completion] {
+        if (!restart)
+            m_cloudQueued = false;
+        const MVSessionClient::CloudRunResult result = runCloud(restart);
+        finishEnding(true, {}); // the session itself ended; the run's outcome is lastError()
+        if (completion)
+            completion(result.success);
+    });
+    return true;
+}
+
+MVSessionClient::CloudRunResult MVSession::runCloud(bool restart)
+{
+    const int operation = restart ? KeyloftSyncState::sharedState().syncConfiguration().operation() : 1;
+    const MVSessionClient::CloudRunResult result = m_client.runCloudOperation(operation < 1 || operation > 4 ? 1 : operation);
+    m_userCanceled = result.canceled;
+    setLastError(result.error, result.halting);
+    return result;
 }
 
 void MVSession::finishEnding(bool ok, const Error& error)
@@ -233,6 +276,7 @@ bool MVSession::isLastErrorHaltingError() const
 
 void MVSession::invalidateAndCancelPendingTasks()
 {
+    m_client.cancelCloudOperation(); // a cloud run stops at its next step (an apply rolls back)
     engine()->invalidateAndCancelPendingTasks();
 }
 

@@ -83,6 +83,10 @@ signals:
 
 private:
     void finishEnding(bool ok, const Error& error);
+    // After an end: runs the cloud operation (`restart`) or the automatic push on a worker
+    // when Keyloft Cloud asks for it; true when the run took over the end's completion.
+    bool startCloudRun(bool restart, const Completion& completion);
+    MVSessionClient::CloudRunResult runCloud(bool restart);
     std::shared_ptr<MVSessionEngine> engine() const;
     Clock& clock() const;
 
@@ -99,6 +103,7 @@ private:
     bool m_lastErrorHalting = false;
     std::atomic<bool> m_blockDatabaseOperations{false};
     std::atomic<bool> m_userCanceled{false};
+    std::atomic<bool> m_cloudQueued{false};
     std::atomic<MVSessionApplyDelegate*> m_applyDelegate{nullptr};
     std::atomic<qint64> m_detachTimeoutMs{15000};
     QThreadPool m_workers; // last: destroyed first, so running detaches finish before the rest goes

@@ -6,11 +6,6 @@
 
 #include <QCoreApplication>
 
-bool MVSessionClient::handleURL(const QUrl& url)
-{
-    qCInfo(lcCore) << "Session client ignores address with scheme" << url.scheme();
-    return false;
-}
 
 namespace {
 

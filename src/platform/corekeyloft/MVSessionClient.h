@@ -6,10 +6,12 @@
 #include <QString>
 #include <QUrl>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <mutex>
 
+class MVCloudSyncManager;
 class MVSessionManager;
 
 // The cloud side of the session. The requests go to its cloud service; without an account
@@ -20,9 +22,33 @@ public:
     ~MVSessionClient();
 
     bool isAuthorized() const;
-    bool shouldPush() const { return false; }
-    // Answers whether the address was one of ours and was handled.
+    // Automatic push: Keyloft Cloud is the sync service, the client is authorised, a sync key
+    // exists, auto sync is on and no halting error holds it.
+    bool shouldPush() const;
+    // Answers whether the address was one of ours and was handled: the sign-in link
+    // keyloft://magic-link/email?token=… (or https://<server>/magic-link/email?token=…)
+    // signs in with its token.
     bool handleURL(const QUrl& url);
+
+    // The outcome of a run of the cloud transport.
+    struct CloudRunResult {
+        bool success = false;
+        Error error;
+        bool halting = false;  // automatic sync stops until the user resumes it
+        bool canceled = false;
+        bool pulledChanges = false;
+    };
+    // Keyloft Cloud is the chosen service and the client is authorised with a sync key.
+    bool cloudSyncAvailable() const;
+    // Runs `operation` (1 sync, 2 overwrite, 3 restore, 4 merge) against Keyloft Cloud on
+    // the calling thread. Updates the shared sync state's cloud status (and its halting
+    // error) and posts MVKeyloftCloudStatusNotification; MVBackgroundSyncNotification when it
+    // pulled changes.
+    CloudRunResult runCloudOperation(int operation);
+    // Stops a running cloud operation at its next step.
+    void cancelCloudOperation();
+    // What an operation does, with the service's name ("Restore from Keyloft Cloud").
+    static QString operationActionWithServiceNameForOperation(int operation);
 
     void getAccessTokenAutomatingAuthorizationCodeFlowUsingCredentials(const KFSignInCredentials& credentials,
                                                                       MVCloudService::ResultHandler result);
@@ -53,4 +79,7 @@ private:
     mutable std::mutex m_mutex;
     std::shared_ptr<MVSessionManager> m_manager;
     std::shared_ptr<MVCloudService> m_service;
+    std::mutex m_runMutex; // one cloud run at a time
+    std::atomic<bool> m_cancelRun{false};
+    MVCloudSyncManager* m_running = nullptr; // guarded by m_mutex
 };

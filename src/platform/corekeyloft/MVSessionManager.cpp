@@ -151,9 +151,58 @@ bool MVSessionManager::deleteSyncKeyChangesetRemotesAndChangesetDb(Error* error)
     return !m_meta || m_meta->deleteSyncKeyRemotesAndQueue(error);
 }
 
+// The cloud identity lives in `preferences` rows of the main database (never synced).
+namespace {
+const QString CloudIdentityScope = QStringLiteral("MVKeyloftCloud");
+const QString SyncUsernameName = QStringLiteral("MVSyncUsernameKey");
+const QString CloudUserIdName = QStringLiteral("MVKeyloftCloudUserIdKey");
+
+QString identityValue(SealbaseManager* manager, const QString& name)
+{
+    if (!manager || !manager->isDatabaseUnlocked())
+        return {};
+    return manager->scalar(QStringLiteral("SELECT value FROM preferences WHERE scope = ? AND name = ? LIMIT 1;"),
+                           {CloudIdentityScope, name})
+        .toString();
+}
+
+bool setIdentityValue(SealbaseManager* manager, const QString& name, const QString& value)
+{
+    if (!manager || !manager->isDatabaseUnlocked())
+        return false;
+    if (!manager->execute(QStringLiteral("DELETE FROM preferences WHERE scope = ? AND name = ?;"),
+                          {CloudIdentityScope, name}))
+        return false;
+    return value.isEmpty() ||
+           manager->execute(QStringLiteral("INSERT INTO preferences (id, scope, name, value) "
+                                           "VALUES (lower(hex(randomblob(16))), ?, ?, ?);"),
+                            {CloudIdentityScope, name, value});
+}
+} // namespace
+
 QString MVSessionManager::getSyncUsername() const
 {
-    return {};
+    return identityValue(m_manager, SyncUsernameName);
+}
+
+bool MVSessionManager::setSyncUsername(const QString& name)
+{
+    return setIdentityValue(m_manager, SyncUsernameName, name);
+}
+
+bool MVSessionManager::deleteSyncUsername()
+{
+    return setIdentityValue(m_manager, SyncUsernameName, {}) && setIdentityValue(m_manager, CloudUserIdName, {});
+}
+
+QString MVSessionManager::getKeyloftCloudUserId() const
+{
+    return identityValue(m_manager, CloudUserIdName);
+}
+
+bool MVSessionManager::setKeyloftCloudUserId(const QString& userId)
+{
+    return setIdentityValue(m_manager, CloudUserIdName, userId);
 }
 
 bool MVSessionManager::sessionRunning() const

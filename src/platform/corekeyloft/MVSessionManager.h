@@ -66,7 +66,13 @@ public:
     bool setSyncKey(const QByteArray& key, Error* error = nullptr);
     // Removes the key, the remotes, the output queue and the device id together.
     bool deleteSyncKeyChangesetRemotesAndChangesetDb(Error* error = nullptr);
+    // The Keyloft Cloud account name and user id stored with this database (empty when none
+    // or while it is locked); deleteSyncUsername forgets both.
     QString getSyncUsername() const;
+    bool setSyncUsername(const QString& name);
+    bool deleteSyncUsername();
+    QString getKeyloftCloudUserId() const;
+    bool setKeyloftCloudUserId(const QString& userId);
     // True while the session is attached to the database (started and not detached).
     bool sessionRunning() const;
 

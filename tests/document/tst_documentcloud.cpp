@@ -1,0 +1,138 @@
+#include "LoginFixture.h"
+
+#include "CoreKeyloftConstants.h"
+#include "KFCloudHTTPService.h"
+#include "KeyloftSyncState.h"
+#include "MVSession.h"
+#include "MVSessionManager.h"
+#include "NotificationCenter.h"
+
+#include <QSignalSpy>
+#include <QtTest>
+
+#include <atomic>
+
+namespace {
+// A cloud service that is authorised and answers profile requests as told.
+class ProfileService final : public MVCloudService {
+public:
+    void getAccessTokenAutomatingAuthorizationCodeFlowUsingCredentials(const KFSignInCredentials&, ResultHandler) override {}
+    void sendMagicLinkForEmail(const QString&, ResultHandler) override {}
+    void createUserAccountForKeyloftCloudUser(const MVKeyloftCloudUser&, ResultHandler) override {}
+    void doesAccountExistForEmail(const QString&, ResultHandler) override {}
+    void requestProfile(ProfileHandler result) override
+    {
+        ++requests;
+        if (failure)
+            result({}, failure);
+        else
+            result({{QString::fromLatin1(MVSessionClientProfileNameKey), QStringLiteral("ada@example.org")},
+                    {QString::fromLatin1(MVSessionClientProfileUserIdKey), QStringLiteral("u-42")}},
+                   {});
+    }
+    void discardAuthorizationWithCompletion(ErrorHandler completion) override { completion({}); }
+    void checkAuthorization(StatusHandler completion) override { completion(0, {}); }
+    void checkForNewChangesetsWithCompletion(ChangesetCheckHandler completion) override { completion({true, 0, {}}); }
+    bool isAuthorized() const override { return true; }
+
+    std::atomic<int> requests{0};
+    Error failure;
+};
+} // namespace
+
+// The document's Keyloft Cloud account: where its name and user id come from and what a
+// change of the authorisation does.
+class TestDocumentCloud : public QObject {
+    Q_OBJECT
+private:
+    std::unique_ptr<LoginFixture> f;
+    std::shared_ptr<ProfileService> service;
+    std::shared_ptr<MVSessionManager> sessionManager() { return MVSession::sharedSession().sessionClient().sessionManager(); }
+
+    // Runs the loader and answers how often its block ran.
+    int initialize()
+    {
+        auto runs = std::make_shared<std::atomic<int>>(0);
+        f->document->initializeKeyloftCloudServiceWithCompletion([runs] { ++*runs; });
+        if (!QTest::qWaitFor([&] { return runs->load() > 0; }, 5000))
+            return 0;
+        QTest::qWait(50); // a second run of the block would show now
+        return runs->load();
+    }
+
+private slots:
+    void init()
+    {
+        f = std::make_unique<LoginFixture>();
+        f->makeDatabase();
+        f->openDocument();
+        QVERIFY(f->document->sealbaseManager()->openKeyloftDatabaseWithPassword(LoginFixture::Password));
+        if (!sessionManager())
+            MVSession::sharedSession().sessionClient().setSessionManager(
+                std::make_shared<MVSessionManager>(f->document->sealbaseManager()));
+        f->app.locked = false;
+        service = std::make_shared<ProfileService>();
+        MVSession::sharedSession().sessionClient().setCloudService(service);
+    }
+    void cleanup()
+    {
+        MVSession::sharedSession().sessionClient().setCloudService(nullptr);
+        f.reset();
+    }
+
+    void storedIdentityIsUsedWithoutAskingTheCloud()
+    {
+        QVERIFY(sessionManager()->setSyncUsername(QStringLiteral("stored@example.org")));
+        QVERIFY(sessionManager()->setKeyloftCloudUserId(QStringLiteral("u-7")));
+        QSignalSpy linked(f->document.get(), &OLDocument::cloudAccountLinked);
+        QCOMPARE(initialize(), 1);
+        QCOMPARE(service->requests.load(), 0);
+        QCOMPARE(f->document->keyloftCloudAccountName(), QStringLiteral("stored@example.org"));
+        QTRY_COMPARE(linked.count(), 1);
+        QCOMPARE(sessionManager()->getSyncUsername(), QStringLiteral("stored@example.org"));
+    }
+
+    void profileFillsAndStoresTheIdentityOnce()
+    {
+        QCOMPARE(initialize(), 1);
+        QCOMPARE(service->requests.load(), 1);
+        QCOMPARE(f->document->keyloftCloudAccountName(), QStringLiteral("ada@example.org"));
+        QCOMPARE(sessionManager()->getSyncUsername(), QStringLiteral("ada@example.org"));
+        QCOMPARE(sessionManager()->getKeyloftCloudUserId(), QStringLiteral("u-42"));
+        QCOMPARE(initialize(), 1); // known now: the block runs at once, nothing is asked
+        QCOMPARE(service->requests.load(), 1);
+    }
+
+    void failedProfileOrLockedApplicationOnlyRunsTheBlock()
+    {
+        service->failure = MVSessionClient::serviceUnreachableError();
+        QCOMPARE(initialize(), 1);
+        QVERIFY(f->document->keyloftCloudAccountName().isEmpty());
+        QVERIFY(sessionManager()->getSyncUsername().isEmpty());
+
+        service->failure = {};
+        f->app.locked = true;
+        const int before = service->requests;
+        QCOMPARE(initialize(), 1);
+        QCOMPARE(service->requests.load(), before);
+        QVERIFY(f->document->keyloftCloudAccountName().isEmpty());
+    }
+
+    void authorisationChangesFollowTheSessionClient()
+    {
+        KeyloftSyncState::sharedState().syncConfiguration().setHaltingError({});
+        NotificationCenter::defaultCenter().post(MVSessionClientAuthorizedNotification);
+        QTRY_COMPARE(f->document->keyloftCloudAccountName(), QStringLiteral("ada@example.org"));
+
+        NotificationCenter::defaultCenter().post(MVSessionClientDeauthorizedNotification);
+        QTRY_VERIFY(f->document->keyloftCloudAccountName().isEmpty());
+        QVERIFY(sessionManager()->getSyncUsername().isEmpty());
+        QVERIFY(sessionManager()->getKeyloftCloudUserId().isEmpty());
+        QCOMPARE(KeyloftSyncState::sharedState().keyloftCloudStatus().state, int(KFSyncStatus::Unauthorized));
+        QCOMPARE(KeyloftSyncState::sharedState().syncConfiguration().haltingError(), KFCloudHTTPService::unauthorizedError());
+        KeyloftSyncState::sharedState().syncConfiguration().setHaltingError({});
+    }
+};
+
+QTEST_MAIN(TestDocumentCloud)
+#include "tst_documentcloud.moc"
