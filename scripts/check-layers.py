@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
-"""Fails when a source file of src/ includes a header of a folder above its own layer.
+"""Fails when a source file of src/ includes a header of a folder above its own layer (the
+custom widgets a Qt Designer form names count as includes of the form's folder).
 
 The folders of src/ form layers, lowest first. A file may include headers of its own folder
 and of folders in lower layers only; folders of one layer do not include each other. A folder
@@ -40,7 +41,8 @@ KNOWN_EXCEPTIONS = {
 }
 
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)
-SOURCE_SUFFIXES = (".h", ".hpp", ".cpp", ".cc")
+FORM_HEADER = re.compile(r'<header(?:\s[^>]*)?>([^<]+\.h)</header>')  # custom widgets of a .ui file
+SOURCE_SUFFIXES = (".h", ".hpp", ".cpp", ".cc", ".ui")
 
 
 def layer_of(folder, ranks):
@@ -94,8 +96,9 @@ def main(argv):
             status = max(status, 2)
             continue
         text = open(path, encoding="utf-8", errors="replace").read()
-        for match in INCLUDE.finditer(text):
-            written = match.group(1)
+        pattern = FORM_HEADER if path.endswith(".ui") else INCLUDE
+        for match in pattern.finditer(text):
+            written = match.group(1).strip()
             target = resolve(path, written)
             if target is None:
                 continue  # a generated header (ui_*.h, *.moc) or one outside the tree

@@ -166,7 +166,7 @@ void OLEntryViewController::buildView() {
     });
     connect(m_toggleFavoriteButton, &QToolButton::clicked, this, [this](bool on) {
         if (m_entry)
-            m_entry->setIs_favorite(on);
+            m_entry->setFavorite(on);
     });
 }
 
@@ -572,7 +572,7 @@ void OLEntryViewController::entryAttributeChanged(const QString& attribute, cons
     } else if (attribute == QLatin1String("is_favorite")) {
         if (oldValue.isValid())
             pushUndo(tr("Change Favorite Status"), oldValue, newValue,
-                     [entry](const QVariant& on) { entry->setIs_favorite(on.toBool()); });
+                     [entry](const QVariant& on) { entry->setFavorite(on.toBool()); });
         m_toggleFavoriteButton->setChecked(newValue.toBool());
         if (oldValue != newValue) {
             countChange();

@@ -189,7 +189,7 @@ void ImportOperation::processorDidReadRow(MVCSVProcessor* processor, const CSVRo
 
     entry->setCategory(category);
     if (m_columns[Favorite].present)
-        entry->setIs_favorite(KeyloftCSVFormat::favoriteValue(*cell(Favorite)));
+        entry->setFavorite(KeyloftCSVFormat::favoriteValue(*cell(Favorite)));
     entry->setEndSessionWhenSaving(false); // the import's end restarts the polling that ends it
     entry->setDirty(true);
     entry->save();

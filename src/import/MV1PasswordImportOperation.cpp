@@ -121,7 +121,7 @@ void MV1PasswordImportOperation::readRow(const CSVRow& row) {
     }
     // 1Password writes "true" or "false" (older versions 1 or 0).
     if (const CSVCell favorite = cellAt(row, m_favoriteColumnIndex))
-        entry->setIs_favorite(KeyloftCSVFormat::favoriteValue(*favorite));
+        entry->setFavorite(KeyloftCSVFormat::favoriteValue(*favorite));
     if (const CSVCell archived = cellAt(row, m_archivedColumnIndex);
         archived && KeyloftCSVFormat::favoriteValue(*archived))
         addField(*entry, label("Archived"), tr("Yes"));

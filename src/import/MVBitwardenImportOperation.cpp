@@ -54,7 +54,7 @@ void MVBitwardenImportOperation::readRow(const CSVRow& cells) {
     if (hasValue(row.at(Folder)))
         category = DMCategory::categoryWithName(*row.at(Folder));
     if (hasValue(row.at(Favorite)))
-        entry->setIs_favorite(ImportTextRules::integerValueIsNonZero(*row.at(Favorite)));
+        entry->setFavorite(ImportTextRules::integerValueIsNonZero(*row.at(Favorite)));
     // A note row (type "note") is read like any other: its name is the entry's name, once.
     if (hasValue(row.at(Name)))
         entry->setName(*row.at(Name));

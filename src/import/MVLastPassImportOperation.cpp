@@ -110,7 +110,7 @@ void MVLastPassImportOperation::readRow(const CSVRow& row) {
             category = DMCategory::categoryWithName(text);
             break;
         case Favorite:
-            entry->setIs_favorite(ImportTextRules::integerValueIsNonZero(text));
+            entry->setFavorite(ImportTextRules::integerValueIsNonZero(text));
             break;
         case Other:
             addField(*entry, otherColumnLabel(i), text);

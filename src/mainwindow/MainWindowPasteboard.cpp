@@ -457,7 +457,7 @@ bool MainWindowPasteboard::tableViewAcceptDrop(OLTableView* table, const QObject
         if (row == CategoryListRows::Favorites) {
             for (const DMEntryPtr& entry : *entries)
                 if (!entry->isFavorite()) {
-                    entry->setIs_favorite(true);
+                    entry->setFavorite(true);
                     entry->save();
                 }
             return true;

@@ -155,7 +155,7 @@ void MVPasswordGeneratorPanelController::showSuggestion(const QString& suggestio
 void MVPasswordGeneratorPanelController::typeChanged() {
     if (m_showingPreferences)
         return;
-    m_settings.setType(m_typePopUp->currentData().toInt());
+    m_settings.setType(MVPasswordGeneratorType(m_typePopUp->currentData().toInt()));
     m_typeDescriptionLabel->setText(typeDescription());
     setStepperRange();
     {

@@ -5,7 +5,7 @@
 
 #include <algorithm>
 
-bool MVPasswordGeneratorSettings::isDicewareType(int type) {
+bool MVPasswordGeneratorSettings::isDicewareType(MVPasswordGeneratorType type) {
     return type == MVPasswordGeneratorTypeDiceware;
 }
 
@@ -27,7 +27,7 @@ void MVPasswordGeneratorSettings::load(const UserDefaults& defaults) {
     const auto integer = [&defaults](const QString& key, int fallback) {
         return defaults.contains(key) ? int(defaults.integerForKey(key)) : fallback;
     };
-    suggestionType = integer(OLPasswordGeneratorPreviousType, 1);
+    suggestionType = MVPasswordGeneratorType(integer(OLPasswordGeneratorPreviousType, MVPasswordGeneratorTypeRandom));
     standardPasswordLength = integer(OLPasswordGeneratorPreviousLength, MVPasswordSuggestionDefaultLengthRandom);
     dicewareWordLength =
         integer(OLPasswordGeneratorPreviousDicewareWordLength, MVPasswordSuggestionDefaultLengthDiceware);
@@ -37,7 +37,7 @@ void MVPasswordGeneratorSettings::load(const UserDefaults& defaults) {
     additionalCharacters = defaults.stringForKey(OLPasswordGeneratorAdditionalCharactersToExclude);
 }
 
-void MVPasswordGeneratorSettings::setType(int type) {
+void MVPasswordGeneratorSettings::setType(MVPasswordGeneratorType type) {
     suggestionType = type;
     passwordLength = clampedLength(rememberedLength());
 }

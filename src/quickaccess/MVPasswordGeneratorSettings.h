@@ -1,5 +1,7 @@
 #pragma once
 
+#include "MVPasswordGenerator.h"
+
 #include <QString>
 
 class UserDefaults;
@@ -22,7 +24,7 @@ struct MVPasswordGeneratorSettings {
     static constexpr int MaximumCharacterLength = 32;
     static constexpr int MaximumWordCount = 10;
 
-    int suggestionType = 1;
+    MVPasswordGeneratorType suggestionType = MVPasswordGeneratorTypeRandom;
     int passwordLength = 0; // characters, or words for word passwords
     int standardPasswordLength = 0;
     int dicewareWordLength = 0;
@@ -30,7 +32,7 @@ struct MVPasswordGeneratorSettings {
     bool excludeSimilarCharacters = false;
     QString additionalCharacters;
 
-    static bool isDicewareType(int type);
+    static bool isDicewareType(MVPasswordGeneratorType type);
     bool isDiceware() const { return isDicewareType(suggestionType); }
     int stepperMinimum() const { return MinimumLength; }
     int stepperMaximum() const { return isDiceware() ? MaximumWordCount : MaximumCharacterLength; }
@@ -43,7 +45,7 @@ struct MVPasswordGeneratorSettings {
     // Reads the stored choices; missing ones take their defaults.
     void load(const UserDefaults& defaults);
     // A new type: its remembered length comes into use.
-    void setType(int type);
+    void setType(MVPasswordGeneratorType type);
     // A new length for the current kind, clamped into the range; it is remembered and used.
     void setLength(int length);
     // Writes type, length in use, exclude flag and extra characters.

@@ -236,7 +236,7 @@ void TestEntryEditor::changesDuringSyncAreNotObserved() {
     editor.setEntry(entry);
     editor.stopObservingEntryAttributeChanges();
     entry->setName(QStringLiteral("From sync"));
-    entry->setIs_favorite(true);
+    entry->setFavorite(true);
     QCOMPARE(editor.undoStack()->count(), 0);
     QCOMPARE(editor.numberOfChangesMade(), quint64(0));
     editor.startObservingEntryAttributeChanges();

@@ -22,7 +22,7 @@ DMEntryPtr addEntry(const QString& name, const QString& category, const FieldLis
     entry->setName(name);
     if (!category.isEmpty())
         entry->setCategory(DMCategory::categoryWithName(category));
-    entry->setIs_favorite(favorite);
+    entry->setFavorite(favorite);
     for (const auto& [label, value] : fields) {
         auto field = label.isEmpty() ? DMFieldPtr::create() : DMFieldPtr::create(DMType::typeWithName(label));
         field->setValue(value);

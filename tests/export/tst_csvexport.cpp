@@ -96,7 +96,7 @@ void TestCSVExport::roundTrip() {
         addEntry("Bank", "Finance", {{"Home Address", "1 Main St\nSpringfield"}, {"Password", "  spaced  "}});
         const DMEntryPtr note = DMEntry::entryWithNote(QStringLiteral("Line one\nuses | bars, \"quoted\""));
         note->setCategory(DMCategory::categoryWithName(QStringLiteral("Notes")));
-        note->setIs_favorite(true);
+        note->setFavorite(true);
         note->save();
         addEntry("", "", {});
 

@@ -20,7 +20,7 @@ DMCategoryPtr MainWindowFixture::makeCategory(const QString& name) {
 DMEntryPtr MainWindowFixture::makeEntry(const QString& name, const DMCategoryPtr& category, int type, bool favorite) {
     auto entry = DMEntryPtr::create(type);
     entry->setName(name);
-    entry->setIs_favorite(favorite);
+    entry->setFavorite(favorite);
     entry->setCategory(category);
     entry->setEndSessionWhenSaving(false);
     entry->save();

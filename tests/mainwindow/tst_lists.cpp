@@ -265,11 +265,11 @@ private slots:
             MainWindowFixture::makeEntry(QString::fromLatin1(name), work, 0, true);
         content->reloadData();
         content->selectCategoryRow(CategoryListRows::Favorites);
-        content->selectedEntry()->setIs_favorite(false); // "a"
+        content->selectedEntry()->setFavorite(false); // "a"
         QCOMPARE(entryNames(content->entries()), QStringList{"b"});
         QCOMPARE(content->selectedEntry()->name(), QStringLiteral("b"));
         QCOMPARE(DMSql::count(QStringLiteral("SELECT COUNT(*) FROM entries WHERE is_favorite = 1;")), 1);
-        content->selectedEntry()->setIs_favorite(false);
+        content->selectedEntry()->setFavorite(false);
         QVERIFY(content->entries().isEmpty());
         QCOMPARE(content->detailPane()->currentView(), DetailPane::View::Empty);
 

@@ -69,13 +69,13 @@ private slots:
         QSignalSpy entryRenames(&observer, &ModelObserver::entryRenamed);
         QSignalSpy categoryRenames(&observer, &ModelObserver::categoryRenamed);
 
-        other->setIs_favorite(true);
+        other->setFavorite(true);
         other->setName(QStringLiteral("b2"));
         QCOMPARE(favorites.count(), 0);
         QCOMPARE(entryRenames.count(), 0);
         QVERIFY(other->isDirty()); // not ours to save
 
-        watchedEntry->setIs_favorite(true);
+        watchedEntry->setFavorite(true);
         QCOMPARE(favorites.count(), 1);
         QCOMPARE(favorites.first().at(1).toBool(), true);
         work->setName(QStringLiteral("Office"));

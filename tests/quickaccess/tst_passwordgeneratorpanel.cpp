@@ -52,7 +52,7 @@ private slots:
     void firstRunShowsTheDefaultType() {
         MVPasswordGeneratorPanelController panel;
         panel.updateInterface();
-        QCOMPARE(panel.settings().suggestionType, 1);
+        QCOMPARE(panel.settings().suggestionType, MVPasswordGeneratorTypeRandom);
         QCOMPARE(panel.typePopUp()->currentData().toInt(), 1);
         QCOMPARE(panel.lengthStepper()->value(), MVPasswordSuggestionDefaultLengthRandom);
         QCOMPARE(panel.passwordSuggestion()->text().size(), qsizetype(MVPasswordSuggestionDefaultLengthRandom));

@@ -102,7 +102,7 @@ void OLPasswordBossImportOperation::importItem(const PasswordBossItem& item,
             : item.type();
     // The category is looked up only; the save of the entry does not save it.
     const DMCategoryPtr category = categoryName ? DMCategory::categoryWithName(*categoryName) : DMCategoryPtr();
-    entry->setIs_favorite(KeyloftCSVFormat::favoriteValue(identifier(QStringLiteral("favorite")).value_or(QString())));
+    entry->setFavorite(KeyloftCSVFormat::favoriteValue(identifier(QStringLiteral("favorite")).value_or(QString())));
 
     QList<DMFieldPtr> fields;
     QStringList keys = identifiers ? identifiers->allKeys() : QStringList();

@@ -65,7 +65,7 @@ DMEntryPtr OnePuxItemMapping::entryForItem(const OnePuxItem& item) const {
     const OnePuxItemOverview& overview = item.overview();
     const OnePuxItemDetails& details = item.details();
     entry->setName(overview.title());
-    entry->setIs_favorite(item.isFavorite());
+    entry->setFavorite(item.isFavorite());
 
     for (const OnePuxLoginField& field : details.loginFields().value_or(QList<OnePuxLoginField>())) {
         const QString designation = field.designation().value_or(QString());

@@ -44,7 +44,7 @@ void DMEntry::setName(const QString& name) {
         emit DMChangeRelay::shared()->nameChanged(this);
 }
 
-void DMEntry::setIs_favorite(bool favorite) {
+void DMEntry::setFavorite(bool favorite) {
     if (!assign(m_favorite, favorite, QStringLiteral("is_favorite")))
         return;
     emit favoriteChanged(m_favorite);
@@ -92,7 +92,7 @@ QString DMEntry::applyAttribute(const QString& attribute, const QVariant& value)
     if (attribute == QLatin1String("name"))
         setName(value.toString());
     else if (attribute == QLatin1String("is_favorite"))
-        setIs_favorite(value.toBool());
+        setFavorite(value.toBool());
     else if (attribute == QLatin1String("type"))
         setType(value.toInt());
     else if (attribute == QLatin1String("image"))

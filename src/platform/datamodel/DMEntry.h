@@ -26,7 +26,7 @@ class DMEntry : public DataModel {
     Q_OBJECT
     Q_PROPERTY(int type READ type WRITE setType)
     Q_PROPERTY(QString name READ name WRITE setName NOTIFY nameChanged)
-    Q_PROPERTY(bool is_favorite READ isFavorite WRITE setIs_favorite NOTIFY favoriteChanged)
+    Q_PROPERTY(bool is_favorite READ isFavorite WRITE setFavorite NOTIFY favoriteChanged)
     Q_PROPERTY(bool hasAttachments READ hasAttachments NOTIFY hasAttachmentsChanged)
     Q_PROPERTY(QDateTime touchedDate READ touchedDate NOTIFY touchedDateChanged)
     Q_PROPERTY(QString image READ image WRITE setImage)
@@ -44,7 +44,7 @@ public:
     QString name() const { return m_name; }
     void setName(const QString& name);
     bool isFavorite() const { return m_favorite; }
-    void setIs_favorite(bool favorite);
+    void setFavorite(bool favorite);
     QString image() const { return m_image; }
     void setImage(const QString& image);
     QString category_id() const { return m_categoryId; }

@@ -42,8 +42,8 @@ void wipe(std::vector<QChar>& chars) {
 }
 } // namespace
 
-MVPasswordGenerator::MVPasswordGenerator(int type, int length, bool excludeSimilar, int dicewareLanguage,
-                                         const QString& additionalCharsToExclude)
+MVPasswordGenerator::MVPasswordGenerator(MVPasswordGeneratorType type, int length, bool excludeSimilar,
+                                         int dicewareLanguage, const QString& additionalCharsToExclude)
     : m_type(type), m_length(length), m_excludeSimilar(excludeSimilar), m_language(dicewareLanguage),
       m_additional(additionalCharsToExclude) {}
 
@@ -51,7 +51,7 @@ QString MVPasswordGenerator::similarCharacters() {
     return QStringLiteral("0Oo1lI|");
 }
 
-QStringList MVPasswordGenerator::characterSetsForType(int type) {
+QStringList MVPasswordGenerator::characterSetsForType(MVPasswordGeneratorType type) {
     switch (type) {
     case MVPasswordGeneratorTypeRandom:
         return {Lowercase, Uppercase, Digits, Symbols};
@@ -204,5 +204,5 @@ void MVPasswordGenerator::postGenerated(int setSize) const {
                                              {{MVPasswordGeneratedLengthKey, m_length},
                                               {MVPasswordGeneratedSetSizeKey, setSize},
                                               {MVPasswordGeneratedExcludeKey, int(excluded.size())},
-                                              {MVPasswordGeneratedTypeKey, m_type}});
+                                              {MVPasswordGeneratedTypeKey, int(m_type)}});
 }

@@ -4,8 +4,9 @@
 #include <QString>
 #include <QStringList>
 
-// The generator types, as the generator panel's type pop-up tags them.
-enum MVPasswordGeneratorType {
+// The generator types, as the generator panel's type pop-up tags them and the settings store
+// them; a stored number that names no type is kept as it is (and generates nothing).
+enum MVPasswordGeneratorType : int {
     MVPasswordGeneratorTypeRandom = 1,           // letters, digits and symbols
     MVPasswordGeneratorTypeLettersAndDigits = 2, // letters and digits
     MVPasswordGeneratorTypeDigits = 3,           // digits only (a PIN)
@@ -44,18 +45,18 @@ inline const QString MVPasswordGeneratedTypeKey = QStringLiteral("MVPasswordGene
 // the password.
 class MVPasswordGenerator {
 public:
-    MVPasswordGenerator(int type, int length, bool excludeSimilar = false,
+    MVPasswordGenerator(MVPasswordGeneratorType type, int length, bool excludeSimilar = false,
                         int dicewareLanguage = MVPasswordDicewareLanguageEnglish,
                         const QString& additionalCharsToExclude = QString());
 
     // Look-alike characters that excludeSimilarCharacters leaves out.
     static QString similarCharacters();
     // The character sets of a character type, before exclusions; empty for other types.
-    static QStringList characterSetsForType(int type);
+    static QStringList characterSetsForType(MVPasswordGeneratorType type);
     // The words of a language's list; empty for an unknown language.
     static const QStringList& wordList(int dicewareLanguage);
 
-    int type() const { return m_type; }
+    MVPasswordGeneratorType type() const { return m_type; }
     int length() const { return m_length; }
     bool excludeSimilarCharacters() const { return m_excludeSimilar; }
     void setExcludeSimilarCharacters(bool on) { m_excludeSimilar = on; }
@@ -83,7 +84,7 @@ private:
     QList<QString> availableWords() const;
     void postGenerated(int setSize) const;
 
-    int m_type;
+    MVPasswordGeneratorType m_type;
     int m_length;
     bool m_excludeSimilar;
     int m_language;

@@ -45,7 +45,7 @@ DMEntryPtr makeEntry(const QString& name, const DMCategoryPtr& category, const Q
     auto entry = DMEntryPtr::create();
     entry->setName(name);
     entry->setCategory(category);
-    entry->setIs_favorite(favorite);
+    entry->setFavorite(favorite);
     for (const auto& [label, value] : fields) {
         auto field = DMFieldPtr::create(DMType::typeWithName(label));
         field->setValue(value);

@@ -49,7 +49,7 @@ private slots:
         QFETCH(QString, additional);
         QFETCH(QString, allowed);
         QFETCH(QStringList, required);
-        const MVPasswordGenerator generator(type, length, excludeSimilar, 1, additional);
+        const MVPasswordGenerator generator(MVPasswordGeneratorType(type), length, excludeSimilar, 1, additional);
         QCOMPARE(generator.setSize(), int(allowed.size()));
         for (int i = 0; i < 300; ++i) {
             const QString password = generator.generate();
@@ -81,7 +81,8 @@ private slots:
         QFETCH(int, length);
         QFETCH(int, language);
         QFETCH(QString, additional);
-        QVERIFY(MVPasswordGenerator(type, length, false, language, additional).generate().isNull());
+        const MVPasswordGenerator generator(MVPasswordGeneratorType(type), length, false, language, additional);
+        QVERIFY(generator.generate().isNull());
     }
 
     void wordLists() {
@@ -112,7 +113,7 @@ private slots:
         QFETCH(QString, separator);
         const QStringList& list = MVPasswordGenerator::wordList(language);
         const QSet<QString> known(list.begin(), list.end());
-        const MVPasswordGenerator generator(4, count, false, language, additional);
+        const MVPasswordGenerator generator(MVPasswordGeneratorTypeDiceware, count, false, language, additional);
         for (int i = 0; i < 100; ++i) {
             const QStringList words = generator.generate().split(separator);
             QCOMPARE(words.size(), qsizetype(count));
@@ -157,7 +158,7 @@ private slots:
     void charactersAreUniformWithinEachSet() {
         // The rule that every set appears skews how often each set is used, but within a set
         // every character must stay equally likely.
-        const MVPasswordGenerator generator(1, 32, false);
+        const MVPasswordGenerator generator(MVPasswordGeneratorTypeRandom, 32, false);
         const QStringList sets = generator.effectiveCharacterSets();
         QHash<QChar, qint64> counts;
         for (int i = 0; i < 6000; ++i) {
@@ -175,7 +176,7 @@ private slots:
     }
 
     void digitsAreUniform() {
-        const MVPasswordGenerator generator(3, 20, false);
+        const MVPasswordGenerator generator(MVPasswordGeneratorTypeDigits, 20, false);
         QList<qint64> counts(10, 0);
         for (int i = 0; i < 10000; ++i) {
             for (QChar c : generator.generate())
@@ -190,7 +191,7 @@ private slots:
         NotificationCenter::defaultCenter().addObserver(
             MVPasswordGeneratedNotification, nullptr, &context,
             [&posted](const Notification& n) { posted.append(n.userInfo); });
-        MVPasswordGenerator generator(2, 20, true, 1, QStringLiteral("xyz"));
+        MVPasswordGenerator generator(MVPasswordGeneratorTypeLettersAndDigits, 20, true, 1, QStringLiteral("xyz"));
         const QString quiet = generator.generate();
         QVERIFY(!quiet.isEmpty());
         QVERIFY(posted.isEmpty());

@@ -1142,6 +1142,10 @@ private slots:
             int status = 0;
             QCOMPARE(::waitpid(child, &status, 0), child);
             QVERIFY(WIFEXITED(status));
+            // 126: the system refused the change of user; 127: "nobody" may not run this binary
+            // (a build folder inside a private home). Neither says anything about the database.
+            if (WEXITSTATUS(status) == 126 || WEXITSTATUS(status) == 127)
+                QSKIP("cannot run this test binary as the user nobody");
             QCOMPARE(WEXITSTATUS(status), 0);
             return;
         }
