@@ -2,7 +2,6 @@
 // and user id (stored with the database, else asked of the cloud profile), and what follows
 // a change of the session client's authorisation.
 #include "OLDocument.h"
-#include "OLSyncRules.h"
 
 #include "ApplicationDelegate.h"
 #include "CoreKeyloftConstants.h"
@@ -117,11 +116,12 @@ void OLDocument::observeCloudAuthorization() {
 }
 
 void OLDocument::backgroundSyncAuthStatusChanged(const QString& notificationName) {
-    // A dropped sign-in is forgotten here first (automatic sync then waits for a new one); the
-    // common reaction of the document to either change follows.
-    if (notificationName == MVSessionClientDeauthorizedNotification &&
-        OLSyncRules::serviceTypeForSyncType(m_currentSyncType) == 0)
+    if (notificationName == MVSessionClientDeauthorizedNotification) {
+        // The client dropped its sign-in: the cloud account is forgotten here (a Drive or
+        // Dropbox account stays linked), and automatic sync waits for a new sign-in.
         keyloftCloudDeauthorized();
+        return;
+    }
     backgroundSyncAuthStatusChanged();
 }
 
