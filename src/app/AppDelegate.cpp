@@ -1,6 +1,7 @@
 #include "AppDelegate.h"
 
 #include "AppPostLoginPromptHost.h"
+#include "KFAccountWindowController.h"
 #include "OLAboutViewController.h"
 
 #include "MVBundledURLHandler.h"

@@ -43,9 +43,7 @@ constexpr int SchemaVersion = 31;
 // Commands whose windows have no content yet.
 const QStringList WindowsNotBuiltYet{QStringLiteral("addNewDevice:"),
                                      QStringLiteral("backupSyncKey:"), QStringLiteral("showSyncInfo:"),
-                                     // The cloud account window (sign-in, create account).
-                                     QStringLiteral("showKeyloftCloudSignInWindow:"),
-                                     QStringLiteral("promptForKeyloftCloudUpgrade:")};
+};
 
 // Centres an auxiliary window on the main window and shows it.
 void showCentredOn(WindowController* controller, QWidget* mainWindow, const QString& title = QString()) {
@@ -127,6 +125,8 @@ QMenuBar* AppDelegate::installMenuBar(QMainWindow* window) {
         if (OLDocument* doc = document())
             doc->unlinkCloudService();
     });
+    addMenuAction(sync, QStringLiteral("showKeyloftCloudSignInWindow:"), tr("Sign In to Keyloft Cloud…"),
+                  [this] { showKeyloftCloudSignInWindow(); });
     sync->addSeparator();
     addMenuAction(sync, QStringLiteral("setupSyncKey:"), tr("Set Up Sync Key…"), [this] { setupSyncKey(); });
     addMenuAction(sync, QStringLiteral("addNewDevice:"), tr("Add a Device…"), [this] { addNewDevice(); });
@@ -431,8 +431,8 @@ void AppDelegate::promptForKeyloftCloudUpgrade() {
 }
 
 void AppDelegate::beginKeyloftCloudUpgrade(bool signIn) {
-    (void)signIn;
-    // The cloud account window (create account, sign in) arrives with the cloud service.
-    presentAlertForError(Error(QStringLiteral("KFErrorDomain"), 1, tr("Keyloft Cloud Error"),
-                               tr("Signing in to Keyloft Cloud is not available in this version of Keyloft.")));
+    if (signIn)
+        showKeyloftCloudSignInWindow();
+    else
+        showKeyloftCloudCreateAccount();
 }

@@ -163,6 +163,10 @@ void OLDocument::makeWindowControllers() {
     m_editWindowController->content()->setCategorySource([this] { return m_categories; });
     connect(m_editWindowController.get(), &EditWindowController::passwordGeneratorRequested, this,
             &OLDocument::generatePassword);
+    connect(m_editWindowController.get(), &EditWindowController::cloudSignInRequested, this, [] {
+        if (ApplicationDelegate* app = ApplicationDelegate::shared())
+            app->showKeyloftCloudSignInWindow();
+    });
     if (auto* editor =
             qobject_cast<OLEntryViewController*>(m_editWindowController->content()->detailPane()->entryEditor()))
         editor->setPasswordSuggestionSource([this] { return passwordGeneratorController()->generateSuggestion(); });
@@ -338,6 +342,10 @@ PreferenceController* OLDocument::preferenceController() {
             hooks.setupSyncKey = [] {
                 if (ApplicationDelegate* app = ApplicationDelegate::shared())
                     app->setupSyncKeyAndSync(false);
+            };
+            hooks.signIn = [] {
+                if (ApplicationDelegate* app = ApplicationDelegate::shared())
+                    app->showKeyloftCloudSignInWindow();
             };
             hooks.keyloftCloudAccountName = [this] { return m_keyloftCloudAccountName; };
             hooks.cloudAuthorized = [] { return MVSession::sharedSession().sessionClient().isAuthorized(); };

@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class KFAccountExistsWindowController;
 class KFAccountTabViewController;
@@ -86,6 +87,9 @@ public:
     void accountSetupSkipButtonPressed(unsigned code) override;
     void accountSetupCompletedContinueButtonPressed() override;
     void accountSetupCollectedUsername(const QString& email) override;
+    void accountSetupShouldPersistAccountDetails(const MVKeyloftCloudUser& user) override;
+    std::optional<MVKeyloftCloudUser> cloudUserToPersist() const { return m_cloudUserToPersist; }
+    KFAccountExistsWindowController* accountExistsWindowController() const;
 
     // The statistics name of the last skip of the account panes.
     static QString abortLocationName();
@@ -120,6 +124,7 @@ private:
     void createDatabaseWithPassword(QString password, bool deferInstallingSampleData,
                                     std::function<void(bool created)> completion);
     void finishTouchIDStep(int status, bool statisticsOn);
+    void persistCloudUser();
     void presentError(const class Error& error) const;
 
     OLDocument* m_document;
@@ -131,6 +136,7 @@ private:
     std::unique_ptr<MVKeychainItem> m_keychainItem;
     QPointer<KFAccountExistsWindowController> m_accountExistsWindowController;
     QVariantMap m_configuration;
+    std::optional<MVKeyloftCloudUser> m_cloudUserToPersist;
 
     QWidget* m_masterPasswordView = nullptr;
     QWidget* m_enableTouchIDView = nullptr;

@@ -1,4 +1,5 @@
 #include "AppDelegate.h"
+#include "KFAccountWindowController.h"
 #include "DBusScreenLockObserver.h"
 #include "DBusSleepObserver.h"
 #include "DMPasteboard.h"
@@ -23,6 +24,7 @@
 #include <QDBusMessage>
 #include <QDialog>
 #include <QGuiApplication>
+#include <QPointer>
 #include <QtTest>
 
 using namespace std::chrono_literals;
@@ -279,6 +281,9 @@ private slots:
         OLLockingWindowController aux;
         aux.setDelegate(&windowDelegate);
         aux.showWindow();
+        app.showKeyloftCloudSignInWindow();
+        QPointer<QWidget> accountWindow = app.cloudAccountWindowController()->window();
+        QVERIFY(accountWindow->isVisible());
         SealbaseManager* shared = SealbaseManager::sharedManager();
         QVERIFY(!shared->cachedPassword().isEmpty());
 
@@ -316,6 +321,8 @@ private slots:
         QVERIFY(!sheet->isVisible());
         QVERIFY(!aux.isWindowVisible());
         QCOMPARE(windowDelegate.closed, QList<OLLockingWindowController*>{&aux});
+        QVERIFY(!app.cloudAccountWindowController());
+        QTRY_VERIFY(!accountWindow);
         QCOMPARE(doc->editWindowController()->currentScreen(), EditWindowController::Screen::Unlock);
         QVERIFY(!app.autolockTimerIsRunning());
         QCOMPARE(m_services->testSession.endSessionSemaphore().available(), 1);
