@@ -1,6 +1,7 @@
 #include "AppDelegate.h"
 
 #include "EditWindowController.h"
+#include "EditWindowSync.h"
 #include "KeyloftSyncState.h"
 #include "Logging.h"
 #include "MVBundledURLHandler.h"
@@ -25,6 +26,7 @@
 #include "OLSyncInfoWindowController.h"
 #include "OLSyncRules.h"
 #include "PreferenceController.h"
+#include "SyncStatusButton.h"
 #include "ThemeIcons.h"
 #include "WindowPlacement.h"
 
@@ -41,9 +43,7 @@ const QString CommunityForumAddress = QStringLiteral("https://keyloft.example.or
 const QString SupportAddressKey = QStringLiteral("OLSupportEmailURLKey");
 constexpr int SchemaVersion = 31;
 // Commands whose windows have no content yet.
-const QStringList WindowsNotBuiltYet{QStringLiteral("addNewDevice:"),
-                                     QStringLiteral("backupSyncKey:"), QStringLiteral("showSyncInfo:"),
-};
+const QStringList WindowsNotBuiltYet{};
 
 // Centres an auxiliary window on the main window and shows it.
 void showCentredOn(WindowController* controller, QWidget* mainWindow, const QString& title = QString()) {
@@ -125,6 +125,11 @@ QMenuBar* AppDelegate::installMenuBar(QMainWindow* window) {
         if (OLDocument* doc = document())
             doc->unlinkCloudService();
     });
+    addMenuAction(sync, QStringLiteral("presentAlertForHaltingError:"), tr("Show Auto Sync Error…"), [this] {
+        SyncStatusButton::presentAlertForHaltingError(editWindow());
+    });
+    addMenuAction(sync, QStringLiteral("toggleKeyloftCloudAutoSync:"), tr("Pause Keyloft Cloud Auto Sync"),
+                  [] { EditWindowSync::toggleKeyloftCloudAutoSync(); });
     addMenuAction(sync, QStringLiteral("showKeyloftCloudSignInWindow:"), tr("Sign In to Keyloft Cloud…"),
                   [this] { showKeyloftCloudSignInWindow(); });
     sync->addSeparator();
@@ -231,6 +236,19 @@ void AppDelegate::validateMenuItems() {
             if (selector == QLatin1String("startSync:"))
                 action->setShortcut(item.hasShortcut ? QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_S) : QKeySequence());
             action->setEnabled(item.enabled);
+            continue;
+        }
+        if (it.key() == QLatin1String("presentAlertForHaltingError:") ||
+            it.key() == QLatin1String("toggleKeyloftCloudAutoSync:")) {
+            const MVSyncConfiguration& configuration = KeyloftSyncState::sharedState().syncConfiguration();
+            const int type = EditWindowController::configuredSyncServiceType();
+            const OLSyncItemValidation item = it.key().startsWith(u'p')
+                                                  ? OLSyncRules::haltingErrorItem(type, bool(configuration.haltingError()))
+                                                  : OLSyncRules::autoSyncToggleItem(type, configuration.isEnabled());
+            QAction* action = it.value();
+            action->setText(item.title);
+            action->setVisible(!item.hidden);
+            action->setEnabled(item.enabled && !state.locked);
             continue;
         }
         const OLMenuItemValidation result = OLAppMenuValidation::validateMenuItem(it.key(), state);

@@ -236,6 +236,7 @@ void OLDocument::windowControllerDidLoadNib(WindowController* controller) {
             app->setupSyncKeyAndSync(false);
     });
     window->refreshSyncStatus();
+    connectSyncWindow(window);
     connect(m_syncController, &MVSyncController::syncInProgressChanged, window,
             &EditWindowController::validateToolbar);
     observeSettings();

@@ -119,7 +119,15 @@ public:
     void startRestore();
     void startMerge();
     void cancelSync();
+    // Signs out of the chosen service (Google Drive, Dropbox, Keyloft Cloud) and forgets its
+    // account; nothing for the local folder, Desktop WiFi or none (OLDocumentSyncUnlink.cpp).
     void unlinkCloudService();
+    // The service's part: `completion` gets the name of the preferences rows to delete (empty:
+    // none); it is not called when nothing was unlinked.
+    void unlinkCloudServiceWithCompletion(std::function<void(const QString& rowName)> completion);
+    // The cloud client's authorisation changed: unlinks when it was lost, else reloads the
+    // cloud account while unlocked.
+    void backgroundSyncAuthStatusChanged();
     MVSyncSheetController* syncSheetController();
     // The state the sync items are validated against, and the rules' answer for one item
     // ("startSync:", "selectSyncOperation:" with its tag, "unlinkCloudService:").
@@ -230,6 +238,9 @@ public:
     void initializeKeyloftCloudServiceWithCompletion(std::function<void()> completion);
     void startEndSessionPolling();
     void stopEndSessionPolling();
+    // The main window's requests of sync: the large-changeset Cancel, polling after a new sync
+    // configuration, the cloud pitch after a manual sync (OLDocumentSyncStatus.cpp).
+    void connectSyncWindow(EditWindowController* window);
     OLEndSessionPoller* endSessionPoller();
 
     // The document's part of the lock sequence: the sync services stop, the auxiliary windows

@@ -3,12 +3,14 @@
 #include "OLDocument.h"
 
 #include "ApplicationDelegate.h"
+#include "CoreKeyloftConstants.h"
 #include "EditWindowContent.h"
 #include "EditWindowController.h"
 #include "KeyloftSyncState.h"
 #include "Logging.h"
 #include "MVMacAlertController.h"
 #include "MainThread.h"
+#include "NotificationCenter.h"
 #include "OLSyncRules.h"
 #include "UserDefaults.h"
 
@@ -45,14 +47,10 @@ void OLDocument::settingsChanged(const QString& key) {
             configuration.setEnabled(flag);
             configuration.setSyncTypeMacPreferenceKey(type);
             configuration.setSyncServiceType(OLSyncRules::serviceTypeForSyncType(type));
-            if (m_editWindowController) {
+            if (m_editWindowController)
                 m_editWindowController->validateToolbar();
-                m_editWindowController->refreshSyncStatus();
-            }
-            // A new sync configuration may make the session push: polling follows it as at login.
-            const ApplicationDelegate* app = ApplicationDelegate::shared();
-            if (app && !app->isLocked())
-                startEndSessionPolling();
+            // The main window refreshes its status and polling follows the new configuration.
+            NotificationCenter::defaultCenter().post(MVSyncConfigurationChangeNotification);
         }
         return;
     }

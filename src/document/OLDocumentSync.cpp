@@ -12,6 +12,7 @@
 #include "MVSession.h"
 #include "MVSessionManager.h"
 #include "MVSessionSyncManager.h"
+#include "MVStatisticsMessenger.h"
 #include "MVSyncController.h"
 #include "MVSyncSheetController.h"
 #include "MainThread.h"
@@ -36,6 +37,22 @@ QString operationName(int operation) {
     }
 }
 
+// The statistics record of a manual run: the service, the pending operation and the action
+// (14 asked, 15 started, 16 refused with the error, 17 cancelled by the user).
+void postSyncStatistics(int action, int operation, const Error& error = Error()) {
+    const QString name = OLSyncRules::syncTypeName(storedSyncType());
+    QVariantMap record{{QStringLiteral("sync_type"), name.isEmpty() ? QVariant() : QVariant(name)},
+                       {QStringLiteral("operation"), operation > 0 ? QVariant(MVSessionSyncManager::nameForOperation(operation))
+                                                                   : QVariant()},
+                       {QStringLiteral("action"), MVStatisticsMessenger::nameForStatisticsAction(action)}};
+    if (error)
+        record.insert(QStringLiteral("error"), QVariantMap{{QStringLiteral("domain"), error.domain()},
+                                                           {QStringLiteral("code"), error.code()},
+                                                           {QStringLiteral("description"), error.localizedDescription()},
+                                                           {QStringLiteral("reason"), error.failureReason()}});
+    MVStatisticsMessenger::sharedMessenger().postObject(record, 3);
+}
+
 bool sessionHasSyncKey() {
     const auto manager = MVSession::sharedSession().sessionClient().sessionManager();
     return manager && manager->getSyncKey().size() == 32;
@@ -54,14 +71,8 @@ void OLDocument::cancelSync() {
     if (m_syncController && m_syncController->syncInProgress()) {
         MVLogger::sharedLogger().addTextToLog(QStringLiteral("Sync canceled by the user"));
         m_syncController->cancelSyncOperation();
+        postSyncStatistics(17, int(m_syncOperation));
     }
-}
-
-void OLDocument::unlinkCloudService() {
-    // Dropbox, Google Drive and the cloud account unlink through their own clients; the local
-    // folder and Desktop WiFi have nothing to unlink.
-    MVLogger::sharedLogger().addTextToLog(
-        QStringLiteral("Nothing to unlink for %1").arg(OLSyncRules::syncTypeName(storedSyncType())));
 }
 
 void OLDocument::selectSyncOperation(int tag) {
@@ -241,12 +252,19 @@ void OLDocument::collectChangesetThenPerformSync() {
             self->m_syncController->setSyncOperation(int(self->m_syncOperation));
             self->m_syncController->setSealbaseManager(self->m_sealbaseManager);
             Error error;
-            if (self->m_syncController->startSync(&error)) {
+            const int operation = int(self->m_syncOperation);
+            const bool started = self->m_syncController->startSync(&error);
+            postSyncStatistics(14, operation);
+            if (started) {
+                if (self->m_editWindowController)
+                    self->m_editWindowController->startedSync();
+                postSyncStatistics(15, operation);
                 MVLogger::sharedLogger().addTextToLog(QStringLiteral("Sync controller started %1 with %2")
                                                           .arg(operationName(int(self->m_syncOperation)),
                                                                OLSyncRules::syncTypeName(storedSyncType())));
                 return;
             }
+            postSyncStatistics(16, operation, error);
             qCWarning(lcDocument).noquote() << QStringLiteral("Sync controller returned an error: %1").arg(error.toString());
             MVLogger::sharedLogger().addTextToLog(
                 QStringLiteral("Sync controller returned an error: %1").arg(error.toString()));
@@ -359,6 +377,8 @@ void OLDocument::respondToEndOfSync(int operation, const Error& error) {
         endSheetController(m_syncSheetController.get());
     restartAutolockIfEnabled();
     MVSession::sharedSession().endSession();
+    if (m_editWindowController)
+        m_editWindowController->finishedSync();
     if (m_syncController && m_syncController->pulledChanges())
         NotificationCenter::defaultCenter().post(QStringLiteral("OLDatabaseMutatedOutsideOfModelNotification"));
     // Syncing without a cloud account: now and then the status button tells of Keyloft Cloud.

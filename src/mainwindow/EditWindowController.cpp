@@ -7,6 +7,7 @@
 #include "DetailPane.h"
 #include "EditWindowContent.h"
 #include "EditWindowImportExport.h"
+#include "EditWindowSync.h"
 #include "EntryCommands.h"
 #include "KeyloftPaths.h"
 #include "Logging.h"
@@ -45,7 +46,7 @@ QWidget* makePlaceholder(const QString& objectName, const QString& text, QWidget
 } // namespace
 
 EditWindowController::EditWindowController(QObject* parent)
-    : WindowController(QStringLiteral("EditWindowController"), parent) {}
+    : WindowController(QStringLiteral("EditWindowController"), parent), m_sync(new EditWindowSync(this)) {}
 
 EditWindowController::~EditWindowController() = default;
 
@@ -66,7 +67,7 @@ void EditWindowController::loadContent() {
     m_syncStatusButton = new SyncStatusButton(mainWindow());
     m_syncStatusButton->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     mainWindow()->statusBar()->addPermanentWidget(m_syncStatusButton);
-    m_syncStatusButton->setVisible(m_syncStatusButton->isShown());
+    m_syncStatusButton->setVisible(!keyloftCloudStatusHidden());
     connect(m_syncStatusButton, &SyncStatusButton::setupSyncKeyRequested, this,
             &EditWindowController::setupSyncKeyRequested);
     connect(m_syncStatusButton, &SyncStatusButton::signInRequested, this, &EditWindowController::cloudSignInRequested);
@@ -177,6 +178,7 @@ MainWindowState EditWindowController::mainWindowState() const {
     const ApplicationDelegate* app = ApplicationDelegate::shared();
     state.locked = app ? app->isLocked() : !m_showingContent;
     state.setupNewDatabase = m_setupNewDatabase;
+    state.applyingLargeChangeset = applyingLargeChangeset();
     state.pasteboardHasContent = NamedPasteboard::withName(KeyloftPaths::applicationIdentifier())
                                      ->canReadType({QStringLiteral("text/plain"), DMPasteboard::EntriesMimeType,
                                                     DMPasteboard::CategoriesMimeType});
@@ -214,7 +216,7 @@ void EditWindowController::refreshSyncStatus() {
     if (!m_syncStatusButton)
         return;
     m_syncStatusButton->refresh();
-    m_syncStatusButton->setVisible(m_syncStatusButton->isShown());
+    m_syncStatusButton->setVisible(!keyloftCloudStatusHidden());
 }
 
 void EditWindowController::validateToolbar() {
@@ -422,5 +424,6 @@ void EditWindowController::setupFinished() {
     if (ApplicationDelegate* app = ApplicationDelegate::shared())
         app->setIsLocked(false);
     validateToolbar();
+    m_sync->presentQueuedPopover();
     MVSession::sharedSession().endSession();
 }

@@ -12,6 +12,7 @@ class DMCategory;
 class DMEntry;
 class DMField;
 class EditWindowContent;
+class EditWindowSync;
 class EditWindowDocument;
 class EditWindowImportExport;
 class EntryCommands;
@@ -141,6 +142,20 @@ public:
     // The sync status button in the status bar (made with the content).
     SyncStatusButton* syncStatusButton() const { return m_syncStatusButton; }
     void refreshSyncStatus();
+    // The service type, or -1 while none is configured (the cloud only as the default).
+    static int configuredSyncServiceType();
+    // The status button is hidden while no sync service is configured.
+    static bool keyloftCloudStatusHidden();
+    // The reloads, sheets, notifications and popovers of sync.
+    EditWindowSync* sync() const { return m_sync; }
+    bool applyingLargeChangeset() const;
+    bool checkIfApplyingLargeChangeset() const { return applyingLargeChangeset(); }
+    void willApplyChangesetsOfSize(quint64 size, std::function<void()> completion) override;
+    void numberOfChangesetBytesApplied(quint64 applied) override;
+    void finishedApplyingChangeset() override;
+    // Around a manual sync: the entry editor stops and starts observing its entry.
+    void startedSync();
+    void finishedSync();
 
 signals:
     // The Generator command: the document opens its password generator panel.
@@ -150,6 +165,8 @@ signals:
     // The status button's menu: the sync-key set-up, the cloud sign-in.
     void setupSyncKeyRequested();
     void cloudSignInRequested();
+    // After a manual sync with another service and no cloud account: the cloud pitch.
+    void cloudPitchRequested();
 
 protected:
     std::unique_ptr<QWidget> loadWindow() override;
@@ -181,6 +198,7 @@ private:
     MainWindowToolbar* m_toolbar = nullptr;
     SyncItemValidator m_syncItemValidator;
     SyncStatusButton* m_syncStatusButton = nullptr;
+    EditWindowSync* m_sync = nullptr;
     WindowFrameAutosave* m_frameAutosave = nullptr;
     EditWindowImportExport* m_importExport = nullptr;
     EditWindowDocument* m_document = nullptr;

@@ -2,6 +2,7 @@
 
 #include "KeyloftSyncState.h"
 #include "Logging.h"
+#include "MVStatisticsMessenger.h"
 #include "MVSyncController.h"
 #include "NotificationCenter.h"
 #include "OLSyncRules.h"
@@ -101,6 +102,7 @@ void OLSyncPreferenceViewController::viewWillAppear() {
     updateSelectedSyncTypeAndBindings(m_defaults.stringForKey(OLSyncTypePreferenceKey));
     updateSyncServiceStatus(m_selectedSyncType);
     setupLocalFolderPath();
+    MVStatisticsMessenger::sharedMessenger().postString(MVStatisticsMessenger::nameForStatisticsAction(13), 3);
 }
 
 void OLSyncPreferenceViewController::updateSelectedSyncTypeAndBindings(const QString& type) {
@@ -197,6 +199,18 @@ void OLSyncPreferenceViewController::updateLocalFolderTo(const QString& path) {
     const QByteArray data = OLSyncFolderBookmark::bookmarkDataForPath(path);
     if (!data.isEmpty())
         m_defaults.setValue(OLSyncLocalFolderBookmarkDataKey, data);
+}
+
+void OLSyncPreferenceViewController::cloudAccountLinked() {
+    m_cloudServiceLinked = true;
+    const QString type = m_defaults.stringForKey(OLSyncTypePreferenceKey);
+    QMetaObject::invokeMethod(this, [this, type] { updateSyncServiceStatus(type); }, Qt::QueuedConnection);
+}
+
+void OLSyncPreferenceViewController::cloudAccountUnlinked() {
+    m_cloudServiceLinked = false;
+    const QString type = m_defaults.stringForKey(OLSyncTypePreferenceKey);
+    QMetaObject::invokeMethod(this, [this, type] { updateSyncServiceStatus(type); }, Qt::QueuedConnection);
 }
 
 void OLSyncPreferenceViewController::requestAuthorizationWithUsername(const QString& user) {

@@ -57,6 +57,12 @@ public:
     void changeLocalFolderPath();
     void updateLocalFolderTo(const QString& path);
     void updateSyncServiceStatus(const QString& type);
+    // The shown Dropbox or Google Drive service is authorised.
+    bool isCloudServiceLinked() const { return m_cloudServiceLinked; }
+    // From the document, possibly from a background completion: the status is read again
+    // after the current event.
+    void cloudAccountLinked();
+    void cloudAccountUnlinked();
     // From the document: an authorisation was asked of the pane's service.
     void requestAuthorizationWithUsername(const QString& user);
 
@@ -77,4 +83,5 @@ private:
     QString m_selectedSyncType;
     QString m_currentSyncStatus;
     bool m_updating = false;
+    bool m_cloudServiceLinked = false;
 };

@@ -137,6 +137,27 @@ OLSyncItemValidation OLSyncRules::unlinkItem(const OLSyncItemState& s) {
     return out;
 }
 
+OLSyncItemValidation OLSyncRules::haltingErrorItem(int serviceType, bool haltingError) {
+    OLSyncItemValidation out;
+    out.title = tr("Show Auto Sync Error…");
+    out.hidden = serviceType != 0 || !haltingError;
+    out.enabled = !out.hidden;
+    if (out.enabled)
+        out.imageName = QStringLiteral("kfcloud.status.error.red");
+    return out;
+}
+
+OLSyncItemValidation OLSyncRules::autoSyncToggleItem(int serviceType, bool autoSyncEnabled) {
+    OLSyncItemValidation out;
+    out.hidden = serviceType != 0;
+    out.enabled = !out.hidden;
+    //: autoSyncToggleTitleDisable / autoSyncToggleTitleEnable
+    out.title = autoSyncEnabled ? tr("Pause Keyloft Cloud Auto Sync") : tr("Resume Keyloft Cloud Auto Sync");
+    if (out.enabled)
+        out.imageName = autoSyncEnabled ? QStringLiteral("kfcloud.status.offline") : QStringLiteral("kfcloud.status.okay");
+    return out;
+}
+
 OLSyncItemValidation OLSyncRules::toolbarItem(const OLSyncItemState& s) {
     OLSyncItemValidation out;
     bool enabled = !s.locked && !s.setupMode && !s.applyingLargeChangeset;

@@ -31,6 +31,8 @@ struct OLSyncItemValidation {
     QString title;   // empty: left as it is
     QString toolTip; // empty: left as it is
     bool hasShortcut = false;
+    bool hidden = false;
+    QString imageName; // empty: none
 };
 
 // The rules of the sync items: Start Sync, the four operations (tags 20 to 23), the unlink item
@@ -54,6 +56,10 @@ public:
     static OLSyncItemValidation unlinkItem(const OLSyncItemState& s);
     // The toolbar item: enabled state and its tool tip.
     static OLSyncItemValidation toolbarItem(const OLSyncItemState& s);
+    // The cloud's items of the Sync menu, hidden and off unless Keyloft Cloud is the service:
+    // the halting error's alert while one is set, and the switch of automatic push.
+    static OLSyncItemValidation haltingErrorItem(int serviceType, bool haltingError);
+    static OLSyncItemValidation autoSyncToggleItem(int serviceType, bool autoSyncEnabled);
 };
 
 // The chosen local sync folder as stored in the settings. Linux has no security-scoped

@@ -24,9 +24,11 @@ public:
     bool displayBackButton() const { return m_displayBackButton; }
     void setDisplayBackButton(bool on) { m_displayBackButton = on; }
 
-    // Called by the coordinator: before the page is shown, and once its transition has ended.
+    // Called by the coordinator: before the page is shown, once its transition has ended, and
+    // before it leaves the screen (another page covers it, it is popped, or its stack is emptied).
     virtual void viewWillAppear();
     virtual void viewDidAppear() {}
+    virtual void viewWillDisappear() {}
 
 private:
     QPointer<OLNavigationCoordinatorViewController> m_navCoordinator;

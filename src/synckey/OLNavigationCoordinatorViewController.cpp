@@ -62,6 +62,18 @@ QList<OLNavigationContentViewController*> OLNavigationCoordinatorViewController:
     return pages;
 }
 
+void OLNavigationCoordinatorViewController::resetNavigationStack() {
+    if (OLNavigationContentViewController* top = topViewController())
+        top->viewWillDisappear();
+    for (const auto& page : std::as_const(m_stack)) {
+        if (!page)
+            continue;
+        m_ui->containerView->layout()->removeWidget(page);
+        page->hide();
+    }
+    m_stack.clear();
+}
+
 OLNavigationContentViewController* OLNavigationCoordinatorViewController::topViewController() const {
     return m_stack.isEmpty() ? nullptr : m_stack.last().data();
 }
@@ -91,8 +103,11 @@ void OLNavigationCoordinatorViewController::animate(QWidget* view, std::function
 void OLNavigationCoordinatorViewController::showPage(OLNavigationContentViewController* page) {
     QLayout* layout = m_ui->containerView->layout();
     while (QLayoutItem* item = layout->takeAt(0)) {
-        if (QWidget* old = item->widget())
+        if (QWidget* old = item->widget()) {
+            if (auto* covered = qobject_cast<OLNavigationContentViewController*>(old); covered && covered != page)
+                covered->viewWillDisappear();
             old->hide();
+        }
         delete item;
     }
     page->setNavCoordinator(this);
@@ -140,6 +155,7 @@ void OLNavigationCoordinatorViewController::popTopViewController(std::function<v
 void OLNavigationCoordinatorViewController::popTopViewControllerWithCompletion(std::function<void()> completion) {
     if (!m_stack.isEmpty()) {
         if (OLNavigationContentViewController* top = m_stack.takeLast()) {
+            top->viewWillDisappear();
             m_ui->containerView->layout()->removeWidget(top);
             top->hide();
         }

@@ -34,6 +34,9 @@ public:
     void popTopViewController(std::function<void()> completion = {});
     virtual void popTopViewControllerWithCompletion(std::function<void()> completion);
     QList<OLNavigationContentViewController*> navigationStack() const;
+    // Takes every page off the screen and empties the stack (the window closed); the next showing
+    // starts again at the landing page.
+    void resetNavigationStack();
     OLNavigationContentViewController* topViewController() const;
 
     void changeToNavCoordinator(OLNavigationCoordinatorViewController* other);

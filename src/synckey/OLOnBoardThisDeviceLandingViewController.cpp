@@ -38,6 +38,12 @@ OLRescueCodeNavigationCoordinatorViewController* OLOnBoardThisDeviceLandingViewC
     return m_rescueCoordinator;
 }
 
+OLBackupSyncKeyNavigationCoordinatorViewController* OLOnBoardThisDeviceLandingViewController::backupSyncKeyNavCoordinatorViewController() {
+    if (!m_backupCoordinator)
+        m_backupCoordinator = OLBackupSyncKeyNavigationCoordinatorViewController::initFromStoryboard(window());
+    return m_backupCoordinator;
+}
+
 void OLOnBoardThisDeviceLandingViewController::haveSyncKey() {
     OLNavigationCoordinatorViewController* coordinator = navCoordinator();
     if (!coordinator)
@@ -64,14 +70,9 @@ void OLOnBoardThisDeviceLandingViewController::newSyncKey() {
 }
 
 void OLOnBoardThisDeviceLandingViewController::next() {
-    // The backup of the new key comes next once its wizard exists; until then the set-up ends
-    // on its closing page, and the reminder asks for the backup later.
-    OLNavigationCoordinatorViewController* coordinator = navCoordinator();
-    if (!coordinator)
-        return;
-    if (!m_completedCoordinator)
-        m_completedCoordinator = OLCompletedSyncKeyOnBoardingNavigationCoordinatorViewController::initFromStoryboard(window());
-    coordinator->changeToNavCoordinator(m_completedCoordinator);
+    // The new key's backup comes next; it goes on to "Sync Key Setup Complete".
+    if (OLNavigationCoordinatorViewController* coordinator = navCoordinator())
+        coordinator->changeToNavCoordinator(backupSyncKeyNavCoordinatorViewController());
 }
 
 void OLOnBoardThisDeviceLandingViewController::updateInterfaceForGeneratedSuccess(bool success) {

@@ -5,7 +5,7 @@
 #include <QPointer>
 #include <memory>
 
-class OLNavigationCoordinatorViewController;
+class OLBackupSyncKeyNavigationCoordinatorViewController;
 class OLRescueCodeNavigationCoordinatorViewController;
 namespace Ui {
 class OLOnBoardThisDeviceLandingViewController;
@@ -22,6 +22,8 @@ public:
     void viewWillAppear() override;
 
     OLRescueCodeNavigationCoordinatorViewController* rescueCodeNavCoordinatorViewController();
+    // The backup of a new key, made once and kept (not a window of its own).
+    OLBackupSyncKeyNavigationCoordinatorViewController* backupSyncKeyNavCoordinatorViewController();
 
     Ui::OLOnBoardThisDeviceLandingViewController* ui() const { return m_ui.get(); }
 
@@ -35,5 +37,5 @@ private:
 
     std::unique_ptr<Ui::OLOnBoardThisDeviceLandingViewController> m_ui;
     QPointer<OLRescueCodeNavigationCoordinatorViewController> m_rescueCoordinator;
-    QPointer<OLNavigationCoordinatorViewController> m_completedCoordinator;
+    QPointer<OLBackupSyncKeyNavigationCoordinatorViewController> m_backupCoordinator;
 };

@@ -6,6 +6,8 @@
 #include "MVStatisticsMessenger.h"
 #include "OLNavigationCoordinatorViewController.h"
 #include "OLQRScanPasswordViewController.h"
+#include "OLQRScanViewController.h"
+#include "OLRescueWordlistViewController.h"
 #include "OLSyncKeyCapturedViewController.h"
 #include "OLSyncKeyImportFileViewController.h"
 
@@ -15,12 +17,30 @@
 #include <QTimer>
 
 namespace {
+// The camera page: a complete payload goes to the landing page, which asks for the password.
+OLNavigationContentViewController* makeScanPage(OLRescueCodeLandingViewController* landing) {
+    auto* page = new OLQRScanViewController(landing);
+    page->hide();
+    QObject::connect(page, &OLQRScanViewController::capturedQRCode, landing,
+                     &OLRescueCodeLandingViewController::capturedQRCode);
+    return page;
+}
+
+// The word list typed back in: its key goes to the landing page, which stores it.
+OLNavigationContentViewController* makeWordListPage(OLRescueCodeLandingViewController* landing) {
+    auto* page = new OLRescueWordlistViewController(landing);
+    page->hide();
+    QObject::connect(page, &OLRescueWordlistViewController::rescueWordListDidCaptureKey, landing,
+                     &OLRescueCodeLandingViewController::rescueWordListDidCaptureKey);
+    return page;
+}
+
 OLRescueCodeLandingViewController::PageFactory& scanFactory() {
-    static OLRescueCodeLandingViewController::PageFactory factory;
+    static OLRescueCodeLandingViewController::PageFactory factory = &makeScanPage;
     return factory;
 }
 OLRescueCodeLandingViewController::PageFactory& wordListFactory() {
-    static OLRescueCodeLandingViewController::PageFactory factory;
+    static OLRescueCodeLandingViewController::PageFactory factory = &makeWordListPage;
     return factory;
 }
 } // namespace

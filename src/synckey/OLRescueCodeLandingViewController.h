@@ -41,7 +41,7 @@ public:
     OLNavigationContentViewController* scanViewController();
     OLNavigationContentViewController* rescueWordlistViewController();
 
-    // The camera and rescue-word pages: their makers register here; until then their buttons are hidden.
+    // The makers of the camera and rescue-word pages (tests give their own); none hides the button.
     static void setScanPageFactory(PageFactory factory);
     static void setWordListPageFactory(PageFactory factory);
 

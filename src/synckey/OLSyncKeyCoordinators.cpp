@@ -1,6 +1,10 @@
 #include "OLSyncKeyCoordinators.h"
 
+#include "OLBackupSyncKeyLandingViewController.h"
+#include "OLBackupSyncKeyPrintViewController.h"
+#include "OLBackupSyncKeyReminder.h"
 #include "OLCompletedSyncKeyOnBoardingLandingViewController.h"
+#include "OLOnBoardAnotherDeviceLandingViewController.h"
 #include "OLOnBoardThisDeviceLandingViewController.h"
 #include "OLRescueCodeLandingViewController.h"
 
@@ -57,4 +61,105 @@ OLCompletedSyncKeyOnBoardingNavigationCoordinatorViewController::initFromStorybo
 
 OLNavigationContentViewController* OLCompletedSyncKeyOnBoardingNavigationCoordinatorViewController::makeLandingViewController() {
     return new OLCompletedSyncKeyOnBoardingLandingViewController(this);
+}
+
+OLBackupSyncKeyNavigationCoordinatorViewController::OLBackupSyncKeyNavigationCoordinatorViewController(QWidget* parent)
+    : OLNavigationCoordinatorViewController(parent) {}
+
+OLBackupSyncKeyNavigationCoordinatorViewController* OLBackupSyncKeyNavigationCoordinatorViewController::initFromStoryboard(
+    QWidget* parent) {
+    return new OLBackupSyncKeyNavigationCoordinatorViewController(parent);
+}
+
+void OLBackupSyncKeyNavigationCoordinatorViewController::setPresentedIndependently(bool on) {
+    m_presentedIndependently = on;
+    if (on)
+        setBackHidden(true);
+}
+
+OLNavigationContentViewController* OLBackupSyncKeyNavigationCoordinatorViewController::makeLandingViewController() {
+    auto* landing = new OLBackupSyncKeyLandingViewController(this);
+    connect(landing, &OLBackupSyncKeyLandingViewController::didBackupSyncKey, this,
+            &OLBackupSyncKeyNavigationCoordinatorViewController::didBackupSyncKey);
+    connect(landing, &OLBackupSyncKeyLandingViewController::didNotBackupSyncKey, this,
+            &OLBackupSyncKeyNavigationCoordinatorViewController::didNotBackupSyncKey);
+    return landing;
+}
+
+void OLBackupSyncKeyNavigationCoordinatorViewController::viewWillAppear() {
+    OLNavigationCoordinatorViewController::viewWillAppear();
+    updateBackButton();
+}
+
+void OLBackupSyncKeyNavigationCoordinatorViewController::back() {
+    if (auto* print = qobject_cast<OLBackupSyncKeyPrintViewController*>(topViewController()))
+        print->stopPrintingOperation();
+    OLNavigationCoordinatorViewController::back();
+}
+
+void OLBackupSyncKeyNavigationCoordinatorViewController::popTopViewControllerWithCompletion(std::function<void()> completion) {
+    QPointer<OLBackupSyncKeyNavigationCoordinatorViewController> self(this);
+    OLNavigationCoordinatorViewController::popTopViewControllerWithCompletion([self, completion = std::move(completion)] {
+        if (self)
+            self->updateBackButton();
+        if (completion)
+            completion();
+    });
+}
+
+void OLBackupSyncKeyNavigationCoordinatorViewController::updateBackButton() {
+    // A window of its own has nothing before its landing page; after a new key, Back there
+    // returns to the set-up.
+    setBackHidden(displayCancelButton() || (m_presentedIndependently && topViewController() == landingViewController()));
+}
+
+void OLBackupSyncKeyNavigationCoordinatorViewController::windowWillClose() {
+    for (OLNavigationContentViewController* page : navigationStack())
+        if (auto* print = qobject_cast<OLBackupSyncKeyPrintViewController*>(page))
+            print->stopPrintingOperation();
+    resetNavigationStack();
+    setBackHidden(true);
+}
+
+void OLBackupSyncKeyNavigationCoordinatorViewController::didBackupSyncKey() {
+    OLBackupSyncKeyReminder::removeReminder();
+    moveToNextNavCoordinatorOrCloseWindow();
+}
+
+void OLBackupSyncKeyNavigationCoordinatorViewController::didNotBackupSyncKey() {
+    moveToNextNavCoordinatorOrCloseWindow();
+}
+
+void OLBackupSyncKeyNavigationCoordinatorViewController::moveToNextNavCoordinatorOrCloseWindow() {
+    if (m_presentedIndependently) {
+        if (QWidget* w = window(); w && w != this)
+            w->close();
+        return;
+    }
+    if (!m_completedCoordinator)
+        m_completedCoordinator = OLCompletedSyncKeyOnBoardingNavigationCoordinatorViewController::initFromStoryboard(window());
+    changeToNavCoordinator(m_completedCoordinator);
+}
+
+OLOnBoardAnotherDeviceNavigationCoordinatorViewController::OLOnBoardAnotherDeviceNavigationCoordinatorViewController(
+    QWidget* parent)
+    : OLNavigationCoordinatorViewController(parent) {
+    setBackHidden(true);
+}
+
+OLOnBoardAnotherDeviceNavigationCoordinatorViewController*
+OLOnBoardAnotherDeviceNavigationCoordinatorViewController::initFromStoryboard(QWidget* parent) {
+    return new OLOnBoardAnotherDeviceNavigationCoordinatorViewController(parent);
+}
+
+OLNavigationContentViewController* OLOnBoardAnotherDeviceNavigationCoordinatorViewController::makeLandingViewController() {
+    auto* landing = new OLOnBoardAnotherDeviceLandingViewController(this);
+    connect(landing, &OLOnBoardAnotherDeviceLandingViewController::doneRequested, this,
+            &OLOnBoardAnotherDeviceNavigationCoordinatorViewController::done);
+    return landing;
+}
+
+void OLOnBoardAnotherDeviceNavigationCoordinatorViewController::done() {
+    if (QWidget* w = window(); w && w != this)
+        w->close();
 }

@@ -8,7 +8,13 @@
 #include "MVBundledURLHandler.h"
 #include "URLOpener.h"
 #include "MVSessionManager.h"
+#include "MVSessionSyncKeyCryptInfo.h"
+#include "OLBackupSyncKeyLandingViewController.h"
 #include "OLBackupSyncKeyReminder.h"
+#include "OLBackupSyncKeyWindowController.h"
+#include "OLOnBoardAnotherDeviceWindowController.h"
+#include "OLQRGenerator.h"
+#include "OLSyncKeyCoordinators.h"
 #include "SealbaseManager.h"
 #include "DesktopNotification.h"
 #include "EditWindowController.h"
@@ -34,6 +40,7 @@
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QLabel>
 #include <QJsonDocument>
 #include <QMessageBox>
 #include <QJsonObject>
@@ -42,6 +49,28 @@
 #include <sys/stat.h>
 
 namespace {
+// A database of its own with a stored sync key, the shared session's while it lives.
+struct KeyedDatabase {
+    explicit KeyedDatabase(const QString& dir, const QByteArray& key = MVSessionManager::generateSyncKey())
+        : database(dir + QStringLiteral("/Keyloft.db")) {
+        database.setKdfIterations(1000);
+        if (!database.createKeyloftDatabaseWithPassword(QStringLiteral("pw")))
+            qFatal("cannot create the database");
+        manager = std::make_shared<MVSessionManager>(&database, &MVSession::sharedSession());
+        if (!manager->openMetaDb(QStringLiteral("pw")) || !manager->setSyncKey(key))
+            qFatal("cannot store the sync key");
+        MVSession::sharedSession().sessionClient().setSessionManager(manager);
+    }
+    ~KeyedDatabase() {
+        MVSession::sharedSession().sessionClient().setSessionManager(nullptr);
+        manager->closeMetaDb();
+        manager.reset();
+        database.reallyCloseDatabase();
+    }
+    SealbaseManager database;
+    std::shared_ptr<MVSessionManager> manager;
+};
+
 struct Record {
     QStringList alerts;
     QList<QUrl> opened;
@@ -400,13 +429,8 @@ private slots:
         AppDelegate& delegate = launch();
         delegate.setLocked(false);
         QTemporaryDir dir;
-        SealbaseManager database(dir.filePath(QStringLiteral("Keyloft.db")));
-        database.setKdfIterations(1000);
-        QVERIFY(database.createKeyloftDatabaseWithPassword(QStringLiteral("pw")));
-        auto manager = std::make_shared<MVSessionManager>(&database, &MVSession::sharedSession());
-        QVERIFY(manager->openMetaDb(QStringLiteral("pw")));
-        QVERIFY(manager->setSyncKey(MVSessionManager::generateSyncKey()));
-        MVSession::sharedSession().sessionClient().setSessionManager(manager);
+        KeyedDatabase keyed(dir.path());
+        const auto& manager = keyed.manager;
         OLBackupSyncKeyReminder::setupReminder();
         QStringList posted;
         MVStatisticsMessenger::sharedMessenger().setSink([&](const QString& name, int) { posted << name; });
@@ -432,10 +456,6 @@ private slots:
         QCOMPARE(posted.count(MVStatisticsMessenger::nameForStatisticsAction(117)), 1);
         QTRY_COMPARE(posted.count(MVStatisticsMessenger::nameForStatisticsAction(114)), 1);
         AlertAnswerer::install(nullptr);
-        MVSession::sharedSession().sessionClient().setSessionManager(nullptr);
-        manager->closeMetaDb();
-        manager.reset();
-        database.reallyCloseDatabase();
     }
 
     void menuItemsWithoutTheirWindowAreDisabledWithATip() {
@@ -445,18 +465,115 @@ private slots:
         QVERIFY(delegate.menuAction(QStringLiteral("setupSyncKey:"))->isEnabled());
         QVERIFY(delegate.menuAction(QStringLiteral("setupSyncKey:"))->toolTip() !=
                 QStringLiteral("This window comes in a later version of Keyloft."));
+        QVERIFY(delegate.menuAction(QStringLiteral("showSyncInfo:"))->toolTip() !=
+                QStringLiteral("This window comes in a later version of Keyloft."));
         // The cloud account window exists: its commands run.
         QVERIFY(delegate.menuAction(QStringLiteral("showKeyloftCloudSignInWindow:"))->isEnabled());
         for (const char* selector : {"showKeyloftCloudSignInWindow:", "promptForKeyloftCloudUpgrade:"})
             QVERIFY(delegate.menuAction(QString::fromLatin1(selector))->toolTip() !=
                     QStringLiteral("This window comes in a later version of Keyloft."));
-        for (const char* selector : {"addNewDevice:", "backupSyncKey:", "showSyncInfo:"}) {
-            QAction* action = delegate.menuAction(QString::fromLatin1(selector));
-            QVERIFY2(action && !action->isEnabled(), selector);
-            QCOMPARE(action->toolTip(), QStringLiteral("This window comes in a later version of Keyloft."));
-        }
         QVERIFY(delegate.menuAction(QStringLiteral("showAboutPanel:"))->isEnabled());
         QVERIFY(delegate.menuAction(QStringLiteral("showReleaseNotesWindow:"))->isEnabled());
+    }
+
+    // The cloud's items of the Sync menu: hidden while no service is configured (the cloud
+    // only as the default), shown for a chosen cloud, the error's item only with an error.
+    void cloudSyncMenuItemsFollowTheConfiguredService() {
+        AppDelegate& delegate = launch();
+        delegate.setLocked(false);
+        delegate.installMenuBar(delegate.editWindowController()->mainWindow());
+        UserDefaults& defaults = UserDefaults::standard();
+        MVSyncConfiguration& configuration = KeyloftSyncState::sharedState().syncConfiguration();
+        QAction* error = delegate.menuAction(QStringLiteral("presentAlertForHaltingError:"));
+        QAction* toggle = delegate.menuAction(QStringLiteral("toggleKeyloftCloudAutoSync:"));
+        QVERIFY(error && toggle);
+        defaults.removeObject(QStringLiteral("OLSyncTypePreferenceKey"));
+        configuration.setSyncServiceType(0);
+        delegate.validateMenuItems();
+        QVERIFY(!error->isVisible() && !toggle->isVisible());
+
+        defaults.setString(QStringLiteral("OLSyncTypePreferenceKey"), QStringLiteral("OLSyncTypeMorvane"));
+        configuration.setSyncServiceType(0);
+        configuration.setHaltingError(Error(QStringLiteral("KFErrorDomain"), 3, QStringLiteral("Stopped")));
+        delegate.validateMenuItems();
+        QVERIFY(error->isVisible() && error->isEnabled());
+        QVERIFY(toggle->isVisible() && toggle->isEnabled());
+        const bool pushing = configuration.isEnabled();
+        toggle->trigger();
+        QCOMPARE(defaults.boolForKey(QStringLiteral("MVBackgroundSyncShouldPushKey")), !pushing);
+
+        configuration.setHaltingError(Error());
+        delegate.validateMenuItems();
+        QVERIFY(!error->isVisible());
+        defaults.removeObject(QStringLiteral("OLSyncTypePreferenceKey"));
+        defaults.removeObject(QStringLiteral("MVBackgroundSyncShouldPushKey"));
+        configuration.setSyncServiceType(-1);
+    }
+
+    // With a sync key, Add a Device… shows the key as two codes that open with the master
+    // password, Done closes it; the backup window starts at its landing page each time and Not
+    // Now closes it with the reminder kept.
+    void syncKeyHandOverWindowsOpenFromTheSyncMenu() {
+        AppDelegate& delegate = launch();
+        delegate.setLocked(false);
+        QTemporaryDir dir;
+        const QByteArray key = MVSessionManager::generateSyncKey();
+        KeyedDatabase keyed(dir.path(), key);
+        KeyloftSyncState::sharedState().syncConfiguration().setHasSyncKey(true);
+        MVSessionSyncKeyCryptInfo::setIterationsForTesting(1000);
+        OLBackupSyncKeyReminder::setupReminder();
+        delegate.installMenuBar(delegate.editWindowController()->mainWindow());
+        delegate.validateMenuItems();
+        for (const char* selector : {"addNewDevice:", "backupSyncKey:"}) {
+            QAction* action = delegate.menuAction(QString::fromLatin1(selector));
+            QVERIFY2(action && action->isEnabled(), selector);
+            QVERIFY(action->toolTip() != QStringLiteral("This window comes in a later version of Keyloft."));
+        }
+
+        delegate.menuAction(QStringLiteral("addNewDevice:"))->trigger();
+        OLOnBoardAnotherDeviceWindowController* add = delegate.document()->onBoardWindowController();
+        QTRY_VERIFY(add->isWindowVisible());
+        QCOMPARE(add->window()->windowTitle(), QStringLiteral("Add a Device"));
+        QVERIFY(add->coordinator()->backButton()->isHidden());
+        auto* codes = add->window()->findChild<QLabel*>(QStringLiteral("firstQrCodeImageView"));
+        auto* second = add->window()->findChild<QLabel*>(QStringLiteral("secondQrCodeImageView"));
+        QTRY_VERIFY(!codes->pixmap().isNull() && !second->pixmap().isNull());
+        QStringList halves = OLQRReader::readQRCodes(codes->pixmap().toImage()) + OLQRReader::readQRCodes(second->pixmap().toImage());
+        QCOMPARE(halves.size(), 2);
+        MVSessionSyncKeyCryptInfo in = MVSessionSyncKeyCryptInfo::inputInfoFromURLString(
+            MVSessionSyncKeyCryptInfo::consolidateUrlStringsIntoSingleURLStringWithMergedParams(halves));
+        in.setKey(QStringLiteral("pw"));
+        QVERIFY(in.decrypt());
+        QCOMPARE(in.decryptedSyncKeyData(), key);
+        add->window()->findChild<QAbstractButton*>(QStringLiteral("doneButton"))->click();
+        QVERIFY(!add->isWindowVisible());
+
+        for (int showing = 0; showing < 2; ++showing) {
+            delegate.backupSyncKeyWithAuthentication(false);
+            OLBackupSyncKeyWindowController* backup = delegate.document()->backupSyncKeyWC();
+            QTRY_VERIFY(backup->isWindowVisible());
+            QCOMPARE(backup->window()->windowTitle(), QStringLiteral("Backup Sync Key"));
+            auto* landing = qobject_cast<OLBackupSyncKeyLandingViewController*>(backup->navCoordinator()->topViewController());
+            QVERIFY(landing);
+            QVERIFY(backup->navCoordinator()->backButton()->isHidden());
+            if (showing == 0) {
+                // The word list of the stored key, then the window closed from it.
+                landing->showRescueWords();
+                QCOMPARE(backup->navCoordinator()->navigationStack().size(), 2);
+                QVERIFY(!backup->navCoordinator()->backButton()->isHidden());
+                backup->window()->close();
+                QVERIFY(backup->navCoordinator()->navigationStack().isEmpty());
+            } else {
+                QStringList posted;
+                MVStatisticsMessenger::sharedMessenger().setSink([&](const QString& name, int) { posted << name; });
+                landing->notNow();
+                QVERIFY(!backup->isWindowVisible());
+                QCOMPARE(posted, QStringList{MVStatisticsMessenger::nameForStatisticsAction(104)});
+                MVStatisticsMessenger::sharedMessenger().setSink({});
+            }
+        }
+        QVERIFY(OLBackupSyncKeyReminder::reminderDate(UserDefaults::standard()).isValid());
+        KeyloftSyncState::sharedState().syncConfiguration().setHasSyncKey(false);
     }
 
     // Usage statistics.

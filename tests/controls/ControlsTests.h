@@ -7,3 +7,4 @@ QObject* createTableViewTests();
 QObject* createButtonTests();
 QObject* createTextFieldTests();
 QObject* createViewTests();
+QObject* createContainerTests();

@@ -165,6 +165,46 @@ private slots:
         QCOMPARE(item.enabled, enabled);
         QCOMPARE(item.toolTip, toolTip);
     }
+
+    // The cloud's Sync-menu items: by service type, halting error and automatic push.
+    void cloudMenuItems_data() {
+        QTest::addColumn<int>("serviceType");
+        QTest::addColumn<bool>("haltingError");
+        QTest::addColumn<bool>("autoSync");
+        QTest::addColumn<bool>("errorShown");
+        QTest::addColumn<QString>("errorImage");
+        QTest::addColumn<bool>("toggleShown");
+        QTest::addColumn<QString>("toggleTitle");
+        QTest::addColumn<QString>("toggleImage");
+        const QString pause = QStringLiteral("Pause Keyloft Cloud Auto Sync");
+        const QString resume = QStringLiteral("Resume Keyloft Cloud Auto Sync");
+        QTest::newRow("cloud, halted, pushing") << 0 << true << true << true << "kfcloud.status.error.red" << true
+                                                << pause << "kfcloud.status.offline";
+        QTest::newRow("cloud, fine, paused") << 0 << false << false << false << "" << true << resume
+                                             << "kfcloud.status.okay";
+        QTest::newRow("local folder, halted") << 4 << true << true << false << "" << false << pause << "";
+        QTest::newRow("not configured") << -1 << false << false << false << "" << false << resume << "";
+        QTest::newRow("none") << 5 << true << false << false << "" << false << resume << "";
+    }
+    void cloudMenuItems() {
+        QFETCH(int, serviceType);
+        QFETCH(bool, haltingError);
+        QFETCH(bool, autoSync);
+        QFETCH(bool, errorShown);
+        QFETCH(QString, errorImage);
+        QFETCH(bool, toggleShown);
+        QFETCH(QString, toggleTitle);
+        QFETCH(QString, toggleImage);
+        const OLSyncItemValidation error = OLSyncRules::haltingErrorItem(serviceType, haltingError);
+        QCOMPARE(!error.hidden, errorShown);
+        QCOMPARE(error.enabled, errorShown);
+        QCOMPARE(error.imageName, errorImage);
+        const OLSyncItemValidation toggle = OLSyncRules::autoSyncToggleItem(serviceType, autoSync);
+        QCOMPARE(!toggle.hidden, toggleShown);
+        QCOMPARE(toggle.enabled, toggleShown);
+        QCOMPARE(toggle.title, toggleTitle);
+        QCOMPARE(toggle.imageName, toggleImage);
+    }
 };
 
 QTEST_MAIN(TestSyncRules)

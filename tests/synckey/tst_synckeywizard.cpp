@@ -3,6 +3,7 @@
 #include "MVSessionSyncKeyHelper.h"
 #include "MVStatisticsMessenger.h"
 #include "MVSyncKeyFile.h"
+#include "OLBackupSyncKeyLandingViewController.h"
 #include "OLBackupSyncKeyReminder.h"
 #include "OLCompletedSyncKeyOnBoardingLandingViewController.h"
 #include "OLOnBoardThisDeviceLandingViewController.h"
@@ -14,6 +15,7 @@
 #include "OLSyncKeyImportFileViewController.h"
 #include "SyncHome.h"
 #include "UserDefaults.h"
+#include "WizardTestSupport.h"
 
 #include "ui_OLOnBoardThisDeviceLandingViewController.h"
 #include "ui_OLQRScanPasswordViewController.h"
@@ -53,17 +55,6 @@ public:
     void completedOnBoardingThisDeviceAndSyncAfter(bool syncAfter) override { calls.append(syncAfter); }
 };
 
-template <typename T>
-T* topPage(QWidget* window) {
-    OLNavigationCoordinatorViewController* c = OLNavigationCoordinatorViewController::contentViewController(window);
-    return c ? qobject_cast<T*>(c->topViewController()) : nullptr;
-}
-
-void saveShot(QWidget* window, const QString& name) {
-    QTest::qWait(OLNavigationCoordinatorViewController::TransitionMilliseconds + 100); // transitions ended
-    QDir().mkpath(QStringLiteral(KEYLOFT_ARTIFACTS));
-    window->grab().save(QStringLiteral(KEYLOFT_ARTIFACTS "/%1.png").arg(name));
-}
 } // namespace
 
 class TestSyncKeyWizard : public QObject {
@@ -179,8 +170,8 @@ private slots:
         tzset();
     }
 
-    // A new key on a device that has another: Overwrite, then the success view, the reminder
-    // and the closing page; the window tells its delegate 0.25 s after it closed.
+    // A new key on a device that has another: Overwrite, then the success view, the reminder,
+    // the backup offer and the closing page; the window tells its delegate 0.25 s after it closed.
     void newKeyOverwritesAfterAsking()
     {
         QTemporaryDir folder;
@@ -214,7 +205,14 @@ private slots:
         QVERIFY(OLBackupSyncKeyReminder::reminderDate(UserDefaults::standard()) > QDateTime::currentDateTime().addDays(13));
         saveShot(controller.window(), QStringLiteral("synckey-setup-created"));
 
+        // Next offers the backup of the new key; Not Now keeps the reminder and goes on.
         landing->ui()->nextButton->click();
+        auto* backup = topPage<OLBackupSyncKeyLandingViewController>(controller.window());
+        QVERIFY(backup);
+        QCOMPARE(controller.window()->windowTitle(), QStringLiteral("Backup Your Sync Key"));
+        QVERIFY(!backup->navCoordinator()->backButton()->isHidden()); // back to the set-up
+        backup->notNow();
+        QVERIFY(OLBackupSyncKeyReminder::reminderDate(UserDefaults::standard()).isValid());
         auto* complete = topPage<OLCompletedSyncKeyOnBoardingLandingViewController>(controller.window());
         QVERIFY(complete);
         QCOMPARE(controller.window()->windowTitle(), QStringLiteral("Sync Key Setup Complete"));

@@ -1,7 +1,10 @@
+#include "MVSessionSyncKeyCryptInfo.h"
 #include "MVSessionSyncKeyRescueWords.h"
+#include "MVSyncKeyFile.h"
 #include "OLQRGenerator.h"
-#include "OLSyncKeyFile.h"
+#include "SyncKeyPayloads.h"
 
+#include <QDir>
 #include <QFile>
 #include <QPainter>
 #include <QRandomGenerator>
@@ -23,11 +26,8 @@ QByteArray randomKey(QRandomGenerator& random) {
 }
 
 // Payloads shaped like the encryption's two halves; the codecs treat them as opaque text.
-const QString FirstHalf = QStringLiteral(
-    "keyloft://q?v=1&s=QUJDREVGR0hJSktMTU5PUFFSU1RVVldYWVo0NTY3&c=c2VjcmV0LWhhbGYtb25lLWNpcGhlcnRleHQtZm9yLXRo"
-    "ZS10ZXN0cy1vZi10aGUtcXItY29kZWM");
-const QString SecondHalf = QStringLiteral(
-    "keyloft://r?t=dGFnLWFuZC1yZXN0LW9mLXRoZS1wYXlsb2FkLWZvci10aGUtc2Vjb25kLWNvZGUtb2YtdGhlLWtleQ&n=1");
+const QString FirstHalf = SyncKeyPayloads::halves().first();
+const QString SecondHalf = SyncKeyPayloads::halves().last();
 
 // A picture as a camera might see a code: on a wider grey background, turned and softened.
 QImage photographed(const QImage& code, qreal angle, int blurPasses) {
@@ -272,46 +272,54 @@ void TestHandoverCodecs::qrRefusesWhatItCantEncode() {
 }
 
 void TestHandoverCodecs::syncKeyFile() {
-    QString error;
-    QCOMPARE(OLSyncKeyFile::contentForPayloadStrings({FirstHalf, SecondHalf}, &error),
-             (FirstHalf + QLatin1Char('\n') + SecondHalf).toUtf8());
-    QCOMPARE(OLSyncKeyFile::contentForPayloadStrings({QStringLiteral("keyloft://q?ü=1"), QStringLiteral("r")}, &error),
+    QCOMPARE(MVSyncKeyFile::contentForPayloadStrings({QStringLiteral("keyloft://q?ü=1"), QStringLiteral("r")}),
              QByteArray("keyloft://q?\xc3\xbc=1\nr"));
-    for (const QStringList& strings : {QStringList{FirstHalf}, QStringList{FirstHalf, SecondHalf, SecondHalf}}) {
-        error.clear();
-        QVERIFY(OLSyncKeyFile::contentForPayloadStrings(strings, &error).isEmpty());
-        QCOMPARE(error, QStringLiteral("Unexpected number of QR codes."));
-    }
 
     QTemporaryDir dir;
-    const QString path = OLSyncKeyFile::pathWithExtension(dir.filePath(QStringLiteral("Keyloft")));
+    const QString path = MVSyncKeyFile::pathWithExtension(dir.filePath(QStringLiteral("Keyloft")));
     QCOMPARE(path, dir.filePath(QStringLiteral("Keyloft.synckey")));
-    QCOMPARE(OLSyncKeyFile::pathWithExtension(path), path);
+    QCOMPARE(MVSyncKeyFile::pathWithExtension(path), path);
 
     // An existing, longer, world-readable file is replaced and becomes the owner's alone.
+    const QByteArray old(4096, 'o');
     {
-        QFile old(path);
-        QVERIFY(old.open(QIODevice::WriteOnly));
-        old.write(QByteArray(4096, 'o'));
-        old.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther | QFile::ReadGroup);
-    }
-    const QByteArray content = OLSyncKeyFile::contentForPayloadStrings({FirstHalf, SecondHalf}, &error);
-    for (int time = 0; time < 2; ++time) { // saving twice writes the same bytes
-        QVERIFY2(OLSyncKeyFile::write(path, content, &error), qPrintable(error));
         QFile file(path);
-        QVERIFY(file.open(QIODevice::ReadOnly));
-        const QByteArray read = file.readAll();
-        QCOMPARE(read, content);
-        QVERIFY(!read.endsWith('\n'));
-        QCOMPARE(read.count('\n'), 1);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(old);
+        file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther | QFile::ReadGroup);
+    }
+    auto contents = [&] {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    // Anything but the two halves is refused and the file stays as it was.
+    Error error;
+    for (const QStringList& strings : {QStringList{FirstHalf}, QStringList{FirstHalf, SecondHalf, SecondHalf}}) {
+        QVERIFY(!MVSyncKeyFile::write(path, strings, &error));
+        QCOMPARE(error.localizedDescription(), QStringLiteral("Unexpected number of QR codes."));
+        QCOMPARE(contents(), old);
+    }
+
+    const QByteArray expected = (FirstHalf + QLatin1Char('\n') + SecondHalf).toUtf8();
+    for (int time = 0; time < 2; ++time) { // saving twice writes the same bytes
+        QVERIFY2(MVSyncKeyFile::write(path, {FirstHalf, SecondHalf}, &error), qPrintable(error.toString()));
+        QCOMPARE(contents(), expected);
         struct stat info {};
         QCOMPARE(::stat(QFile::encodeName(path).constData(), &info), 0);
         QCOMPARE(info.st_mode & 07777, mode_t(0600));
     }
+    // The file reads back as the payload the halves merge to.
+    QString payload;
+    QVERIFY(MVSyncKeyFile::readPayload(path, &payload, &error));
+    QCOMPARE(payload, MVSessionSyncKeyCryptInfo::consolidateUrlStringsIntoSingleURLStringWithMergedParams({FirstHalf, SecondHalf}));
 
-    error.clear();
-    QVERIFY(!OLSyncKeyFile::write(dir.filePath(QStringLiteral("missing/Keyloft.synckey")), content, &error));
-    QCOMPARE(error, QStringLiteral("No such file or directory"));
+    // A failed save says why and leaves no partial or temporary file behind.
+    QVERIFY(!MVSyncKeyFile::write(dir.filePath(QStringLiteral("missing/Keyloft.synckey")), {FirstHalf, SecondHalf}, &error));
+    QVERIFY(!error.localizedDescription().isEmpty());
+    QVERIFY(QDir().mkpath(dir.filePath(QStringLiteral("folder.synckey"))));
+    QVERIFY(!MVSyncKeyFile::write(dir.filePath(QStringLiteral("folder.synckey")), {FirstHalf, SecondHalf}, &error));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+             (QStringList{QStringLiteral("folder.synckey"), QStringLiteral("Keyloft.synckey")}));
 }
 
 QTEST_GUILESS_MAIN(TestHandoverCodecs)

@@ -1,5 +1,6 @@
 #include "OLQRGenerator.h"
 #include "OLSyncKeyPrintout.h"
+#include "SyncKeyPayloads.h"
 
 #include <QApplication>
 #include <QDir>
@@ -12,9 +13,8 @@
 #include <QTimer>
 
 namespace {
-const QString FirstHalf = QStringLiteral(
-    "keyloft://q?v=1&s=QUJDREVGR0hJSktMTU5PUFFSU1RVVldYWVo0NTY3&c=c2VjcmV0LWhhbGYtb25lLWNpcGhlcnRleHQ");
-const QString SecondHalf = QStringLiteral("keyloft://r?t=dGFnLWFuZC1yZXN0LW9mLXRoZS1wYXlsb2Fk&n=1");
+const QString FirstHalf = SyncKeyPayloads::halves().first();
+const QString SecondHalf = SyncKeyPayloads::halves().last();
 } // namespace
 
 class TestPrintout : public QObject {

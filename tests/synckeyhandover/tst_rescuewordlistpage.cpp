@@ -1,3 +1,4 @@
+#include "HandoverTestSupport.h"
 #include "MVSessionSyncKeyRescueWords.h"
 #include "OLRescueWordlistViewController.h"
 
@@ -23,14 +24,6 @@ void saveShot(QWidget* page, const QString& name) {
     page->grab().save(QStringLiteral(QT_TESTCASE_BUILDDIR "/../../artifacts/%1.png").arg(name));
 }
 
-// Types a word into a field and leaves it with Tab, as a user would.
-void typeWord(QLineEdit* field, const QString& word) {
-    field->setFocus();
-    field->selectAll();
-    QTest::keyClick(field, Qt::Key_Backspace);
-    QTest::keyClicks(field, word);
-    QTest::keyClick(field, Qt::Key_Tab);
-}
 } // namespace
 
 class TestRescueWordlistPage : public QObject {

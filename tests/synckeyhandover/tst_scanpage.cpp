@@ -6,39 +6,10 @@
 #include <QComboBox>
 #include <QDir>
 #include <QLabel>
-#include <QPainter>
 #include <QPointer>
 #include <QSignalSpy>
 #include <QTest>
 
-namespace {
-
-class FakeSource : public OLQRScanFrameSource {
-public:
-    explicit FakeSource(QString failure = {}) : m_failure(std::move(failure)) {}
-    bool start(QString* message) override {
-        if (m_failure.isEmpty())
-            return true;
-        *message = m_failure;
-        return false;
-    }
-    void stop() override {}
-    void feed(const QImage& frame) { emit frameArrived(frame); }
-
-private:
-    QString m_failure;
-};
-
-QImage codePicture(const QString& text) {
-    QImage canvas(520, 400, QImage::Format_RGB32);
-    canvas.fill(QColor(190, 190, 190));
-    QPainter painter(&canvas);
-    painter.translate(260, 200);
-    painter.rotate(8);
-    painter.drawImage(QPointF(-150, -150), OLQRGenerator::createQRImageForString(text, QSize(300, 300)));
-    return canvas;
-}
-} // namespace
 
 class TestScanPage : public QObject {
     Q_OBJECT
@@ -47,6 +18,7 @@ private slots:
     void scansBothHalves();
     void noCamera();
     void busyCamera();
+    void formatsOfAPluggedInCamera();
 };
 
 void TestScanPage::scansBothHalves() {
@@ -108,6 +80,48 @@ void TestScanPage::busyCamera() {
     QCOMPARE(failed.count(), 1);
     QVERIFY(!page.isReading());
     QCOMPARE(part<QLabel>(page, "noCamerasView")->text(), OLCameraFrameSource::cameraUnavailableMessage());
+}
+
+// A camera that offers formats shows them with the active one chosen; choosing another switches
+// the running camera without starting it again, and a refused switch keeps the shown format. A
+// camera without a choice, chosen next, hides the format menu.
+void TestScanPage::formatsOfAPluggedInCamera() {
+    OLQRScanViewController page;
+    QList<QPointer<FakeSource>> made;
+    page.setCameraList([] {
+        return QList<QPair<QByteArray, QString>>{{"/dev/video2", QStringLiteral("USB Camera")}, {"/dev/video0", QStringLiteral("Built-in")}};
+    });
+    page.setSourceFactory([&](const QByteArray& id) {
+        auto* source = new FakeSource;
+        if (id == "/dev/video2") {
+            source->formatTitles = {QStringLiteral("YUYV, 640x480"), QStringLiteral("Jpeg, 1280x720")};
+            source->active = 1;
+        }
+        made << source;
+        return source;
+    });
+    page.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&page));
+    page.viewDidAppear();
+    auto* formats = part<QComboBox>(page, "availableFormatsPopupButton");
+    QVERIFY(part(page, "formatsView")->isVisible());
+    QCOMPARE(formats->count(), 2);
+    QCOMPARE(formats->currentText(), QStringLiteral("Jpeg, 1280x720"));
+
+    formats->setCurrentIndex(0);
+    emit formats->activated(0);
+    QCOMPARE(made.last()->active, 0);
+    QCOMPARE(made.size(), 1); // capture went on with the same camera
+    made.last()->switchable = false;
+    formats->setCurrentIndex(1);
+    emit formats->activated(1);
+    QCOMPARE(formats->currentIndex(), 0);
+
+    auto* cameras = part<QComboBox>(page, "availableCameraPopupButton");
+    cameras->setCurrentIndex(1);
+    emit cameras->activated(1);
+    QCOMPARE(made.size(), 2);
+    QVERIFY(!part(page, "formatsView")->isVisible());
 }
 
 QTEST_MAIN(TestScanPage)

@@ -26,6 +26,7 @@ inline const QString MVSessionClientDeauthorizedNotification = QStringLiteral("M
 inline const QString MVSyncConfigurationChangeNotification = QStringLiteral("MVSyncConfigurationChangeNotification");
 inline const QString MVKeyloftCloudStatusNotification = QStringLiteral("MVKeyloftCloudStatusNotification");
 inline const QString MVKeyloftCloudStatusNotificationInfoKey = QStringLiteral("MVKeyloftCloudStatusNotificationInfoKey");
+inline const QString MVSessionRemotesDidChange = QStringLiteral("MVSessionRemotesDidChange");
 inline const QString MVBackgroundSyncNotification = QStringLiteral("MVBackgroundSyncNotification");
 inline const QString MVSessionNotifyUserOfLongRunningSyncNotificationKey =
     QStringLiteral("MVSessionNotifyUserOfLongRunningSyncNotificationKey");

@@ -10,6 +10,10 @@
 #include "SealbaseManager.h"
 #include "SecureBytes.h"
 
+#include <QDateTime>
+#include <QLocale>
+#include <QTimeZone>
+
 #include <openssl/rand.h>
 
 MVSessionManager::MVSessionManager(SealbaseManager* manager, MVSession* session)
@@ -214,6 +218,44 @@ void MVSessionManager::setRecordingEnabled(bool enabled)
 {
     std::lock_guard lock(m_mutex);
     m_recorder->setEnabled(enabled);
+}
+
+namespace {
+QString serviceName(int serviceType) {
+    switch (serviceType) {
+    case 0: return QStringLiteral("Keyloft Cloud");
+    case 1: return QStringLiteral("Desktop WiFi");
+    case 2: return QStringLiteral("Dropbox");
+    case 3: return QStringLiteral("Google Drive");
+    case 4: return QStringLiteral("Local Folder");
+    default: return QStringLiteral("Sync");
+    }
+}
+} // namespace
+
+QList<MVSessionRemote> MVSessionManager::getSyncServicesInfo() const {
+    std::lock_guard lock(m_mutex);
+    QList<MVSessionRemote> out;
+    if (!m_meta)
+        return out;
+    const QLocale locale;
+    for (const MVSessionMetaDb::Remote& r : m_meta->remotes()) {
+        QDateTime at = QDateTime::fromString(r.lastSyncAt, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        at.setTimeZone(QTimeZone::utc());
+        out << MVSessionRemote{serviceName(r.serviceType), r.accountName, r.folderId, r.localCsn, r.appliedSequence,
+                               at.isValid() ? locale.toString(at.toLocalTime(), QLocale::ShortFormat) : QString()};
+    }
+    return out;
+}
+
+qint64 MVSessionManager::getLocalCSNFromChangesetQueue() const {
+    std::lock_guard lock(m_mutex);
+    return m_meta ? m_meta->localCsn() : 0;
+}
+
+bool MVSessionManager::deleteChangesetRemoteRowForUuid(const QString& uuid, Error* error) {
+    std::lock_guard lock(m_mutex);
+    return m_meta && m_meta->deleteRemote(uuid, error);
 }
 
 int MVSessionManager::numberOfChangesetsInOutputQ() const

@@ -8,6 +8,7 @@
 #include <QPair>
 #include <QString>
 
+#include <atomic>
 #include <memory>
 #include <mutex>
 
@@ -15,6 +16,16 @@ class MVChangeRecorder;
 class MVSession;
 class MVSessionMetaDb;
 class SealbaseManager;
+
+// Another copy of the database that this one syncs with, as the sync information lists it.
+struct MVSessionRemote {
+    QString name;       // the service
+    QString identifier; // the account or folder
+    QString UUID;       // the remote's identifier
+    qint64 localCSN = 0;  // the last of this device's changes the remote holds
+    qint64 remoteCSN = 0; // the remote's own sequence this device has applied
+    QString localizedUpdatedAtString;
+};
 
 // The local sync bookkeeping of one database: the sealed metadata database (sync key,
 // device id, CSNs, output queue, remotes) and the recording of the session's changes.
@@ -68,6 +79,13 @@ public:
     bool isRecording() const;
     void setRecordingEnabled(bool enabled);
 
+    // The remotes, oldest sync first; empty while the metadata is closed.
+    QList<MVSessionRemote> getSyncServicesInfo() const;
+    bool setupChangesetDbAndAttach() const { return isMetaDbOpen(); }
+    qint64 getLocalCSNFromChangesetQueue() const;
+    // Forgets the local record of a remote; the remote itself is untouched.
+    bool deleteChangesetRemoteRowForUuid(const QString& uuid, Error* error = nullptr);
+
     int numberOfChangesetsInOutputQ() const;
     // Empties the queue and queues this device's whole state as one snapshot changeset (a
     // mark in the queue; the rows are read when it is sent).
@@ -79,6 +97,12 @@ public:
     // Queues the rows (table index, guid) as they stand now.
     bool queueRows(const QList<QPair<int, QString>>& rows, Error* error = nullptr);
 
+    // Asks the application of incoming changesets under way to stop; its run ends as canceled
+    // with nothing applied. A new application starts uncanceled.
+    void cancelChangesetApplication() { m_cancelApplication = true; }
+    bool changesetApplicationCanceled() const { return m_cancelApplication; }
+    void resetChangesetApplicationCancel() { m_cancelApplication = false; }
+
 private:
     bool enqueueRecords(const QList<MVChangeRecord>& records, bool snapshot, Error* error);
 
@@ -87,4 +111,5 @@ private:
     mutable std::recursive_mutex m_mutex;
     std::unique_ptr<MVSessionMetaDb> m_meta;
     std::unique_ptr<MVChangeRecorder> m_recorder;
+    std::atomic<bool> m_cancelApplication{false};
 };

@@ -5,6 +5,8 @@
 #include <QDateTime>
 #include <QFileInfo>
 
+#include <algorithm>
+
 #include <openssl/rand.h>
 
 namespace {
@@ -62,8 +64,21 @@ bool MVSessionMetaDb::rekey(const QString& newPassword, Error* error) {
 }
 
 bool MVSessionMetaDb::ensureSchema(Error* error) {
-    if (m_db->schemaVersion() >= 1)
+    if (m_db->schemaVersion() < 1 && !createSchema(error))
+        return false;
+    if (m_db->schemaVersion() >= 2)
         return true;
+    const bool ok = m_db->execute(QStringLiteral("BEGIN;"
+                                                 "ALTER TABLE remotes ADD COLUMN local_csn INTEGER NOT NULL DEFAULT 0;"
+                                                 "PRAGMA user_version = 2;"
+                                                 "COMMIT;"),
+                                  error);
+    if (!ok)
+        m_db->rollbackTransaction();
+    return ok;
+}
+
+bool MVSessionMetaDb::createSchema(Error* error) {
     const bool ok = m_db->execute(
         QStringLiteral(
             "BEGIN;"
@@ -168,19 +183,31 @@ bool MVSessionMetaDb::clearQueue(Error* error) {
     return isOpen() && m_db->execute(QStringLiteral("DELETE FROM output_queue;"), {}, error);
 }
 
+namespace {
+const QString RemoteColumns =
+    QStringLiteral("folder_id, service_type, account_name, applied_sequence, local_csn, last_sync_at");
+
+MVSessionMetaDb::Remote remoteFrom(const SqlRow& row) {
+    MVSessionMetaDb::Remote r;
+    r.folderId = row.value(QStringLiteral("folder_id")).toString();
+    r.serviceType = row.value(QStringLiteral("service_type")).toInt();
+    r.accountName = row.value(QStringLiteral("account_name")).toString();
+    r.appliedSequence = row.value(QStringLiteral("applied_sequence")).toLongLong();
+    r.localCsn = row.value(QStringLiteral("local_csn")).toLongLong();
+    r.lastSyncAt = row.value(QStringLiteral("last_sync_at")).toString();
+    return r;
+}
+} // namespace
+
 bool MVSessionMetaDb::remote(const QString& folderId, Remote* remote) const {
     if (!isOpen())
         return false;
-    const SqlRows rows = m_db->rowsFor(QStringLiteral("SELECT folder_id, service_type, account_name, applied_sequence "
-                                                      "FROM remotes WHERE folder_id = ?;"),
-                                       {folderId});
+    const SqlRows rows =
+        m_db->rowsFor(QStringLiteral("SELECT %1 FROM remotes WHERE folder_id = ?;").arg(RemoteColumns), {folderId});
     if (rows.isEmpty())
         return false;
-    const SqlRow& row = rows.first();
     if (remote)
-        *remote = Remote{row.value(QStringLiteral("folder_id")).toString(), row.value(QStringLiteral("service_type")).toInt(),
-                         row.value(QStringLiteral("account_name")).toString(),
-                         row.value(QStringLiteral("applied_sequence")).toLongLong()};
+        *remote = remoteFrom(rows.first());
     return true;
 }
 
@@ -188,21 +215,30 @@ QList<MVSessionMetaDb::Remote> MVSessionMetaDb::remotes() const {
     QList<Remote> out;
     if (!isOpen())
         return out;
-    for (const auto& row : m_db->rowsFor(QStringLiteral("SELECT folder_id, service_type, account_name, applied_sequence "
-                                                        "FROM remotes ORDER BY last_sync_at;")))
-        out << Remote{row.value(QStringLiteral("folder_id")).toString(), row.value(QStringLiteral("service_type")).toInt(),
-                      row.value(QStringLiteral("account_name")).toString(),
-                      row.value(QStringLiteral("applied_sequence")).toLongLong()};
+    for (const auto& row : m_db->rowsFor(QStringLiteral("SELECT %1 FROM remotes ORDER BY last_sync_at;").arg(RemoteColumns)))
+        out << remoteFrom(row);
     return out;
+}
+
+bool MVSessionMetaDb::deleteRemote(const QString& folderId, Error* error) {
+    return isOpen() && m_db->execute(QStringLiteral("DELETE FROM remotes WHERE folder_id = ?;"), {folderId}, error);
+}
+
+qint64 MVSessionMetaDb::localCsn() const {
+    if (!isOpen())
+        return 0;
+    const QVariant next = m_db->scalar(QStringLiteral("SELECT next_csn FROM device WHERE id = 1;"));
+    return next.isValid() && !next.isNull() ? std::max<qint64>(next.toLongLong() - 1, 0) : 0;
 }
 
 bool MVSessionMetaDb::saveRemote(const Remote& r, Error* error) {
     return isOpen() &&
            m_db->execute(QStringLiteral("INSERT INTO remotes (folder_id, service_type, account_name, applied_sequence, "
-                                        "last_sync_at) VALUES (?, ?, ?, ?, ?) ON CONFLICT(folder_id) DO UPDATE SET "
-                                        "service_type = excluded.service_type, account_name = excluded.account_name, "
-                                        "applied_sequence = excluded.applied_sequence, last_sync_at = excluded.last_sync_at;"),
-                         {r.folderId, r.serviceType, r.accountName, r.appliedSequence, now()}, error);
+                                        "local_csn, last_sync_at) VALUES (?, ?, ?, ?, ?, ?) ON CONFLICT(folder_id) DO "
+                                        "UPDATE SET service_type = excluded.service_type, account_name = "
+                                        "excluded.account_name, applied_sequence = excluded.applied_sequence, "
+                                        "local_csn = excluded.local_csn, last_sync_at = excluded.last_sync_at;"),
+                         {r.folderId, r.serviceType, r.accountName, r.appliedSequence, r.localCsn, now()}, error);
 }
 
 QString MVSessionMetaDb::aliasFor(const QString& guid) const {

@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <memory>
+#include <utility>
 
 class SealbaseManager;
 
@@ -18,22 +19,29 @@ class SealbaseManager;
 // the remotes this device has synced with. Opened with the master password at unlock,
 // re-sealed by a password change, closed (keys wiped) by the lock.
 //
-// Schema (PRAGMA user_version 1):
+// Schema (PRAGMA user_version 2):
 //   sync_key (id INTEGER PRIMARY KEY CHECK (id = 1), key BLOB NOT NULL, created_at TEXT NOT NULL)
 //   device   (id INTEGER PRIMARY KEY CHECK (id = 1), device_id TEXT NOT NULL, next_csn INTEGER NOT NULL)
 //   output_queue (csn INTEGER PRIMARY KEY, snapshot INTEGER NOT NULL, created_at TEXT NOT NULL,
 //                 changeset BLOB NOT NULL)        -- MVChangesetCodec of one changeset; a snapshot
 //                 row is a mark with an empty blob: the whole database is read when it is sent
 //   remotes  (folder_id TEXT PRIMARY KEY, service_type INTEGER NOT NULL, account_name TEXT NOT NULL,
-//             applied_sequence INTEGER NOT NULL, last_sync_at TEXT)
+//             applied_sequence INTEGER NOT NULL, last_sync_at TEXT,
+//             local_csn INTEGER NOT NULL DEFAULT 0)  -- version 2: this device's CSN the remote holds
 //   guid_aliases (alias TEXT PRIMARY KEY, survivor TEXT NOT NULL)  -- labels merged by name
 class MVSessionMetaDb {
 public:
     struct Remote {
+        Remote() = default;
+        Remote(QString folder, int type, QString account, qint64 applied, qint64 local = 0)
+            : folderId(std::move(folder)), serviceType(type), accountName(std::move(account)),
+              appliedSequence(applied), localCsn(local) {}
         QString folderId;
         int serviceType = 0;
         QString accountName;
         qint64 appliedSequence = 0;
+        qint64 localCsn = 0;   // the last of this device's changesets the remote holds
+        QString lastSyncAt;    // UTC, "yyyy-MM-dd HH:mm:ss"; set by saveRemote
     };
     struct Queued {
         qint64 csn = 0;
@@ -70,6 +78,9 @@ public:
     bool remote(const QString& folderId, Remote* remote) const;
     bool saveRemote(const Remote& remote, Error* error = nullptr);
     QList<Remote> remotes() const;
+    bool deleteRemote(const QString& folderId, Error* error = nullptr);
+    // The CSN of this device's latest changeset (0 before the first).
+    qint64 localCsn() const;
 
     QString aliasFor(const QString& guid) const; // the surviving guid, or `guid`
     QHash<QString, QString> aliases() const;      // alias -> survivor
@@ -79,6 +90,7 @@ public:
 
 private:
     bool ensureSchema(Error* error);
+    bool createSchema(Error* error);
     bool ensureDevice(Error* error);
 
     QString m_path;

@@ -4,6 +4,9 @@
 #include "KFSyncKeyScanResult.h"
 #include "MVSession.h"
 #include "MVSessionManager.h"
+#include "MVSessionSyncKeyCryptInfo.h"
+#include "MVSessionSyncKeyRescueWords.h"
+#include "SealbaseManager.h"
 
 QByteArray MVSessionSyncKeyHelper::generateSyncKey() {
     return MVSessionManager::generateSyncKey();
@@ -57,4 +60,36 @@ void MVSessionSyncKeyHelper::setSyncKeyUsingScanResult(
     }
     if (completion)
         completion(ok, error);
+}
+
+QByteArray MVSessionSyncKeyHelper::syncKey() const {
+    MVSessionManager* m = manager();
+    return m ? m->getSyncKey() : QByteArray();
+}
+
+MVSessionSyncKeyCryptInfo MVSessionSyncKeyHelper::cryptInfoForSyncKey() const {
+    MVSessionSyncKeyCryptInfo info;
+    info.setVersion(MVSessionSyncKeyCryptInfo::kMVSessionSyncCryptInfoVersionNumber);
+    MVSessionManager* m = manager();
+    if (m && m->sealbaseManager())
+        info.setKey(m->sealbaseManager()->cachedPassword());
+    info.setDecryptedSyncKeyData(m ? m->getSyncKey() : QByteArray());
+    info.setDecryptedAuthorizationIdData(MVSession::sharedSession().sessionClient().getAuthorizationId());
+    return info;
+}
+
+const QStringList& MVSessionSyncKeyHelper::rescueWordList() {
+    return MVSessionSyncKeyRescueWords::rescueWordList();
+}
+
+QList<QStringList> MVSessionSyncKeyHelper::wordListFromData(const QByteArray& key) {
+    return MVSessionSyncKeyRescueWords::wordListFromData(key);
+}
+
+QByteArray MVSessionSyncKeyHelper::dataFromWordList(const QList<QStringList>& lines) {
+    return MVSessionSyncKeyRescueWords::dataFromWordList(lines);
+}
+
+bool MVSessionSyncKeyHelper::isValidWordGroup(const QStringList& words, int base) {
+    return MVSessionSyncKeyRescueWords::isValidWordGroup(words, base);
 }

@@ -1,5 +1,6 @@
 #include "MVSessionSyncManager.h"
 
+#include "CoreKeyloftConstants.h"
 #include "DMNotifications.h"
 #include "MVChangeRecorder.h"
 #include "MVChangesetApplier.h"
@@ -390,8 +391,18 @@ void MVSessionSyncManager::applyFiles() {
     MVChangesetApplier applier(m_db ? m_db : manager->sealbaseManager(), manager->metaDb());
     applier.setConflictAuthority(m_authority);
     applier.setReplaceLocalData(m_operation == 3);
-    applier.setCancelled([this] { return cancelled(); });
-    applier.setProgress(m_applyProgress);
+    manager->resetChangesetApplicationCancel();
+    applier.setCancelled([this, manager] {
+        if (manager->changesetApplicationCanceled())
+            m_cancel = true; // the whole run ends as canceled
+        return cancelled();
+    });
+    applier.setProgress([this, applyDelegate, bytes](int done, int total) {
+        if (m_applyProgress)
+            m_applyProgress(done, total);
+        if (applyDelegate && total > 0)
+            applyDelegate->numberOfChangesetBytesApplied(bytes * quint64(done) / quint64(total));
+    });
     MVChangesetApplier::Result result;
     Error error;
     manager->setRecordingEnabled(false);
@@ -454,9 +465,20 @@ void MVSessionSyncManager::cleanupDeleteChangesetQ() {
     Error error;
     if (m_outgoingLastCsn > 0 && m_operation != 3 && !manager->metaDb()->deleteQueuedThrough(m_outgoingLastCsn, &error))
         log(QStringLiteral("The sent changesets stay queued: %1").arg(error.toString()));
-    MVSessionMetaDb::Remote remote{m_folderId, serviceType(), m_accountName, m_maxSequence};
+    MVSessionMetaDb::Remote remote;
+    // A restore sends nothing: the remote holds what it held of this device before.
+    if (m_operation == 3)
+        manager->metaDb()->remote(m_folderId, &remote);
+    else
+        remote.localCsn = manager->metaDb()->localCsn();
+    remote.folderId = m_folderId;
+    remote.serviceType = serviceType();
+    remote.accountName = m_accountName;
+    remote.appliedSequence = m_maxSequence;
     if (!manager->metaDb()->saveRemote(remote, &error))
         log(QStringLiteral("The remote could not be recorded: %1").arg(error.toString()));
+    else
+        NotificationCenter::defaultCenter().post(MVSessionRemotesDidChange);
     endRun({});
 }
 

@@ -74,10 +74,27 @@ bool MVSyncKeyFile::readPayload(const QString& path, QString* payload, Error* er
 }
 
 bool MVSyncKeyFile::write(const QString& path, const QStringList& qrURLStrings, Error* error) {
+    if (qrURLStrings.size() != 2)
+        return Error::set(error, fileError(WriteFailed, QObject::tr("Unexpected number of QR codes.")));
+    const QByteArray text = contentForPayloadStrings(qrURLStrings);
+    // Written to a temporary file beside the target and renamed over it, so that a failed save
+    // leaves the earlier file (or none) and never a part of the new one. The temporary file takes
+    // the old file's mode when there is one: the key file is set to the owner's alone afterwards.
     QSaveFile file(path);
-    const QByteArray text = qrURLStrings.join(QChar(u'\n')).toUtf8();
     if (!file.open(QIODevice::WriteOnly) || !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner) ||
-        file.write(text) != text.size() || !file.commit())
-        return Error::set(error, fileError(WriteFailed, QObject::tr("The Sync Key file could not be saved"), file.errorString()));
+        file.write(text) != text.size() || !file.commit()) {
+        const QString reason = file.errorString();
+        file.cancelWriting();
+        return Error::set(error, fileError(WriteFailed, reason.isEmpty() ? QObject::tr("The Sync Key file could not be saved") : reason));
+    }
     return true;
+}
+
+QByteArray MVSyncKeyFile::contentForPayloadStrings(const QStringList& qrURLStrings) {
+    return qrURLStrings.join(QChar(u'\n')).toUtf8();
+}
+
+QString MVSyncKeyFile::pathWithExtension(const QString& path) {
+    const QString suffix = QLatin1Char('.') + Extension;
+    return path.endsWith(suffix, Qt::CaseInsensitive) ? path : path + suffix;
 }

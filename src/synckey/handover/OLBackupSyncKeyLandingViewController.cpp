@@ -1,13 +1,23 @@
 #include "OLBackupSyncKeyLandingViewController.h"
 
+#include "MVBundledURLHandler.h"
+#include "MVSessionSyncKeyHelper.h"
+#include "MVStatisticsMessenger.h"
 #include "OLBackupSyncKeyPrintViewController.h"
 #include "OLBackupSyncKeySaveFileViewController.h"
+#include "OLOnBoardThisDeviceNavigationContentViewController.h"
 #include "OLRescueWordlistViewController.h"
+#include "OLSyncKeyCoordinators.h"
+#include "OLSyncKeyEncryption.h"
 #include "ui_OLBackupSyncKeyLandingViewController.h"
 
 OLBackupSyncKeyLandingViewController::OLBackupSyncKeyLandingViewController(QWidget* parent)
-    : QWidget(parent), m_ui(std::make_unique<Ui::OLBackupSyncKeyLandingViewController>()) {
+    : OLBackupSyncKeyNavigationContentViewController(parent),
+      m_ui(std::make_unique<Ui::OLBackupSyncKeyLandingViewController>()),
+      m_syncKeyReader([] { return OLOnBoardThisDeviceNavigationContentViewController::syncKeyHelper().syncKey(); }) {
     m_ui->setupUi(this);
+    setHelpURL(MVBundledURLHandler::sharedHandler().URLforKey(QStringLiteral("OLBackupSyncKeyHelpURLKey")));
+    setFocusProxy(m_ui->printButton);
     connect(m_ui->printButton, &QPushButton::clicked, this, &OLBackupSyncKeyLandingViewController::printRescueCode);
     connect(m_ui->saveFileButton, &QPushButton::clicked, this, &OLBackupSyncKeyLandingViewController::saveAsFile);
     connect(m_ui->rescueWordsButton, &QPushButton::clicked, this,
@@ -17,10 +27,25 @@ OLBackupSyncKeyLandingViewController::OLBackupSyncKeyLandingViewController(QWidg
 
 OLBackupSyncKeyLandingViewController::~OLBackupSyncKeyLandingViewController() = default;
 
+void OLBackupSyncKeyLandingViewController::viewWillAppear() {
+    OLBackupSyncKeyNavigationContentViewController::viewWillAppear();
+    // A window of its own has nothing to go back to from here.
+    if (auto* backup = qobject_cast<OLBackupSyncKeyNavigationCoordinatorViewController*>(navCoordinator());
+        backup && backup->presentedIndependently())
+        backup->backButton()->hide();
+}
+
+void OLBackupSyncKeyLandingViewController::push(OLNavigationContentViewController* page) {
+    if (navCoordinator())
+        navCoordinator()->pushViewController(page, true);
+    emit pushPage(page);
+}
+
 OLBackupSyncKeyPrintViewController* OLBackupSyncKeyLandingViewController::printViewController() {
     if (!m_print) {
         m_print = new OLBackupSyncKeyPrintViewController(this);
         m_print->hide();
+        m_print->setEncryption(OLSyncKeyEncryption::ofStoredSyncKey());
         connect(m_print, &OLBackupSyncKeyPrintViewController::didBackupSyncKey, this,
                 &OLBackupSyncKeyLandingViewController::didBackupSyncKey);
     }
@@ -31,15 +56,20 @@ OLBackupSyncKeySaveFileViewController* OLBackupSyncKeyLandingViewController::sav
     if (!m_save) {
         m_save = new OLBackupSyncKeySaveFileViewController(this);
         m_save->hide();
+        m_save->setEncryption(OLSyncKeyEncryption::ofStoredSyncKey());
+        connect(m_save, &OLBackupSyncKeySaveFileViewController::popRequested, this, [this] {
+            if (navCoordinator())
+                navCoordinator()->popTopViewController();
+        });
         connect(m_save, &OLBackupSyncKeySaveFileViewController::didBackupSyncKey, this,
                 &OLBackupSyncKeyLandingViewController::didBackupSyncKey);
     }
     return m_save;
 }
 
-void OLBackupSyncKeyLandingViewController::printRescueCode() { emit pushPage(printViewController()); }
+void OLBackupSyncKeyLandingViewController::printRescueCode() { push(printViewController()); }
 
-void OLBackupSyncKeyLandingViewController::saveAsFile() { emit pushPage(saveFileViewController()); }
+void OLBackupSyncKeyLandingViewController::saveAsFile() { push(saveFileViewController()); }
 
 void OLBackupSyncKeyLandingViewController::showRescueWords() {
     const QByteArray key = m_syncKeyReader ? m_syncKeyReader() : QByteArray();
@@ -51,7 +81,10 @@ void OLBackupSyncKeyLandingViewController::showRescueWords() {
     page->setSyncKeyData(key);
     connect(page, &OLRescueWordlistViewController::didBackupSyncKey, this,
             &OLBackupSyncKeyLandingViewController::didBackupSyncKey);
-    emit pushPage(page);
+    push(page);
 }
 
-void OLBackupSyncKeyLandingViewController::notNow() { emit didNotBackupSyncKey(); }
+void OLBackupSyncKeyLandingViewController::notNow() {
+    emit didNotBackupSyncKey();
+    MVStatisticsMessenger::sharedMessenger().postString(MVStatisticsMessenger::nameForStatisticsAction(104), 3);
+}

@@ -1,7 +1,8 @@
 #pragma once
 
+#include "OLBackupSyncKeyNavigationContentViewController.h"
+
 #include <QPointer>
-#include <QWidget>
 
 #include <functional>
 #include <memory>
@@ -15,17 +16,20 @@ class OLBackupSyncKeyLandingViewController;
 // The backup wizard's landing page, "Backup Your Sync Key": print, save as file, the word list,
 // or not now. The print and save pages are made on first use and kept (with their encrypted
 // content) as long as this page lives; the word-list page is made anew each time with the current
-// key. Standalone: the wizard pushes what pushPage() gives and ends on the backup signals.
-class OLBackupSyncKeyLandingViewController : public QWidget {
+// key. Each page it opens is pushed on its coordinator (and announced by pushPage); the backup
+// signals end the wizard (the backup coordinator listens).
+class OLBackupSyncKeyLandingViewController : public OLBackupSyncKeyNavigationContentViewController {
     Q_OBJECT
 public:
     explicit OLBackupSyncKeyLandingViewController(QWidget* parent = nullptr);
     ~OLBackupSyncKeyLandingViewController() override;
 
-    // The current sync key (empty when there is none), read each time the word list is asked for.
+    // The current sync key (empty when there is none), read each time the word list is asked for;
+    // the stored key by default.
     void setSyncKeyReader(std::function<QByteArray()> reader) { m_syncKeyReader = std::move(reader); }
 
-    QString displayTitle() const { return tr("Backup Your Sync Key"); }
+    QString displayTitle() const override { return tr("Backup Your Sync Key"); }
+    void viewWillAppear() override;
     OLBackupSyncKeyPrintViewController* printViewController();
     OLBackupSyncKeySaveFileViewController* saveFileViewController();
 
@@ -35,11 +39,13 @@ public:
     void notNow();
 
 signals:
-    void pushPage(QWidget* page);
+    void pushPage(OLNavigationContentViewController* page);
     void didBackupSyncKey();
     void didNotBackupSyncKey();
 
 private:
+    void push(OLNavigationContentViewController* page);
+
     std::unique_ptr<Ui::OLBackupSyncKeyLandingViewController> m_ui;
     std::function<QByteArray()> m_syncKeyReader;
     QPointer<OLBackupSyncKeyPrintViewController> m_print;

@@ -1,5 +1,7 @@
 #include "OLBackupSyncKeyPrintViewController.h"
 
+#include "MVStatisticsMessenger.h"
+#include "OLNavigationCoordinatorViewController.h"
 #include "OLQRGenerator.h"
 #include "OLSyncKeyPrintout.h"
 #include "ui_OLBackupSyncKeyPrintViewController.h"
@@ -11,14 +13,18 @@
 #include <QtConcurrent/QtConcurrentRun>
 
 OLBackupSyncKeyPrintViewController::OLBackupSyncKeyPrintViewController(QWidget* parent)
-    : QWidget(parent), m_ui(std::make_unique<Ui::OLBackupSyncKeyPrintViewController>()),
+    : OLBackupSyncKeyNavigationContentViewController(parent), m_ui(std::make_unique<Ui::OLBackupSyncKeyPrintViewController>()),
       m_printing(&OLBackupSyncKeyPrintViewController::printWithSharedPrinter) {
     m_ui->setupUi(this);
     m_ui->encryptingSyncKeyLabel->hide();
     m_ui->spinner->hide();
     m_ui->printingCanceledStackView->hide();
     connect(m_ui->printRetryButton, &QPushButton::clicked, this, &OLBackupSyncKeyPrintViewController::printBackupCode);
-    connect(m_ui->doneButton, &QPushButton::clicked, this, &OLBackupSyncKeyPrintViewController::didBackupSyncKey);
+    connect(m_ui->doneButton, &QPushButton::clicked, this, [this] {
+        emit didBackupSyncKey();
+        MVStatisticsMessenger::sharedMessenger().postString(MVStatisticsMessenger::nameForStatisticsAction(102), 3);
+    });
+    setFocusProxy(m_ui->doneButton);
     connect(&m_watcher, &QFutureWatcher<OLSyncKeyEncryptionResult>::finished, this,
             &OLBackupSyncKeyPrintViewController::encryptionFinished);
 }
@@ -29,6 +35,11 @@ bool OLBackupSyncKeyPrintViewController::printWithSharedPrinter(QWidget* parent,
                                                                 const QString& second, const QDate& date) {
     static QPrinter printer(QPrinter::HighResolution);
     return OLSyncKeyPrintout::printWithDialog(&printer, parent, first, second, date);
+}
+
+void OLBackupSyncKeyPrintViewController::viewWillAppear() {
+    OLBackupSyncKeyNavigationContentViewController::viewWillAppear();
+    printBackupCode();
 }
 
 void OLBackupSyncKeyPrintViewController::printBackupCode() {

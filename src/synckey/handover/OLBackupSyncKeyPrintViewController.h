@@ -1,10 +1,10 @@
 #pragma once
 
+#include "OLBackupSyncKeyNavigationContentViewController.h"
 #include "OLOnBoardAnotherDeviceLandingViewController.h" // OLSyncKeyEncryptionResult
 
 #include <QDate>
 #include <QFutureWatcher>
-#include <QWidget>
 
 #include <functional>
 #include <memory>
@@ -15,10 +15,10 @@ class OLBackupSyncKeyPrintViewController;
 }
 
 // The backup wizard's "Print Backup Code" page: encrypts the sync key once per page object, shows
-// the two codes and today's date, and prints them through the print dialog. Standalone: the
-// wizard hosts it through displayTitle() and viewWillAppear(), calls stopPrintingOperation() on
-// Back or when the window closes, and listens to didBackupSyncKey().
-class OLBackupSyncKeyPrintViewController : public QWidget {
+// the two codes and today's date, and prints them through the print dialog. The backup
+// coordinator calls stopPrintingOperation() on Back or when the window closes, and listens to
+// didBackupSyncKey() (through the landing page).
+class OLBackupSyncKeyPrintViewController : public OLBackupSyncKeyNavigationContentViewController {
     Q_OBJECT
 public:
     using Encryption = std::function<OLSyncKeyEncryptionResult()>;
@@ -33,8 +33,8 @@ public:
     // The application's printer: the backup's margins stay set on it for later jobs.
     static bool printWithSharedPrinter(QWidget* parent, const QString& first, const QString& second, const QDate& date);
 
-    QString displayTitle() const { return tr("Print Backup Code"); }
-    void viewWillAppear() { printBackupCode(); }
+    QString displayTitle() const override { return tr("Print Backup Code"); }
+    void viewWillAppear() override;
     void printBackupCode();
     void stopPrintingOperation() { m_backButtonPressed = true; }
 

@@ -1,6 +1,6 @@
 #include "OLBackupSyncKeySaveFileViewController.h"
 
-#include "OLSyncKeyFile.h"
+#include "MVSyncKeyFile.h"
 #include "ui_OLBackupSyncKeySaveFileViewController.h"
 
 #include <QDir>
@@ -12,7 +12,8 @@
 Q_LOGGING_CATEGORY(lcSyncKeySave, "keyloft.synckey.save")
 
 OLBackupSyncKeySaveFileViewController::OLBackupSyncKeySaveFileViewController(QWidget* parent)
-    : QWidget(parent), m_ui(std::make_unique<Ui::OLBackupSyncKeySaveFileViewController>()),
+    : OLBackupSyncKeyNavigationContentViewController(parent),
+      m_ui(std::make_unique<Ui::OLBackupSyncKeySaveFileViewController>()),
       m_chooser(&OLBackupSyncKeySaveFileViewController::chooseWithDialog) {
     m_ui->setupUi(this);
     m_ui->errorLabel->setStyleSheet(QStringLiteral("color: #d0021b;"));
@@ -27,13 +28,18 @@ OLBackupSyncKeySaveFileViewController::~OLBackupSyncKeySaveFileViewController() 
 
 QString OLBackupSyncKeySaveFileViewController::chooseWithDialog(QWidget* parent) {
     QFileDialog dialog(parent, tr("Save As File"),
-                       QDir::home().filePath(OLSyncKeyFile::ProposedName + QLatin1Char('.') + OLSyncKeyFile::Extension),
-                       OLSyncKeyFile::NameFilter);
+                       QDir::home().filePath(MVSyncKeyFile::ProposedName + QLatin1Char('.') + MVSyncKeyFile::Extension),
+                       MVSyncKeyFile::NameFilter);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setDefaultSuffix(OLSyncKeyFile::Extension);
+    dialog.setDefaultSuffix(MVSyncKeyFile::Extension);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return {};
-    return OLSyncKeyFile::pathWithExtension(dialog.selectedFiles().first());
+    return MVSyncKeyFile::pathWithExtension(dialog.selectedFiles().first());
+}
+
+void OLBackupSyncKeySaveFileViewController::viewWillAppear() {
+    OLBackupSyncKeyNavigationContentViewController::viewWillAppear();
+    resetInterface();
 }
 
 void OLBackupSyncKeySaveFileViewController::resetInterface() {
@@ -79,12 +85,11 @@ void OLBackupSyncKeySaveFileViewController::encryptionFinished() {
             showError(tr("Encryption failed."));
             return;
         }
-        QString error;
-        m_syncKeyURLString = OLSyncKeyFile::contentForPayloadStrings(result.qrURLStrings, &error);
-        if (m_syncKeyURLString.isEmpty()) {
-            showError(error);
+        if (result.qrURLStrings.size() != 2) {
+            showError(tr("Unexpected number of QR codes."));
             return;
         }
+        m_syncKeyURLString = result.qrURLStrings;
     }
     const QString path = m_chooser(this);
     if (path.isEmpty()) {
@@ -92,10 +97,10 @@ void OLBackupSyncKeySaveFileViewController::encryptionFinished() {
         return;
     }
     m_ui->progressTextField->hide();
-    QString error;
-    if (!OLSyncKeyFile::write(path, m_syncKeyURLString, &error)) {
-        qCWarning(lcSyncKeySave).noquote() << QStringLiteral("Error when trying to write sync key: %1").arg(error);
-        showError(error);
+    Error error;
+    if (!MVSyncKeyFile::write(path, m_syncKeyURLString, &error)) {
+        qCWarning(lcSyncKeySave).noquote() << QStringLiteral("Error when trying to write sync key: %1").arg(error.localizedDescription());
+        showError(error.localizedDescription());
         return;
     }
     m_ui->saveCompleteStack->show();

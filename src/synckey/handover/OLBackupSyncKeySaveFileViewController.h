@@ -1,9 +1,9 @@
 #pragma once
 
+#include "OLBackupSyncKeyNavigationContentViewController.h"
 #include "OLOnBoardAnotherDeviceLandingViewController.h" // OLSyncKeyEncryptionResult
 
 #include <QFutureWatcher>
-#include <QWidget>
 
 #include <functional>
 #include <memory>
@@ -14,9 +14,9 @@ class OLBackupSyncKeySaveFileViewController;
 
 // The backup wizard's "Saving Sync Key File" page: encrypts the sync key once per page object,
 // asks where to save (home folder, "Keyloft.synckey"), writes the .synckey file and says how it
-// went. Standalone: the wizard hosts it through displayTitle(), viewWillAppear() and
-// viewDidAppear() and listens to popRequested() (the save was cancelled) and didBackupSyncKey().
-class OLBackupSyncKeySaveFileViewController : public QWidget {
+// went. The landing page pops it on popRequested() (the save was cancelled) and passes
+// didBackupSyncKey() on to the backup coordinator.
+class OLBackupSyncKeySaveFileViewController : public OLBackupSyncKeyNavigationContentViewController {
     Q_OBJECT
 public:
     using Encryption = std::function<OLSyncKeyEncryptionResult()>;
@@ -31,9 +31,9 @@ public:
     // The system's save dialog with the page's title, folder, name and filter.
     static QString chooseWithDialog(QWidget* parent);
 
-    QString displayTitle() const { return tr("Saving Sync Key File"); }
-    void viewWillAppear() { resetInterface(); }
-    void viewDidAppear() { prepareAndExportSyncKey(); }
+    QString displayTitle() const override { return tr("Saving Sync Key File"); }
+    void viewWillAppear() override;
+    void viewDidAppear() override { prepareAndExportSyncKey(); }
     void resetInterface();
     void retrySaveFile();
 
@@ -49,6 +49,6 @@ private:
     std::unique_ptr<Ui::OLBackupSyncKeySaveFileViewController> m_ui;
     Encryption m_encryption;
     Chooser m_chooser;
-    QByteArray m_syncKeyURLString; // the file's content, kept for later saves from this page
+    QStringList m_syncKeyURLString; // the file's two strings, kept for later saves from this page
     QFutureWatcher<OLSyncKeyEncryptionResult> m_watcher;
 };

@@ -1,14 +1,19 @@
 #include "OLOnBoardAnotherDeviceLandingViewController.h"
 
 #include "OLQRGenerator.h"
+#include "OLSyncKeyEncryption.h"
 #include "ui_OLOnBoardAnotherDeviceLandingViewController.h"
 
 #include <QPixmap>
 #include <QtConcurrent/QtConcurrentRun>
 
 OLOnBoardAnotherDeviceLandingViewController::OLOnBoardAnotherDeviceLandingViewController(QWidget* parent)
-    : QWidget(parent), m_ui(std::make_unique<Ui::OLOnBoardAnotherDeviceLandingViewController>()) {
+    : OLNavigationContentViewController(parent), m_ui(std::make_unique<Ui::OLOnBoardAnotherDeviceLandingViewController>()),
+      m_encryption(OLSyncKeyEncryption::ofStoredSyncKey()) {
     m_ui->setupUi(this);
+    setDisplayBackButton(false);
+    connect(m_ui->doneButton, &QPushButton::clicked, this, &OLOnBoardAnotherDeviceLandingViewController::doneRequested);
+    setFocusProxy(m_ui->doneButton);
     m_ui->errorLabel->setStyleSheet(QStringLiteral("color: #d0021b;"));
     m_ui->dualQrCodeStackView->hide();
     m_ui->spinner->hide();
@@ -18,6 +23,11 @@ OLOnBoardAnotherDeviceLandingViewController::OLOnBoardAnotherDeviceLandingViewCo
 
 OLOnBoardAnotherDeviceLandingViewController::~OLOnBoardAnotherDeviceLandingViewController() {
     m_watcher.waitForFinished();
+}
+
+void OLOnBoardAnotherDeviceLandingViewController::viewWillAppear() {
+    OLNavigationContentViewController::viewWillAppear();
+    generateQrCodes();
 }
 
 void OLOnBoardAnotherDeviceLandingViewController::generateQrCodes() {

@@ -1,8 +1,9 @@
 #pragma once
 
+#include "OLNavigationContentViewController.h"
+
 #include <QFutureWatcher>
 #include <QStringList>
-#include <QWidget>
 
 #include <functional>
 #include <memory>
@@ -18,10 +19,10 @@ struct OLSyncKeyEncryptionResult {
 };
 
 // The "Add a Device" page: encrypts the sync key off the main thread and shows the two payload
-// halves as QR codes for the other device's camera. Standalone: the wizard hosts it through
-// displayTitle() and viewWillAppear(); the encryption (MVSessionSyncKeyCryptInfo with the cached
-// master password, the sync key and the authorization id) is handed in as a function.
-class OLOnBoardAnotherDeviceLandingViewController : public QWidget {
+// halves as QR codes for the other device's camera, anew each time it is shown. The encryption
+// (MVSessionSyncKeyCryptInfo with the cached master password, the sync key and the authorization
+// id) is the stored key's unless another function is handed in. Done asks the coordinator to close.
+class OLOnBoardAnotherDeviceLandingViewController : public OLNavigationContentViewController {
     Q_OBJECT
 public:
     using Encryption = std::function<OLSyncKeyEncryptionResult()>;
@@ -32,13 +33,13 @@ public:
     // The encryption to run; none (or a missing key) means no codes and no error.
     void setEncryption(Encryption encryption) { m_encryption = std::move(encryption); }
 
-    QString displayTitle() const { return tr("Scan these QR codes with Keyloft"); }
-    bool displayBackButton() const { return false; }
-    void viewWillAppear() { generateQrCodes(); }
+    QString displayTitle() const override { return tr("Scan these QR codes with Keyloft"); }
+    void viewWillAppear() override;
     void generateQrCodes();
 
 signals:
     void codesShown();
+    void doneRequested();
 
 private:
     void encryptionFinished();

@@ -1,6 +1,8 @@
 #pragma once
 
-#include <QWidget>
+#include "OLNavigationContentViewController.h"
+
+#include <QPointer>
 
 #include <functional>
 #include <memory>
@@ -12,9 +14,9 @@ class OLQRScanViewController;
 }
 
 // The "Scan Sync Key" page: the camera picture, a camera menu (with "Reload Camera List"), the
-// scanner's hints, and the complete payload handed on through capturedQRCode. Standalone: the
-// wizard hosts it through displayTitle(), viewDidAppear() and viewWillDisappear().
-class OLQRScanViewController : public QWidget {
+// scanner's hints, and the complete payload handed on through capturedQRCode (the import landing
+// page listens). The camera runs while the page is on top.
+class OLQRScanViewController : public OLNavigationContentViewController {
     Q_OBJECT
 public:
     // Makes the frame source of a camera id; tests give their own.
@@ -27,11 +29,17 @@ public:
     void setSourceFactory(SourceFactory factory) { m_factory = std::move(factory); }
     void setCameraList(CameraList list) { m_cameraList = std::move(list); }
 
-    QString displayTitle() const { return tr("Scan Sync Key"); }
-    void viewDidAppear();
-    void viewWillDisappear();
+    QString displayTitle() const override { return tr("Scan Sync Key"); }
+    void viewDidAppear() override;
+    void viewWillDisappear() override;
     void reloadAvailableCameras();
+    // Another picture format for the running camera (capture goes on).
+    void changeFormat(int index);
     bool isReading() const;
+
+protected:
+    // The window closing stops the camera too.
+    void hideEvent(QHideEvent* event) override;
 
 signals:
     void capturedQRCode(const QString& payload);
@@ -40,12 +48,14 @@ signals:
 
 private:
     void loadAvailableCameras();
+    void loadAvailableFormats();
     void startReading();
     void cameraChosen(int index);
     void showCameraMessage(const QString& message);
 
     std::unique_ptr<Ui::OLQRScanViewController> m_ui;
     OLQRScanner* m_scanner = nullptr;
+    QPointer<OLQRScanFrameSource> m_source; // the running camera, owned by the scanner
     SourceFactory m_factory;
     CameraList m_cameraList;
     QList<QByteArray> m_cameraIds;

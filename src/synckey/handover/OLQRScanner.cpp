@@ -67,6 +67,7 @@ bool OLCameraFrameSource::start(QString* message) {
             *message = noCameraMessage();
         return false;
     }
+    m_formats = device.position() == QCameraDevice::UnspecifiedPosition ? device.videoFormats() : QList<QCameraFormat>();
     m_camera = std::make_unique<QCamera>(device);
     m_sink = std::make_unique<QVideoSink>();
     m_session = std::make_unique<QMediaCaptureSession>();
@@ -91,6 +92,27 @@ bool OLCameraFrameSource::start(QString* message) {
         return false;
     }
     return true;
+}
+
+QStringList OLCameraFrameSource::formats() const {
+    QStringList titles;
+    for (const QCameraFormat& format : m_formats)
+        titles << QStringLiteral("%1, %2x%3")
+                      .arg(QVideoFrameFormat::pixelFormatToString(format.pixelFormat()))
+                      .arg(format.resolution().width())
+                      .arg(format.resolution().height());
+    return titles;
+}
+
+int OLCameraFrameSource::activeFormat() const {
+    return m_camera ? int(m_formats.indexOf(m_camera->cameraFormat())) : -1;
+}
+
+bool OLCameraFrameSource::setActiveFormat(int index) {
+    if (!m_camera || index < 0 || index >= m_formats.size())
+        return false;
+    m_camera->setCameraFormat(m_formats.at(index));
+    return m_camera->cameraFormat() == m_formats.at(index);
 }
 
 void OLCameraFrameSource::stop() {

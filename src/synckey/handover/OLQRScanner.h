@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QCameraFormat>
 #include <QFutureWatcher>
 #include <QImage>
 #include <QObject>
@@ -24,6 +25,16 @@ public:
     virtual bool start(QString* message) = 0;
     virtual void stop() = 0;
 
+    // The picture formats a user may choose among (titles, in the device's order), and the index
+    // of the one in use; none for a camera that offers no choice.
+    virtual QStringList formats() const { return {}; }
+    virtual int activeFormat() const { return -1; }
+    // Switches the running camera to another format; false leaves the one it has.
+    virtual bool setActiveFormat(int index) {
+        (void)index;
+        return false;
+    }
+
 signals:
     void frameArrived(const QImage& frame);
     void failed(const QString& message);
@@ -39,6 +50,11 @@ public:
 
     bool start(QString* message) override;
     void stop() override;
+    // The formats of a camera plugged in (a built-in front or back camera offers no choice), as
+    // "<pixel format>, <width>x<height>".
+    QStringList formats() const override;
+    int activeFormat() const override;
+    bool setActiveFormat(int index) override;
 
     // The cameras there are now, as (id, description), the default one first.
     static QList<QPair<QByteArray, QString>> availableCameras();
@@ -47,6 +63,7 @@ public:
     static QString cameraUnavailableMessage();
 
 private:
+    QList<QCameraFormat> m_formats;
     QByteArray m_deviceId;
     std::unique_ptr<QMediaCaptureSession> m_session;
     std::unique_ptr<QCamera> m_camera;

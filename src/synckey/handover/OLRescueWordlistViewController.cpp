@@ -1,6 +1,9 @@
 #include "OLRescueWordlistViewController.h"
 
+#include "MVBundledURLHandler.h"
+#include "MVSessionSyncKeyHelper.h"
 #include "MVSessionSyncKeyRescueWords.h"
+#include "MVStatisticsMessenger.h"
 #include "ui_OLRescueWordlistViewController.h"
 
 #include <QApplication>
@@ -26,7 +29,7 @@ public:
             QApplication::beep();
             return Invalid;
         }
-        return Words::rescueWordList().contains(input.toLower()) ? Acceptable : Intermediate;
+        return MVSessionSyncKeyHelper::rescueWordList().contains(input.toLower()) ? Acceptable : Intermediate;
     }
 };
 
@@ -35,8 +38,9 @@ const char* const RowStateProperty = "rescueRowState";
 } // namespace
 
 OLRescueWordlistViewController::OLRescueWordlistViewController(QWidget* parent)
-    : QWidget(parent), m_ui(std::make_unique<Ui::OLRescueWordlistViewController>()) {
+    : OLNavigationContentViewController(parent), m_ui(std::make_unique<Ui::OLRescueWordlistViewController>()) {
     m_ui->setupUi(this);
+    setHelpURL(MVBundledURLHandler::sharedHandler().URLforKey(QStringLiteral("OLSyncKeyWordListHelpURLKey")));
     QFont font = m_ui->instructionLabel->font();
     font.setPointSize(15);
     font.setWeight(QFont::DemiBold);
@@ -77,7 +81,7 @@ void OLRescueWordlistViewController::buildTable() {
     }
     m_inputLines.clear();
     m_displayCells.clear();
-    const QList<QStringList> words = m_editable ? QList<QStringList>() : Words::wordListFromData(m_syncKeyData);
+    const QList<QStringList> words = m_editable ? QList<QStringList>() : MVSessionSyncKeyHelper::wordListFromData(m_syncKeyData);
     QWidget* previous = nullptr;
     for (int row = 0; row < Words::LineCount; ++row) {
         grid->addWidget(new QLabel(QStringLiteral("%1.").arg(row + 1), m_ui->tableView), row, 0);
@@ -88,7 +92,7 @@ void OLRescueWordlistViewController::buildTable() {
                 auto* field = new QLineEdit(m_ui->tableView);
                 field->setObjectName(QStringLiteral("word_%1_%2").arg(row + 1).arg(column + 1));
                 field->setValidator(new RescueWordValidator(field));
-                auto* completer = new QCompleter(Words::rescueWordList(), field);
+                auto* completer = new QCompleter(MVSessionSyncKeyHelper::rescueWordList(), field);
                 completer->setCaseSensitivity(Qt::CaseInsensitive);
                 completer->setFilterMode(Qt::MatchStartsWith);
                 field->setCompleter(completer);
@@ -120,6 +124,10 @@ void OLRescueWordlistViewController::buildTable() {
 }
 
 void OLRescueWordlistViewController::viewWillAppear() {
+    OLNavigationContentViewController::viewWillAppear();
+    // Capture mode puts the focus in the first word field itself once the page is shown.
+    setCalculatesOwnKeyViewLoop(m_editable);
+    setFocusProxy(m_editable ? nullptr : m_ui->submitButton);
     if (m_editable) {
         m_ui->submitButton->setEnabled(false);
         m_ui->instructionLabel->setText(tr("Enter your Sync Key Word List in the order you wrote it down:"));
@@ -145,7 +153,7 @@ bool OLRescueWordlistViewController::isRowValid(int row) const {
     for (QLineEdit* field : m_inputLines.at(row))
         if (!field->text().trimmed().isEmpty())
             words.append(field->text().trimmed());
-    return words.size() == Words::WordsPerLine && Words::isValidWordGroup(words, Words::Base);
+    return words.size() == Words::WordsPerLine && MVSessionSyncKeyHelper::isValidWordGroup(words, Words::Base);
 }
 
 bool OLRescueWordlistViewController::isInputComplete() const {
@@ -216,6 +224,7 @@ bool OLRescueWordlistViewController::eventFilter(QObject* watched, QEvent* event
 void OLRescueWordlistViewController::done() {
     if (!m_editable) {
         emit didBackupSyncKey();
+        MVStatisticsMessenger::sharedMessenger().postString(MVStatisticsMessenger::nameForStatisticsAction(103), 3);
         return;
     }
     QList<QStringList> lines;
@@ -225,7 +234,7 @@ void OLRescueWordlistViewController::done() {
             words.append(field->text().trimmed());
         lines.append(words);
     }
-    const QByteArray key = Words::dataFromWordList(lines);
+    const QByteArray key = MVSessionSyncKeyHelper::dataFromWordList(lines);
     if (key.isEmpty()) {
         // Every line may look right and the list still not be a key: one word is wrong.
         updateErrorLabel(tr("These words do not make a Sync Key. Check each word against your list."));

@@ -1,8 +1,9 @@
 #pragma once
 
+#include "OLNavigationContentViewController.h"
+
 #include <QByteArray>
 #include <QList>
-#include <QWidget>
 
 class QLabel;
 class QLineEdit;
@@ -15,9 +16,9 @@ class OLRescueWordlistViewController;
 // field with completion from the list, checks each line as a word group on leaving its fifth
 // word, and hands the key to rescueWordListDidCaptureKey once the list is complete and right.
 //
-// A standalone page: the wizard hosts it through displayTitle(), viewWillAppear() and
-// viewDidAppear(), and listens to its two signals.
-class OLRescueWordlistViewController : public QWidget {
+// The import landing page listens to rescueWordListDidCaptureKey, the backup landing page to
+// didBackupSyncKey.
+class OLRescueWordlistViewController : public OLNavigationContentViewController {
     Q_OBJECT
 public:
     explicit OLRescueWordlistViewController(QWidget* parent = nullptr);
@@ -28,9 +29,9 @@ public:
     QByteArray syncKeyData() const { return m_syncKeyData; }
     void setSyncKeyData(const QByteArray& key);
 
-    QString displayTitle() const;
-    void viewWillAppear();
-    void viewDidAppear();
+    QString displayTitle() const override;
+    void viewWillAppear() override;
+    void viewDidAppear() override;
 
     // The word fields of capture mode, line by line.
     QList<QList<QLineEdit*>> inputLines() const { return m_inputLines; }

@@ -1,0 +1,10 @@
+#pragma once
+
+#include "OLNavigationContentViewController.h"
+
+// The base of the backup wizard's pages.
+class OLBackupSyncKeyNavigationContentViewController : public OLNavigationContentViewController {
+    Q_OBJECT
+public:
+    using OLNavigationContentViewController::OLNavigationContentViewController;
+};
