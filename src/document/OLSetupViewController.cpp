@@ -67,6 +67,8 @@ OLSetupViewController::OLSetupViewController(OLDocument* document, QObject* pare
 }
 
 OLSetupViewController::~OLSetupViewController() {
+    if (m_accountTabViewController && !m_accountTabViewController->parent())
+        delete m_accountTabViewController;
     if (m_view && !m_view->parent())
         delete m_view;
 }
@@ -250,7 +252,9 @@ void OLSetupViewController::showStep(Step step, QWidget* view, QWidget* firstRes
 }
 
 void OLSetupViewController::showWelcomeStep() {
-    m_accountTabViewController = std::make_unique<KFAccountTabViewController>();
+    if (m_accountTabViewController && !m_accountTabViewController->parent())
+        delete m_accountTabViewController;
+    m_accountTabViewController = new KFAccountTabViewController;
     m_accountTabViewController->setDelegate(this);
     m_accountTabViewController->setShowsSetupNavigationControls(true);
     m_accountTabViewController->setAccountSetupWillGenerateNewSyncKey(true);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "KFAccountTabViewController.h"
 #include "KFAccountTabViewControllerDelegate.h"
 
 #include <QObject>
@@ -11,7 +12,6 @@
 #include <optional>
 
 class KFAccountExistsWindowController;
-class KFAccountTabViewController;
 class MVKeychainItem;
 class MVPasswordStrength;
 class OLDocument;
@@ -51,7 +51,7 @@ public:
     bool hasDatabaseBeenCreated() const { return m_hasDatabaseBeenCreated; }
     bool initializeKeyloftCloudAfterCreatingDatabase() const { return m_initializeCloudAfterCreatingDatabase; }
     QVariantMap configuration() const { return m_configuration; }
-    KFAccountTabViewController* accountTabViewController() const { return m_accountTabViewController.get(); }
+    KFAccountTabViewController* accountTabViewController() const { return m_accountTabViewController; }
 
     OLSetupViewControllerDelegate* delegate() const { return m_delegate; }
     void setDelegate(OLSetupViewControllerDelegate* delegate) { m_delegate = delegate; }
@@ -131,7 +131,7 @@ private:
     OLSetupViewControllerDelegate* m_delegate = nullptr;
     QPointer<OLSetupView> m_view;
     QStackedWidget* m_stackView = nullptr;
-    std::unique_ptr<KFAccountTabViewController> m_accountTabViewController;
+    QPointer<KFAccountTabViewController> m_accountTabViewController;
     std::unique_ptr<MVPasswordStrength> m_strengthMeter;
     std::unique_ptr<MVKeychainItem> m_keychainItem;
     QPointer<KFAccountExistsWindowController> m_accountExistsWindowController;

@@ -12,6 +12,7 @@
 #include "KeyloftSyncState.h"
 #include "MVBundledURLHandler.h"
 #include "MVSession.h"
+#include "OLFocusRingStyle.h"
 #include "OLInsetSecureTextField.h"
 #include "OLMaskToggleView.h"
 #include "URLOpener.h"
@@ -25,6 +26,8 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 #include <QtTest>
+
+#include "../KeyboardWalk.h"
 
 Q_DECLARE_METATYPE(FakeCloudService::Answer)
 
@@ -48,16 +51,15 @@ QString syncType() {
     return UserDefaults::standard().stringForKey(QStringLiteral("OLSyncTypePreferenceKey"));
 }
 
-// The panes in a shown window, as the user meets them.
-std::unique_ptr<QWidget> shown(KFAccountTabViewController& tabs) {
-    auto window = std::make_unique<QWidget>();
-    auto* layout = new QVBoxLayout(window.get());
+// The panes in a shown window, as the user meets them. The window is made before the panes,
+// so the panes go first.
+void show(QWidget& window, KFAccountTabViewController& tabs) {
+    auto* layout = new QVBoxLayout(&window);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(tabs.view());
-    window->show();
-    if (!QTest::qWaitForWindowExposed(window.get()))
+    window.show();
+    if (!QTest::qWaitForWindowExposed(&window))
         qWarning("The panes' window was not shown");
-    return window;
 }
 
 void saveScreenshot(QWidget* widget, const QString& name) {
@@ -69,6 +71,8 @@ void saveScreenshot(QWidget* widget, const QString& name) {
 class TestCloudAccount : public QObject {
     Q_OBJECT
 private slots:
+    void initTestCase() { OLFocusRingStyle::install(); }
+
     void init() {
         m_service = std::make_shared<FakeCloudService>();
         MVSession::sharedSession().sessionClient().setCloudService(m_service);
@@ -99,8 +103,9 @@ private slots:
         QFETCH(QString, email);
         QFETCH(QString, password);
         QFETCH(QString, message);
+        QWidget host;
         KFAccountTabViewController tabs;
-        const std::unique_ptr<QWidget> host = shown(tabs);
+        show(host, tabs);
         tabs.showSignIn();
         KFSignInViewController* pane = tabs.signInViewController();
         pane->signInSwitcherTabView()->setCurrentIndex(emailLink ? 1 : 0);
@@ -117,8 +122,9 @@ private slots:
     // Return in the password field signs in with the address as typed, trimmed and in lower
     // case; success selects the cloud as the sync service and empties the form.
     void signInSucceeds() {
+        QWidget host;
         KFAccountTabViewController tabs;
-        const std::unique_ptr<QWidget> host = shown(tabs);
+        show(host, tabs);
         tabs.showSignIn();
         KFSignInViewController* pane = tabs.signInViewController();
         QCOMPARE(pane->submitButton()->text(), QStringLiteral("Sign In"));
@@ -161,8 +167,9 @@ private slots:
         QFETCH(Error, error);
         QFETCH(QString, message);
         m_service->signInAnswer = {false, error};
+        QWidget host;
         KFAccountTabViewController tabs;
-        const std::unique_ptr<QWidget> host = shown(tabs);
+        show(host, tabs);
         tabs.showSignIn();
         KFSignInViewController* pane = tabs.signInViewController();
         pane->emailField()->setText(QStringLiteral("ann@example.org"));
@@ -180,8 +187,9 @@ private slots:
     // With no cloud service at all the default one answers, and the pane says so.
     void signInWithoutService() {
         MVSession::sharedSession().sessionClient().setCloudService(nullptr);
+        QWidget host;
         KFAccountTabViewController tabs;
-        const std::unique_ptr<QWidget> host = shown(tabs);
+        show(host, tabs);
         tabs.showSignIn();
         KFSignInViewController* pane = tabs.signInViewController();
         pane->emailField()->setText(QStringLiteral("ann@example.org"));
@@ -207,8 +215,9 @@ private slots:
         QFETCH(QString, progress);
         QFETCH(QString, error);
         m_service->magicLinkAnswer = answer;
+        QWidget host;
         KFAccountTabViewController tabs;
-        const std::unique_ptr<QWidget> host = shown(tabs);
+        show(host, tabs);
         tabs.showSignIn();
         KFSignInViewController* pane = tabs.signInViewController();
         pane->signInSwitcherTabView()->setCurrentIndex(1);
@@ -232,8 +241,9 @@ private slots:
     // A link's token signs in without any input, on the e-mail link tab; the address typed
     // there stays.
     void signInWithLinkToken() {
+        QWidget host;
         KFAccountTabViewController tabs;
-        const std::unique_ptr<QWidget> host = shown(tabs);
+        show(host, tabs);
         tabs.showSignIn();
         KFSignInViewController* pane = tabs.signInViewController();
         pane->magicLinkEmailField()->setText(QStringLiteral("bob@example.org"));
@@ -251,9 +261,10 @@ private slots:
     // What the tab controller was given stays until replaced; the skip code follows the pane.
     void tabControllerKeepsItsPanesState() {
         RecordingDelegate delegate;
+        QWidget host;
         KFAccountTabViewController tabs;
         tabs.setShowsSetupNavigationControls(true);
-        const std::unique_ptr<QWidget> host = shown(tabs);
+        show(host, tabs);
         tabs.setDelegate(&delegate);
         tabs.showSignInWithUsername(QStringLiteral("ann@example.org"), cloudError(3, "Sign in again"));
         tabs.showCreateAccount();
@@ -318,8 +329,9 @@ private slots:
         QFETCH(QString, lastName);
         QFETCH(bool, agreed);
         QFETCH(QString, message);
+        QWidget host;
         KFAccountTabViewController tabs;
-        const std::unique_ptr<QWidget> host = shown(tabs);
+        show(host, tabs);
         tabs.showCreateAccount();
         KFCreateAccountViewController* pane = tabs.createAccountViewController();
         pane->emailField()->setText(email);
@@ -348,8 +360,9 @@ private slots:
     // Each showing of the pane offers a new generated password; the checkbox takes it away
     // and gives a new one back.
     void createAccountPassword() {
+        QWidget host;
         KFAccountTabViewController tabs;
-        const std::unique_ptr<QWidget> host = shown(tabs);
+        show(host, tabs);
         tabs.showCreateAccountWithUsername(QStringLiteral("ann@example.org"));
         KFCreateAccountViewController* pane = tabs.createAccountViewController();
         QCOMPARE(pane->emailField()->text(), QStringLiteral("ann@example.org"));
@@ -419,8 +432,9 @@ private slots:
 
     void createAccountFails() {
         m_service->createAnswer = {false, cloudError(5, "An account exists for this address")};
+        QWidget host;
         KFAccountTabViewController tabs;
-        const std::unique_ptr<QWidget> host = shown(tabs);
+        show(host, tabs);
         RecordingDelegate delegate;
         tabs.setDelegate(&delegate);
         tabs.showCreateAccountWithUsername(QStringLiteral("ann@example.org"));
@@ -470,6 +484,22 @@ private slots:
         QCOMPARE(controller.window()->isVisible(), !closes);
     }
 
+    // Tab reaches every control of the sign-in and create-account panes, each showing its focus.
+    void keyboardReachesEveryControl() {
+        KFAccountWindowController controller;
+        controller.showSignInView();
+        controller.showWindow();
+        QWidget* window = controller.window();
+        window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window));
+        KFAccountTabViewController* tabs = controller.accountTabViewController();
+        KeyboardWalk::verifyTabChain(tabs->signInViewController(), tabs->signInViewController()->emailField());
+        tabs->showCreateAccount();
+        QTRY_VERIFY(!tabs->windowAnimation());
+        KeyboardWalk::verifyTabChain(tabs->createAccountViewController(),
+                                     tabs->createAccountViewController()->emailField());
+    }
+
     // The window follows the height of the pane it shows; the locked database leaves the
     // address empty.
     void windowPanes() {
@@ -482,13 +512,17 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(controller.window()));
         QTRY_VERIFY(signIn->emailField()->hasFocus());
         saveScreenshot(controller.window(), QStringLiteral("cloud-sign-in"));
-        const int signInHeight = controller.window()->height();
-        controller.accountTabViewController()->showSuccess();
-        QTRY_VERIFY(controller.window()->height() < signInHeight);
-        controller.accountTabViewController()->showCreateAccount();
+        KFAccountTabViewController* tabs = controller.accountTabViewController();
         QWidget* window = controller.window();
-        QTRY_COMPARE(window->height(), window->heightForWidth(window->width()));
-        QVERIFY(window->width() >= window->minimumSizeHint().width());
+        const int signInHeight = window->height();
+        tabs->showSuccess();
+        QVERIFY(tabs->windowAnimation());
+        QCOMPARE(tabs->windowAnimation()->duration(), 100);
+        QTRY_VERIFY(!tabs->windowAnimation());
+        QVERIFY(window->height() < signInHeight);
+        tabs->showCreateAccount();
+        QTRY_VERIFY(!tabs->windowAnimation());
+        QVERIFY(tabs->height() >= tabs->createAccountViewController()->minimumSizeHint().height());
     }
 
     // Inside the set-up the tab controller never resizes its window.
@@ -516,8 +550,9 @@ private slots:
 
     void welcomePane() {
         RecordingDelegate delegate;
+        QWidget host;
         KFAccountTabViewController tabs;
-        const std::unique_ptr<QWidget> host = shown(tabs);
+        show(host, tabs);
         tabs.setDelegate(&delegate);
         tabs.showWelcome();
         KFWelcomeViewController* welcome = tabs.welcomeViewController();

@@ -1,6 +1,5 @@
 #include "KFAccountTabViewController.h"
 
-#include "AccountTabViewWithBackgroundColor.h"
 #include "KFAccountTabViewControllerDelegate.h"
 #include "KFCreateAccountViewController.h"
 #include "KFSignInViewController.h"
@@ -8,40 +7,46 @@
 #include "KFWelcomeViewController.h"
 #include "Logging.h"
 
-#include <QLayout>
-#include <QPropertyAnimation>
+#include <QPainter>
+#include <QTabBar>
 
-#include <algorithm>
-
-KFAccountTabViewController::KFAccountTabViewController(QObject* parent) : QObject(parent) {}
-
-KFAccountTabViewController::~KFAccountTabViewController() {
-    if (m_tabs && !m_tabs->parent())
-        delete m_tabs;
+KFAccountTabViewController::KFAccountTabViewController(QWidget* parent) : OLResizingTabViewController(parent) {
+    setObjectName(QStringLiteral("accountTabView"));
+    setDocumentMode(true);
+    // The panes are chosen by their own controls: the tabs are neither shown nor reached by Tab.
+    tabBar()->hide();
+    tabBar()->setFocusPolicy(Qt::NoFocus);
+    setFocusPolicy(Qt::NoFocus);
 }
 
+KFAccountTabViewController::~KFAccountTabViewController() = default;
+
 QWidget* KFAccountTabViewController::view() {
-    if (m_tabs)
-        return m_tabs;
-    m_tabs = new AccountTabViewWithBackgroundColor;
-    m_tabs->setObjectName(QStringLiteral("accountTabView"));
-    m_createAccount = new KFCreateAccountViewController(m_tabs);
-    m_createAccount->setTabViewController(this);
-    m_signIn = new KFSignInViewController(m_tabs);
-    m_signIn->setTabViewController(this);
-    m_success = new KFSuccessViewController(m_tabs);
-    m_success->setTabViewController(this);
-    m_welcome = new KFWelcomeViewController(m_tabs);
-    m_welcome->setTabViewController(this);
-    m_tabs->addWidget(m_createAccount);
-    m_tabs->addWidget(m_signIn);
-    m_tabs->addWidget(m_success);
-    m_tabs->addWidget(m_welcome);
-    for (int index = CreateAccount; index <= Welcome; ++index)
+    if (m_viewLoaded)
+        return this;
+    m_viewLoaded = true;
+    m_createAccount = new KFCreateAccountViewController(this);
+    m_signIn = new KFSignInViewController(this);
+    m_success = new KFSuccessViewController(this);
+    m_welcome = new KFWelcomeViewController(this);
+    addTab(m_createAccount, tr("Create Account"));
+    addTab(m_signIn, tr("Sign In"));
+    addTab(m_success, tr("Success"));
+    addTab(m_welcome, tr("Welcome"));
+    for (int index = CreateAccount; index <= Welcome; ++index) {
+        pane(index)->setTabViewController(this);
         pane(index)->setShowsSetupNavigationControls(m_showsSetupNavigationControls);
+    }
     connect(m_welcome, &KFWelcomeViewController::continuePressed, this, &KFAccountTabViewController::setupWithUsername);
     connect(m_welcome, &KFWelcomeViewController::skipPressed, this, &KFAccountTabViewController::skipButtonPressed);
-    return m_tabs;
+    return this;
+}
+
+void KFAccountTabViewController::paintEvent(QPaintEvent* event) {
+    OLResizingTabViewController::paintEvent(event);
+    QPainter painter(this);
+    painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    painter.fillRect(rect(), palette().color(QPalette::Base));
 }
 
 KFAccountViewController* KFAccountTabViewController::pane(int index) const {
@@ -80,38 +85,18 @@ KFSuccessViewController* KFAccountTabViewController::successViewController() {
 }
 
 int KFAccountTabViewController::selectedTabViewItemIndex() const {
-    return m_tabs ? m_tabs->currentIndex() : -1;
+    return currentIndex();
 }
 
 void KFAccountTabViewController::select(Pane index) {
     view();
     KFAccountViewController* shown = pane(index);
     shown->viewWillAppear();
-    m_tabs->setCurrentIndex(index);
-    m_tabs->updateGeometry();
-    resizeWindowToPane();
+    // The pane's new content decides the window's new height.
+    widget(index)->updateGeometry();
+    setCurrentIndex(index);
     shown->viewDidAppear();
     emit selectedPaneChanged(index);
-}
-
-void KFAccountTabViewController::resizeWindowToPane() {
-    QWidget* window = m_tabs->window();
-    if (!allowsWindowResize() || window == m_tabs || !window->isVisible())
-        return;
-    if (QLayout* layout = window->layout())
-        layout->activate();
-    const int width = std::max(window->width(), window->minimumSizeHint().width());
-    const int height = window->hasHeightForWidth() ? window->heightForWidth(width) : window->sizeHint().height();
-    if (QSize(width, height) == window->size())
-        return;
-    if (m_resizeAnimation)
-        m_resizeAnimation->stop();
-    auto* animation = new QPropertyAnimation(window, "size", this);
-    animation->setDuration(int(windowResizingAnimationDuration() * 1000));
-    animation->setStartValue(window->size());
-    animation->setEndValue(QSize(width, height));
-    m_resizeAnimation = animation;
-    animation->start(QAbstractAnimation::DeleteWhenStopped);
 }
 
 void KFAccountTabViewController::showCreateAccountWithUsername(const QString& email) {

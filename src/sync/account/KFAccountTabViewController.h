@@ -4,34 +4,29 @@
 #include "KFSignInCredentials.h"
 #include "KFSyncKeyScanResult.h"
 #include "MVKeyloftCloudUser.h"
-
-#include <QObject>
-#include <QPointer>
+#include "OLResizingTabViewController.h"
 
 #include <optional>
 
-class AccountTabViewWithBackgroundColor;
 class KFAccountTabViewControllerDelegate;
 class KFAccountViewController;
 class KFCreateAccountViewController;
 class KFSignInViewController;
 class KFSuccessViewController;
 class KFWelcomeViewController;
-class QPropertyAnimation;
-class QWidget;
 
 // The cloud account set-up panes: create account, sign in, success and welcome, one shown at
-// a time. Hosted by the first-run set-up and by the account window; in the window, a change
-// of pane animates the window to the new pane's height.
-class KFAccountTabViewController : public QObject {
+// a time, without tabs to choose them. Hosted by the first-run set-up and by the account
+// window; in the window, a change of pane animates the window to the new pane's height.
+class KFAccountTabViewController : public OLResizingTabViewController {
     Q_OBJECT
 public:
     enum Pane { CreateAccount = 0, SignIn = 1, Success = 2, Welcome = 3 };
 
-    explicit KFAccountTabViewController(QObject* parent = nullptr);
+    explicit KFAccountTabViewController(QWidget* parent = nullptr);
     ~KFAccountTabViewController() override;
 
-    // The panes' view, made on first call; its parent owns it once placed. The panes take
+    // The panes, made on first call (this view itself). The panes take
     // showsSetupNavigationControls as it is now; a later change does not reach them.
     QWidget* view();
     KFWelcomeViewController* welcomeViewController();
@@ -50,8 +45,8 @@ public:
     void setPresentedIndependently(bool on) { m_presentedIndependently = on; }
 
     // Seconds; the window follows the panes' heights only when presented on its own.
-    double windowResizingAnimationDuration() const { return 0.1; }
-    bool allowsWindowResize() const { return m_presentedIndependently; }
+    double windowResizingAnimationDuration() const override { return 0.1; }
+    bool allowsWindowResize() const override { return m_presentedIndependently; }
 
     void showCreateAccount() { showCreateAccountWithUsername({}); }
     void showCreateAccountWithUsername(const QString& email);
@@ -80,18 +75,20 @@ public:
 signals:
     void selectedPaneChanged(int index);
 
+protected:
+    // The panes lie on the control background colour.
+    void paintEvent(QPaintEvent* event) override;
+
 private:
     void select(Pane pane);
     KFAccountViewController* pane(int index) const;
-    void resizeWindowToPane();
 
     KFAccountTabViewControllerDelegate* m_delegate = nullptr;
-    QPointer<AccountTabViewWithBackgroundColor> m_tabs;
+    bool m_viewLoaded = false;
     KFCreateAccountViewController* m_createAccount = nullptr;
     KFSignInViewController* m_signIn = nullptr;
     KFSuccessViewController* m_success = nullptr;
     KFWelcomeViewController* m_welcome = nullptr;
-    QPointer<QPropertyAnimation> m_resizeAnimation;
     bool m_showsSetupNavigationControls = false;
     bool m_willGenerateNewSyncKey = false;
     bool m_presentedIndependently = false;

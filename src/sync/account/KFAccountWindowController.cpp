@@ -26,14 +26,13 @@ std::unique_ptr<QWidget> KFAccountWindowController::loadWindow() {
 }
 
 void KFAccountWindowController::windowDidLoad() {
-    m_accountTabViewController = new KFAccountTabViewController(this);
+    m_accountTabViewController = new KFAccountTabViewController;
     m_accountTabViewController->setPresentedIndependently(true);
     m_accountTabViewController->setDelegate(this);
     QWidget* panes = m_accountTabViewController->view();
     m_ui->layout->replaceWidget(m_ui->contentView, panes);
     delete m_ui->contentView;
     m_ui->contentView = panes;
-    panes->setParent(window());
 }
 
 KFAccountTabViewController* KFAccountWindowController::accountTabViewController() {

@@ -9,6 +9,8 @@
 #include "OLMaskToggleView.h"
 #include "ui_KFSignInViewController.h"
 
+#include <QTabBar>
+
 KFSignInViewController::KFSignInViewController(QWidget* parent)
     : QWidget(parent), m_ui(std::make_unique<Ui::KFSignInViewController>()) {
     m_ui->setupUi(this);
@@ -18,6 +20,10 @@ KFSignInViewController::KFSignInViewController(QWidget* parent)
     m_ui->errorLabel->hide();
     m_ui->signingInLabel->hide();
     m_ui->spinner->hide();
+    // The switcher's tabs are a control of their own, reached by Tab before the address.
+    QTabBar* switcher = m_ui->signInSwitcherTabView->tabBar();
+    switcher->setFocusPolicy(Qt::StrongFocus);
+    QWidget::setTabOrder(switcher, m_ui->emailField);
     connect(m_ui->signInSwitcherTabView, &QTabWidget::currentChanged, this,
             &KFSignInViewController::switcherTabWillChange);
     connect(m_ui->submitButton, &QPushButton::clicked, this, &KFSignInViewController::signIn);
