@@ -542,6 +542,7 @@ private slots:
         QVERIFY(!tabs.successViewController()->continueSetupButton()->isHidden());
         QVERIFY(tabs.successViewController()->closeWindowButton()->isHidden());
         saveScreenshot(&window, QStringLiteral("cloud-setup-success"));
+        tabs.showWelcome();
         tabs.showSuccessWithNoKFAccountInfo();
         QCOMPARE(tabs.successViewController()->titleTextField()->text(),
                  QStringLiteral("Sync Key Successfully Imported"));
@@ -567,6 +568,11 @@ private slots:
         QCOMPARE(delegate.usernames, QStringList{QStringLiteral("ann@example.org")});
         QVERIFY(!welcome->continueButton()->isEnabled());
         tabs.resetWelcomeControls();
+        QVERIFY(welcome->continueButton()->isEnabled());
+        // A failed check shows its error on the same pane, with the address still there.
+        tabs.showWelcomeWithError(MVSessionClient::serviceUnreachableError());
+        QCOMPARE(welcome->emailField()->text(), QStringLiteral("  Ann@Example.org\t"));
+        QVERIFY(!welcome->errorLabel()->isHidden());
         QVERIFY(welcome->continueButton()->isEnabled());
         QTest::mouseClick(welcome->learnMoreButton(), Qt::LeftButton);
         QCOMPARE(m_opener.opened().size(), 1);

@@ -90,6 +90,10 @@ int KFAccountTabViewController::selectedTabViewItemIndex() const {
 
 void KFAccountTabViewController::select(Pane index) {
     view();
+    // Selecting the pane on show changes nothing: what the user typed there stays.
+    if (index == m_shownIndex)
+        return;
+    m_shownIndex = index;
     KFAccountViewController* shown = pane(index);
     shown->viewWillAppear();
     // The pane's new content decides the window's new height.

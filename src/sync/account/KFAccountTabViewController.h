@@ -85,6 +85,7 @@ private:
 
     KFAccountTabViewControllerDelegate* m_delegate = nullptr;
     bool m_viewLoaded = false;
+    int m_shownIndex = -1;
     KFCreateAccountViewController* m_createAccount = nullptr;
     KFSignInViewController* m_signIn = nullptr;
     KFSuccessViewController* m_success = nullptr;
