@@ -5,37 +5,49 @@
 #include "KFAccountTabViewController.h"
 #include "KFAccountWindowController.h"
 #include "KFSignInCredentials.h"
-#include "WindowPlacement.h"
+
+#include <QWidget>
 
 namespace {
-// A new account window, centred on the main window; the earlier one, if any, goes.
-KFAccountWindowController* replaceWindow(std::unique_ptr<KFAccountWindowController>& controller, QWidget* mainWindow) {
+// A new account window; the earlier one, if any, goes.
+KFAccountWindowController* replaceWindow(std::unique_ptr<KFAccountWindowController>& controller) {
     if (controller) {
         controller->close();
         controller.release()->deleteLater();
     }
     controller = std::make_unique<KFAccountWindowController>();
-    WindowPlacement::centreOnMainWindow(controller->window(), mainWindow);
     return controller.get();
+}
+
+// Sized to the pane it opens on, centred on the main window, shown.
+void present(KFAccountWindowController* controller, QWidget* mainWindow) {
+    QWidget* window = controller->window();
+    window->adjustSize();
+    if (mainWindow && mainWindow->isVisible()) {
+        const QRect frame = mainWindow->frameGeometry();
+        window->move(frame.center() - QPoint(window->width() / 2, window->height() / 2));
+    }
+    controller->showWindow();
 }
 } // namespace
 
 void AppDelegate::showKeyloftCloudSignInWindow() {
-    KFAccountWindowController* controller = replaceWindow(m_cloudAccountWindowController, editWindow());
+    KFAccountWindowController* controller = replaceWindow(m_cloudAccountWindowController);
     controller->showSignInView();
-    controller->showWindow();
+    present(controller, editWindow());
 }
 
 void AppDelegate::showKeyloftCloudCreateAccount() {
-    KFAccountWindowController* controller = replaceWindow(m_cloudAccountWindowController, editWindow());
+    KFAccountWindowController* controller = replaceWindow(m_cloudAccountWindowController);
     controller->accountTabViewController()->showCreateAccount();
-    controller->showWindow();
+    present(controller, editWindow());
 }
 
 void AppDelegate::signInToKFWithCreds(const KFSignInCredentials& credentials) {
     if (!m_cloudAccountWindowController || !m_cloudAccountWindowController->isWindowVisible()) {
-        replaceWindow(m_cloudAccountWindowController, editWindow());
-        m_cloudAccountWindowController->showWindow();
+        // The sign-in pane is where the sign-in runs: the window opens on it.
+        replaceWindow(m_cloudAccountWindowController)->accountTabViewController()->showSignIn();
+        present(m_cloudAccountWindowController.get(), editWindow());
     }
     m_cloudAccountWindowController->signInWithCredentials(credentials);
 }

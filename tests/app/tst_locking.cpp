@@ -1,5 +1,7 @@
 #include "AppDelegate.h"
+#include "KFAccountTabViewController.h"
 #include "KFAccountWindowController.h"
+#include "KFSignInViewController.h"
 #include "DBusScreenLockObserver.h"
 #include "DBusSleepObserver.h"
 #include "DMPasteboard.h"
@@ -284,6 +286,10 @@ private slots:
         app.showKeyloftCloudSignInWindow();
         QPointer<QWidget> accountWindow = app.cloudAccountWindowController()->window();
         QVERIFY(accountWindow->isVisible());
+        // It opens at the size of its sign-in pane, not of its tallest one.
+        QWidget* signInPane = app.cloudAccountWindowController()->accountTabViewController()->signInViewController();
+        QVERIFY2(accountWindow->height() <= signInPane->sizeHint().height() * 3 / 2,
+                 qPrintable(QStringLiteral("%1 > %2").arg(accountWindow->height()).arg(signInPane->sizeHint().height())));
         SealbaseManager* shared = SealbaseManager::sharedManager();
         QVERIFY(!shared->cachedPassword().isEmpty());
 

@@ -46,7 +46,8 @@ public:
 
     // Seconds; the window follows the panes' heights only when presented on its own.
     double windowResizingAnimationDuration() const override { return 0.1; }
-    bool allowsWindowResize() const override { return m_presentedIndependently; }
+    // A window not shown yet takes its size when it opens.
+    bool allowsWindowResize() const override { return m_presentedIndependently && window()->isVisible(); }
 
     void showCreateAccount() { showCreateAccountWithUsername({}); }
     void showCreateAccountWithUsername(const QString& email);
