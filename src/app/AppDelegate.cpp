@@ -3,6 +3,7 @@
 #include "AppPostLoginPromptHost.h"
 #include "CoreKeyloftConstants.h"
 #include "MVBioAuthConfiguration.h"
+#include "KFAccountWindowController.h"
 #include "OLAboutViewController.h"
 
 #include "MVBundledURLHandler.h"

@@ -17,6 +17,8 @@
 #include <memory>
 
 class EditWindowController;
+class KFAccountWindowController;
+struct KFSignInCredentials;
 class Error;
 class MVStatisticsDelivery;
 class OLOnBoardThisDeviceWindowController;
@@ -204,6 +206,14 @@ public:
     // The Keyloft Cloud upgrade sheet over the main window (the prompts after an unlock).
     void promptForKeyloftCloudUpgrade();
     void beginKeyloftCloudUpgrade(bool signIn);
+    // The Keyloft Cloud account window; each opening makes a new one, with empty fields. The
+    // lock closes it.
+    void showKeyloftCloudSignInWindow() override;
+    void showKeyloftCloudCreateAccount();
+    // Signs in from the account window, reusing it while it is visible.
+    void signInToKFWithCreds(const KFSignInCredentials& credentials);
+    KFAccountWindowController* cloudAccountWindowController() const { return m_cloudAccountWindowController.get(); }
+    void closeCloudAccountWindow();
     // False for a command whose window has no content yet (its menu item is disabled).
     static bool isWindowBuilt(const QString& selector);
 
@@ -270,6 +280,7 @@ private:
     QUrl m_openFileRequestURL;
     QString m_magicLinkToken;
     std::unique_ptr<OLOnBoardThisDeviceWindowController> m_fileImportWindowController;
+    std::unique_ptr<KFAccountWindowController> m_cloudAccountWindowController;
     std::unique_ptr<MVStatisticsDelivery> m_statistics;
     std::function<bool()> m_networkReachable;
     std::unique_ptr<OLUpdater> m_updater;

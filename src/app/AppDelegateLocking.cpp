@@ -177,6 +177,7 @@ void AppDelegate::runLockSequence(std::function<void()> completion) {
     if (m_autolockConfiguration->isEnabled())
         stopAutolockTimer();
     NotificationCenter::defaultCenter().post(OLApplicationWillLockNotification);
+    closeCloudAccountWindow();
     emit lockStateChanged(true);
     recordSelectedEntryTouch();
     // A copied value does not outlive the lock where it still stands.

@@ -44,10 +44,7 @@ const QString CommunityForumAddress = QStringLiteral("https://keyloft.example.or
 const QString SupportAddressKey = QStringLiteral("OLSupportEmailURLKey");
 constexpr int SchemaVersion = 31;
 // Commands whose windows have no content yet.
-const QStringList WindowsNotBuiltYet{
-                                     // The cloud account window (sign-in, create account).
-                                     QStringLiteral("showKeyloftCloudSignInWindow:"),
-                                     QStringLiteral("promptForKeyloftCloudUpgrade:")};
+const QStringList WindowsNotBuiltYet{};
 
 // Centres an auxiliary window on the main window and shows it.
 void showCentredOn(WindowController* controller, QWidget* mainWindow, const QString& title = QString()) {
@@ -134,6 +131,8 @@ QMenuBar* AppDelegate::installMenuBar(QMainWindow* window) {
     });
     addMenuAction(sync, QStringLiteral("toggleKeyloftCloudAutoSync:"), tr("Pause Keyloft Cloud Auto Sync"),
                   [] { EditWindowSync::toggleKeyloftCloudAutoSync(); });
+    addMenuAction(sync, QStringLiteral("showKeyloftCloudSignInWindow:"), tr("Sign In to Keyloft Cloud…"),
+                  [this] { showKeyloftCloudSignInWindow(); });
     sync->addSeparator();
     addMenuAction(sync, QStringLiteral("setupSyncKey:"), tr("Set Up Sync Key…"), [this] { setupSyncKey(); });
     addMenuAction(sync, QStringLiteral("addNewDevice:"), tr("Add a Device…"), [this] { addNewDevice(); });
@@ -451,8 +450,8 @@ void AppDelegate::promptForKeyloftCloudUpgrade() {
 }
 
 void AppDelegate::beginKeyloftCloudUpgrade(bool signIn) {
-    (void)signIn;
-    // The cloud account window (create account, sign in) arrives with the cloud service.
-    presentAlertForError(Error(QStringLiteral("KFErrorDomain"), 1, tr("Keyloft Cloud Error"),
-                               tr("Signing in to Keyloft Cloud is not available in this version of Keyloft.")));
+    if (signIn)
+        showKeyloftCloudSignInWindow();
+    else
+        showKeyloftCloudCreateAccount();
 }

@@ -109,9 +109,9 @@ bool AppDelegate::continueUserActivity(const QString& activityType, const QUrl& 
 bool AppDelegate::useMagicLinkTokenToSignInToKFIfAvailable() {
     if (m_magicLinkToken.isEmpty())
         return false;
+    const KFSignInCredentials credentials = KFSignInCredentials::withToken(m_magicLinkToken);
     m_magicLinkToken.clear();
-    // The cloud account window arrives with the cloud service; until then the link is answered.
-    beginKeyloftCloudUpgrade(true);
+    signInToKFWithCreds(credentials);
     return true;
 }
 

@@ -168,6 +168,10 @@ void OLDocument::makeWindowControllers() {
             &OLDocument::generatePassword);
     connect(m_editWindowController.get(), &EditWindowController::integrityCheckRequested, this,
             &OLDocument::integrityCheck);
+    connect(m_editWindowController.get(), &EditWindowController::cloudSignInRequested, this, [] {
+        if (ApplicationDelegate* app = ApplicationDelegate::shared())
+            app->showKeyloftCloudSignInWindow();
+    });
     if (auto* editor =
             qobject_cast<OLEntryViewController*>(m_editWindowController->content()->detailPane()->entryEditor()))
         editor->setPasswordSuggestionSource([this] { return passwordGeneratorController()->generateSuggestion(); });
@@ -345,6 +349,10 @@ PreferenceController* OLDocument::preferenceController() {
             hooks.setupSyncKey = [] {
                 if (ApplicationDelegate* app = ApplicationDelegate::shared())
                     app->setupSyncKeyAndSync(false);
+            };
+            hooks.signIn = [] {
+                if (ApplicationDelegate* app = ApplicationDelegate::shared())
+                    app->showKeyloftCloudSignInWindow();
             };
             hooks.keyloftCloudAccountName = [this] { return m_keyloftCloudAccountName; };
             hooks.cloudAuthorized = [] { return MVSession::sharedSession().sessionClient().isAuthorized(); };

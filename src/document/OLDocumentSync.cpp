@@ -3,6 +3,7 @@
 #include "OLDocument.h"
 
 #include "ApplicationDelegate.h"
+#include "CloudPitchPopoverController.h"
 #include "EditWindowController.h"
 #include "KeyloftSyncState.h"
 #include "Logging.h"
@@ -382,6 +383,12 @@ void OLDocument::respondToEndOfSync(int operation, const Error& error) {
         m_editWindowController->finishedSync();
     if (m_syncController && m_syncController->pulledChanges())
         NotificationCenter::defaultCenter().post(QStringLiteral("OLDatabaseMutatedOutsideOfModelNotification"));
+    // Syncing without a cloud account: now and then the status button tells of Keyloft Cloud.
+    if (KeyloftSyncState::sharedState().syncConfiguration().syncServiceType() != 0 &&
+        m_keyloftCloudAccountName.isEmpty() && m_editWindowController && m_editWindowController->isWindowVisible()) {
+        if (SyncStatusButton* button = m_editWindowController->syncStatusButton(); button && button->isVisible())
+            CloudPitchPopoverController::showKeyloftCloudPitchPopover(button);
+    }
 }
 
 OLSyncItemState OLDocument::syncItemState(const QString& action) const {

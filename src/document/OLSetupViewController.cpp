@@ -2,13 +2,17 @@
 
 #include "ApplicationDelegate.h"
 #include "KFAccountExistsWindowController.h"
+#include "DMEntry.h"
 #include "KFAccountTabViewController.h"
+#include "KeyloftSyncState.h"
 #include "Logging.h"
 #include "MVBioAuth.h"
 #include "MVMacAlertController.h"
 #include "MVPasswordStrength.h"
 #include "MVSession.h"
 #include "MVSessionManager.h"
+#include "MVSessionSyncKeyHelper.h"
+#include "OLBackupSyncKeyReminder.h"
 #include "MainThread.h"
 #include "OLDocument.h"
 #include "OLPreferenceKeys.h"
@@ -62,6 +66,8 @@ OLSetupViewController::OLSetupViewController(OLDocument* document, QObject* pare
 }
 
 OLSetupViewController::~OLSetupViewController() {
+    if (m_accountTabViewController && !m_accountTabViewController->parent())
+        delete m_accountTabViewController;
     if (m_view && !m_view->parent())
         delete m_view;
 }
@@ -245,7 +251,9 @@ void OLSetupViewController::showStep(Step step, QWidget* view, QWidget* firstRes
 }
 
 void OLSetupViewController::showWelcomeStep() {
-    m_accountTabViewController = std::make_unique<KFAccountTabViewController>();
+    if (m_accountTabViewController && !m_accountTabViewController->parent())
+        delete m_accountTabViewController;
+    m_accountTabViewController = new KFAccountTabViewController;
     m_accountTabViewController->setDelegate(this);
     m_accountTabViewController->setShowsSetupNavigationControls(true);
     m_accountTabViewController->setAccountSetupWillGenerateNewSyncKey(true);
@@ -394,6 +402,7 @@ void OLSetupViewController::setPassword() {
             return;
         }
         if (self->m_initializeCloudAfterCreatingDatabase) {
+            self->persistCloudUser();
             MVSession::sharedSession().sessionClient().cacheAccountId();
             OLDocument* document = self->m_document;
             document->initializeKeyloftCloudServiceWithCompletion([document] {
@@ -563,6 +572,38 @@ void OLSetupViewController::accountSetupCollectedUsername(const QString& email) 
                 }
             });
         });
+}
+
+KFAccountExistsWindowController* OLSetupViewController::accountExistsWindowController() const {
+    return m_accountExistsWindowController;
+}
+
+void OLSetupViewController::accountSetupShouldPersistAccountDetails(const MVKeyloftCloudUser& user) {
+    m_cloudUserToPersist = user;
+}
+
+void OLSetupViewController::persistCloudUser() {
+    if (!m_cloudUserToPersist)
+        return;
+    MVKeyloftCloudUser user = *m_cloudUserToPersist;
+    wipeString(m_cloudUserToPersist->password);
+    m_cloudUserToPersist.reset();
+    try {
+        DMEntry::entryWithCloudUser(user.email, user.password, user.hostname)->save();
+    } catch (const std::exception& error) {
+        qCWarning(lcSync).noquote() << QStringLiteral("The new Keyloft Cloud account could not be kept as an entry: %1")
+                                           .arg(QString::fromUtf8(error.what()));
+    }
+    wipeString(user.password);
+    Error error;
+    if (MVSessionSyncKeyHelper().setSyncKey(MVSessionSyncKeyHelper::generateSyncKey(), &error)) {
+        KeyloftSyncState::sharedState().syncConfiguration().setHasSyncKey(true);
+        OLBackupSyncKeyReminder::setupReminder();
+    } else {
+        qCWarning(lcSync).noquote()
+            << QStringLiteral("Error generating and setting a new Sync Key during Keyloft Cloud setup: %1")
+                   .arg(error.toString());
+    }
 }
 
 void OLSetupViewController::showAccountExists() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "KFAccountTabViewController.h"
 #include "KFAccountTabViewControllerDelegate.h"
 
 #include <QObject>
@@ -8,9 +9,9 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class KFAccountExistsWindowController;
-class KFAccountTabViewController;
 class MVKeychainItem;
 class MVPasswordStrength;
 class OLDocument;
@@ -50,7 +51,7 @@ public:
     bool hasDatabaseBeenCreated() const { return m_hasDatabaseBeenCreated; }
     bool initializeKeyloftCloudAfterCreatingDatabase() const { return m_initializeCloudAfterCreatingDatabase; }
     QVariantMap configuration() const { return m_configuration; }
-    KFAccountTabViewController* accountTabViewController() const { return m_accountTabViewController.get(); }
+    KFAccountTabViewController* accountTabViewController() const { return m_accountTabViewController; }
 
     OLSetupViewControllerDelegate* delegate() const { return m_delegate; }
     void setDelegate(OLSetupViewControllerDelegate* delegate) { m_delegate = delegate; }
@@ -86,6 +87,9 @@ public:
     void accountSetupSkipButtonPressed(unsigned code) override;
     void accountSetupCompletedContinueButtonPressed() override;
     void accountSetupCollectedUsername(const QString& email) override;
+    void accountSetupShouldPersistAccountDetails(const MVKeyloftCloudUser& user) override;
+    std::optional<MVKeyloftCloudUser> cloudUserToPersist() const { return m_cloudUserToPersist; }
+    KFAccountExistsWindowController* accountExistsWindowController() const;
 
     // The statistics name of the last skip of the account panes.
     static QString abortLocationName();
@@ -120,17 +124,19 @@ private:
     void createDatabaseWithPassword(QString password, bool deferInstallingSampleData,
                                     std::function<void(bool created)> completion);
     void finishTouchIDStep(int status, bool statisticsOn);
+    void persistCloudUser();
     void presentError(const class Error& error) const;
 
     OLDocument* m_document;
     OLSetupViewControllerDelegate* m_delegate = nullptr;
     QPointer<OLSetupView> m_view;
     QStackedWidget* m_stackView = nullptr;
-    std::unique_ptr<KFAccountTabViewController> m_accountTabViewController;
+    QPointer<KFAccountTabViewController> m_accountTabViewController;
     std::unique_ptr<MVPasswordStrength> m_strengthMeter;
     std::unique_ptr<MVKeychainItem> m_keychainItem;
     QPointer<KFAccountExistsWindowController> m_accountExistsWindowController;
     QVariantMap m_configuration;
+    std::optional<MVKeyloftCloudUser> m_cloudUserToPersist;
 
     QWidget* m_masterPasswordView = nullptr;
     QWidget* m_enableTouchIDView = nullptr;

@@ -86,15 +86,7 @@ void OLUpgradePitchViewController::endSheet(int code) {
 }
 
 QUrl OLUpgradePitchViewController::learnMoreURL() {
-    const CloudServerConfiguration configuration = KeyloftSyncState::sharedState().serverConfiguration();
-    if (configuration.hostname().isEmpty())
-        return {};
-    QUrl url = configuration.URLComponentsWithServerType(0);
-    if (!url.isValid() || url.host().isEmpty())
-        return {};
-    url.setPath(QStringLiteral("/faq.html"));
-    url.setQuery(QString());
-    return url;
+    return KeyloftSyncState::sharedState().serverConfiguration().pageURL(QStringLiteral("/faq.html"));
 }
 
 void OLUpgradePitchViewController::learnMore() {

@@ -44,6 +44,8 @@ public:
     virtual void respondToOpenFileRequest() {}
     // A cloud sign-in link that arrived while locked is used after the unlock.
     virtual bool useMagicLinkTokenToSignInToKFIfAvailable() { return false; }
+    // The Keyloft Cloud account window on its sign-in pane.
+    virtual void showKeyloftCloudSignInWindow() {}
     // The quick-access panel's Edit: shows the main window, then edits the entry of `guid`
     // there (after the unlock when the database is locked).
     virtual void showMainWindow() {}

@@ -1,4 +1,7 @@
 #include "AppDelegate.h"
+#include "KFAccountTabViewController.h"
+#include "KFAccountWindowController.h"
+#include "KFSignInViewController.h"
 #include "DBusScreenLockObserver.h"
 #include "DBusSleepObserver.h"
 #include "DMPasteboard.h"
@@ -23,6 +26,7 @@
 #include <QDBusMessage>
 #include <QDialog>
 #include <QGuiApplication>
+#include <QPointer>
 #include <QtTest>
 
 using namespace std::chrono_literals;
@@ -279,6 +283,13 @@ private slots:
         OLLockingWindowController aux;
         aux.setDelegate(&windowDelegate);
         aux.showWindow();
+        app.showKeyloftCloudSignInWindow();
+        QPointer<QWidget> accountWindow = app.cloudAccountWindowController()->window();
+        QVERIFY(accountWindow->isVisible());
+        // It opens at the size of its sign-in pane, not of its tallest one.
+        QWidget* signInPane = app.cloudAccountWindowController()->accountTabViewController()->signInViewController();
+        QVERIFY2(accountWindow->height() <= signInPane->sizeHint().height() * 3 / 2,
+                 qPrintable(QStringLiteral("%1 > %2").arg(accountWindow->height()).arg(signInPane->sizeHint().height())));
         SealbaseManager* shared = SealbaseManager::sharedManager();
         QVERIFY(!shared->cachedPassword().isEmpty());
 
@@ -316,6 +327,8 @@ private slots:
         QVERIFY(!sheet->isVisible());
         QVERIFY(!aux.isWindowVisible());
         QCOMPARE(windowDelegate.closed, QList<OLLockingWindowController*>{&aux});
+        QVERIFY(!app.cloudAccountWindowController());
+        QTRY_VERIFY(!accountWindow);
         QCOMPARE(doc->editWindowController()->currentScreen(), EditWindowController::Screen::Unlock);
         QVERIFY(!app.autolockTimerIsRunning());
         QCOMPARE(m_services->testSession.endSessionSemaphore().available(), 1);

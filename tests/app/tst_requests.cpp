@@ -1,5 +1,9 @@
 // Requests from outside, the opt-in statistics and the updater, through the application delegate.
 #include "AppDelegate.h"
+#include "FakeCloudService.h"
+#include "KFAccountTabViewController.h"
+#include "KFAccountWindowController.h"
+#include "MVSession.h"
 #include "AlertAnswerer.h"
 #include "MVBundledURLHandler.h"
 #include "URLOpener.h"
@@ -278,8 +282,22 @@ private slots:
         QCOMPARE(delegate.continueUserActivity(type, QUrl(url)), answer);
         QCOMPARE(delegate.magicLinkToken(), token);
         QVERIFY2(g_log.contains(logLine), qPrintable(g_log.join('\n')));
+        // Kept while locked; then the account window signs in with the token alone.
+        auto service = std::make_shared<FakeCloudService>();
+        MVSession::sharedSession().sessionClient().setCloudService(service);
         QCOMPARE(delegate.useMagicLinkTokenToSignInToKFIfAvailable(), !token.isEmpty());
         QVERIFY(delegate.magicLinkToken().isEmpty());
+        if (!token.isEmpty()) {
+            KFAccountWindowController* window = delegate.cloudAccountWindowController();
+            QVERIFY(window && window->isWindowVisible());
+            QTRY_COMPARE(window->accountTabViewController()->selectedTabViewItemIndex(),
+                         int(KFAccountTabViewController::Success));
+            const QList<KFSignInCredentials> sent = service->taken(service->signIns);
+            QCOMPARE(sent.size(), 1);
+            QCOMPARE(sent.first().token, token);
+            delegate.closeCloudAccountWindow();
+        }
+        MVSession::sharedSession().sessionClient().setCloudService(nullptr);
     }
 
     void errorAlertAlwaysSaysSomething_data() {
@@ -449,11 +467,11 @@ private slots:
                 QStringLiteral("This window comes in a later version of Keyloft."));
         QVERIFY(delegate.menuAction(QStringLiteral("showSyncInfo:"))->toolTip() !=
                 QStringLiteral("This window comes in a later version of Keyloft."));
-        for (const char* selector : {"promptForKeyloftCloudUpgrade:"}) {
-            QAction* action = delegate.menuAction(QString::fromLatin1(selector));
-            QVERIFY2(action && !action->isEnabled(), selector);
-            QCOMPARE(action->toolTip(), QStringLiteral("This window comes in a later version of Keyloft."));
-        }
+        // The cloud account window exists: its commands run.
+        QVERIFY(delegate.menuAction(QStringLiteral("showKeyloftCloudSignInWindow:"))->isEnabled());
+        for (const char* selector : {"showKeyloftCloudSignInWindow:", "promptForKeyloftCloudUpgrade:"})
+            QVERIFY(delegate.menuAction(QString::fromLatin1(selector))->toolTip() !=
+                    QStringLiteral("This window comes in a later version of Keyloft."));
         QVERIFY(delegate.menuAction(QStringLiteral("showAboutPanel:"))->isEnabled());
         QVERIFY(delegate.menuAction(QStringLiteral("showReleaseNotesWindow:"))->isEnabled());
     }

@@ -3,6 +3,7 @@
 
 #include "AppDelegate.h"
 #include "AppServices.h"
+#include "QuietAppServices.h"
 #include "CategoryListRows.h"
 #include "EditWindowContent.h"
 #include "EditWindowController.h"
@@ -22,16 +23,7 @@
 #include <QtTest>
 
 namespace {
-class QuietServices final : public AppServices {
-public:
-    void runAlert(const QString& title, const QString&) override { alerts << title; }
-    void presentError(const Error& error) override { alerts << error.localizedDescription(); }
-    void terminate() override { ++terminations; }
-    bool isHelperAgentRunning() override { return false; }
-    void openUrl(const QUrl&) override {}
-    QStringList alerts;
-    int terminations = 0;
-};
+using QuietServices = QuietAppServices;
 
 const QString MasterPassword = QStringLiteral("Plum-Harbour-Seventeen");
 

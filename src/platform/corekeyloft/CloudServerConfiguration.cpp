@@ -9,6 +9,17 @@ CloudServerConfiguration::CloudServerConfiguration(QString hostname, bool usesSe
 {
 }
 
+QUrl CloudServerConfiguration::pageURL(const QString& path) const
+{
+    if (m_hostname.isEmpty())
+        return {};
+    QUrl url = URLComponentsWithServerType(0);
+    if (!url.isValid() || url.host().isEmpty())
+        return {};
+    url.setPath(path);
+    return url;
+}
+
 QUrl CloudServerConfiguration::URLComponentsWithServerType(int serverType) const
 {
     QUrl url;

@@ -31,6 +31,8 @@ public:
 
     // The base address of one of the service's servers (0 the main API server).
     QUrl URLComponentsWithServerType(int serverType) const;
+    // A page on the main server (its questions, its terms); empty without a host name.
+    QUrl pageURL(const QString& path) const;
 
     bool operator==(const CloudServerConfiguration&) const = default;
 

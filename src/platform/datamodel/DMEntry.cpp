@@ -32,6 +32,22 @@ DMEntryPtr DMEntry::entryWithNote(const QString& text) {
     return note;
 }
 
+DMEntryPtr DMEntry::entryWithCloudUser(const QString& email, const QString& password, const QString& hostname) {
+    auto entry = DMEntryPtr::create(EntryTypeEntry);
+    entry->m_name = QStringLiteral("Keyloft Cloud");
+    const auto add = [&entry](const QString& label, int mode, bool masked, const QString& value) {
+        auto field = DMFieldPtr::create(DMType::findOrCreateTypeWithName(label, mode, masked));
+        field->setValue(value);
+        entry->addFieldObject(field);
+    };
+    add(QStringLiteral("Email"), DMModeEmailMode, false, email);
+    add(QStringLiteral("Password"), DMModePasswordMode, true, password);
+    if (!hostname.isEmpty())
+        add(QStringLiteral("Website"), DMModeURLMode, false, QStringLiteral("https://") + hostname);
+    entry->setDirty(true);
+    return entry;
+}
+
 void DMEntry::setType(int type) {
     assign(m_type, type, QStringLiteral("type"));
 }

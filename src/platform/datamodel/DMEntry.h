@@ -37,6 +37,8 @@ public:
     explicit DMEntry(int type = EntryTypeEntry, QObject* parent = nullptr);
     // A new note holding `text`, named after its first line.
     static DMEntryPtr entryWithNote(const QString& text);
+    // A new entry holding a Keyloft Cloud account: its e-mail, password and server.
+    static DMEntryPtr entryWithCloudUser(const QString& email, const QString& password, const QString& hostname);
 
     int type() const { return m_type; }
     void setType(int type);

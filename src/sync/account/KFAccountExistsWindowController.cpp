@@ -1,5 +1,7 @@
 #include "KFAccountExistsWindowController.h"
 
+#include "MVBundledURLHandler.h"
+
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -15,6 +17,13 @@ KFAccountExistsWindowController::KFAccountExistsWindowController(QWidget* parent
     text->setWordWrap(true);
     layout->addWidget(text);
     auto* buttons = new QHBoxLayout;
+    auto* help = new QPushButton(tr("Learn More"), this);
+    help->setObjectName(QStringLiteral("learnMoreButton"));
+    help->setAutoDefault(false);
+    connect(help, &QPushButton::clicked, this,
+            [] { MVBundledURLHandler::sharedHandler().openURLForKey(QStringLiteral("OLSyncSetupHelpURLKey")); });
+    buttons->addWidget(help);
+    buttons->addStretch(1);
     const auto add = [this, buttons](const QString& title, int code) {
         auto* button = new QPushButton(title, this);
         buttons->addWidget(button);

@@ -1,44 +1,67 @@
 #include "KFAccountTabViewController.h"
 
 #include "KFAccountTabViewControllerDelegate.h"
+#include "KFCreateAccountViewController.h"
+#include "KFSignInViewController.h"
+#include "KFSuccessViewController.h"
 #include "KFWelcomeViewController.h"
 #include "Logging.h"
 
-#include <QLabel>
-#include <QStackedWidget>
+#include <QPainter>
+#include <QTabBar>
 
-namespace {
-QLabel* paneLabel(const QString& objectName, const QString& text, QWidget* parent) {
-    auto* label = new QLabel(text, parent);
-    label->setObjectName(objectName);
-    label->setAlignment(Qt::AlignCenter);
-    label->setWordWrap(true);
-    return label;
+KFAccountTabViewController::KFAccountTabViewController(QWidget* parent) : OLResizingTabViewController(parent) {
+    setObjectName(QStringLiteral("accountTabView"));
+    setDocumentMode(true);
+    // The panes are chosen by their own controls: the tabs are neither shown nor reached by Tab.
+    tabBar()->hide();
+    tabBar()->setFocusPolicy(Qt::NoFocus);
+    setFocusPolicy(Qt::NoFocus);
 }
-} // namespace
 
-KFAccountTabViewController::KFAccountTabViewController(QObject* parent) : QObject(parent) {}
-
-KFAccountTabViewController::~KFAccountTabViewController() {
-    if (m_tabs && !m_tabs->parent())
-        delete m_tabs;
-}
+KFAccountTabViewController::~KFAccountTabViewController() = default;
 
 QWidget* KFAccountTabViewController::view() {
-    if (m_tabs)
-        return m_tabs;
-    m_tabs = new QStackedWidget;
-    m_tabs->setObjectName(QStringLiteral("accountTabView"));
-    m_createAccountLabel = paneLabel(QStringLiteral("createAccountPane"), QString(), m_tabs);
-    m_tabs->addWidget(m_createAccountLabel);
-    m_tabs->addWidget(paneLabel(QStringLiteral("signInPane"), tr("Sign in to Keyloft Cloud"), m_tabs));
-    m_tabs->addWidget(paneLabel(QStringLiteral("successPane"), tr("Your Keyloft Cloud account is ready."), m_tabs));
-    m_welcome = new KFWelcomeViewController(m_tabs);
-    m_welcome->setShowsSetupNavigationControls(m_showsSetupNavigationControls);
-    m_tabs->addWidget(m_welcome);
+    if (m_viewLoaded)
+        return this;
+    m_viewLoaded = true;
+    m_createAccount = new KFCreateAccountViewController(this);
+    m_signIn = new KFSignInViewController(this);
+    m_success = new KFSuccessViewController(this);
+    m_welcome = new KFWelcomeViewController(this);
+    addTab(m_createAccount, tr("Create Account"));
+    addTab(m_signIn, tr("Sign In"));
+    addTab(m_success, tr("Success"));
+    addTab(m_welcome, tr("Welcome"));
+    for (int index = CreateAccount; index <= Welcome; ++index) {
+        pane(index)->setTabViewController(this);
+        pane(index)->setShowsSetupNavigationControls(m_showsSetupNavigationControls);
+    }
     connect(m_welcome, &KFWelcomeViewController::continuePressed, this, &KFAccountTabViewController::setupWithUsername);
-    connect(m_welcome, &KFWelcomeViewController::skipPressed, this, [this] { skipButtonPressed(1); });
-    return m_tabs;
+    connect(m_welcome, &KFWelcomeViewController::skipPressed, this, &KFAccountTabViewController::skipButtonPressed);
+    return this;
+}
+
+void KFAccountTabViewController::paintEvent(QPaintEvent* event) {
+    OLResizingTabViewController::paintEvent(event);
+    QPainter painter(this);
+    painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    painter.fillRect(rect(), palette().color(QPalette::Base));
+}
+
+KFAccountViewController* KFAccountTabViewController::pane(int index) const {
+    switch (index) {
+    case CreateAccount:
+        return m_createAccount;
+    case SignIn:
+        return m_signIn;
+    case Success:
+        return m_success;
+    case Welcome:
+        return m_welcome;
+    default:
+        return nullptr;
+    }
 }
 
 KFWelcomeViewController* KFAccountTabViewController::welcomeViewController() {
@@ -46,55 +69,141 @@ KFWelcomeViewController* KFAccountTabViewController::welcomeViewController() {
     return m_welcome;
 }
 
-int KFAccountTabViewController::selectedTabViewItemIndex() const {
-    return m_tabs ? m_tabs->currentIndex() : -1;
-}
-
-void KFAccountTabViewController::setShowsSetupNavigationControls(bool on) {
-    m_showsSetupNavigationControls = on;
-    if (m_welcome)
-        m_welcome->setShowsSetupNavigationControls(on);
-}
-
-void KFAccountTabViewController::select(Pane pane) {
+KFSignInViewController* KFAccountTabViewController::signInViewController() {
     view();
-    m_tabs->setCurrentIndex(pane);
+    return m_signIn;
 }
 
-void KFAccountTabViewController::showWelcome() {
-    select(Welcome);
-    m_welcome->viewWillAppear();
+KFCreateAccountViewController* KFAccountTabViewController::createAccountViewController() {
+    view();
+    return m_createAccount;
 }
 
-void KFAccountTabViewController::showWelcomeWithError(const Error& error) {
-    select(Welcome);
-    m_welcome->showError(error);
+KFSuccessViewController* KFAccountTabViewController::successViewController() {
+    view();
+    return m_success;
 }
 
-void KFAccountTabViewController::resetWelcomeControls() {
-    welcomeViewController()->resetControls();
+int KFAccountTabViewController::selectedTabViewItemIndex() const {
+    return currentIndex();
 }
 
-void KFAccountTabViewController::showWelcomeSyncKeyScanning() {
-    select(Welcome);
-    qCInfo(lcSync) << "Sync key scanning is not available in this build";
+void KFAccountTabViewController::select(Pane index) {
+    view();
+    // Selecting the pane on show changes nothing: what the user typed there stays.
+    if (index == m_shownIndex)
+        return;
+    m_shownIndex = index;
+    KFAccountViewController* shown = pane(index);
+    shown->viewWillAppear();
+    // The pane's new content decides the window's new height.
+    widget(index)->updateGeometry();
+    setCurrentIndex(index);
+    shown->viewDidAppear();
+    emit selectedPaneChanged(index);
 }
 
 void KFAccountTabViewController::showCreateAccountWithUsername(const QString& email) {
+    view();
+    if (!email.isNull())
+        m_createAccount->setCloudUser(MVKeyloftCloudUser::userWithEmail(email, {}, {}, {}));
     select(CreateAccount);
-    m_createAccountLabel->setText(tr("Create a Keyloft Cloud account for %1").arg(email));
+}
+
+void KFAccountTabViewController::showSignInWithUsername(const QString& email, const Error& error) {
+    view();
+    if (!email.isNull())
+        m_signIn->setCloudUser(MVKeyloftCloudUser::userWithEmail(email, {}, {}, {}));
+    if (error)
+        m_signIn->setAuthError(error);
+    select(SignIn);
+}
+
+void KFAccountTabViewController::signInWithCredentials(const KFSignInCredentials& credentials) {
+    select(SignIn);
+    m_signIn->signInWithCredentials(credentials);
 }
 
 void KFAccountTabViewController::showSuccess() {
     select(Success);
 }
 
-void KFAccountTabViewController::skipButtonPressed(unsigned code) {
+void KFAccountTabViewController::showSuccessWithNoKFAccountInfo() {
+    successViewController()->setKeyloftCloudAccountMissing(true);
+    showSuccess();
+}
+
+void KFAccountTabViewController::showSuccessWithNewSyncKeyInfo() {
+    successViewController()->setShowsNewSyncKeyInfo(true);
+    showSuccess();
+}
+
+void KFAccountTabViewController::showWelcome() {
+    select(Welcome);
+}
+
+void KFAccountTabViewController::showWelcomeWithError(const Error& error) {
+    showWelcome();
+    m_welcome->showError(error);
+}
+
+void KFAccountTabViewController::showWelcomeSyncKeyScanning() {
+    showWelcome();
+    // No camera scan of a sync key on this system yet: say so rather than do nothing.
+    qCInfo(lcSync) << "Sync key scanning is not available in this build";
+    m_welcome->showError(Error(QStringLiteral("KFErrorDomain"), 1,
+                               tr("Scanning a sync key is not available in this version of Keyloft."),
+                               tr("Use another address, or choose Set Up Later and set up the sync key afterwards.")));
+}
+
+void KFAccountTabViewController::resetWelcomeControls() {
+    welcomeViewController()->resetControls();
+}
+
+void KFAccountTabViewController::skipButtonPressed() {
+    unsigned code = 0;
+    switch (selectedTabViewItemIndex()) {
+    case Welcome:
+        code = 1;
+        break;
+    case CreateAccount:
+    case SignIn:
+        code = 2;
+        break;
+    default:
+        break;
+    }
     if (m_delegate)
         m_delegate->accountSetupSkipButtonPressed(code);
+}
+
+void KFAccountTabViewController::continueButtonPressed() {
+    if (m_delegate)
+        m_delegate->accountSetupCompletedContinueButtonPressed();
+}
+
+void KFAccountTabViewController::createAccountComplete() {
+    if (m_willGenerateNewSyncKey)
+        showSuccessWithNewSyncKeyInfo();
+    else
+        showSuccess();
+}
+
+std::optional<MVKeyloftCloudUser> KFAccountTabViewController::userFromCreateAccountTab() {
+    return createAccountViewController()->cloudUser();
 }
 
 void KFAccountTabViewController::setupWithUsername(const QString& email) {
     if (m_delegate)
         m_delegate->accountSetupCollectedUsername(email);
+}
+
+void KFAccountTabViewController::setupWithSyncKeyScanResult(const KFSyncKeyScanResult& result) {
+    if (m_delegate)
+        m_delegate->accountSetupCollectedSyncKeyScanResult(result);
+}
+
+void KFAccountTabViewController::cloudAccountCreated(const MVKeyloftCloudUser& user) {
+    if (m_delegate)
+        m_delegate->accountSetupShouldPersistAccountDetails(user);
 }

@@ -1,5 +1,8 @@
 #include "KFWelcomeViewController.h"
 
+#include "KFAccountPaneSupport.h"
+#include "MVBundledURLHandler.h"
+
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -7,16 +10,6 @@
 #include <QRegularExpression>
 #include <QVBoxLayout>
 
-namespace {
-bool isSpaceOrTab(QChar c) {
-    return c == QLatin1Char(' ') || c == QLatin1Char('\t');
-}
-
-bool validateEmailAddress(const QString& email) {
-    static const QRegularExpression pattern(QStringLiteral("^[^@\\s]+@[^@\\s]+\\.[^@\\s]+$"));
-    return pattern.match(email).hasMatch();
-}
-} // namespace
 
 KFWelcomeViewController::KFWelcomeViewController(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("welcomePane"));
@@ -51,6 +44,10 @@ KFWelcomeViewController::KFWelcomeViewController(QWidget* parent) : QWidget(pare
     m_continueButton = new QPushButton(tr("Continue"), this);
     m_continueButton->setObjectName(QStringLiteral("continueButton"));
     layout->addWidget(m_continueButton);
+    m_learnMoreButton = new QPushButton(tr("Learn More About Keyloft Cloud"), this);
+    m_learnMoreButton->setObjectName(QStringLiteral("learnMoreButton"));
+    m_learnMoreButton->setFlat(true);
+    layout->addWidget(m_learnMoreButton);
     m_skipButton = new QPushButton(tr("Set Up Later"), this);
     m_skipButton->setObjectName(QStringLiteral("skipButton"));
     m_skipButton->setFlat(true);
@@ -65,6 +62,8 @@ KFWelcomeViewController::KFWelcomeViewController(QWidget* parent) : QWidget(pare
         emit continuePressed(normalizedEmail());
     });
     connect(m_skipButton, &QPushButton::clicked, this, &KFWelcomeViewController::skipPressed);
+    connect(m_learnMoreButton, &QPushButton::clicked, this,
+            [] { MVBundledURLHandler::sharedHandler().openURLForKey(QStringLiteral("OLKeyloftCloudLearnMoreURLKey")); });
     // Return in the address field is Continue, when Continue can run.
     connect(m_emailField, &QLineEdit::returnPressed, this, [this] {
         if (m_continueButton->isEnabled())
@@ -74,29 +73,27 @@ KFWelcomeViewController::KFWelcomeViewController(QWidget* parent) : QWidget(pare
 }
 
 void KFWelcomeViewController::setShowsSetupNavigationControls(bool on) {
+    m_showsSetupNavigationControls = on;
     m_skipButton->setVisible(on);
 }
 
 QString KFWelcomeViewController::normalizedEmail() const {
-    QString text = m_emailField->text().toLower();
-    qsizetype start = 0;
-    qsizetype end = text.size();
-    while (start < end && isSpaceOrTab(text.at(start)))
-        ++start;
-    while (end > start && isSpaceOrTab(text.at(end - 1)))
-        --end;
-    return text.mid(start, end - start);
+    return KFAccountPanes::normalizedEmail(m_emailField->text());
 }
 
 void KFWelcomeViewController::validateEmailField() {
     const QString email = normalizedEmail();
-    m_continueButton->setEnabled(email.size() >= 3 && validateEmailAddress(email));
+    m_continueButton->setEnabled(email.size() >= 3 && KFAccountPanes::validateEmailAddress(email));
 }
 
 void KFWelcomeViewController::viewWillAppear() {
     m_spinner->hide();
     m_continueButton->setEnabled(false);
     m_emailField->clear();
+}
+
+void KFWelcomeViewController::viewDidAppear() {
+    m_emailField->setFocus(Qt::OtherFocusReason);
 }
 
 void KFWelcomeViewController::showError(const Error& error) {

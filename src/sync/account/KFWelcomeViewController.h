@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Error.h"
+#include "KFAccountViewController.h"
 
 #include <QWidget>
 
@@ -11,21 +12,23 @@ class QPushButton;
 
 // The welcome pane of the cloud account set-up: an e-mail address to sign in or create an
 // account with, or skip.
-class KFWelcomeViewController : public QWidget {
+class KFWelcomeViewController : public QWidget, public KFAccountViewController {
     Q_OBJECT
 public:
     explicit KFWelcomeViewController(QWidget* parent = nullptr);
 
     QLineEdit* emailField() const { return m_emailField; }
     QPushButton* continueButton() const { return m_continueButton; }
-    QPushButton* skipButton() const { return m_skipButton; }
+    QPushButton* skipButton() const override { return m_skipButton; }
+    QPushButton* learnMoreButton() const { return m_learnMoreButton; }
     QLabel* errorLabel() const { return m_errorLabel; }
 
-    void setShowsSetupNavigationControls(bool on);
+    void setShowsSetupNavigationControls(bool on) override;
     // The field's text in lower case with spaces and tabs trimmed from both ends.
     QString normalizedEmail() const;
 
-    void viewWillAppear();
+    void viewWillAppear() override;
+    void viewDidAppear() override;
     void showError(const Error& error);
     void resetControls();
 
@@ -39,6 +42,7 @@ private:
     QLineEdit* m_emailField;
     QPushButton* m_continueButton;
     QPushButton* m_skipButton;
+    QPushButton* m_learnMoreButton;
     QLabel* m_errorLabel;
     QProgressBar* m_spinner;
 };
