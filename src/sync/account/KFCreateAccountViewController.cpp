@@ -23,7 +23,7 @@ KFCreateAccountViewController::KFCreateAccountViewController(QWidget* parent)
     // viewDidLoad
     m_ui->errorLabel->hide();
     m_ui->spinner->hide();
-    m_passwordGenerator = std::make_unique<MVPasswordGenerator>(1, MVPasswordSuggestionDefaultLengthRandom);
+    m_passwordGenerator = std::make_unique<MVPasswordGenerator>(MVPasswordGeneratorTypeRandom, MVPasswordSuggestionDefaultLengthRandom);
     m_ui->termsOfServiceButton->setEnabled(termsOfServiceURL().isValid());
 
     for (QLineEdit* field : {m_ui->emailField, m_ui->firstNameField, m_ui->lastNameField,
