@@ -22,6 +22,7 @@
 #include "OLCompactDatabaseWindowController.h"
 #include "OLDatabaseRecovery.h"
 #include "OLDocumentController.h"
+#include "OLDocumentLockSequence.h"
 #include "OLDocumentPackage.h"
 #include "OLEndSessionPoller.h"
 #include "OLEntryViewController.h"
@@ -29,6 +30,7 @@
 #include "OLIntegrityCheckWindow.h"
 #include "OLLoginNotifications.h"
 #include "OLLoginViewController.h"
+#include "OLMaintenanceSheets.h"
 #include "OLOnBoardAnotherDeviceWindowController.h"
 #include "OLOnBoardThisDeviceWindowController.h"
 #include "OLPasswordResetController.h"
@@ -262,7 +264,7 @@ MVPasswordGeneratorPanelController* OLDocument::passwordGeneratorController() {
 void OLDocument::generatePassword() {
     MVPasswordGeneratorPanelController* generator = passwordGeneratorController();
     generator->setDelegate(this);
-    const bool resetSheetShown = m_passwordResetController && m_passwordResetController->isSheetVisible();
+    const bool resetSheetShown = m_maintenanceSheets && m_maintenanceSheets->isPasswordResetSheetVisible();
     generator->setEnableChooseSuggestion(resetSheetShown ||
                                          (m_editWindowController && m_editWindowController->isEditing()));
     generator->window()->setWindowFilePath(QString());
@@ -371,10 +373,8 @@ void OLDocument::closeOpenWindows() {
     closeAndForget(m_backupSyncKeyWC);
     if (m_hotKeyPanelController)
         m_hotKeyPanelController->close();
-    if (m_compactDatabaseWindowController) {
-        m_compactDatabaseWindowController->endSheet(1);
-        m_compactDatabaseWindowController.reset();
-    }
+    if (m_maintenanceSheets)
+        m_maintenanceSheets->closeCompactionSheet();
     // A command still waiting for a session to end (a password change, a revert, the
     // integrity check) must not run on the locked database.
     MVSessionWaiter::closeWaitingSheetAndClearFinishEndingSessionBlock();
