@@ -35,6 +35,7 @@ class OLIntegrityCheckWindow;
 class OLMaintenanceSheets;
 class OLPasswordResetController;
 class OLDocumentLockSequence;
+class OLDocumentWindowRegistry;
 class OLEndSessionPoller;
 class OLEntrySelectionTarget;
 class OLLoginViewController;
@@ -140,7 +141,7 @@ public:
     // Window controllers.
     void makeWindowControllers();
     void showWindows();
-    QList<WindowController*> windowControllers() const { return m_windowControllers; }
+    QList<WindowController*> windowControllers() const;
     void addWindowController(WindowController* controller);
     void removeWindowController(WindowController* controller);
     EditWindowController* editWindowController() const { return m_editWindowController.get(); }
@@ -311,9 +312,6 @@ private:
                           const QString& confirmTitle, bool contactSupport);
     void fatalAlert(const QString& message, const QString& informative);
 
-    template <class T> T* lazyController(std::unique_ptr<T>& slot, bool addToDocument = true);
-    template <class T> void closeAndForget(std::unique_ptr<T>& slot);
-
     QString m_name;
     QUrl m_fileURL;
     QString m_fileType;
@@ -329,23 +327,14 @@ private:
     QString m_keyloftCloudAccountName;
     std::unique_ptr<MVSyncSheetController> m_syncSheetController;
 
-    QList<WindowController*> m_windowControllers;
     // What the main window's import and export commands ask of the document; outlives the window.
     std::unique_ptr<EditWindowDocumentLink> m_editWindowLink;
     std::unique_ptr<EditWindowController> m_editWindowController;
     // The selection target of the main window's lists, installed with the window.
     std::unique_ptr<EditWindowSelectionTarget> m_editWindowSelection;
     std::unique_ptr<OLHotKeyPanelController> m_hotKeyPanelController;
-    std::unique_ptr<MVPasswordGeneratorPanelController> m_passwordGeneratorController;
-    std::unique_ptr<OLRearviewWindowController> m_rearviewWindowController;
-    std::unique_ptr<MVOGettingStartedWindowController> m_gettingStartedWindowController;
-    std::unique_ptr<OLReleaseNotesWindowController> m_releaseNotesWindowController;
-    std::unique_ptr<OLOnBoardThisDeviceWindowController> m_onBoardThisDeviceWC;
-    std::unique_ptr<OLOnBoardAnotherDeviceWindowController> m_onBoardWindowController;
-    std::unique_ptr<OLBackupSyncKeyWindowController> m_backupSyncKeyWC;
-    std::unique_ptr<OLSyncInfoWindowController> m_syncInfoWC;
-    std::unique_ptr<OLSyncDebugLogWindowController> m_syncDebugLogWC;
-    std::unique_ptr<PreferenceController> m_preferenceController;
+    // The window list and the auxiliary windows (OLDocumentWindowRegistry.cpp).
+    std::unique_ptr<OLDocumentWindowRegistry> m_windows;
 
     std::unique_ptr<OLSetupViewController> m_setupViewController;
     std::unique_ptr<OLLoginViewController> m_loginViewController;
