@@ -9,7 +9,6 @@
 #include <QDialog>
 #include <QLabel>
 #include <QPushButton>
-#include <QVBoxLayout>
 
 OLCompactDatabaseWindowController::OLCompactDatabaseWindowController(QObject* parent)
     : OLSheetController(QStringLiteral("OLCompactDatabaseWindowController"), parent) {
@@ -17,12 +16,8 @@ OLCompactDatabaseWindowController::OLCompactDatabaseWindowController(QObject* pa
 }
 
 void OLCompactDatabaseWindowController::buildContent(QDialog* sheet) {
-    auto* content = new QWidget(sheet);
     Ui::OLCompactDatabaseWindowController ui;
-    ui.setupUi(content);
-    auto* layout = new QVBoxLayout(sheet);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(content);
+    ui.setupUi(addContentWidget(sheet));
     sheet->setWindowTitle(tr("Compact Database"));
     m_infoTextField = ui.infoTextField;
     m_moreInfoTextField = ui.moreInfoTextField;

@@ -4,7 +4,6 @@
 
 #include <QDialog>
 #include <QPushButton>
-#include <QVBoxLayout>
 
 OLIntegrityCheckWindow::OLIntegrityCheckWindow(QObject* parent)
     : OLSheetController(QStringLiteral("IntegrityCheckWindow"), parent) {
@@ -12,12 +11,8 @@ OLIntegrityCheckWindow::OLIntegrityCheckWindow(QObject* parent)
 }
 
 void OLIntegrityCheckWindow::buildContent(QDialog* sheet) {
-    auto* content = new QWidget(sheet);
     Ui::OLIntegrityCheckWindow ui;
-    ui.setupUi(content);
-    auto* layout = new QVBoxLayout(sheet);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(content);
+    ui.setupUi(addContentWidget(sheet));
     sheet->setWindowTitle(tr("Integrity Check"));
     m_statusLabel = ui.statusLabel;
     m_progressIndicator = ui.progressIndicator;
