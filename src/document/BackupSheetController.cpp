@@ -9,6 +9,7 @@
 #include "OLBackupNode.h"
 #include "SealbaseManager.h"
 #include "UserDefaults.h"
+#include "ui_BackupSheetController.h"
 
 #include <QCollator>
 #include <QDateTime>
@@ -16,11 +17,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QHBoxLayout>
-#include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
-#include <QVBoxLayout>
 
 #include <algorithm>
 
@@ -58,26 +56,14 @@ BackupSheetController::BackupSheetController(QObject* parent)
 BackupSheetController::~BackupSheetController() = default;
 
 void BackupSheetController::buildContent(QDialog* sheet) {
+    Ui::BackupSheetController ui;
+    ui.setupUi(addContentWidget(sheet));
     sheet->setWindowTitle(tr("Backups"));
-    auto* layout = new QVBoxLayout(sheet);
-    layout->addWidget(new QLabel(tr("Database backups:"), sheet));
-    m_tableView = new QListWidget(sheet);
-    m_tableView->setObjectName(QStringLiteral("backupsTable"));
-    m_tableView->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    m_tableView->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed);
-    layout->addWidget(m_tableView);
-
-    auto* buttons = new QHBoxLayout;
-    m_buttonRevert = new QPushButton(tr("Revert"), sheet);
-    m_buttonBackup = new QPushButton(tr("Back Up"), sheet);
-    m_buttonDelete = new QPushButton(tr("Delete"), sheet);
-    m_buttonDone = new QPushButton(tr("Done"), sheet);
-    m_buttonDone->setDefault(true);
-    for (QPushButton* button : {m_buttonRevert, m_buttonBackup, m_buttonDelete})
-        buttons->addWidget(button);
-    buttons->addStretch(1);
-    buttons->addWidget(m_buttonDone);
-    layout->addLayout(buttons);
+    m_tableView = ui.backupsTable;
+    m_buttonRevert = ui.buttonRevert;
+    m_buttonBackup = ui.buttonBackup;
+    m_buttonDelete = ui.buttonDelete;
+    m_buttonDone = ui.buttonDone;
 
     connect(m_buttonRevert, &QPushButton::clicked, this, &BackupSheetController::revertToSelected);
     connect(m_buttonBackup, &QPushButton::clicked, this, &BackupSheetController::performBackup);

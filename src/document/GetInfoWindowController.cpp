@@ -7,25 +7,17 @@
 #include "NotificationCenter.h"
 #include "OrlithInfo.h"
 #include "SealbaseManager.h"
+#include "ui_GetInfoWindowController.h"
 
 #include <QEvent>
-#include <QFormLayout>
 #include <QLabel>
 #include <QLocale>
 #include <QPointer>
 #include <QPushButton>
 #include <QThreadPool>
-#include <QVBoxLayout>
 
 namespace {
 constexpr int SchemaVersion = 31;
-
-QLabel* valueLabel(const QString& name, QWidget* parent) {
-    auto* label = new QLabel(parent);
-    label->setObjectName(name);
-    label->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    return label;
-}
 } // namespace
 
 GetInfoWindowController::GetInfoWindowController(SealbaseManager* manager, QObject* parent)
@@ -47,28 +39,17 @@ GetInfoWindowController::~GetInfoWindowController() {
 }
 
 void GetInfoWindowController::buildContent(QDialog* sheet) {
+    Ui::GetInfoWindowController ui;
+    ui.setupUi(addContentWidget(sheet));
     sheet->setWindowTitle(tr("Database Info"));
-    auto* layout = new QVBoxLayout(sheet);
-    auto* form = new QFormLayout;
-    m_schemaVersion = valueLabel(QStringLiteral("schemaVersion"), sheet);
-    m_databaseSize = valueLabel(QStringLiteral("databaseSize"), sheet);
-    m_categoriesCount = valueLabel(QStringLiteral("categoriesCount"), sheet);
-    m_entriesCount = valueLabel(QStringLiteral("entriesCount"), sheet);
-    m_fieldsCount = valueLabel(QStringLiteral("fieldsCount"), sheet);
-    m_imagesCount = valueLabel(QStringLiteral("imagesCount"), sheet);
-    m_sealbaseVersion = valueLabel(QStringLiteral("SealbaseVersion"), sheet);
-    m_sealbaseVersion->setText(tr("Unknown"));
-    form->addRow(tr("Schema version:"), m_schemaVersion);
-    form->addRow(tr("Database size:"), m_databaseSize);
-    form->addRow(tr("Categories:"), m_categoriesCount);
-    form->addRow(tr("Entries:"), m_entriesCount);
-    form->addRow(tr("Fields:"), m_fieldsCount);
-    form->addRow(tr("Images:"), m_imagesCount);
-    form->addRow(tr("Encryption:"), m_sealbaseVersion);
-    layout->addLayout(form);
-    auto* done = new QPushButton(tr("Done"), sheet);
-    done->setDefault(true);
-    layout->addWidget(done, 0, Qt::AlignRight);
+    m_schemaVersion = ui.schemaVersion;
+    m_databaseSize = ui.databaseSize;
+    m_categoriesCount = ui.categoriesCount;
+    m_entriesCount = ui.entriesCount;
+    m_fieldsCount = ui.fieldsCount;
+    m_imagesCount = ui.imagesCount;
+    m_sealbaseVersion = ui.SealbaseVersion;
+    QPushButton* done = ui.doneButton;
     connect(done, &QPushButton::clicked, this, &GetInfoWindowController::dismiss);
 }
 

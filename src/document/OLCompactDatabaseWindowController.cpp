@@ -4,10 +4,11 @@
 #include "SealbaseManager.h"
 #include "WindowPlacement.h"
 
-#include <QHBoxLayout>
+#include "ui_OLCompactDatabaseWindowController.h"
+
+#include <QDialog>
 #include <QLabel>
 #include <QPushButton>
-#include <QVBoxLayout>
 
 OLCompactDatabaseWindowController::OLCompactDatabaseWindowController(QObject* parent)
     : OLSheetController(QStringLiteral("OLCompactDatabaseWindowController"), parent) {
@@ -15,24 +16,12 @@ OLCompactDatabaseWindowController::OLCompactDatabaseWindowController(QObject* pa
 }
 
 void OLCompactDatabaseWindowController::buildContent(QDialog* sheet) {
+    Ui::OLCompactDatabaseWindowController ui;
+    ui.setupUi(addContentWidget(sheet));
     sheet->setWindowTitle(tr("Compact Database"));
-    auto* layout = new QVBoxLayout(sheet);
-    m_infoTextField = new QLabel(sheet);
-    m_infoTextField->setObjectName(QStringLiteral("infoTextField"));
-    QFont bold = m_infoTextField->font();
-    bold.setBold(true);
-    m_infoTextField->setFont(bold);
-    m_moreInfoTextField = new QLabel(sheet);
-    m_moreInfoTextField->setObjectName(QStringLiteral("moreInfoTextField"));
-    m_moreInfoTextField->setWordWrap(true);
-    m_okButton = new QPushButton(tr("OK"), sheet);
-    m_okButton->setDefault(true);
-    layout->addWidget(m_infoTextField);
-    layout->addWidget(m_moreInfoTextField);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(m_okButton);
-    layout->addLayout(buttons);
+    m_infoTextField = ui.infoTextField;
+    m_moreInfoTextField = ui.moreInfoTextField;
+    m_okButton = ui.okButton;
     connect(m_okButton, &QPushButton::clicked, this, &OLCompactDatabaseWindowController::ok);
     resetInterface();
 }

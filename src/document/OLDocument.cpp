@@ -23,13 +23,16 @@
 #include "OLCompactDatabaseWindowController.h"
 #include "OLDatabaseRecovery.h"
 #include "OLDocumentController.h"
+#include "OLDocumentLockSequence.h"
 #include "OLDocumentPackage.h"
+#include "OLDocumentWindowRegistry.h"
 #include "OLEndSessionPoller.h"
 #include "OLEntryViewController.h"
 #include "OLHotKeyPanelController.h"
 #include "OLIntegrityCheckWindow.h"
 #include "OLLoginNotifications.h"
 #include "OLLoginViewController.h"
+#include "OLMaintenanceSheets.h"
 #include "OLOnBoardAnotherDeviceWindowController.h"
 #include "OLOnBoardThisDeviceWindowController.h"
 #include "OLPasswordResetController.h"
@@ -54,6 +57,7 @@
 #include <QMainWindow>
 
 OLDocument::OLDocument(QObject* parent) : QObject(parent) {
+    m_windows = std::make_unique<OLDocumentWindowRegistry>(this);
     m_hasSetupWindow = false;
     m_sealbaseManager = SealbaseManager::sharedManager();
     m_sealbaseManager->setDelegate(this);
@@ -190,24 +194,13 @@ bool OLDocument::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void OLDocument::showWindows() {
-    for (WindowController* controller : std::as_const(m_windowControllers)) {
+    for (WindowController* controller : m_windows->windowControllers()) {
         if (controller == m_editWindowController.get())
             controller->showWindow();
     }
 }
 
-void OLDocument::addWindowController(WindowController* controller) {
-    if (!controller || m_windowControllers.contains(controller))
-        return;
-    m_windowControllers.append(controller);
-    controller->setDocument(this);
-}
 
-void OLDocument::removeWindowController(WindowController* controller) {
-    m_windowControllers.removeAll(controller);
-    if (controller && controller->document() == this)
-        controller->setDocument(nullptr);
-}
 
 void OLDocument::windowControllerDidLoadNib(WindowController* controller) {
     if (controller != m_editWindowController.get())
@@ -248,31 +241,65 @@ void OLDocument::windowControllerDidLoadNib(WindowController* controller) {
     observeCloudAuthorization();
 }
 
-template <class T> T* OLDocument::lazyController(std::unique_ptr<T>& slot, bool addToDocument) {
-    if (!slot) {
-        slot = std::make_unique<T>();
-        if (addToDocument)
-            addWindowController(slot.get());
-    }
-    return slot.get();
+
+
+
+void OLDocument::addWindowController(WindowController* controller) {
+    m_windows->addWindowController(controller);
 }
 
-template <class T> void OLDocument::closeAndForget(std::unique_ptr<T>& slot) {
-    if (!slot)
-        return;
-    slot->close();
-    removeWindowController(slot.get());
-    slot.reset();
+void OLDocument::removeWindowController(WindowController* controller) {
+    m_windows->removeWindowController(controller);
+}
+
+QList<WindowController*> OLDocument::windowControllers() const {
+    return m_windows->windowControllers();
 }
 
 MVPasswordGeneratorPanelController* OLDocument::passwordGeneratorController() {
-    return lazyController(m_passwordGeneratorController);
+    return m_windows->passwordGeneratorController();
+}
+
+OLRearviewWindowController* OLDocument::rearviewWindowController() {
+    return m_windows->rearviewWindowController();
+}
+
+MVOGettingStartedWindowController* OLDocument::gettingStartedWindowController() {
+    return m_windows->gettingStartedWindowController();
+}
+
+OLReleaseNotesWindowController* OLDocument::releaseNotesWindowController() {
+    return m_windows->releaseNotesWindowController();
+}
+
+OLOnBoardThisDeviceWindowController* OLDocument::onBoardThisDeviceWC() {
+    return m_windows->onBoardThisDeviceWC();
+}
+
+OLOnBoardAnotherDeviceWindowController* OLDocument::onBoardWindowController() {
+    return m_windows->onBoardWindowController();
+}
+
+OLBackupSyncKeyWindowController* OLDocument::backupSyncKeyWC() {
+    return m_windows->backupSyncKeyWC();
+}
+
+OLSyncInfoWindowController* OLDocument::syncInfoWC() {
+    return m_windows->syncInfoWC();
+}
+
+OLSyncDebugLogWindowController* OLDocument::syncDebugLogWC() {
+    return m_windows->syncDebugLogWC();
+}
+
+void OLDocument::resetSyncKeyWindows() {
+    m_windows->resetSyncKeyWindows();
 }
 
 void OLDocument::generatePassword() {
     MVPasswordGeneratorPanelController* generator = passwordGeneratorController();
     generator->setDelegate(this);
-    const bool resetSheetShown = m_passwordResetController && m_passwordResetController->isSheetVisible();
+    const bool resetSheetShown = m_maintenanceSheets && m_maintenanceSheets->isPasswordResetSheetVisible();
     generator->setEnableChooseSuggestion(resetSheetShown ||
                                          (m_editWindowController && m_editWindowController->isEditing()));
     generator->window()->setWindowFilePath(QString());
@@ -284,13 +311,7 @@ void OLDocument::generatePassword() {
     generator->updateInterface();
 }
 
-OLRearviewWindowController* OLDocument::rearviewWindowController() {
-    return lazyController(m_rearviewWindowController);
-}
 
-MVOGettingStartedWindowController* OLDocument::gettingStartedWindowController() {
-    return lazyController(m_gettingStartedWindowController);
-}
 
 void OLDocument::showSidewickAgentSetup() {
     MVOGettingStartedWindowController* controller = gettingStartedWindowController();
@@ -314,34 +335,16 @@ void OLDocument::showRearviewWindow() {
     controller->showWindow();
 }
 
-OLReleaseNotesWindowController* OLDocument::releaseNotesWindowController() {
-    return lazyController(m_releaseNotesWindowController);
-}
 
-OLOnBoardThisDeviceWindowController* OLDocument::onBoardThisDeviceWC() {
-    return lazyController(m_onBoardThisDeviceWC);
-}
 
-OLOnBoardAnotherDeviceWindowController* OLDocument::onBoardWindowController() {
-    return lazyController(m_onBoardWindowController);
-}
 
-OLBackupSyncKeyWindowController* OLDocument::backupSyncKeyWC() {
-    return lazyController(m_backupSyncKeyWC);
-}
 
-OLSyncInfoWindowController* OLDocument::syncInfoWC() {
-    return lazyController(m_syncInfoWC);
-}
 
-OLSyncDebugLogWindowController* OLDocument::syncDebugLogWC() {
-    return lazyController(m_syncDebugLogWC);
-}
 
 PreferenceController* OLDocument::preferenceController() {
-    const bool made = m_preferenceController != nullptr;
-    PreferenceController* controller = lazyController(m_preferenceController);
-    if (!made) {
+    bool made = false;
+    PreferenceController* controller = m_windows->preferenceController(&made);
+    if (made) {
         if (OLSyncPreferenceViewController* pane = controller->syncPane()) {
             OLSyncPaneHooks hooks;
             hooks.startSync = [this] { startSync(); };
@@ -377,31 +380,13 @@ void OLDocument::launchHotKeyPanelController() {
 }
 
 void OLDocument::closeOpenWindows() {
-    closeAndForget(m_passwordGeneratorController);
-    closeAndForget(m_rearviewWindowController);
-    closeAndForget(m_releaseNotesWindowController);
-    closeAndForget(m_onBoardThisDeviceWC);
-    closeAndForget(m_syncInfoWC);
-    closeAndForget(m_syncDebugLogWC);
-    if (m_preferenceController)
-        m_preferenceController->close();
-    closeAndForget(m_onBoardWindowController);
-    closeAndForget(m_backupSyncKeyWC);
+    m_windows->closeAuxiliaryWindows();
     if (m_hotKeyPanelController)
         m_hotKeyPanelController->close();
-    if (m_compactDatabaseWindowController) {
-        m_compactDatabaseWindowController->endSheet(1);
-        m_compactDatabaseWindowController.reset();
-    }
+    if (m_maintenanceSheets)
+        m_maintenanceSheets->closeCompactionSheet();
     // A command still waiting for a session to end (a password change, a revert, the
     // integrity check) must not run on the locked database.
     MVSessionWaiter::closeWaitingSheetAndClearFinishEndingSessionBlock();
 }
 
-void OLDocument::resetSyncKeyWindows() {
-    closeAndForget(m_onBoardThisDeviceWC);
-    closeAndForget(m_onBoardWindowController);
-    closeAndForget(m_backupSyncKeyWC);
-    closeAndForget(m_syncDebugLogWC);
-    closeAndForget(m_syncInfoWC);
-}

@@ -1,14 +1,10 @@
 #pragma once
 
-#include "BackupSheetController.h"
 #include "Error.h"
 #include "LoginDelegate.h"
-#include "MVDMIntegrityChecker.h"
 #include "MVPasswordGeneratorPanelDelegate.h"
 #include "MVSyncControllerDelegate.h"
-#include "OLCompactDatabaseWindowController.h"
 #include "OLHotKeyPanelControllerDelegate.h"
-#include "OLPasswordResetControllerDelegate.h"
 #include "OLSetupViewControllerDelegate.h"
 #include "WindowController.h"
 #include "sealbase/SealbaseManager.h"
@@ -24,6 +20,7 @@
 #include <functional>
 #include <memory>
 
+class BackupSheetController;
 class DMCategory;
 class DMMode;
 class DMType;
@@ -32,8 +29,13 @@ class EditWindowDocumentLink;
 class EditWindowSelectionTarget;
 class GetInfoWindowController;
 class OLDatabaseRecovery;
+class MVDMIntegrityChecker;
+class OLCompactDatabaseWindowController;
 class OLIntegrityCheckWindow;
+class OLMaintenanceSheets;
 class OLPasswordResetController;
+class OLDocumentLockSequence;
+class OLDocumentWindowRegistry;
 class OLEndSessionPoller;
 class OLEntrySelectionTarget;
 class OLLoginViewController;
@@ -66,11 +68,7 @@ class OLDocument : public QObject,
                    public MVSyncControllerDelegate,
                    public MVPasswordGeneratorPanelDelegate,
                    public OLHotKeyPanelControllerDelegate,
-                   public OLSetupViewControllerDelegate,
-                   public OLPasswordResetControllerDelegate,
-                   public BackupSheetControllerDelegate,
-                   public OLCompactDatabaseDelegate,
-                   public MVDMIntegrityCheckerDelegate {
+                   public OLSetupViewControllerDelegate {
     Q_OBJECT
     Q_PROPERTY(QString name READ name WRITE setName NOTIFY nameChanged)
 public:
@@ -144,7 +142,7 @@ public:
     // Window controllers.
     void makeWindowControllers();
     void showWindows();
-    QList<WindowController*> windowControllers() const { return m_windowControllers; }
+    QList<WindowController*> windowControllers() const;
     void addWindowController(WindowController* controller);
     void removeWindowController(WindowController* controller);
     EditWindowController* editWindowController() const { return m_editWindowController.get(); }
@@ -275,28 +273,27 @@ public:
     void connectSyncWindow(EditWindowController* window);
     OLEndSessionPoller* endSessionPoller();
 
-    // The document's part of the lock sequence: the sync services stop, the auxiliary windows
-    // close, the main window shows its unlock screen, and after the session has ended (at most
-    // endSessionWaitMs) and detached, the database is closed, the cached password wiped and the
-    // private pasteboard cleared. `completion` then runs once, on a worker thread. The close
-    // also happens when the detach never answers (lockGuardMs after it was asked).
+    // The document's part of the lock sequence (OLDocumentLockSequence, made on first use):
+    // `completion` runs once, on a worker thread, after the database was closed.
     using LockCompletion = std::function<void()>;
+    OLDocumentLockSequence* lock() const;
     void lockInterface();
     void lockInterfaceWithCompletion(LockCompletion completion);
     // The main window was closed: lock, then close the document. The application's lock
     // sequence runs through `lockSequence` when set, else only the document's part.
     void lockAndClose();
-    void setLockSequence(std::function<void(LockCompletion)> sequence) { m_lockSequence = std::move(sequence); }
+    void setLockSequence(std::function<void(LockCompletion)> sequence);
     // The session the lock ends and detaches; the shared one unless set.
     MVSession* lockSession() const;
-    void setLockSession(MVSession* session) { m_lockSession = session; }
-    qint64 endSessionWaitMs() const { return m_endSessionWaitMs; }
-    void setEndSessionWaitMs(qint64 ms) { m_endSessionWaitMs = ms; }
-    qint64 lockGuardMs() const { return m_lockGuardMs; }
-    void setLockGuardMs(qint64 ms) { m_lockGuardMs = ms; }
+    void setLockSession(MVSession* session);
+    qint64 endSessionWaitMs() const;
+    void setEndSessionWaitMs(qint64 ms);
+    qint64 lockGuardMs() const;
+    void setLockGuardMs(qint64 ms);
 
-    // Maintenance (OLDocumentMaintenance.cpp): the sheets over the main window that back up,
-    // compact, check and describe the database and change its master password.
+    // Maintenance: the sheets over the main window that back up, compact, check and describe
+    // the database and change its master password (OLMaintenanceSheets, made on first use).
+    OLMaintenanceSheets* maintenanceSheets();
     QWidget* windowForSheet() const;
     void showBackups();
     void changePassword();
@@ -311,21 +308,11 @@ public:
     BackupSheetController* backupSheetController();
     OLCompactDatabaseWindowController* compactDatabaseWindowController();
     OLIntegrityCheckWindow* integrityCheckWindow();
-    MVDMIntegrityChecker* integrityChecker() const { return m_integrityChecker.get(); }
+    MVDMIntegrityChecker* integrityChecker() const;
     GetInfoWindowController* getInfoWindowController();
     // The unlock screen's hidden rebuild of a damaged database.
     OLDatabaseRecovery* databaseRecovery() const { return m_databaseRecovery.get(); }
 
-    void passwordResetControllerWillResetPassword(OLPasswordResetController* controller) override;
-    void passwordResetControllerDidResetPassword(OLPasswordResetController* controller) override;
-    void backupSheetControllerDidRevertToBackup(BackupSheetController* controller) override;
-    void didCompleteCompactingWithResult(OLCompactDatabaseWindowController* controller,
-                                         const QVariantMap& result) override;
-    void endSheetController(OLCompactDatabaseWindowController* controller) override;
-    void integrityCheckDidStart(MVDMIntegrityChecker* checker) override;
-    void integrityCheckerUpdatedStatus(MVDMIntegrityChecker* checker, const QString& status) override;
-    void integrityCheckerDidFinishFinding(MVDMIntegrityChecker* checker,
-                                          const QList<MVDMIntegrityCheckResult>& results) override;
     void passwordGeneratorPanelDidChoose(MVPasswordGeneratorPanelController* panel, const QString& password) override;
 
 protected:
@@ -346,8 +333,8 @@ private:
     void cleanUpPreferencesIfNeeded(SealbaseManager* manager);
     void selectFirstCategoryWithEntries();
     void selectEntry(const QString& guid, bool thenEdit);
-    // The lock's step after any edit ended: the unlock screen, the data let go, the database closed.
-    void lockWindowAndCloseDatabase(LockCompletion completion);
+    // The lock lets go of the data the document holds.
+    friend class OLDocumentLockSequence;
     void drainData();
     bool isAuthorized(const QString& type);
     void presentLocalFolderError(const QString& description);
@@ -358,9 +345,6 @@ private:
     void confirmOperation(const QString& title, const QString& description, const QString& warning,
                           const QString& confirmTitle, bool contactSupport);
     void fatalAlert(const QString& message, const QString& informative);
-
-    template <class T> T* lazyController(std::unique_ptr<T>& slot, bool addToDocument = true);
-    template <class T> void closeAndForget(std::unique_ptr<T>& slot);
 
     QString m_name;
     QUrl m_fileURL;
@@ -377,23 +361,14 @@ private:
     QString m_keyloftCloudAccountName;
     std::unique_ptr<MVSyncSheetController> m_syncSheetController;
 
-    QList<WindowController*> m_windowControllers;
     // What the main window's import and export commands ask of the document; outlives the window.
     std::unique_ptr<EditWindowDocumentLink> m_editWindowLink;
     std::unique_ptr<EditWindowController> m_editWindowController;
     // The selection target of the main window's lists, installed with the window.
     std::unique_ptr<EditWindowSelectionTarget> m_editWindowSelection;
     std::unique_ptr<OLHotKeyPanelController> m_hotKeyPanelController;
-    std::unique_ptr<MVPasswordGeneratorPanelController> m_passwordGeneratorController;
-    std::unique_ptr<OLRearviewWindowController> m_rearviewWindowController;
-    std::unique_ptr<MVOGettingStartedWindowController> m_gettingStartedWindowController;
-    std::unique_ptr<OLReleaseNotesWindowController> m_releaseNotesWindowController;
-    std::unique_ptr<OLOnBoardThisDeviceWindowController> m_onBoardThisDeviceWC;
-    std::unique_ptr<OLOnBoardAnotherDeviceWindowController> m_onBoardWindowController;
-    std::unique_ptr<OLBackupSyncKeyWindowController> m_backupSyncKeyWC;
-    std::unique_ptr<OLSyncInfoWindowController> m_syncInfoWC;
-    std::unique_ptr<OLSyncDebugLogWindowController> m_syncDebugLogWC;
-    std::unique_ptr<PreferenceController> m_preferenceController;
+    // The window list and the auxiliary windows (OLDocumentWindowRegistry.cpp).
+    std::unique_ptr<OLDocumentWindowRegistry> m_windows;
 
     std::unique_ptr<OLSetupViewController> m_setupViewController;
     std::unique_ptr<OLLoginViewController> m_loginViewController;
@@ -411,20 +386,9 @@ private:
     bool m_defersInstallingInitialData = false;
 
     // Locking.
-    void detachSessionAndCloseDatabase(LockCompletion completion);
-    void armLockGuard(const std::function<void()>& closeNow, qint64 ms);
-    MVSession* m_lockSession = nullptr;
-    qint64 m_endSessionWaitMs = 10000;
-    qint64 m_lockGuardMs = 20000;
-    std::function<void(LockCompletion)> m_lockSequence;
+    mutable std::unique_ptr<OLDocumentLockSequence> m_lock;
 
     // Maintenance; last, so that their sheets go while the main window still exists.
-    void startIntegrityCheck();
-    std::unique_ptr<OLPasswordResetController> m_passwordResetController;
-    std::unique_ptr<BackupSheetController> m_backupSheetController;
-    std::unique_ptr<OLCompactDatabaseWindowController> m_compactDatabaseWindowController;
-    std::unique_ptr<OLIntegrityCheckWindow> m_integrityCheckWindow;
-    std::unique_ptr<MVDMIntegrityChecker> m_integrityChecker;
-    std::unique_ptr<GetInfoWindowController> m_getInfoWindowController;
     std::unique_ptr<OLDatabaseRecovery> m_databaseRecovery;
+    std::unique_ptr<OLMaintenanceSheets> m_maintenanceSheets;
 };

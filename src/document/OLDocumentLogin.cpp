@@ -34,6 +34,7 @@
 #include "OLLoginNotifications.h"
 #include "OLLoginView.h"
 #include "OLLoginViewController.h"
+#include "OLMaintenanceSheets.h"
 #include "OLPasswordResetController.h"
 #include "OLPreferenceKeys.h"
 #include "OLSetupView.h"
@@ -527,9 +528,9 @@ OLEndSessionPoller* OLDocument::endSessionPoller() {
         m_endSessionPoller = std::make_unique<OLEndSessionPoller>();
         // Gates 3 to 8 of the polling, in their order.
         m_endSessionPoller->setBusyReason([this]() -> QString {
-            if (m_integrityChecker && m_integrityChecker->isRunning())
+            if (m_maintenanceSheets && m_maintenanceSheets->isIntegrityCheckRunning())
                 return QStringLiteral("Integrity Checker running");
-            if (m_passwordResetController && m_passwordResetController->isRekeyUnderway())
+            if (m_maintenanceSheets && m_maintenanceSheets->isRekeyUnderway())
                 return QStringLiteral("Rekey underway");
             EditWindowController* main = m_editWindowController.get();
             if (!main)

@@ -10,6 +10,7 @@
 #include "MainThread.h"
 #include "OLSyncPreferenceViewController.h"
 #include "OLSyncRules.h"
+#include "OLDocumentWindowRegistry.h"
 #include "OLSyncServiceUnlinker.h"
 #include "PreferenceController.h"
 #include "SealbaseManager.h"
@@ -34,9 +35,10 @@ void OLDocument::unlinkCloudService() {
                     QStringLiteral("The account of the unlinked service stays stored: %1").arg(error.toString()));
         }
         MainThread::post([self] {
-            if (!self || !self->m_preferenceController)
+            PreferenceController* preferences = self ? self->m_windows->existingPreferenceController() : nullptr;
+            if (!preferences)
                 return;
-            if (OLSyncPreferenceViewController* pane = self->m_preferenceController->syncPane())
+            if (OLSyncPreferenceViewController* pane = preferences->syncPane())
                 pane->cloudAccountUnlinked();
         });
     });

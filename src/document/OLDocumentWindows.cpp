@@ -2,15 +2,9 @@
 // main window or on the sheet it already shows.
 #include "OLDocument.h"
 
-#include "EditWindowController.h"
+#include "OLDocumentWindowRegistry.h"
 #include "OLSheetController.h"
 #include "WindowPlacement.h"
-
-#include <QDialog>
-#include <QGuiApplication>
-#include <QScreen>
-#include <QWidget>
-
 
 QRect OLDocument::centredFrame(const QRect& main, const QSize& window, bool constrainHeightToMainWindow,
                                const QRect& visibleFrame) {
@@ -18,36 +12,11 @@ QRect OLDocument::centredFrame(const QRect& main, const QSize& window, bool cons
 }
 
 void OLDocument::setWindowFrameCenteredOnMainWindow(QWidget* window, bool constrainHeightToMainWindow) {
-    QWidget* main = m_editWindowController ? m_editWindowController->window() : nullptr;
-    if (!window || !main)
-        return;
-    window->ensurePolished();
-    const QSize size = window->isVisible() || window->testAttribute(Qt::WA_Resized) ? window->size()
-                                                                                    : window->sizeHint();
-    QScreen* screen = main->screen() ? main->screen() : QGuiApplication::primaryScreen();
-    const QRect frame = centredFrame(main->geometry(), size.expandedTo(window->minimumSize()),
-                                     constrainHeightToMainWindow, screen ? screen->availableGeometry() : QRect());
-    window->setGeometry(frame);
+    m_windows->setWindowFrameCenteredOnMainWindow(window, constrainHeightToMainWindow);
 }
 
 void OLDocument::showSheetController(OLSheetController* controller) {
-    QWidget* parent = m_editWindowController ? m_editWindowController->window() : nullptr;
-    if (parent) {
-        // A sheet already up on the main window takes the new one.
-        const QList<QDialog*> sheets = parent->findChildren<QDialog*>(Qt::FindDirectChildrenOnly);
-        for (QDialog* sheet : sheets) {
-            if (sheet != controller->window() && sheet->isVisible() && sheet->windowModality() == Qt::WindowModal)
-                parent = sheet;
-        }
-    }
-    if (!controller->property("ordersOutWhenEnded").toBool()) {
-        controller->setProperty("ordersOutWhenEnded", true);
-        connect(controller, &OLSheetController::sheetEnded, controller, [controller](int) {
-            if (controller->isWindowLoaded())
-                controller->window()->hide();
-        });
-    }
-    controller->beginSheet(parent);
+    m_windows->showSheetController(controller);
 }
 
 void OLDocument::endSheetController(OLSheetController* controller) {

@@ -11,35 +11,17 @@
 #include "SecureBytes.h"
 #include "UserDefaults.h"
 
+#include "ui_OLPasswordResetController.h"
+
 #include <QDialogButtonBox>
-#include <QFormLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QThreadPool>
-#include <QVBoxLayout>
 
 #include <memory>
-
-namespace {
-QLineEdit* secureField(const QString& name, QWidget* parent) {
-    auto* field = new QLineEdit(parent);
-    field->setObjectName(name);
-    field->setEchoMode(QLineEdit::Password);
-    return field;
-}
-
-QLabel* hiddenErrorLabel(const QString& name, const QString& text, QWidget* parent) {
-    auto* label = new QLabel(text, parent);
-    label->setObjectName(name);
-    label->setStyleSheet(QStringLiteral("color: #c0392b;"));
-    label->setWordWrap(true);
-    label->hide();
-    return label;
-}
-} // namespace
 
 OLPasswordResetController::OLPasswordResetController(QObject* parent)
     : OLSheetController(QStringLiteral("PasswordReset"), parent) {
@@ -50,41 +32,27 @@ OLPasswordResetController::OLPasswordResetController(QObject* parent)
 OLPasswordResetController::~OLPasswordResetController() = default;
 
 void OLPasswordResetController::buildContent(QDialog* sheet) {
+    Ui::OLPasswordResetController ui;
+    ui.setupUi(addContentWidget(sheet));
     sheet->setWindowTitle(tr("Change Master Password"));
-    auto* layout = new QVBoxLayout(sheet);
-    layout->addWidget(new QLabel(tr("Enter your current master password, then choose a new one."), sheet));
-
-    auto* form = new QFormLayout;
-    m_oldPasswordField = secureField(QStringLiteral("oldPasswordField"), sheet);
-    m_changePasswordField = secureField(QStringLiteral("changePasswordField"), sheet);
-    m_verifyPasswordField = secureField(QStringLiteral("verifyPasswordField"), sheet);
-    form->addRow(tr("Current password:"), m_oldPasswordField);
-    form->addRow(tr("New password:"), m_changePasswordField);
-    form->addRow(tr("Confirm new password:"), m_verifyPasswordField);
-    layout->addLayout(form);
-
-    m_authenticationErrorLabel =
-        hiddenErrorLabel(QStringLiteral("authenticationErrorLabel"), tr("The current password is not correct."), sheet);
-    m_blankErrorLabel =
-        hiddenErrorLabel(QStringLiteral("blankErrorLabel"), tr("The new password cannot be blank."), sheet);
-    m_confirmationErrorLabel = hiddenErrorLabel(QStringLiteral("confirmationErrorLabel"),
-                                                tr("The new password and its confirmation do not match."), sheet);
-    m_lengthErrorLabel = hiddenErrorLabel(QStringLiteral("lengthErrorLabel"),
-                                          tr("The new password does not meet the requirements."), sheet);
+    m_oldPasswordField = ui.oldPasswordField;
+    m_changePasswordField = ui.changePasswordField;
+    m_verifyPasswordField = ui.verifyPasswordField;
+    m_authenticationErrorLabel = ui.authenticationErrorLabel;
+    m_blankErrorLabel = ui.blankErrorLabel;
+    m_confirmationErrorLabel = ui.confirmationErrorLabel;
+    m_lengthErrorLabel = ui.lengthErrorLabel;
+    // The errors show while they apply, the progress while the password changes.
     for (QLabel* label : {m_authenticationErrorLabel, m_blankErrorLabel, m_confirmationErrorLabel, m_lengthErrorLabel})
-        layout->addWidget(label);
-
-    m_progressIndicator = new QProgressBar(sheet);
-    m_progressIndicator->setRange(0, 0);
-    m_progressIndicator->setTextVisible(false);
+        label->hide();
+    m_progressIndicator = ui.progressIndicator;
     m_progressIndicator->hide();
-    layout->addWidget(m_progressIndicator);
 
-    auto* buttons = new QDialogButtonBox(sheet);
+    // Laid out in the platform's order.
+    QDialogButtonBox* buttons = ui.buttons;
     m_cancelButton = buttons->addButton(tr("Cancel"), QDialogButtonBox::RejectRole);
     m_submitButton = buttons->addButton(tr("Change Password"), QDialogButtonBox::AcceptRole);
     m_submitButton->setDefault(true);
-    layout->addWidget(buttons);
 
     // The buttons act themselves: the dialog must not close on its own.
     connect(m_submitButton, &QPushButton::clicked, this, &OLPasswordResetController::changePassword);

@@ -1,5 +1,7 @@
 #include "OLSheetController.h"
 
+#include <QVBoxLayout>
+
 OLSheetController::OLSheetController(QString objectName, QObject* parent)
     : QObject(parent), m_name(std::move(objectName)) {}
 
@@ -31,4 +33,12 @@ void OLSheetController::beginSheet(QWidget* parent) {
 void OLSheetController::endSheet(int returnCode) {
     if (m_sheet && m_sheet->isVisible())
         m_sheet->done(returnCode);
+}
+
+QWidget* OLSheetController::addContentWidget(QDialog* sheet) {
+    auto* content = new QWidget(sheet);
+    auto* layout = new QVBoxLayout(sheet);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(content);
+    return content;
 }

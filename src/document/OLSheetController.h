@@ -29,6 +29,8 @@ signals:
 protected:
     // Fills the new dialog.
     virtual void buildContent(QDialog* sheet) = 0;
+    // A widget filling `sheet`, for a form to be set up on.
+    static QWidget* addContentWidget(QDialog* sheet);
 
 private:
     QString m_name;

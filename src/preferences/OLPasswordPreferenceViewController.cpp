@@ -5,22 +5,19 @@
 #include "OLGeneralPreferenceViewController.h"
 #include "PreferenceBindings.h"
 #include "UserDefaults.h"
+#include "ui_OLPasswordPreferenceViewController.h"
 
 #include <QCheckBox>
 #include <QPushButton>
-#include <QVBoxLayout>
 
 OLPasswordPreferenceViewController::OLPasswordPreferenceViewController(QWidget* parent, UserDefaults* defaults)
     : OLPreferenceViewController(parent) {
     UserDefaults& store = defaults ? *defaults : UserDefaults::standard();
-    m_enablePwnedReviewCheckbox = new QCheckBox(tr("Check passwords against known data breaches"), this);
-    auto* learnMore = new QPushButton(tr("Learn More…"), this);
-    auto* systemSettings = new QPushButton(tr("Open AutoFill Settings…"), this);
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(m_enablePwnedReviewCheckbox);
-    layout->addWidget(learnMore);
-    layout->addWidget(systemSettings);
-    layout->addStretch();
+    Ui::OLPasswordPreferenceViewController ui;
+    ui.setupUi(this);
+    m_enablePwnedReviewCheckbox = ui.enablePwnedReviewCheckbox;
+    QPushButton* learnMore = ui.learnMoreButton;
+    QPushButton* systemSettings = ui.systemSettingsButton;
 
     PreferenceBindings::bindCheckBox(m_enablePwnedReviewCheckbox, OLPreferenceEnablePwnedDetection, store);
     connect(m_enablePwnedReviewCheckbox, &QCheckBox::clicked, this, [this] { togglePasswordReview(); });

@@ -5,14 +5,13 @@
 #include "OLPreferencesDelegate.h"
 #include "PreferenceBindings.h"
 #include "UserDefaults.h"
+#include "ui_OLUpdatePreferenceViewController.h"
 
 #include <QComboBox>
-#include <QFormLayout>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
 #include <QTimer>
-#include <QVBoxLayout>
 
 namespace {
 const QString BetaSignupURLKey = QStringLiteral("OLBetaSignupURLKey");
@@ -20,22 +19,13 @@ const QString BetaSignupURLKey = QStringLiteral("OLBetaSignupURLKey");
 
 OLUpdatePreferenceViewController::OLUpdatePreferenceViewController(QWidget* parent, UserDefaults* defaults)
     : OLPreferenceViewController(parent), m_defaults(defaults ? *defaults : UserDefaults::standard()) {
-    m_channelPopUpButton = new QComboBox(this);
+    Ui::OLUpdatePreferenceViewController ui;
+    ui.setupUi(this);
+    m_channelPopUpButton = ui.channelPopUpButton;
     m_channelPopUpButton->addItem(tr("Public"), qlonglong(PublicChannel));
     m_channelPopUpButton->addItem(tr("Beta"), qlonglong(BetaChannel));
-    m_channelDescriptionLabel = new QLabel(this);
-    m_channelDescriptionLabel->setWordWrap(true);
-    m_channelDescriptionLabel->setTextFormat(Qt::RichText);
-    m_channelDescriptionLabel->setOpenExternalLinks(false);
-    m_checkForUpdatesButton = new QPushButton(tr("Check for Updates…"), this);
-
-    auto* form = new QFormLayout;
-    form->addRow(tr("Release channel:"), m_channelPopUpButton);
-    form->addRow(m_channelDescriptionLabel);
-    form->addRow(m_checkForUpdatesButton);
-    auto* layout = new QVBoxLayout(this);
-    layout->addLayout(form);
-    layout->addStretch();
+    m_channelDescriptionLabel = ui.channelDescriptionLabel;
+    m_checkForUpdatesButton = ui.checkForUpdatesButton;
 
     // The channel pop-up stands for the boolean key: Beta is YES.
     const auto showChannel = [this] {

@@ -10,19 +10,17 @@
 #include "OLPreferenceKeys.h"
 #include "PropertyList.h"
 #include "UserDefaults.h"
+#include "ui_MVPasswordGeneratorPanelController.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QEvent>
-#include <QFormLayout>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QSpinBox>
 #include <QToolButton>
-#include <QVBoxLayout>
 
 static void initQuickAccessResources() {
     Q_INIT_RESOURCE(quickaccess);
@@ -270,71 +268,29 @@ bool MVPasswordGeneratorPanelController::eventFilter(QObject* watched, QEvent* e
 std::unique_ptr<QWidget> MVPasswordGeneratorPanelController::loadWindow() {
     auto window = std::make_unique<QWidget>(nullptr, Qt::Window);
     window->setWindowTitle(windowTitleForDocumentDisplayName(QString()));
-    auto* layout = new QVBoxLayout(window.get());
-
-    auto* suggestionRow = new QHBoxLayout;
-    m_passwordSuggestion = new QLineEdit(window.get());
-    m_passwordSuggestion->setObjectName(QStringLiteral("passwordSuggestion"));
-    m_passwordSuggestion->setReadOnly(true);
-    m_reloadButton = new QToolButton(window.get());
-    m_reloadButton->setObjectName(QStringLiteral("reloadButton"));
-    m_reloadButton->setText(tr("Reload"));
-    suggestionRow->addWidget(m_passwordSuggestion, 1);
-    suggestionRow->addWidget(m_reloadButton);
-    layout->addLayout(suggestionRow);
-    m_strengthLabel = new QLabel(window.get());
-    m_strengthLabel->setObjectName(QStringLiteral("strengthLabel"));
-    layout->addWidget(m_strengthLabel);
-
-    auto* form = new QFormLayout;
-    m_typePopUp = new QComboBox(window.get());
-    m_typePopUp->setObjectName(QStringLiteral("typePopUp"));
+    Ui::MVPasswordGeneratorPanelController ui;
+    ui.setupUi(window.get());
+    m_passwordSuggestion = ui.passwordSuggestion;
+    m_reloadButton = ui.reloadButton;
+    m_strengthLabel = ui.strengthLabel;
+    m_typePopUp = ui.typePopUp;
     m_typePopUp->addItem(tr("Letters, Digits & Symbols"), int(MVPasswordGeneratorTypeRandom));
     m_typePopUp->addItem(tr("Letters & Digits"), int(MVPasswordGeneratorTypeLettersAndDigits));
     m_typePopUp->addItem(tr("Digits Only"), int(MVPasswordGeneratorTypeDigits));
     m_typePopUp->addItem(tr("Words"), int(MVPasswordGeneratorTypeDiceware));
-    form->addRow(tr("Type"), m_typePopUp);
-    m_typeDescriptionLabel = new QLabel(window.get());
-    m_typeDescriptionLabel->setObjectName(QStringLiteral("typeDescriptionLabel"));
-    m_typeDescriptionLabel->setWordWrap(true);
-    form->addRow(QString(), m_typeDescriptionLabel);
-    m_lengthTitle = new QLabel(tr("Length"), window.get());
-    m_lengthTitle->setObjectName(QStringLiteral("lengthTitle"));
-    m_lengthStepper = new MVPasswordLengthStepper(window.get());
-    m_lengthStepper->setObjectName(QStringLiteral("lengthStepper"));
-    form->addRow(m_lengthTitle, m_lengthStepper);
-    layout->addLayout(form);
-
-    m_advancedOptionsCheckbox = new QCheckBox(tr("Advanced Options"), window.get());
-    m_advancedOptionsCheckbox->setObjectName(QStringLiteral("advancedOptionsCheckbox"));
-    layout->addWidget(m_advancedOptionsCheckbox);
-
-    m_standardGrid = new QWidget(window.get());
-    m_standardGrid->setObjectName(QStringLiteral("advancedOptionsStandardGridView"));
-    auto* standard = new QFormLayout(m_standardGrid);
-    m_excludeSimilarCheckbox = new QCheckBox(tr("Exclude similar characters"), m_standardGrid);
-    m_excludeSimilarCheckbox->setObjectName(QStringLiteral("excludeSimilarCheckbox"));
-    standard->addRow(m_excludeSimilarCheckbox);
-    m_additionalCharactersToIgnore = new QLineEdit(m_standardGrid);
-    m_additionalCharactersToIgnore->setObjectName(QStringLiteral("additionalCharactersToIgnore"));
-    standard->addRow(tr("Exclude characters"), m_additionalCharactersToIgnore);
-    layout->addWidget(m_standardGrid);
-
-    m_dicewareGrid = new QWidget(window.get());
-    m_dicewareGrid->setObjectName(QStringLiteral("advancedOptionsDicewareGridView"));
-    auto* diceware = new QFormLayout(m_dicewareGrid);
-    m_languagePopUp = new QComboBox(m_dicewareGrid);
-    m_languagePopUp->setObjectName(QStringLiteral("languagePopUp"));
+    m_typeDescriptionLabel = ui.typeDescriptionLabel;
+    m_lengthTitle = ui.lengthTitle;
+    m_lengthStepper = ui.lengthStepper;
+    m_advancedOptionsCheckbox = ui.advancedOptionsCheckbox;
+    m_standardGrid = ui.advancedOptionsStandardGridView;
+    m_excludeSimilarCheckbox = ui.excludeSimilarCheckbox;
+    m_additionalCharactersToIgnore = ui.additionalCharactersToIgnore;
+    m_dicewareGrid = ui.advancedOptionsDicewareGridView;
+    m_languagePopUp = ui.languagePopUp;
     m_languagePopUp->addItem(tr("English"), int(MVPasswordDicewareLanguageEnglish));
     m_languagePopUp->addItem(tr("German"), int(MVPasswordDicewareLanguageGerman));
     m_languagePopUp->addItem(tr("Portuguese (Brazil)"), int(MVPasswordDicewareLanguagePortuguese));
-    diceware->addRow(tr("Word list"), m_languagePopUp);
-    layout->addWidget(m_dicewareGrid);
-
-    m_chooseButton = new QPushButton(tr("Copy to Clipboard"), window.get());
-    m_chooseButton->setObjectName(QStringLiteral("chooseButton"));
-    m_chooseButton->setDefault(true);
-    layout->addWidget(m_chooseButton);
+    m_chooseButton = ui.chooseButton;
 
     connect(m_typePopUp, &QComboBox::currentIndexChanged, this, [this] { typeChanged(); });
     connect(m_lengthStepper, &QSpinBox::valueChanged, this, [this](int value) { lengthChanged(value); });
