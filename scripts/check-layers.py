@@ -4,8 +4,8 @@ custom widgets a Qt Designer form names count as includes of the form's folder).
 
 The folders of src/ form layers, lowest first. A file may include headers of its own folder
 and of folders in lower layers only; folders of one layer do not include each other. A folder
-that is not listed takes the layer of its nearest listed parent (src/sync/cloud is in the
-layer of src/sync); a new top folder must be added to LAYERS.
+that is not listed belongs to its nearest listed parent, layer and library alike (src/synckey/
+handover is part of src/synckey); a new top folder must be added to LAYERS.
 
     python3 scripts/check-layers.py [--graph] [source root]
 
@@ -25,8 +25,11 @@ LAYERS = [
     ["platform/corekeyloft"],
     ["platform/corekeyloft/ui", "platform"],  # "platform" holds the umbrella headers
     # Application helpers and readers/writers that know nothing of windows.
-    ["util", "sync/account", "import", "export", "synckey/handover"],
-    ["import/structured", "controls", "info", "sync", "synckey"],
+    ["util", "import", "export"],
+    ["import/structured", "controls", "info"],
+    # Sync key, then the sync windows and the cloud account panes that reach it.
+    ["synckey"],
+    ["sync", "sync/account"],
     # Windows and panels, each below the ones that host it.
     ["attachments", "preferences"],
     ["editor", "quickaccess", "agent"],
@@ -54,6 +57,16 @@ def layer_of(folder, ranks):
             return ranks[probe]
         probe = os.path.dirname(probe)
     return None
+
+
+def unit_of(folder, ranks):
+    # A subfolder not listed is part of its nearest listed folder's library.
+    probe = folder
+    while probe:
+        if probe in ranks:
+            return probe
+        probe = os.path.dirname(probe)
+    return folder
 
 
 def main(argv):
@@ -103,7 +116,7 @@ def main(argv):
             if target is None:
                 continue  # a generated header (ui_*.h, *.moc) or one outside the tree
             there = folder_of(target)
-            if there == here:
+            if there == here or unit_of(there, ranks) == unit_of(here, ranks):
                 continue
             edges.setdefault((here, there), []).append((path, text.count("\n", 0, match.start()) + 1))
 

@@ -204,7 +204,8 @@ std::shared_ptr<KFCloudHTTPService> KFCloudHTTPService::installForConfiguredServ
     if (!configuration.isConfigured())
         return nullptr;
     auto service = std::make_shared<KFCloudHTTPService>(configuration);
-    MVSession::sharedSession().sessionClient().setCloudService(service);
+    if (!MVSession::sharedSession().sessionClient().setCloudServiceIfDefault(service))
+        return nullptr;
     // The keyring is asked only when the cloud is the chosen service (asking may prompt to
     // unlock the keyring); otherwise a sign-in authorises the client when it is needed.
     if (UserDefaults::standard().stringForKey(QStringLiteral("OLSyncTypePreferenceKey")) !=

@@ -62,7 +62,18 @@ MVSessionClient::~MVSessionClient() = default;
 void MVSessionClient::setCloudService(std::shared_ptr<MVCloudService> service)
 {
     std::lock_guard lock(m_mutex);
+    m_serviceIsDefault = !service;
     m_service = service ? std::move(service) : std::make_shared<UnreachableCloudService>();
+}
+
+bool MVSessionClient::setCloudServiceIfDefault(std::shared_ptr<MVCloudService> service)
+{
+    std::lock_guard lock(m_mutex);
+    if (!m_serviceIsDefault || !service)
+        return false;
+    m_serviceIsDefault = false;
+    m_service = std::move(service);
+    return true;
 }
 
 std::shared_ptr<MVCloudService> MVSessionClient::cloudService() const

@@ -66,6 +66,9 @@ public:
     // Replaces the cloud service (tests put a fake one here). Null restores the default.
     void setCloudService(std::shared_ptr<MVCloudService> service);
     std::shared_ptr<MVCloudService> cloudService() const;
+    // Puts `service` in place only while the built-in "cannot be reached" one serves, so a
+    // service chosen earlier (a test's) stays; answers whether it did.
+    bool setCloudServiceIfDefault(std::shared_ptr<MVCloudService> service);
 
     std::shared_ptr<MVSessionManager> sessionManager() const;
     void setSessionManager(std::shared_ptr<MVSessionManager> manager);
@@ -79,6 +82,7 @@ private:
     mutable std::mutex m_mutex;
     std::shared_ptr<MVSessionManager> m_manager;
     std::shared_ptr<MVCloudService> m_service;
+    bool m_serviceIsDefault = true; // guarded by m_mutex
     std::mutex m_runMutex; // one cloud run at a time
     std::atomic<bool> m_cancelRun{false};
     MVCloudSyncManager* m_running = nullptr; // guarded by m_mutex
