@@ -30,12 +30,13 @@ function(keyloft_add_bench name)
     target_link_libraries(${name} PRIVATE benchmark::benchmark ${B_LIBS})
 endfunction()
 
-# keyloft_add_subdirectories(<dir...>): adds each folder that exists, so that folders can
-# arrive one at a time without touching the parent list.
+# keyloft_add_subdirectories(<dir...>): adds each folder in turn; a listed folder that is
+# missing stops the configure rather than being skipped.
 function(keyloft_add_subdirectories)
     foreach(dir ${ARGN})
-        if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/CMakeLists.txt)
-            add_subdirectory(${dir})
+        if(NOT EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/CMakeLists.txt)
+            message(FATAL_ERROR "${CMAKE_CURRENT_SOURCE_DIR}/${dir} is listed but has no CMakeLists.txt")
         endif()
+        add_subdirectory(${dir})
     endforeach()
 endfunction()

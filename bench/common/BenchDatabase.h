@@ -4,9 +4,9 @@
 // hold "qua": about half the entries match "q", "qu" and "qua", and "quartz" a fifth.
 #pragma once
 
-#include "DMSql.h"
-#include "OrlithSchemaManager.h"
-#include "SealbaseManager.h"
+#include "platform/datamodel/DMSql.h"
+#include "platform/datamodel/OrlithSchemaManager.h"
+#include "platform/sealbase/SealbaseManager.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -1,12 +1,12 @@
 // Fetch and search times on a database of 100,000 entries with 6 fields each, in 20
 // categories: the first holds 10,000 entries, the last none, the others 5,000 each.
-#include "DMCategory.h"
-#include "DMEntry.h"
-#include "DMSchema.h"
-#include "DMSql.h"
-#include "DMType.h"
-#include "OrlithSchemaManager.h"
-#include "SealbaseManager.h"
+#include "platform/datamodel/DMCategory.h"
+#include "platform/datamodel/DMEntry.h"
+#include "platform/datamodel/DMSchema.h"
+#include "platform/datamodel/DMSql.h"
+#include "platform/datamodel/DMType.h"
+#include "platform/datamodel/OrlithSchemaManager.h"
+#include "platform/sealbase/SealbaseManager.h"
 
 #include <QCoreApplication>
 #include <QTemporaryDir>

@@ -2,8 +2,8 @@
 // 100,000 entries of six fields each. Each run reports entries/s; the time of the 100,000
 // run over the 10,000 one shows whether the export stays linear (at most 11).
 #include "BenchDatabase.h"
-#include "OLCSVExportOperation.h"
-#include "OLPlainTextExportOperation.h"
+#include "export/OLCSVExportOperation.h"
+#include "export/OLPlainTextExportOperation.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>

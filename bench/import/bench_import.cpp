@@ -3,11 +3,11 @@
 // import/10000 and import/100000 report rows/s of the whole import into a new database and
 // the growth of the process's peak resident memory over the import (flat: it does not grow
 // with the number of rows).
-#include "CSVFileRowCounter.h"
-#include "DMSql.h"
-#include "ImportOperation.h"
-#include "OrlithSchemaManager.h"
-#include "SealbaseManager.h"
+#include "import/CSVFileRowCounter.h"
+#include "platform/datamodel/DMSql.h"
+#include "import/ImportOperation.h"
+#include "platform/datamodel/OrlithSchemaManager.h"
+#include "platform/sealbase/SealbaseManager.h"
 #include "BenchDatabase.h"
 
 #include <QCoreApplication>

@@ -11,11 +11,11 @@
 // `bench_keystroke --fill <database file> <password>` adds the 100,000 entries to a database
 // the application made.
 #include "BenchDatabase.h"
-#include "CategoryListRows.h"
-#include "DMSql.h"
-#include "EditWindowContent.h"
-#include "MainWindowSearch.h"
-#include "OLTableView.h"
+#include "mainwindow/CategoryListRows.h"
+#include "platform/datamodel/DMSql.h"
+#include "mainwindow/EditWindowContent.h"
+#include "mainwindow/MainWindowSearch.h"
+#include "controls/OLTableView.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -1,11 +1,11 @@
 // Showing a category of 10,000 entries (out of 100,000) in the main window, and scrolling
 // through its list.
-#include "CategoryListRows.h"
-#include "DMSql.h"
-#include "EditWindowContent.h"
-#include "OLTableView.h"
-#include "OrlithSchemaManager.h"
-#include "SealbaseManager.h"
+#include "mainwindow/CategoryListRows.h"
+#include "platform/datamodel/DMSql.h"
+#include "mainwindow/EditWindowContent.h"
+#include "controls/OLTableView.h"
+#include "platform/datamodel/OrlithSchemaManager.h"
+#include "platform/sealbase/SealbaseManager.h"
 
 #include <QApplication>
 #include <QScrollBar>

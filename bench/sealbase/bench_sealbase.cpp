@@ -1,11 +1,11 @@
 // Cost of the sealing VFS: the same SQLite work through the encrypting VFS and through
 // plain SQLite, then the encrypted/plain ratios; and the open time at 256000 iterations.
 
-#include "SealbaseFileHeader.h"
-#include "SealbaseFiles.h"
-#include "SealbaseManager.h"
-#include "SealbaseMemory.h"
-#include "SealbaseVfs.h"
+#include "platform/sealbase/SealbaseFileHeader.h"
+#include "platform/sealbase/SealbaseFiles.h"
+#include "platform/sealbase/SealbaseManager.h"
+#include "platform/sealbase/SealbaseMemory.h"
+#include "platform/sealbase/SealbaseVfs.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,14 +1,14 @@
-#include "SidewickAgent.h"
+#include "agent/SidewickAgent.h"
 
-#include "KeyloftPaths.h"
-#include "Logging.h"
-#include "OLHotKeyCombination.h"
-#include "OLPreferenceKeys.h"
-#include "SidewickProtocol.h"
-#include "UserDefaults.h"
-#include "X11Display.h"
-#include "X11HotKeyGrabber.h"
-#include "X11KeySyms.h"
+#include "util/KeyloftPaths.h"
+#include "platform/foundation/Logging.h"
+#include "preferences/OLHotKeyCombination.h"
+#include "util/OLPreferenceKeys.h"
+#include "platform/desktop/SidewickProtocol.h"
+#include "platform/foundation/UserDefaults.h"
+#include "platform/desktop/X11Display.h"
+#include "platform/desktop/X11HotKeyGrabber.h"
+#include "platform/desktop/X11KeySyms.h"
 
 #include <QCoreApplication>
 #include <QDBusConnection>

@@ -1,5 +1,5 @@
-#include "Logging.h"
-#include "SidewickAgent.h"
+#include "platform/foundation/Logging.h"
+#include "agent/SidewickAgent.h"
 
 #include <QCoreApplication>
 #include <QTextStream>

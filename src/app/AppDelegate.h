@@ -1,8 +1,8 @@
 #pragma once
 
-#include "AppServices.h"
-#include "ApplicationDelegate.h"
-#include "OLOnBoardThisDeviceWindowDelegate.h"
+#include "app/AppServices.h"
+#include "util/ApplicationDelegate.h"
+#include "synckey/OLOnBoardThisDeviceWindowDelegate.h"
 
 #include <QDateTime>
 #include <QHash>

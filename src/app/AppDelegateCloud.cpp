@@ -1,10 +1,10 @@
 // The Keyloft Cloud account window of the application delegate.
 
-#include "AppDelegate.h"
+#include "app/AppDelegate.h"
 
-#include "KFAccountTabViewController.h"
-#include "KFAccountWindowController.h"
-#include "KFSignInCredentials.h"
+#include "sync/account/KFAccountTabViewController.h"
+#include "sync/account/KFAccountWindowController.h"
+#include "platform/corekeyloft/KFSignInCredentials.h"
 
 #include <QWidget>
 

@@ -1,7 +1,7 @@
-#include "AppDelegate.h"
+#include "app/AppDelegate.h"
 
-#include "OLPreferenceKeys.h"
-#include "UserDefaults.h"
+#include "util/OLPreferenceKeys.h"
+#include "platform/foundation/UserDefaults.h"
 
 void AppDelegate::setIsLocked(bool locked) {
     setLocked(locked);

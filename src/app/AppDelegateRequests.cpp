@@ -1,15 +1,15 @@
 // What reaches the running application from outside: keyloft: addresses, cloud sign-in links,
 // .synckey files, the quick-access panel's request to edit an entry; and the general error alert.
-#include "AppDelegate.h"
+#include "app/AppDelegate.h"
 
-#include "EditWindowController.h"
-#include "Logging.h"
-#include "MVBundledURLHandler.h"
-#include "MVSession.h"
-#include "MVSessionClient.h"
-#include "OLDocument.h"
-#include "OLHotKeyPanelController.h"
-#include "OLOnBoardThisDeviceWindowController.h"
+#include "mainwindow/EditWindowController.h"
+#include "platform/foundation/Logging.h"
+#include "platform/corekeyloft/MVBundledURLHandler.h"
+#include "platform/corekeyloft/MVSession.h"
+#include "platform/corekeyloft/MVSessionClient.h"
+#include "document/OLDocument.h"
+#include "quickaccess/OLHotKeyPanelController.h"
+#include "synckey/OLOnBoardThisDeviceWindowController.h"
 
 #include <QFileInfo>
 #include <QLineEdit>

@@ -1,23 +1,23 @@
 // Start-up pieces of the delegate: the updater, the observers installed when launch completes,
 // the cloud server configuration and the notice action that brings Keyloft to the front.
-#include "AppDelegate.h"
+#include "app/AppDelegate.h"
 
-#include "CoreKeyloftConstants.h"
-#include "OLAboutViewController.h"
+#include "platform/corekeyloft/CoreKeyloftConstants.h"
+#include "info/OLAboutViewController.h"
 
-#include "CloudServerConfiguration.h"
-#include "DesktopNotifier.h"
-#include "EditWindowController.h"
-#include "KFCloudHTTPService.h"
-#include "KeyloftPaths.h"
-#include "KeyloftSyncState.h"
-#include "Logging.h"
-#include "MVSession.h"
-#include "MVStatisticsDelivery.h"
-#include "NotificationCenter.h"
-#include "OLPreferenceKeys.h"
-#include "OLUpdater.h"
-#include "UserDefaults.h"
+#include "platform/corekeyloft/CloudServerConfiguration.h"
+#include "platform/desktop/DesktopNotifier.h"
+#include "mainwindow/EditWindowController.h"
+#include "platform/corekeyloft/KFCloudHTTPService.h"
+#include "util/KeyloftPaths.h"
+#include "platform/corekeyloft/KeyloftSyncState.h"
+#include "platform/foundation/Logging.h"
+#include "platform/corekeyloft/MVSession.h"
+#include "platform/corekeyloft/MVStatisticsDelivery.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "util/OLPreferenceKeys.h"
+#include "app/OLUpdater.h"
+#include "platform/foundation/UserDefaults.h"
 
 #include <QApplication>
 #include <QFileInfo>

@@ -1,15 +1,15 @@
 // The opt-in anonymous usage statistics: nothing is collected or sent unless the user turned
 // them on, and no report carries anything from the database.
-#include "AppDelegate.h"
+#include "app/AppDelegate.h"
 
-#include "KeyloftPaths.h"
-#include "Logging.h"
-#include "MVBundledURLHandler.h"
-#include "MVStatisticsDelivery.h"
-#include "MVStatisticsMessenger.h"
-#include "OLAppStateKeys.h"
-#include "OLPreferenceKeys.h"
-#include "UserDefaults.h"
+#include "util/KeyloftPaths.h"
+#include "platform/foundation/Logging.h"
+#include "platform/corekeyloft/MVBundledURLHandler.h"
+#include "platform/corekeyloft/MVStatisticsDelivery.h"
+#include "platform/datamodel/MVStatisticsMessenger.h"
+#include "util/OLAppStateKeys.h"
+#include "util/OLPreferenceKeys.h"
+#include "platform/foundation/UserDefaults.h"
 
 #include <QCoreApplication>
 #include <QFile>

@@ -1,9 +1,9 @@
-#include "AppPostLoginPromptHost.h"
+#include "app/AppPostLoginPromptHost.h"
 
-#include "AppDelegate.h"
-#include "KeyloftSyncState.h"
-#include "MVSyncConfiguration.h"
-#include "ProgressSheet.h"
+#include "app/AppDelegate.h"
+#include "platform/corekeyloft/KeyloftSyncState.h"
+#include "platform/corekeyloft/MVSyncConfiguration.h"
+#include "mainwindow/ProgressSheet.h"
 
 #include <QLabel>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "OLPostLoginPromptHost.h"
+#include "info/OLPostLoginPromptHost.h"
 
 #include <QPointer>
 

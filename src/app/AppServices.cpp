@@ -1,11 +1,11 @@
-#include "AppServices.h"
+#include "app/AppServices.h"
 
-#include "DBusDesktopNotifier.h"
-#include "DBusScreenLockObserver.h"
-#include "DBusSleepObserver.h"
-#include "MVSession.h"
-#include "MVSyncController.h"
-#include "SteadyClock.h"
+#include "platform/desktop/DBusDesktopNotifier.h"
+#include "platform/desktop/DBusScreenLockObserver.h"
+#include "platform/desktop/DBusSleepObserver.h"
+#include "platform/corekeyloft/MVSession.h"
+#include "sync/MVSyncController.h"
+#include "platform/foundation/SteadyClock.h"
 
 AppServices::AppServices() = default;
 AppServices::~AppServices() = default;

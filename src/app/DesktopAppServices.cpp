@@ -1,7 +1,7 @@
-#include "DesktopAppServices.h"
+#include "app/DesktopAppServices.h"
 
-#include "MVBundledURLHandler.h"
-#include "OLHKRegistrationManager.h"
+#include "platform/corekeyloft/MVBundledURLHandler.h"
+#include "quickaccess/OLHKRegistrationManager.h"
 
 #include <QCoreApplication>
 #include <QDesktopServices>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "AppServices.h"
+#include "app/AppServices.h"
 
 // The desktop's alerts, event loop, session bus and URL handler.
 class DesktopAppServices : public AppServices {

@@ -1,8 +1,8 @@
-#include "OLAppPreferencesDelegate.h"
+#include "app/OLAppPreferencesDelegate.h"
 
-#include "OLAutolockConfiguration.h"
-#include "OLHKRegistrationManager.h"
-#include "X11Display.h"
+#include "app/OLAutolockConfiguration.h"
+#include "quickaccess/OLHKRegistrationManager.h"
+#include "platform/desktop/X11Display.h"
 
 bool OLAppPreferencesDelegate::isAutolockEnabled() const {
     return m_configuration.isEnabled();

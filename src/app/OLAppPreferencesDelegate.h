@@ -1,6 +1,6 @@
 #pragma once
 
-#include "OLPreferencesDelegate.h"
+#include "preferences/OLPreferencesDelegate.h"
 
 class OLAutolockConfiguration;
 

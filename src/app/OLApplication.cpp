@@ -1,7 +1,7 @@
-#include "OLApplication.h"
+#include "app/OLApplication.h"
 
-#include "ThemeIcons.h"
-#include "OLFocusRingStyle.h"
+#include "util/ThemeIcons.h"
+#include "controls/OLFocusRingStyle.h"
 
 #include <QEvent>
 

@@ -1,10 +1,10 @@
-#include "OLAutolockConfiguration.h"
+#include "app/OLAutolockConfiguration.h"
 
-#include "DMPreferences.h"
-#include "KeyloftPaths.h"
-#include "Logging.h"
-#include "NotificationCenter.h"
-#include "SealbaseManager.h"
+#include "platform/datamodel/DMPreferences.h"
+#include "util/KeyloftPaths.h"
+#include "platform/foundation/Logging.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/sealbase/SealbaseManager.h"
 
 QString OLAutolockConfiguration::changeNotification() {
     return QStringLiteral("OLAutolockConfigurationChangeNotification");

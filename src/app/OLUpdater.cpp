@@ -1,8 +1,8 @@
-#include "OLUpdater.h"
+#include "app/OLUpdater.h"
 
-#include "Logging.h"
-#include "OLUpdaterDelegate.h"
-#include "UserDefaults.h"
+#include "platform/foundation/Logging.h"
+#include "app/OLUpdaterDelegate.h"
+#include "platform/foundation/UserDefaults.h"
 
 #include <QCoreApplication>
 #include <QDir>

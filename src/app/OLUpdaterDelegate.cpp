@@ -1,9 +1,9 @@
-#include "OLUpdaterDelegate.h"
+#include "app/OLUpdaterDelegate.h"
 
-#include "MVBundledURLHandler.h"
-#include "MVStatisticsMessenger.h"
-#include "OLPreferenceKeys.h"
-#include "UserDefaults.h"
+#include "platform/corekeyloft/MVBundledURLHandler.h"
+#include "platform/datamodel/MVStatisticsMessenger.h"
+#include "util/OLPreferenceKeys.h"
+#include "platform/foundation/UserDefaults.h"
 
 namespace {
 constexpr int SkippedVersionAction = 119;

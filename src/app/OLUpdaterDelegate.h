@@ -1,6 +1,6 @@
 #pragma once
 
-#include "MVReleaseFeed.h"
+#include "platform/corekeyloft/MVReleaseFeed.h"
 
 #include <QString>
 

@@ -1,6 +1,6 @@
-#include "SingleInstance.h"
+#include "app/SingleInstance.h"
 
-#include "Logging.h"
+#include "platform/foundation/Logging.h"
 
 #include <QDataStream>
 #include <QLocalServer>

@@ -1,8 +1,8 @@
-#include "AppDelegate.h"
-#include "MainWindowSearch.h"
-#include "OLApplication.h"
-#include "OwnerOnlyFiles.h"
-#include "SingleInstance.h"
+#include "app/AppDelegate.h"
+#include "mainwindow/MainWindowSearch.h"
+#include "app/OLApplication.h"
+#include "util/OwnerOnlyFiles.h"
+#include "app/SingleInstance.h"
 
 #include <QWidget>
 

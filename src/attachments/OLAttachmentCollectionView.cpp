@@ -1,11 +1,11 @@
-#include "OLAttachmentCollectionView.h"
+#include "attachments/OLAttachmentCollectionView.h"
 
-#include "OLAttachmentDelegate.h"
-#include "OLAttachmentItemDelegate.h"
-#include "OLAttachmentListModel.h"
-#include "OLAttachmentRules.h"
-#include "OLAttachmentViewCommands.h"
-#include "OLAttachmentViewDelegate.h"
+#include "attachments/OLAttachmentDelegate.h"
+#include "attachments/OLAttachmentItemDelegate.h"
+#include "attachments/OLAttachmentListModel.h"
+#include "attachments/OLAttachmentRules.h"
+#include "attachments/OLAttachmentViewCommands.h"
+#include "attachments/OLAttachmentViewDelegate.h"
 
 #include <QContextMenuEvent>
 #include <QKeyEvent>

@@ -1,4 +1,4 @@
-#include "OLAttachmentCompressionRun.h"
+#include "attachments/OLAttachmentCompressionRun.h"
 
 #include <QFutureWatcher>
 #include <QtConcurrent>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "MVAttachmentImport.h"
-#include "OLCompressionProgressViewController.h"
+#include "platform/datamodel/MVAttachmentImport.h"
+#include "attachments/OLCompressionProgressViewController.h"
 
 #include <QObject>
 #include <QPointer>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "DMFileAttachment.h"
+#include "platform/datamodel/DMFileAttachment.h"
 
 // What a grid item tells its owner: open its attachment, or delete it at once.
 class OLAttachmentDelegate {

@@ -1,8 +1,8 @@
-#include "OLAttachmentDropDestinationView.h"
+#include "attachments/OLAttachmentDropDestinationView.h"
 
-#include "DMFileAttachment.h"
-#include "Logging.h"
-#include "OLEntryViewAttachmentDragging.h"
+#include "platform/datamodel/DMFileAttachment.h"
+#include "platform/foundation/Logging.h"
+#include "attachments/OLEntryViewAttachmentDragging.h"
 
 #include <QApplication>
 #include <QDragEnterEvent>

@@ -1,10 +1,10 @@
-#include "OLAttachmentExporter.h"
+#include "attachments/OLAttachmentExporter.h"
 
-#include "ExportFile.h"
-#include "ExportFileNames.h"
-#include "MVAlertAction.h"
-#include "MVMacAlertController.h"
-#include "MainThread.h"
+#include "export/ExportFile.h"
+#include "export/ExportFileNames.h"
+#include "platform/corekeyloft/ui/MVAlertAction.h"
+#include "platform/corekeyloft/ui/MVMacAlertController.h"
+#include "platform/foundation/MainThread.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "DMFileAttachment.h"
-#include "Error.h"
-#include "MVAuthorizationResult.h"
+#include "platform/datamodel/DMFileAttachment.h"
+#include "platform/foundation/Error.h"
+#include "platform/corekeyloft/MVAuthorizationResult.h"
 
 #include <QList>
 #include <QString>

@@ -1,8 +1,8 @@
-#include "OLAttachmentItemDelegate.h"
+#include "attachments/OLAttachmentItemDelegate.h"
 
-#include "OLAttachmentListModel.h"
-#include "OLAttachmentNameTextField.h"
-#include "OLAttachmentRules.h"
+#include "attachments/OLAttachmentListModel.h"
+#include "attachments/OLAttachmentNameTextField.h"
+#include "attachments/OLAttachmentRules.h"
 
 #include <QApplication>
 #include <QKeyEvent>

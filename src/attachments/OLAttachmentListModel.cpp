@@ -1,10 +1,10 @@
-#include "OLAttachmentListModel.h"
+#include "attachments/OLAttachmentListModel.h"
 
-#include "DMNotifications.h"
-#include "DataModelException.h"
-#include "Logging.h"
-#include "NotificationCenter.h"
-#include "OLAttachmentViewDelegate.h"
+#include "platform/datamodel/DMNotifications.h"
+#include "platform/datamodel/DataModelException.h"
+#include "platform/foundation/Logging.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "attachments/OLAttachmentViewDelegate.h"
 
 #include <QApplication>
 #include <QLocale>

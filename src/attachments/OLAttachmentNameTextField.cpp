@@ -1,6 +1,6 @@
-#include "OLAttachmentNameTextField.h"
+#include "attachments/OLAttachmentNameTextField.h"
 
-#include "OLAttachmentRules.h"
+#include "attachments/OLAttachmentRules.h"
 
 #include <QFocusEvent>
 #include <QPointer>

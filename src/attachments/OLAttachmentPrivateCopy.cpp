@@ -1,7 +1,7 @@
-#include "OLAttachmentPrivateCopy.h"
+#include "attachments/OLAttachmentPrivateCopy.h"
 
-#include "ExportFile.h"
-#include "ExportFileNames.h"
+#include "export/ExportFile.h"
+#include "export/ExportFileNames.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "OLAttachmentRules.h"
+#include "attachments/OLAttachmentRules.h"
 
 #include <QCoreApplication>
 

@@ -1,9 +1,9 @@
-#include "OLAttachmentTableView.h"
+#include "attachments/OLAttachmentTableView.h"
 
-#include "OLAttachmentItemDelegate.h"
-#include "OLAttachmentListModel.h"
-#include "OLAttachmentViewCommands.h"
-#include "OLAttachmentViewDelegate.h"
+#include "attachments/OLAttachmentItemDelegate.h"
+#include "attachments/OLAttachmentListModel.h"
+#include "attachments/OLAttachmentViewCommands.h"
+#include "attachments/OLAttachmentViewDelegate.h"
 
 #include <QContextMenuEvent>
 #include <QHeaderView>

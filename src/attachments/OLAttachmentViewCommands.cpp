@@ -1,6 +1,6 @@
-#include "OLAttachmentViewCommands.h"
+#include "attachments/OLAttachmentViewCommands.h"
 
-#include "OLAttachmentViewDelegate.h"
+#include "attachments/OLAttachmentViewDelegate.h"
 
 #include <QKeyEvent>
 

@@ -1,8 +1,8 @@
-#include "OLAttachmentViewController.h"
+#include "attachments/OLAttachmentViewController.h"
 
-#include "MainThread.h"
-#include "OLAttachmentExporter.h"
-#include "OLAttachmentWindowSizing.h"
+#include "platform/foundation/MainThread.h"
+#include "attachments/OLAttachmentExporter.h"
+#include "attachments/OLAttachmentWindowSizing.h"
 
 #include <QApplication>
 #include <QGuiApplication>

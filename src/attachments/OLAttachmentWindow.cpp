@@ -1,4 +1,4 @@
-#include "OLAttachmentWindow.h"
+#include "attachments/OLAttachmentWindow.h"
 
 #include <QKeyEvent>
 #include <QVBoxLayout>

@@ -1,9 +1,9 @@
-#include "OLAttachmentWindowController.h"
+#include "attachments/OLAttachmentWindowController.h"
 
-#include "OLAttachmentWindow.h"
-#include "OLImageViewController.h"
-#include "OLPDFAttachmentViewController.h"
-#include "OLUnknownAttachmentViewController.h"
+#include "attachments/OLAttachmentWindow.h"
+#include "attachments/OLImageViewController.h"
+#include "attachments/OLPDFAttachmentViewController.h"
+#include "attachments/OLUnknownAttachmentViewController.h"
 
 #include <QApplication>
 #include <QStyle>

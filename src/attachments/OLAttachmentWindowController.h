@@ -1,7 +1,7 @@
 #pragma once
 
-#include "DMFileAttachment.h"
-#include "OLLockingWindowController.h"
+#include "platform/datamodel/DMFileAttachment.h"
+#include "util/OLLockingWindowController.h"
 
 class OLAttachmentViewController;
 

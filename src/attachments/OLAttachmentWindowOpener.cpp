@@ -1,6 +1,6 @@
-#include "OLAttachmentWindowOpener.h"
+#include "attachments/OLAttachmentWindowOpener.h"
 
-#include "OLAttachmentWindowController.h"
+#include "attachments/OLAttachmentWindowController.h"
 
 OLAttachmentWindowOpener::OLAttachmentWindowOpener(QObject* parent) : QObject(parent) {}
 

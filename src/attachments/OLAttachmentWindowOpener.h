@@ -1,7 +1,7 @@
 #pragma once
 
-#include "DMFileAttachment.h"
-#include "OLLockingWindowDelegate.h"
+#include "platform/datamodel/DMFileAttachment.h"
+#include "util/OLLockingWindowDelegate.h"
 
 #include <QList>
 #include <QObject>

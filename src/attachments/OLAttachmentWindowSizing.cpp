@@ -1,4 +1,4 @@
-#include "OLAttachmentWindowSizing.h"
+#include "attachments/OLAttachmentWindowSizing.h"
 
 #include <cmath>
 

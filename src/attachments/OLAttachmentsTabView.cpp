@@ -1,10 +1,10 @@
-#include "OLAttachmentsTabView.h"
+#include "attachments/OLAttachmentsTabView.h"
 
-#include "OLAttachmentCollectionView.h"
-#include "OLAttachmentDropDestinationView.h"
-#include "OLAttachmentListModel.h"
-#include "OLAttachmentRules.h"
-#include "OLAttachmentTableView.h"
+#include "attachments/OLAttachmentCollectionView.h"
+#include "attachments/OLAttachmentDropDestinationView.h"
+#include "attachments/OLAttachmentListModel.h"
+#include "attachments/OLAttachmentRules.h"
+#include "attachments/OLAttachmentTableView.h"
 
 #include <QHeaderView>
 #include <QItemSelectionModel>

@@ -1,4 +1,4 @@
-#include "OLCompressionProgressCellView.h"
+#include "attachments/OLCompressionProgressCellView.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "MVAttachmentImport.h"
+#include "platform/datamodel/MVAttachmentImport.h"
 
 #include <QWidget>
 

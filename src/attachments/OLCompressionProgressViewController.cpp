@@ -1,6 +1,6 @@
-#include "OLCompressionProgressViewController.h"
+#include "attachments/OLCompressionProgressViewController.h"
 
-#include "OLCompressionProgressCellView.h"
+#include "attachments/OLCompressionProgressCellView.h"
 #include "ui_OLCompressionProgressViewController.h"
 
 #include <QListWidgetItem>

@@ -1,6 +1,6 @@
-#include "OLImageView.h"
+#include "attachments/OLImageView.h"
 
-#include "MVImageDecoding.h"
+#include "platform/datamodel/MVImageDecoding.h"
 
 #include <QDragEnterEvent>
 #include <QDropEvent>

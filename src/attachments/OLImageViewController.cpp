@@ -1,6 +1,6 @@
-#include "OLImageViewController.h"
+#include "attachments/OLImageViewController.h"
 
-#include "MVImageDecoding.h"
+#include "platform/datamodel/MVImageDecoding.h"
 #include "ui_OLImageViewController.h"
 
 #include <QStyle>

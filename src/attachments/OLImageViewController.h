@@ -1,7 +1,7 @@
 #pragma once
 
-#include "OLAttachmentViewController.h"
-#include "OLImageView.h"
+#include "attachments/OLAttachmentViewController.h"
+#include "attachments/OLImageView.h"
 
 #include <QUndoStack>
 

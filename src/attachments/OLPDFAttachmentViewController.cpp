@@ -1,4 +1,4 @@
-#include "OLPDFAttachmentViewController.h"
+#include "attachments/OLPDFAttachmentViewController.h"
 
 #include "ui_OLPDFAttachmentViewController.h"
 

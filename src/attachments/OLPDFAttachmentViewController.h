@@ -1,6 +1,6 @@
 #pragma once
 
-#include "OLAttachmentViewController.h"
+#include "attachments/OLAttachmentViewController.h"
 
 #include <QBuffer>
 

@@ -1,7 +1,7 @@
-#include "OLUnknownAttachmentViewController.h"
+#include "attachments/OLUnknownAttachmentViewController.h"
 
-#include "MVAlertAction.h"
-#include "MVMacAlertController.h"
+#include "platform/corekeyloft/ui/MVAlertAction.h"
+#include "platform/corekeyloft/ui/MVMacAlertController.h"
 #include "ui_OLUnknownAttachmentViewController.h"
 
 #include <QDesktopServices>

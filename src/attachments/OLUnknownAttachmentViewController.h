@@ -1,7 +1,7 @@
 #pragma once
 
-#include "OLAttachmentPrivateCopy.h"
-#include "OLAttachmentViewController.h"
+#include "attachments/OLAttachmentPrivateCopy.h"
+#include "attachments/OLAttachmentViewController.h"
 
 #include <memory>
 

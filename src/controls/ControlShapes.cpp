@@ -1,4 +1,4 @@
-#include "ControlShapes.h"
+#include "controls/ControlShapes.h"
 
 #include <QPainter>
 #include <QPalette>

@@ -1,6 +1,6 @@
-#include "ImagePickerMenuItemView.h"
+#include "controls/ImagePickerMenuItemView.h"
 
-#include "OLThumbnailImage.h"
+#include "controls/OLThumbnailImage.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,4 +1,4 @@
-#include "KeyloftColors.h"
+#include "controls/KeyloftColors.h"
 
 #include <QGuiApplication>
 #include <QPalette>

@@ -1,4 +1,4 @@
-#include "MVCollectionLayout.h"
+#include "controls/MVCollectionLayout.h"
 
 MVCollectionLayout MVCollectionLayout::stack(int width, int initialHeight, const QList<int>& heights) {
     MVCollectionLayout layout;

@@ -1,7 +1,7 @@
-#include "MVCollectionView.h"
+#include "controls/MVCollectionView.h"
 
-#include "MVCollectionLayout.h"
-#include "OLCollectionItem.h"
+#include "controls/MVCollectionLayout.h"
+#include "controls/OLCollectionItem.h"
 
 #include <QAbstractScrollArea>
 #include <QPainter>

@@ -8,7 +8,7 @@
 #include <memory>
 #include <vector>
 
-#include "OLCollectionItem.h"
+#include "controls/OLCollectionItem.h"
 
 // A plain vertical list of item views: one item per object of the content, each a copy of
 // the prototype item, stacked from the top at the view's width. columns and rows are kept

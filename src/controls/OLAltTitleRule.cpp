@@ -1,4 +1,4 @@
-#include "OLAltTitleRule.h"
+#include "controls/OLAltTitleRule.h"
 
 QString OLAltTitleRule::titleForState(int state, const QString& currentTitle, const QString& alternateTitle) {
     if (m_originalTitle.isEmpty())

@@ -1,7 +1,7 @@
-#include "OLAnimatedCheckMarkView.h"
+#include "controls/OLAnimatedCheckMarkView.h"
 
-#include "KeyloftColors.h"
-#include "OLCheckMarkLayer.h"
+#include "controls/KeyloftColors.h"
+#include "controls/OLCheckMarkLayer.h"
 
 #include <QPainter>
 #include <QSequentialAnimationGroup>

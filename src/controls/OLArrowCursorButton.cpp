@@ -1,4 +1,4 @@
-#include "OLArrowCursorButton.h"
+#include "controls/OLArrowCursorButton.h"
 
 OLArrowCursorButton::OLArrowCursorButton(QWidget* parent) : QPushButton(parent) {
     updateTrackingAreas();

@@ -1,8 +1,8 @@
-#include "OLBackButton.h"
+#include "controls/OLBackButton.h"
 
-#include "ControlShapes.h"
-#include "KeyloftColors.h"
-#include "OLBackButtonGeometry.h"
+#include "controls/ControlShapes.h"
+#include "controls/KeyloftColors.h"
+#include "controls/OLBackButtonGeometry.h"
 
 #include <QFontInfo>
 #include <QPainter>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "OLInvertedColorButton.h"
+#include "controls/OLInvertedColorButton.h"
 
 // The wizards' back button: an inverted big button with a left chevron before its title.
 class OLBackButton : public OLInvertedColorButton {

@@ -1,4 +1,4 @@
-#include "OLBackButtonGeometry.h"
+#include "controls/OLBackButtonGeometry.h"
 
 #include <cmath>
 

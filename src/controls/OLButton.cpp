@@ -1,4 +1,4 @@
-#include "OLButton.h"
+#include "controls/OLButton.h"
 
 #include <QApplication>
 #include <QMouseEvent>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "OLButtonPalette.h"
+#include "controls/OLButtonPalette.h"
 
 #include <QPushButton>
 

@@ -1,6 +1,6 @@
-#include "OLButtonPalette.h"
+#include "controls/OLButtonPalette.h"
 
-#include "KeyloftColors.h"
+#include "controls/KeyloftColors.h"
 
 using namespace KeyloftColors;
 

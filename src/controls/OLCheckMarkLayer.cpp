@@ -1,6 +1,6 @@
-#include "OLCheckMarkLayer.h"
+#include "controls/OLCheckMarkLayer.h"
 
-#include "ControlShapes.h"
+#include "controls/ControlShapes.h"
 
 #include <QPainter>
 #include <QVariantAnimation>

@@ -1,6 +1,6 @@
-#include "OLCollectionItem.h"
+#include "controls/OLCollectionItem.h"
 
-#include "OLCollectionItemView.h"
+#include "controls/OLCollectionItemView.h"
 
 OLCollectionItem::OLCollectionItem(ViewFactory viewFactory, QObject* parent)
     : QObject(parent), m_viewFactory(std::move(viewFactory)) {}

@@ -1,4 +1,4 @@
-#include "OLCollectionItemView.h"
+#include "controls/OLCollectionItemView.h"
 
 #include <QPainter>
 

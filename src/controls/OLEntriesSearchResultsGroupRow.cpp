@@ -1,6 +1,6 @@
-#include "OLEntriesSearchResultsGroupRow.h"
+#include "controls/OLEntriesSearchResultsGroupRow.h"
 
-#include "KeyloftColors.h"
+#include "controls/KeyloftColors.h"
 
 #include <QApplication>
 #include <QPainter>

@@ -1,4 +1,4 @@
-#include "OLFocusRingStyle.h"
+#include "controls/OLFocusRingStyle.h"
 
 #include <QApplication>
 #include <QPainter>

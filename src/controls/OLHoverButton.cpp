@@ -1,4 +1,4 @@
-#include "OLHoverButton.h"
+#include "controls/OLHoverButton.h"
 
 void OLHoverButton::updateCursor() {
     setCursor(Qt::ArrowCursor);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "OLArrowCursorButton.h"
+#include "controls/OLArrowCursorButton.h"
 
 // An arrow-cursor button that can be asked to put the arrow back at once, as the password
 // mask toggle does after swapping its fields.

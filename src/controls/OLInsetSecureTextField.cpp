@@ -1,4 +1,4 @@
-#include "OLInsetSecureTextField.h"
+#include "controls/OLInsetSecureTextField.h"
 
 OLInsetSecureTextField::OLInsetSecureTextField(QWidget* parent) : QLineEdit(parent) {
     setEchoMode(QLineEdit::Password);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "OLInsetSecureTextFieldCell.h"
+#include "controls/OLInsetSecureTextFieldCell.h"
 
 #include <QLineEdit>
 

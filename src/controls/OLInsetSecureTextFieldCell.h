@@ -1,6 +1,6 @@
 #pragma once
 
-#include "OLInsetTextFieldCell.h"
+#include "controls/OLInsetTextFieldCell.h"
 
 // The inset of a secure (masked) text field; the same rules as the plain one.
 class OLInsetSecureTextFieldCell : public OLInsetTextFieldCell {

@@ -1,4 +1,4 @@
-#include "OLInsetTextFieldCell.h"
+#include "controls/OLInsetTextFieldCell.h"
 
 #include <QLineEdit>
 

@@ -1,3 +1,3 @@
-#include "OLInvertedColorButton.h"
+#include "controls/OLInvertedColorButton.h"
 
 OLInvertedColorButton::OLInvertedColorButton(QWidget* parent) : OLButton(OLButtonPalette::inverted(), parent) {}

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "OLButton.h"
+#include "controls/OLButton.h"
 
 // The big button on a clear background with a grey title.
 class OLInvertedColorButton : public OLButton {

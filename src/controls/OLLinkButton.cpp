@@ -1,4 +1,4 @@
-#include "OLLinkButton.h"
+#include "controls/OLLinkButton.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

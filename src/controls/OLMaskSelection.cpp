@@ -1,4 +1,4 @@
-#include "OLMaskSelection.h"
+#include "controls/OLMaskSelection.h"
 
 #include <QLineEdit>
 

@@ -1,10 +1,10 @@
-#include "OLMaskToggleView.h"
+#include "controls/OLMaskToggleView.h"
 
-#include "ControlShapes.h"
-#include "OLHoverButton.h"
-#include "OLInsetSecureTextField.h"
-#include "OLMaskSelection.h"
-#include "OLMaskToggleViewDelegate.h"
+#include "controls/ControlShapes.h"
+#include "controls/OLHoverButton.h"
+#include "controls/OLInsetSecureTextField.h"
+#include "controls/OLMaskSelection.h"
+#include "controls/OLMaskToggleViewDelegate.h"
 
 #include <QCoreApplication>
 #include <QGridLayout>

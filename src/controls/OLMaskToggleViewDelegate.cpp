@@ -1,3 +1,3 @@
-#include "OLMaskToggleViewDelegate.h"
+#include "controls/OLMaskToggleViewDelegate.h"
 
 void OLMaskToggleViewDelegate::maskViewReturnKeyPressed(QObject*) {}

@@ -1,4 +1,4 @@
-#include "OLNonEditableSecureTextField.h"
+#include "controls/OLNonEditableSecureTextField.h"
 
 #include <QMouseEvent>
 

@@ -1,4 +1,4 @@
-#include "OLPopoverViewController.h"
+#include "controls/OLPopoverViewController.h"
 
 #include "ui_OLPopoverViewController.h"
 

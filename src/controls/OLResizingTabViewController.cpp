@@ -1,4 +1,4 @@
-#include "OLResizingTabViewController.h"
+#include "controls/OLResizingTabViewController.h"
 
 #include <QLayout>
 #include <QStackedWidget>

@@ -1,3 +1,3 @@
-#include "OLSecondaryColorButton.h"
+#include "controls/OLSecondaryColorButton.h"
 
 OLSecondaryColorButton::OLSecondaryColorButton(QWidget* parent) : OLButton(OLButtonPalette::secondary(), parent) {}

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "OLButton.h"
+#include "controls/OLButton.h"
 
 // The big button in the secondary colours.
 class OLSecondaryColorButton : public OLButton {

@@ -1,4 +1,4 @@
-#include "OLShortcutPrecedence.h"
+#include "controls/OLShortcutPrecedence.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,4 +1,4 @@
-#include "OLTableAction.h"
+#include "controls/OLTableAction.h"
 
 OLTableAction tableActionForKeyEvent(const QKeyEvent* event) {
     if (event->matches(QKeySequence::Copy))

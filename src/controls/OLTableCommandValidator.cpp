@@ -1,4 +1,4 @@
-#include "OLTableCommandValidator.h"
+#include "controls/OLTableCommandValidator.h"
 
 bool validateTableCommand(OLTableAction action, const OLTableCommandState& state) {
     if (state.hasResponder && state.responderAnswer)

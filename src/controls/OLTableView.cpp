@@ -1,7 +1,7 @@
-#include "OLTableView.h"
+#include "controls/OLTableView.h"
 
-#include "OLTableCommandValidator.h"
-#include "OLTableViewResponder.h"
+#include "controls/OLTableCommandValidator.h"
+#include "controls/OLTableViewResponder.h"
 
 #include <QContextMenuEvent>
 #include <QDrag>

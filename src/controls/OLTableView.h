@@ -1,7 +1,7 @@
 #pragma once
 
-#include "OLTableAction.h"
-#include "OLTableViewResponder.h"
+#include "controls/OLTableAction.h"
+#include "controls/OLTableViewResponder.h"
 
 #include <QTableView>
 

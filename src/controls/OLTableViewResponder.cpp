@@ -1,4 +1,4 @@
-#include "OLTableViewResponder.h"
+#include "controls/OLTableViewResponder.h"
 
 void OLTableViewResponder::tableViewCopy(OLTableView*, QObject*) {}
 void OLTableViewResponder::tableViewCut(OLTableView*, QObject*) {}

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "OLTableAction.h"
+#include "controls/OLTableAction.h"
 
 #include <QFlags>
 #include <QList>

@@ -1,4 +1,4 @@
-#include "OLThumbnailImage.h"
+#include "controls/OLThumbnailImage.h"
 
 #include <QFile>
 #include <QFileInfo>

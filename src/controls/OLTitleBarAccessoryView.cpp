@@ -1,4 +1,4 @@
-#include "OLTitleBarAccessoryView.h"
+#include "controls/OLTitleBarAccessoryView.h"
 
 #include <QApplication>
 #include <QEvent>

@@ -1,6 +1,6 @@
-#include "OLTitleBarAccessoryViewController.h"
+#include "controls/OLTitleBarAccessoryViewController.h"
 
-#include "OLTitleBarAccessoryView.h"
+#include "controls/OLTitleBarAccessoryView.h"
 #include "ui_OLTitleBarAccessoryViewController.h"
 
 #include <QAbstractButton>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "OLTitleBarAccessoryView.h"
+#include "controls/OLTitleBarAccessoryView.h"
 
 #include <QList>
 #include <QObject>

@@ -1,4 +1,4 @@
-#include "SubviewsEnabled.h"
+#include "controls/SubviewsEnabled.h"
 
 #include <QVariant>
 #include <QWidget>

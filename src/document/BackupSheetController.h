@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Error.h"
-#include "OLSheetController.h"
+#include "platform/foundation/Error.h"
+#include "document/OLSheetController.h"
 
 #include <QList>
 #include <QPointer>

@@ -1,7 +1,7 @@
-#include "EditWindowDocumentLink.h"
+#include "document/EditWindowDocumentLink.h"
 
-#include "OLAuthorizationChallenge.h"
-#include "OLDocument.h"
+#include "document/OLAuthorizationChallenge.h"
+#include "document/OLDocument.h"
 
 QObject* EditWindowDocumentLink::documentObject() {
     return m_document;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "EditWindowDocument.h"
+#include "mainwindow/EditWindowDocument.h"
 
 class OLDocument;
 

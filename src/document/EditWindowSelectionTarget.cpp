@@ -1,7 +1,7 @@
-#include "EditWindowSelectionTarget.h"
+#include "document/EditWindowSelectionTarget.h"
 
-#include "EditWindowContent.h"
-#include "EditWindowController.h"
+#include "mainwindow/EditWindowContent.h"
+#include "mainwindow/EditWindowController.h"
 
 void EditWindowSelectionTarget::selectCategoryRow(int row) {
     m_controller->content()->selectCategoryRow(row);

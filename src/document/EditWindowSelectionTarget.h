@@ -1,6 +1,6 @@
 #pragma once
 
-#include "OLEntrySelectionTarget.h"
+#include "document/OLEntrySelectionTarget.h"
 
 class EditWindowController;
 

@@ -1,12 +1,12 @@
-#include "GetInfoWindowController.h"
+#include "document/GetInfoWindowController.h"
 
-#include "ApplicationDelegate.h"
-#include "DMNotifications.h"
-#include "MVSession.h"
-#include "MainThread.h"
-#include "NotificationCenter.h"
-#include "OrlithInfo.h"
-#include "SealbaseManager.h"
+#include "util/ApplicationDelegate.h"
+#include "platform/datamodel/DMNotifications.h"
+#include "platform/corekeyloft/MVSession.h"
+#include "platform/foundation/MainThread.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/datamodel/OrlithInfo.h"
+#include "platform/sealbase/SealbaseManager.h"
 #include "ui_GetInfoWindowController.h"
 
 #include <QEvent>

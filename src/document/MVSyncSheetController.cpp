@@ -1,6 +1,6 @@
-#include "MVSyncSheetController.h"
+#include "document/MVSyncSheetController.h"
 
-#include "MVSyncController.h"
+#include "sync/MVSyncController.h"
 #include "ui_MVSyncSheetController.h"
 
 #include <QDialog>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "OLSheetController.h"
+#include "document/OLSheetController.h"
 
 #include <QPointer>
 

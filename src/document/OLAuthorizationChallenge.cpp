@@ -1,7 +1,7 @@
-#include "OLAuthorizationChallenge.h"
+#include "document/OLAuthorizationChallenge.h"
 
-#include "OLAuthorizationChallengeViewController.h"
-#include "OLAuthorizationChallengeWindowController.h"
+#include "document/OLAuthorizationChallengeViewController.h"
+#include "document/OLAuthorizationChallengeWindowController.h"
 
 #include <QDialog>
 #include <QLabel>

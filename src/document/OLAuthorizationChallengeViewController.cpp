@@ -1,15 +1,15 @@
-#include "OLAuthorizationChallengeViewController.h"
+#include "document/OLAuthorizationChallengeViewController.h"
 
 #include "ui_AuthorizationChallenge.h"
 
-#include "Logging.h"
-#include "MVBioAuth.h"
-#include "MVMacAlertController.h"
-#include "OLInsetSecureTextField.h"
-#include "OLMaskToggleView.h"
-#include "SealbaseManager.h"
-#include "SecureBytes.h"
-#include "UserDefaults.h"
+#include "platform/foundation/Logging.h"
+#include "platform/MVBioAuth.h"
+#include "platform/corekeyloft/ui/MVMacAlertController.h"
+#include "controls/OLInsetSecureTextField.h"
+#include "controls/OLMaskToggleView.h"
+#include "platform/sealbase/SealbaseManager.h"
+#include "platform/foundation/SecureBytes.h"
+#include "platform/foundation/UserDefaults.h"
 
 #include <QLineEdit>
 #include <QPointer>

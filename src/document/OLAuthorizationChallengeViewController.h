@@ -1,6 +1,6 @@
 #pragma once
 
-#include "OLMaskToggleViewDelegate.h"
+#include "controls/OLMaskToggleViewDelegate.h"
 
 #include <QWidget>
 

@@ -1,6 +1,6 @@
-#include "OLAuthorizationChallengeWindowController.h"
+#include "document/OLAuthorizationChallengeWindowController.h"
 
-#include "OLAuthorizationChallengeViewController.h"
+#include "document/OLAuthorizationChallengeViewController.h"
 
 #include <QDialog>
 #include <QTimer>

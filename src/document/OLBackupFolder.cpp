@@ -1,6 +1,6 @@
-#include "OLBackupFolder.h"
+#include "document/OLBackupFolder.h"
 
-#include "UserDefaults.h"
+#include "platform/foundation/UserDefaults.h"
 
 #include <QDir>
 #include <QVariant>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "OLPreferenceKeys.h"
+#include "util/OLPreferenceKeys.h"
 
 #include <QString>
 

@@ -1,7 +1,7 @@
-#include "OLBackupNode.h"
+#include "document/OLBackupNode.h"
 
-#include "Logging.h"
-#include "OLBackupFolder.h"
+#include "platform/foundation/Logging.h"
+#include "document/OLBackupFolder.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,8 +1,8 @@
-#include "OLCompactDatabaseWindowController.h"
+#include "document/OLCompactDatabaseWindowController.h"
 
-#include "DMSchema.h"
-#include "SealbaseManager.h"
-#include "WindowPlacement.h"
+#include "platform/datamodel/DMSchema.h"
+#include "platform/sealbase/SealbaseManager.h"
+#include "util/WindowPlacement.h"
 
 #include "ui_OLCompactDatabaseWindowController.h"
 

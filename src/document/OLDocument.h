@@ -1,13 +1,13 @@
 #pragma once
 
-#include "Error.h"
-#include "LoginDelegate.h"
-#include "MVPasswordGeneratorPanelDelegate.h"
-#include "MVSyncControllerDelegate.h"
-#include "OLHotKeyPanelControllerDelegate.h"
-#include "OLSetupViewControllerDelegate.h"
-#include "WindowController.h"
-#include "sealbase/SealbaseManager.h"
+#include "platform/foundation/Error.h"
+#include "mainwindow/LoginDelegate.h"
+#include "quickaccess/MVPasswordGeneratorPanelDelegate.h"
+#include "sync/MVSyncControllerDelegate.h"
+#include "quickaccess/OLHotKeyPanelControllerDelegate.h"
+#include "document/OLSetupViewControllerDelegate.h"
+#include "util/WindowController.h"
+#include "platform/sealbase/SealbaseManager.h"
 
 #include <QList>
 #include <QObject>

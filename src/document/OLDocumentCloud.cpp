@@ -1,20 +1,20 @@
 // The Keyloft Cloud side of the document: the cloud authorisation at start, the account name
 // and user id (stored with the database, else asked of the cloud profile), and what follows
 // a change of the session client's authorisation.
-#include "OLDocument.h"
+#include "document/OLDocument.h"
 
-#include "ApplicationDelegate.h"
-#include "CoreKeyloftConstants.h"
-#include "EditWindowController.h"
-#include "KFCloudHTTPService.h"
-#include "KeyloftSyncState.h"
-#include "Logging.h"
-#include "MVLogger.h"
-#include "MVSession.h"
-#include "MVSessionManager.h"
-#include "MainThread.h"
-#include "NotificationCenter.h"
-#include "SealbaseManager.h"
+#include "util/ApplicationDelegate.h"
+#include "platform/corekeyloft/CoreKeyloftConstants.h"
+#include "mainwindow/EditWindowController.h"
+#include "platform/corekeyloft/KFCloudHTTPService.h"
+#include "platform/corekeyloft/KeyloftSyncState.h"
+#include "platform/foundation/Logging.h"
+#include "platform/corekeyloft/MVLogger.h"
+#include "platform/corekeyloft/MVSession.h"
+#include "platform/corekeyloft/MVSessionManager.h"
+#include "platform/foundation/MainThread.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/sealbase/SealbaseManager.h"
 
 #include <QPointer>
 

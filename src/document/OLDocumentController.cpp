@@ -1,6 +1,6 @@
-#include "OLDocumentController.h"
+#include "document/OLDocumentController.h"
 
-#include "OLDocument.h"
+#include "document/OLDocument.h"
 
 #include <QFileInfo>
 

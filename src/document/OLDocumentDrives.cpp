@@ -1,23 +1,23 @@
 // Google Drive and Dropbox in the document: sign-in, account names, sign-out.
 
-#include "OLDocument.h"
+#include "document/OLDocument.h"
 
 
-#include "ApplicationDelegate.h"
-#include "KeyloftPaths.h"
-#include "Logging.h"
-#include "MVDriveSyncManager.h"
-#include "MVDropboxSyncManager.h"
-#include "MVLogger.h"
-#include "MVMacAlertController.h"
-#include "MVSession.h"
-#include "MVSyncController.h"
-#include "MainThread.h"
-#include "OLSyncPreferenceViewController.h"
-#include "OLSyncServiceUnlinker.h"
-#include "PreferenceController.h"
-#include "URLOpener.h"
-#include "UserDefaults.h"
+#include "util/ApplicationDelegate.h"
+#include "util/KeyloftPaths.h"
+#include "platform/foundation/Logging.h"
+#include "platform/corekeyloft/MVDriveSyncManager.h"
+#include "platform/corekeyloft/MVDropboxSyncManager.h"
+#include "platform/corekeyloft/MVLogger.h"
+#include "platform/corekeyloft/ui/MVMacAlertController.h"
+#include "platform/corekeyloft/MVSession.h"
+#include "sync/MVSyncController.h"
+#include "platform/foundation/MainThread.h"
+#include "preferences/OLSyncPreferenceViewController.h"
+#include "sync/OLSyncServiceUnlinker.h"
+#include "preferences/PreferenceController.h"
+#include "platform/corekeyloft/URLOpener.h"
+#include "platform/foundation/UserDefaults.h"
 
 #include <QPointer>
 

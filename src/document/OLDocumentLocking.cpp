@@ -1,8 +1,8 @@
 // The document's lock commands, carried out by its lock sequence.
-#include "OLDocument.h"
+#include "document/OLDocument.h"
 
-#include "OLAttachmentPrivateCopy.h"
-#include "OLDocumentLockSequence.h"
+#include "attachments/OLAttachmentPrivateCopy.h"
+#include "document/OLDocumentLockSequence.h"
 
 OLDocumentLockSequence* OLDocument::lock() const {
     if (!m_lock)

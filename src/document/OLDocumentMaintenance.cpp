@@ -1,9 +1,9 @@
 // The document's maintenance commands, carried out by its maintenance sheets.
 
-#include "OLDocument.h"
+#include "document/OLDocument.h"
 
-#include "EditWindowController.h"
-#include "OLMaintenanceSheets.h"
+#include "mainwindow/EditWindowController.h"
+#include "document/OLMaintenanceSheets.h"
 
 OLMaintenanceSheets* OLDocument::maintenanceSheets() {
     if (!m_maintenanceSheets)

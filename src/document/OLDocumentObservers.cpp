@@ -1,21 +1,21 @@
 // What the document follows while it is open: setting changes that apply at once, and the
 // one-time removal of the rollback database left by older versions.
-#include "OLDocument.h"
+#include "document/OLDocument.h"
 
-#include "ApplicationDelegate.h"
-#include "CoreKeyloftConstants.h"
-#include "EditWindowContent.h"
-#include "EditWindowController.h"
-#include "KeyloftSyncState.h"
-#include "Logging.h"
-#include "MVMacAlertController.h"
-#include "MainThread.h"
-#include "NotificationCenter.h"
-#include "OLAppStateKeys.h"
-#include "OLPreferenceKeys.h"
-#include "OLSyncDefaultsKeys.h"
-#include "OLSyncRules.h"
-#include "UserDefaults.h"
+#include "util/ApplicationDelegate.h"
+#include "platform/corekeyloft/CoreKeyloftConstants.h"
+#include "mainwindow/EditWindowContent.h"
+#include "mainwindow/EditWindowController.h"
+#include "platform/corekeyloft/KeyloftSyncState.h"
+#include "platform/foundation/Logging.h"
+#include "platform/corekeyloft/ui/MVMacAlertController.h"
+#include "platform/foundation/MainThread.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "util/OLAppStateKeys.h"
+#include "util/OLPreferenceKeys.h"
+#include "sync/OLSyncDefaultsKeys.h"
+#include "sync/OLSyncRules.h"
+#include "platform/foundation/UserDefaults.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,8 +1,8 @@
-#include "OLDocumentPackage.h"
+#include "document/OLDocumentPackage.h"
 
-#include "KeyloftPaths.h"
-#include "Logging.h"
-#include "PropertyList.h"
+#include "util/KeyloftPaths.h"
+#include "platform/foundation/Logging.h"
+#include "platform/foundation/PropertyList.h"
 
 #include <QCoreApplication>
 #include <QDir>

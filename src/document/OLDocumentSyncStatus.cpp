@@ -1,14 +1,14 @@
 // The document's answers to the main window's sync requests.
-#include "OLDocument.h"
+#include "document/OLDocument.h"
 
-#include "CloudPitchPopoverController.h"
-#include "CoreKeyloftConstants.h"
-#include "EditWindowController.h"
-#include "EditWindowSync.h"
-#include "MVSession.h"
-#include "MVSessionManager.h"
-#include "NotificationCenter.h"
-#include "SyncStatusButton.h"
+#include "info/CloudPitchPopoverController.h"
+#include "platform/corekeyloft/CoreKeyloftConstants.h"
+#include "mainwindow/EditWindowController.h"
+#include "mainwindow/EditWindowSync.h"
+#include "platform/corekeyloft/MVSession.h"
+#include "platform/corekeyloft/MVSessionManager.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "mainwindow/SyncStatusButton.h"
 
 void OLDocument::connectSyncWindow(EditWindowController* window) {
     EditWindowSync* sync = window->sync();

@@ -1,18 +1,18 @@
 // The document's window controllers and the placement of its auxiliary windows.
-#include "OLDocumentWindowRegistry.h"
+#include "document/OLDocumentWindowRegistry.h"
 
-#include "MVOGettingStartedWindowController.h"
-#include "MVPasswordGeneratorPanelController.h"
-#include "OLBackupSyncKeyWindowController.h"
-#include "OLDocument.h"
-#include "OLOnBoardAnotherDeviceWindowController.h"
-#include "OLOnBoardThisDeviceWindowController.h"
-#include "OLRearviewWindowController.h"
-#include "OLReleaseNotesWindowController.h"
-#include "OLSheetController.h"
-#include "OLSyncDebugLogWindowController.h"
-#include "OLSyncInfoWindowController.h"
-#include "PreferenceController.h"
+#include "quickaccess/MVOGettingStartedWindowController.h"
+#include "quickaccess/MVPasswordGeneratorPanelController.h"
+#include "synckey/OLBackupSyncKeyWindowController.h"
+#include "document/OLDocument.h"
+#include "synckey/OLOnBoardAnotherDeviceWindowController.h"
+#include "synckey/OLOnBoardThisDeviceWindowController.h"
+#include "quickaccess/OLRearviewWindowController.h"
+#include "info/OLReleaseNotesWindowController.h"
+#include "document/OLSheetController.h"
+#include "sync/OLSyncDebugLogWindowController.h"
+#include "sync/OLSyncInfoWindowController.h"
+#include "preferences/PreferenceController.h"
 
 #include <QDialog>
 #include <QGuiApplication>

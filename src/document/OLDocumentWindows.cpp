@@ -1,10 +1,10 @@
 // Placing the document's auxiliary windows: centred on the main window, and sheets on the
 // main window or on the sheet it already shows.
-#include "OLDocument.h"
+#include "document/OLDocument.h"
 
-#include "OLDocumentWindowRegistry.h"
-#include "OLSheetController.h"
-#include "WindowPlacement.h"
+#include "document/OLDocumentWindowRegistry.h"
+#include "document/OLSheetController.h"
+#include "util/WindowPlacement.h"
 
 QRect OLDocument::centredFrame(const QRect& main, const QSize& window, bool constrainHeightToMainWindow,
                                const QRect& visibleFrame) {

@@ -1,4 +1,4 @@
-#include "OLIntegrityCheckWindow.h"
+#include "document/OLIntegrityCheckWindow.h"
 
 #include "ui_OLIntegrityCheckWindow.h"
 

@@ -1,6 +1,6 @@
-#include "OLLoginView.h"
+#include "document/OLLoginView.h"
 
-#include "OLScreenParts.h"
+#include "document/OLScreenParts.h"
 
 #include <QKeyEvent>
 

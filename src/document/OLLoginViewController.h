@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Error.h"
-#include "OLMaskToggleViewDelegate.h"
+#include "platform/foundation/Error.h"
+#include "controls/OLMaskToggleViewDelegate.h"
 
 #include <QObject>
 #include <QPointer>
@@ -12,7 +12,7 @@
 class EditWindowController;
 class MVKeychainItem;
 class OLDocument;
-#include "OLLoginView.h"
+#include "document/OLLoginView.h"
 class OLMaskToggleView;
 class QLabel;
 class QLineEdit;

@@ -1,22 +1,22 @@
 // The document's maintenance sheets: backups, the master password change, compaction, the
 // integrity check and the database information.
 
-#include "OLMaintenanceSheets.h"
+#include "document/OLMaintenanceSheets.h"
 
-#include "ApplicationDelegate.h"
-#include "BackupSheetController.h"
-#include "EditWindowController.h"
-#include "GetInfoWindowController.h"
-#include "Logging.h"
-#include "MVBundledURLHandler.h"
-#include "MVPasswordGeneratorPanelController.h"
-#include "MVSession.h"
-#include "MVSessionWaiter.h"
-#include "MainThread.h"
-#include "OLDocument.h"
-#include "OLIntegrityCheckWindow.h"
-#include "OLPasswordResetController.h"
-#include "OLSyncDebugLogWindowController.h"
+#include "util/ApplicationDelegate.h"
+#include "document/BackupSheetController.h"
+#include "mainwindow/EditWindowController.h"
+#include "document/GetInfoWindowController.h"
+#include "platform/foundation/Logging.h"
+#include "platform/corekeyloft/MVBundledURLHandler.h"
+#include "quickaccess/MVPasswordGeneratorPanelController.h"
+#include "platform/corekeyloft/MVSession.h"
+#include "platform/corekeyloft/ui/MVSessionWaiter.h"
+#include "platform/foundation/MainThread.h"
+#include "document/OLDocument.h"
+#include "document/OLIntegrityCheckWindow.h"
+#include "document/OLPasswordResetController.h"
+#include "sync/OLSyncDebugLogWindowController.h"
 
 #include <QCoreApplication>
 #include <QLabel>

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "BackupSheetController.h"
-#include "MVDMIntegrityChecker.h"
-#include "OLCompactDatabaseWindowController.h"
-#include "OLPasswordResetControllerDelegate.h"
+#include "document/BackupSheetController.h"
+#include "platform/corekeyloft/MVDMIntegrityChecker.h"
+#include "document/OLCompactDatabaseWindowController.h"
+#include "document/OLPasswordResetControllerDelegate.h"
 
 #include <QList>
 #include <QString>

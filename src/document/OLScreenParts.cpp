@@ -1,4 +1,4 @@
-#include "OLScreenParts.h"
+#include "document/OLScreenParts.h"
 
 #include <QLabel>
 #include <QPainter>

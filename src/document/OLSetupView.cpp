@@ -1,6 +1,6 @@
-#include "OLSetupView.h"
+#include "document/OLSetupView.h"
 
-#include "OLScreenParts.h"
+#include "document/OLScreenParts.h"
 
 #include <QMouseEvent>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "KFAccountTabViewController.h"
-#include "KFAccountTabViewControllerDelegate.h"
+#include "sync/account/KFAccountTabViewController.h"
+#include "sync/account/KFAccountTabViewControllerDelegate.h"
 
 #include <QObject>
 #include <QPointer>
@@ -15,7 +15,7 @@ class KFAccountExistsWindowController;
 class MVKeychainItem;
 class MVPasswordStrength;
 class OLDocument;
-#include "OLSetupView.h"
+#include "document/OLSetupView.h"
 class OLSetupViewControllerDelegate;
 class QAbstractButton;
 class QCheckBox;

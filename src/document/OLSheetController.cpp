@@ -1,4 +1,4 @@
-#include "OLSheetController.h"
+#include "document/OLSheetController.h"
 
 #include <QVBoxLayout>
 

@@ -1,4 +1,4 @@
-#include "IconSelectorView.h"
+#include "editor/IconSelectorView.h"
 
 #include <QCursor>
 #include <QMouseEvent>

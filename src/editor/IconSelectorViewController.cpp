@@ -1,8 +1,8 @@
-#include "IconSelectorViewController.h"
+#include "editor/IconSelectorViewController.h"
 
-#include "IconSelectorView.h"
-#include "OLIconImage.h"
-#include "PropertyList.h"
+#include "editor/IconSelectorView.h"
+#include "editor/OLIconImage.h"
+#include "platform/foundation/PropertyList.h"
 
 #include <QFile>
 #include <QPointer>

@@ -1,11 +1,11 @@
-#include "MVAutoCompleteSuggestionLoader.h"
+#include "editor/MVAutoCompleteSuggestionLoader.h"
 
-#include "DMField.h"
-#include "DMType.h"
-#include "DataModelException.h"
-#include "Logging.h"
-#include "MVPwnedPasswordChecker.h"
-#include "OLAutoCompleteRows.h"
+#include "platform/datamodel/DMField.h"
+#include "platform/datamodel/DMType.h"
+#include "platform/datamodel/DataModelException.h"
+#include "platform/foundation/Logging.h"
+#include "editor/MVPwnedPasswordChecker.h"
+#include "editor/OLAutoCompleteRows.h"
 
 MVAutoCompleteSuggestionLoader::MVAutoCompleteSuggestionLoader(QObject* parent)
     : QObject(parent), m_checker(new MVPwnedPasswordChecker(this)) {}

@@ -1,4 +1,4 @@
-#include "MVEntryInfoPanelController.h"
+#include "editor/MVEntryInfoPanelController.h"
 
 #include "ui_MVEntryInfoPanelController.h"
 

@@ -1,8 +1,8 @@
-#include "MVPwnedPasswordChecker.h"
+#include "editor/MVPwnedPasswordChecker.h"
 
-#include "Logging.h"
-#include "MVNetworkPolicy.h"
-#include "UserDefaults.h"
+#include "platform/foundation/Logging.h"
+#include "platform/corekeyloft/MVNetworkPolicy.h"
+#include "platform/foundation/UserDefaults.h"
 
 #include <QCryptographicHash>
 #include <QNetworkAccessManager>

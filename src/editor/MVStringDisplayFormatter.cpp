@@ -1,4 +1,4 @@
-#include "MVStringDisplayFormatter.h"
+#include "editor/MVStringDisplayFormatter.h"
 
 QString MVStringDisplayFormatter::stringForObjectValue(const QString& text) const {
     if (m_mode != OneTimeCode || text.size() < 6)

@@ -1,9 +1,9 @@
-#include "MVTOTPProgressView.h"
+#include "editor/MVTOTPProgressView.h"
 
-#include "KeyloftColors.h"
-#include "MVTOTPProgressDelegate.h"
-#include "SteadyClock.h"
-#include "Timer.h"
+#include "controls/KeyloftColors.h"
+#include "editor/MVTOTPProgressDelegate.h"
+#include "platform/foundation/SteadyClock.h"
+#include "platform/foundation/Timer.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -1,4 +1,4 @@
-#include "NoteDataDetector.h"
+#include "editor/NoteDataDetector.h"
 
 #include <QRegularExpression>
 

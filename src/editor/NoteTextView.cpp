@@ -1,4 +1,4 @@
-#include "NoteTextView.h"
+#include "editor/NoteTextView.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>

@@ -1,4 +1,4 @@
-#include "OLAutoCompleteRows.h"
+#include "editor/OLAutoCompleteRows.h"
 
 #include <QCoreApplication>
 #include <QHash>

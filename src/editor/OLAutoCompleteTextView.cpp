@@ -1,9 +1,9 @@
-#include "OLAutoCompleteTextView.h"
+#include "editor/OLAutoCompleteTextView.h"
 
-#include "MVAutoCompleteSuggestionLoader.h"
-#include "OLAutoCompleteRows.h"
-#include "OLAutoCompleteWindowController.h"
-#include "UserDefaults.h"
+#include "editor/MVAutoCompleteSuggestionLoader.h"
+#include "editor/OLAutoCompleteRows.h"
+#include "editor/OLAutoCompleteWindowController.h"
+#include "platform/foundation/UserDefaults.h"
 
 #include <QApplication>
 #include <QKeyEvent>

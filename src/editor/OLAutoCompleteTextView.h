@@ -1,7 +1,7 @@
 #pragma once
 
-#include "DMField.h"
-#include "MVCompletionResult.h"
+#include "platform/datamodel/DMField.h"
+#include "editor/MVCompletionResult.h"
 
 #include <QObject>
 #include <QPointer>

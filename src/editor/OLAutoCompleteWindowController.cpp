@@ -1,6 +1,6 @@
-#include "OLAutoCompleteWindowController.h"
+#include "editor/OLAutoCompleteWindowController.h"
 
-#include "OLAutoCompleteRows.h"
+#include "editor/OLAutoCompleteRows.h"
 #include "ui_OLAutoCompleteWindowController.h"
 
 #include <QApplication>

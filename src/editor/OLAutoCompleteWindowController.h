@@ -1,6 +1,6 @@
 #pragma once
 
-#include "MVCompletionResult.h"
+#include "editor/MVCompletionResult.h"
 
 #include <QFrame>
 

@@ -1,4 +1,4 @@
-#include "OLCreateNewLabelPanel.h"
+#include "editor/OLCreateNewLabelPanel.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "DMMode.h"
+#include "platform/datamodel/DMMode.h"
 
 #include <QDialog>
 

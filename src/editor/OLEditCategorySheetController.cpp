@@ -1,11 +1,11 @@
-#include "OLEditCategorySheetController.h"
+#include "editor/OLEditCategorySheetController.h"
 
-#include "DataModelException.h"
-#include "Logging.h"
-#include "MVMacAlertController.h"
-#include "OLIconImage.h"
-#include "OLSheetPresentation.h"
-#include "OLUndoValueCommand.h"
+#include "platform/datamodel/DataModelException.h"
+#include "platform/foundation/Logging.h"
+#include "platform/corekeyloft/ui/MVMacAlertController.h"
+#include "editor/OLIconImage.h"
+#include "editor/OLSheetPresentation.h"
+#include "editor/OLUndoValueCommand.h"
 
 #include <QAction>
 #include <QDialog>

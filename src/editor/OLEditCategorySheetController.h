@@ -1,7 +1,7 @@
 #pragma once
 
-#include "DMCategory.h"
-#include "IconSelectorViewController.h"
+#include "platform/datamodel/DMCategory.h"
+#include "editor/IconSelectorViewController.h"
 
 #include <QObject>
 #include <QPointer>

@@ -1,9 +1,9 @@
-#include "OLEditingViewController.h"
+#include "editor/OLEditingViewController.h"
 
-#include "Logging.h"
-#include "OLEditingViewControllerDelegate.h"
-#include "NotificationCenter.h"
-#include "UserDefaults.h"
+#include "platform/foundation/Logging.h"
+#include "editor/OLEditingViewControllerDelegate.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/UserDefaults.h"
 
 #include <QFontDatabase>
 

@@ -1,4 +1,4 @@
-#include "OLElidingTextField.h"
+#include "editor/OLElidingTextField.h"
 
 #include <QPainter>
 #include <QStyle>

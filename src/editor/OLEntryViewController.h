@@ -1,15 +1,15 @@
 #pragma once
 
-#include "DMEntry.h"
-#include "DMEntryFieldValueDelegate.h"
-#include "IconSelectorViewController.h"
-#include "MVAttachmentImport.h"
-#include "MVStringDisplayFormatter.h"
-#include "OLAttachmentDelegate.h"
-#include "OLAttachmentViewDelegate.h"
-#include "OLEditingViewController.h"
-#include "OLEntryViewAttachmentDragging.h"
-#include "OLTableViewResponder.h"
+#include "platform/datamodel/DMEntry.h"
+#include "platform/datamodel/DMEntryFieldValueDelegate.h"
+#include "editor/IconSelectorViewController.h"
+#include "platform/datamodel/MVAttachmentImport.h"
+#include "editor/MVStringDisplayFormatter.h"
+#include "attachments/OLAttachmentDelegate.h"
+#include "attachments/OLAttachmentViewDelegate.h"
+#include "editor/OLEditingViewController.h"
+#include "attachments/OLEntryViewAttachmentDragging.h"
+#include "controls/OLTableViewResponder.h"
 
 #include <memory>
 

@@ -1,22 +1,22 @@
 // The attachments tab of the entry editor: adding from the open panel, by drop and by paste
 // (with the size check), removing, renaming and copying attachments, with their undo steps.
 
-#include "OLEntryViewController.h"
+#include "editor/OLEntryViewController.h"
 
-#include "DMSession.h"
-#include "DataModelException.h"
-#include "Logging.h"
-#include "MVEraseboard.h"
-#include "MVImageDecoding.h"
-#include "OLAttachmentCollectionView.h"
-#include "OLAttachmentCompressionRun.h"
-#include "OLAttachmentDropDestinationView.h"
-#include "OLAttachmentListModel.h"
-#include "OLAttachmentRules.h"
-#include "OLAttachmentExporter.h"
-#include "OLAttachmentTableView.h"
-#include "OLAttachmentWindowOpener.h"
-#include "OLAttachmentsTabView.h"
+#include "platform/datamodel/DMSession.h"
+#include "platform/datamodel/DataModelException.h"
+#include "platform/foundation/Logging.h"
+#include "platform/corekeyloft/MVEraseboard.h"
+#include "platform/datamodel/MVImageDecoding.h"
+#include "attachments/OLAttachmentCollectionView.h"
+#include "attachments/OLAttachmentCompressionRun.h"
+#include "attachments/OLAttachmentDropDestinationView.h"
+#include "attachments/OLAttachmentListModel.h"
+#include "attachments/OLAttachmentRules.h"
+#include "attachments/OLAttachmentExporter.h"
+#include "attachments/OLAttachmentTableView.h"
+#include "attachments/OLAttachmentWindowOpener.h"
+#include "attachments/OLAttachmentsTabView.h"
 
 #include <QApplication>
 #include <QBuffer>

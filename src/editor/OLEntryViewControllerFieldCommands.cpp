@@ -1,18 +1,18 @@
 // The field commands of the entry editor: adding, removing, relabelling, moving fields and
 // replacing a value by a generated password, with their undo steps and the Add menu.
 
-#include "OLEntryViewController.h"
+#include "editor/OLEntryViewController.h"
 
-#include "DataModelException.h"
-#include "Logging.h"
-#include "OLCreateNewLabelPanel.h"
-#include "OLFieldCellView.h"
-#include "OLFieldCommandRules.h"
-#include "OLFieldLabelCellView.h"
-#include "OLFieldsTableModel.h"
-#include "OLFieldsTableView.h"
-#include "OLUndoBlockCommand.h"
-#include "UserDefaults.h"
+#include "platform/datamodel/DataModelException.h"
+#include "platform/foundation/Logging.h"
+#include "editor/OLCreateNewLabelPanel.h"
+#include "editor/OLFieldCellView.h"
+#include "editor/OLFieldCommandRules.h"
+#include "editor/OLFieldLabelCellView.h"
+#include "editor/OLFieldsTableModel.h"
+#include "editor/OLFieldsTableView.h"
+#include "editor/OLUndoBlockCommand.h"
+#include "platform/foundation/UserDefaults.h"
 
 #include <QApplication>
 #include <QCheckBox>

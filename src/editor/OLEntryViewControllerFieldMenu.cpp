@@ -1,20 +1,20 @@
 // The fields table's context menu, double clicks on field rows, the entry toolbar items, the
 // password review and the entry's icon.
-#include "OLEntryViewController.h"
+#include "editor/OLEntryViewController.h"
 
-#include "MVAlertAction.h"
-#include "MVAutoCompleteSuggestionLoader.h"
-#include "MVMacAlertController.h"
-#include "MVStatisticsMessenger.h"
-#include "OLAutoCompleteRows.h"
-#include "OLAutoCompleteWindowController.h"
-#include "OLEditingViewControllerDelegate.h"
-#include "OLFieldCellView.h"
-#include "OLFieldsTableModel.h"
-#include "OLFieldsTableView.h"
-#include "OLIconImage.h"
-#include "OLQuickLookWindowController.h"
-#include "UserDefaults.h"
+#include "platform/corekeyloft/ui/MVAlertAction.h"
+#include "editor/MVAutoCompleteSuggestionLoader.h"
+#include "platform/corekeyloft/ui/MVMacAlertController.h"
+#include "platform/datamodel/MVStatisticsMessenger.h"
+#include "editor/OLAutoCompleteRows.h"
+#include "editor/OLAutoCompleteWindowController.h"
+#include "editor/OLEditingViewControllerDelegate.h"
+#include "editor/OLFieldCellView.h"
+#include "editor/OLFieldsTableModel.h"
+#include "editor/OLFieldsTableView.h"
+#include "editor/OLIconImage.h"
+#include "editor/OLQuickLookWindowController.h"
+#include "platform/foundation/UserDefaults.h"
 
 #include <QContextMenuEvent>
 #include <QLineEdit>

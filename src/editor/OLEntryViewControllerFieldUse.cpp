@@ -1,13 +1,13 @@
 // Using a field without editing it: copying its value, opening it, and showing or hiding it.
-#include "OLEntryViewController.h"
+#include "editor/OLEntryViewController.h"
 
-#include "Logging.h"
-#include "MVBundledURLHandler.h"
-#include "MVEraseboard.h"
-#include "OLAttachmentsTabView.h"
-#include "OLFieldCellRules.h"
-#include "OLFieldsTableModel.h"
-#include "OLFieldsTableView.h"
+#include "platform/foundation/Logging.h"
+#include "platform/corekeyloft/MVBundledURLHandler.h"
+#include "platform/corekeyloft/MVEraseboard.h"
+#include "attachments/OLAttachmentsTabView.h"
+#include "editor/OLFieldCellRules.h"
+#include "editor/OLFieldsTableModel.h"
+#include "editor/OLFieldsTableView.h"
 
 namespace {
 QString fieldLabelName(const DMField& field) {

@@ -1,6 +1,6 @@
-#include "OLFieldCellRules.h"
+#include "editor/OLFieldCellRules.h"
 
-#include "DMField.h"
+#include "platform/datamodel/DMField.h"
 
 QString OLFieldCellRules::valueCellIdentifier(const DMField& field) {
     if (field.isTOTP())

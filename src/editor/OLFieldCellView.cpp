@@ -1,4 +1,4 @@
-#include "OLFieldCellView.h"
+#include "editor/OLFieldCellView.h"
 
 #include <QEvent>
 #include <QKeyEvent>

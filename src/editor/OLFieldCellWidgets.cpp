@@ -1,7 +1,7 @@
-#include "OLFieldCellWidgets.h"
+#include "editor/OLFieldCellWidgets.h"
 
-#include "OLElidingTextField.h"
-#include "OLNonEditableSecureTextField.h"
+#include "editor/OLElidingTextField.h"
+#include "controls/OLNonEditableSecureTextField.h"
 
 #include <QHBoxLayout>
 #include <QLineEdit>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "OLFieldCellRules.h"
+#include "editor/OLFieldCellRules.h"
 
 class OLNonEditableSecureTextField;
 class QHBoxLayout;

@@ -1,4 +1,4 @@
-#include "OLFieldCommandRules.h"
+#include "editor/OLFieldCommandRules.h"
 
 #include <QCoreApplication>
 #include <QDataStream>

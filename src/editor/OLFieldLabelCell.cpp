@@ -1,4 +1,4 @@
-#include "OLFieldLabelCell.h"
+#include "editor/OLFieldLabelCell.h"
 
 QColor OLFieldLabelCell::textColor(bool emphasized) {
     return emphasized ? QColor::fromRgbF(1, 1, 1, 0.8) : QColor::fromRgbF(60 / 255.0, 83 / 255.0, 129 / 255.0, 1);

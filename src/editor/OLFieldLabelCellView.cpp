@@ -1,7 +1,7 @@
-#include "OLFieldLabelCellView.h"
+#include "editor/OLFieldLabelCellView.h"
 
-#include "KeyloftColors.h"
-#include "OLFieldCellWidgets.h"
+#include "controls/KeyloftColors.h"
+#include "editor/OLFieldCellWidgets.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>

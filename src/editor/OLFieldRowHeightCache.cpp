@@ -1,6 +1,6 @@
-#include "OLFieldRowHeightCache.h"
+#include "editor/OLFieldRowHeightCache.h"
 
-#include "DMField.h"
+#include "platform/datamodel/DMField.h"
 
 #include <algorithm>
 

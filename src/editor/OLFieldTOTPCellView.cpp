@@ -1,12 +1,12 @@
-#include "OLFieldTOTPCellView.h"
+#include "editor/OLFieldTOTPCellView.h"
 
-#include "KeyloftColors.h"
-#include "MVStringDisplayFormatter.h"
-#include "MVTOTPProgressView.h"
-#include "OLFieldCellWidgets.h"
-#include "OLNonEditableSecureTextField.h"
+#include "controls/KeyloftColors.h"
+#include "editor/MVStringDisplayFormatter.h"
+#include "editor/MVTOTPProgressView.h"
+#include "editor/OLFieldCellWidgets.h"
+#include "controls/OLNonEditableSecureTextField.h"
 
-#include "DMOneTimePassword.h"
+#include "platform/datamodel/DMOneTimePassword.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

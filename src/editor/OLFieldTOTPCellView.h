@@ -1,7 +1,7 @@
 #pragma once
 
-#include "MVTOTPProgressDelegate.h"
-#include "OLFieldCellView.h"
+#include "editor/MVTOTPProgressDelegate.h"
+#include "editor/OLFieldCellView.h"
 
 class MVStringDisplayFormatter;
 class MVTOTPProgressView;

@@ -1,8 +1,8 @@
-#include "OLFieldValueCellView.h"
+#include "editor/OLFieldValueCellView.h"
 
-#include "OLFieldCellRules.h"
-#include "OLFieldCellWidgets.h"
-#include "OLNonEditableSecureTextField.h"
+#include "editor/OLFieldCellRules.h"
+#include "editor/OLFieldCellWidgets.h"
+#include "controls/OLNonEditableSecureTextField.h"
 
 #include <QHBoxLayout>
 #include <QLineEdit>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "OLFieldCellView.h"
+#include "editor/OLFieldCellView.h"
 
 class OLNonEditableSecureTextField;
 

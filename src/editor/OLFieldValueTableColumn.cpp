@@ -1,6 +1,6 @@
-#include "OLFieldValueTableColumn.h"
+#include "editor/OLFieldValueTableColumn.h"
 
-#include "OLFieldCellRules.h"
+#include "editor/OLFieldCellRules.h"
 
 std::optional<QString> OLFieldValueTableColumn::maskedTextForRow(int row) const {
     const DMFieldPtr field = m_fieldAtRow ? m_fieldAtRow(row) : DMFieldPtr();

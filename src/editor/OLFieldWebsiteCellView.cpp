@@ -1,8 +1,8 @@
-#include "OLFieldWebsiteCellView.h"
+#include "editor/OLFieldWebsiteCellView.h"
 
-#include "OLFieldCellWidgets.h"
-#include "OLLinkButton.h"
-#include "OLNonEditableSecureTextField.h"
+#include "editor/OLFieldCellWidgets.h"
+#include "controls/OLLinkButton.h"
+#include "controls/OLNonEditableSecureTextField.h"
 
 #include <QDesktopServices>
 #include <QHBoxLayout>

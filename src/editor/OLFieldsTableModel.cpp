@@ -1,8 +1,8 @@
-#include "OLFieldsTableModel.h"
+#include "editor/OLFieldsTableModel.h"
 
-#include "Logging.h"
-#include "OLFieldCellRules.h"
-#include "OLFieldCommandRules.h"
+#include "platform/foundation/Logging.h"
+#include "editor/OLFieldCellRules.h"
+#include "editor/OLFieldCommandRules.h"
 
 #include <QMimeData>
 

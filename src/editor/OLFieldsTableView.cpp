@@ -1,4 +1,4 @@
-#include "OLFieldsTableView.h"
+#include "editor/OLFieldsTableView.h"
 
 #include <QFontMetricsF>
 #include <QHeaderView>

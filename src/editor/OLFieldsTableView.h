@@ -1,7 +1,7 @@
 #pragma once
 
-#include "OLFieldRowHeightCache.h"
-#include "OLTableView.h"
+#include "editor/OLFieldRowHeightCache.h"
+#include "controls/OLTableView.h"
 
 class DMField;
 

@@ -1,4 +1,4 @@
-#include "OLIconImage.h"
+#include "editor/OLIconImage.h"
 
 #include <QFile>
 #include <QFileInfo>

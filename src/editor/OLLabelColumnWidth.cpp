@@ -1,4 +1,4 @@
-#include "OLLabelColumnWidth.h"
+#include "editor/OLLabelColumnWidth.h"
 
 #include <cmath>
 

@@ -1,6 +1,6 @@
-#include "OLMergeLabelsWindowController.h"
+#include "editor/OLMergeLabelsWindowController.h"
 
-#include "OLSheetPresentation.h"
+#include "editor/OLSheetPresentation.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "OLEditingViewController.h"
+#include "editor/OLEditingViewController.h"
 
 #include <memory>
 

@@ -1,9 +1,9 @@
-#include "OLQuickLookWindowController.h"
+#include "editor/OLQuickLookWindowController.h"
 
-#include "MVStringDisplayFormatter.h"
-#include "MVTOTPProgressView.h"
-#include "OLFieldTOTPCellView.h"
-#include "OLFieldValueCellView.h"
+#include "editor/MVStringDisplayFormatter.h"
+#include "editor/MVTOTPProgressView.h"
+#include "editor/OLFieldTOTPCellView.h"
+#include "editor/OLFieldValueCellView.h"
 
 #include "ui_OLQuickLookWindowController.h"
 

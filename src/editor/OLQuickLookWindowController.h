@@ -1,6 +1,6 @@
 #pragma once
 
-#include "DMField.h"
+#include "platform/datamodel/DMField.h"
 
 #include <QWidget>
 

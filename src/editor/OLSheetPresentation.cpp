@@ -1,4 +1,4 @@
-#include "OLSheetPresentation.h"
+#include "editor/OLSheetPresentation.h"
 
 #include <QDialog>
 

@@ -1,14 +1,14 @@
-#include "OLTypesSheetController.h"
+#include "editor/OLTypesSheetController.h"
 
-#include "DMNotifications.h"
-#include "DMSession.h"
-#include "DataModelException.h"
-#include "Logging.h"
-#include "MVMacAlertController.h"
-#include "MVStatisticsMessenger.h"
-#include "NotificationCenter.h"
-#include "OLSheetPresentation.h"
-#include "OLTypesTableModel.h"
+#include "platform/datamodel/DMNotifications.h"
+#include "platform/datamodel/DMSession.h"
+#include "platform/datamodel/DataModelException.h"
+#include "platform/foundation/Logging.h"
+#include "platform/corekeyloft/ui/MVMacAlertController.h"
+#include "platform/datamodel/MVStatisticsMessenger.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "editor/OLSheetPresentation.h"
+#include "editor/OLTypesTableModel.h"
 
 #include <QApplication>
 #include <QDialog>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "DMType.h"
-#include "OLMergeLabelsWindowController.h"
-#include "OLTypesSortOrder.h"
+#include "platform/datamodel/DMType.h"
+#include "editor/OLMergeLabelsWindowController.h"
+#include "editor/OLTypesSortOrder.h"
 
 #include <QList>
 #include <QObject>

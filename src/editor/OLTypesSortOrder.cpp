@@ -1,6 +1,6 @@
-#include "OLTypesSortOrder.h"
+#include "editor/OLTypesSortOrder.h"
 
-#include "UserDefaults.h"
+#include "platform/foundation/UserDefaults.h"
 
 #include <QCollator>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "DMType.h"
-#include "OLPreferenceKeys.h"
+#include "platform/datamodel/DMType.h"
+#include "util/OLPreferenceKeys.h"
 
 #include <QList>
 #include <QString>

@@ -1,4 +1,4 @@
-#include "OLTypesTableModel.h"
+#include "editor/OLTypesTableModel.h"
 
 #include <QComboBox>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "DMMode.h"
-#include "DMType.h"
+#include "platform/datamodel/DMMode.h"
+#include "platform/datamodel/DMType.h"
 
 #include <QAbstractTableModel>
 #include <QList>

@@ -1,4 +1,4 @@
-#include "ExportException.h"
+#include "export/ExportException.h"
 
 ExportException::ExportException(QString name, QString reason)
     : m_name(std::move(name)), m_reason(std::move(reason)),

@@ -1,4 +1,4 @@
-#include "ExportFileNames.h"
+#include "export/ExportFileNames.h"
 
 #include <QDir>
 #include <QFileInfo>

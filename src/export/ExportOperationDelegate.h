@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ExportException.h"
+#include "export/ExportException.h"
 
 #include <memory>
 

@@ -1,10 +1,10 @@
-#include "OLCSVExportOperation.h"
+#include "export/OLCSVExportOperation.h"
 
-#include "DMCategory.h"
-#include "DataModelException.h"
-#include "ExportFile.h"
-#include "KeyloftCSVFormat.h"
-#include "Logging.h"
+#include "platform/datamodel/DMCategory.h"
+#include "platform/datamodel/DataModelException.h"
+#include "export/ExportFile.h"
+#include "platform/datamodel/KeyloftCSVFormat.h"
+#include "platform/foundation/Logging.h"
 
 #include <QHash>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "OLExportOperation.h"
+#include "export/OLExportOperation.h"
 
 // Writes the entries as our own CSV: Keyloft CSV (several values of one label escaped and
 // joined with "|") or plain CSV (joined with line feeds). Runs on an operation queue's

@@ -1,10 +1,10 @@
-#include "OLExportOperation.h"
+#include "export/OLExportOperation.h"
 
-#include "DMCategory.h"
-#include "DMSql.h"
-#include "Logging.h"
-#include "MVStatisticsMessenger.h"
-#include "MainThread.h"
+#include "platform/datamodel/DMCategory.h"
+#include "platform/datamodel/DMSql.h"
+#include "platform/foundation/Logging.h"
+#include "platform/datamodel/MVStatisticsMessenger.h"
+#include "platform/foundation/MainThread.h"
 
 #include <QHash>
 

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "DMEntry.h"
-#include "ExportOperationDelegate.h"
-#include "MVNamedOperation.h"
-#include "OperationQueue.h"
+#include "platform/datamodel/DMEntry.h"
+#include "export/ExportOperationDelegate.h"
+#include "platform/foundation/MVNamedOperation.h"
+#include "platform/foundation/OperationQueue.h"
 
 #include <QCoreApplication>
 #include <QUrl>

@@ -1,11 +1,11 @@
-#include "OLImageExportOperation.h"
+#include "export/OLImageExportOperation.h"
 
-#include "DMCategory.h"
-#include "DataModelException.h"
-#include "ExportFile.h"
-#include "ExportFileNames.h"
-#include "Logging.h"
-#include "ZipArchiveWriter.h"
+#include "platform/datamodel/DMCategory.h"
+#include "platform/datamodel/DataModelException.h"
+#include "export/ExportFile.h"
+#include "export/ExportFileNames.h"
+#include "platform/foundation/Logging.h"
+#include "export/ZipArchiveWriter.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Error.h"
-#include "OLExportOperation.h"
+#include "platform/foundation/Error.h"
+#include "export/OLExportOperation.h"
 
 // Exports the file attachments of the entries (every file type, not only images) as one
 // zip archive: they are copied into a folder tree "Keyloft Images/<category>/<entry>/<file>"

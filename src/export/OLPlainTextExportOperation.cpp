@@ -1,9 +1,9 @@
-#include "OLPlainTextExportOperation.h"
+#include "export/OLPlainTextExportOperation.h"
 
-#include "DMCategory.h"
-#include "DataModelException.h"
-#include "ExportFile.h"
-#include "Logging.h"
+#include "platform/datamodel/DMCategory.h"
+#include "platform/datamodel/DataModelException.h"
+#include "export/ExportFile.h"
+#include "platform/foundation/Logging.h"
 
 #include <QFileInfo>
 

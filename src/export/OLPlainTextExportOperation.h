@@ -1,6 +1,6 @@
 #pragma once
 
-#include "OLExportOperation.h"
+#include "export/OLExportOperation.h"
 
 class ExportFile;
 

@@ -1,4 +1,4 @@
-#include "ZipArchiveWriter.h"
+#include "export/ZipArchiveWriter.h"
 
 #include <QCoreApplication>
 #include <QDateTime>

@@ -1,4 +1,4 @@
-#include "CSVColumnKinds.h"
+#include "import/CSVColumnKinds.h"
 
 CSVColumnKinds::CSVColumnKinds(QList<std::pair<QString, int>> names, Qt::CaseSensitivity caseSensitivity, int other)
     : m_names(std::move(names)), m_caseSensitivity(caseSensitivity), m_other(other) {}

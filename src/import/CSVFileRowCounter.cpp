@@ -1,4 +1,4 @@
-#include "CSVFileRowCounter.h"
+#include "import/CSVFileRowCounter.h"
 
 CSVFileRowCounter::CSVFileRowCounter(const QUrl& fileURL) : m_processor(fileURL, this) {
     m_processor.setValidateColumnCount(false);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "MVCSVProcessor.h"
+#include "import/MVCSVProcessor.h"
 
 // Counts the data rows of a CSV file (every record after the first) in a pass of its own,
 // without checking column counts. A reader failure ends the count where it stands.

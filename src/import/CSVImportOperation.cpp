@@ -1,6 +1,6 @@
-#include "CSVImportOperation.h"
+#include "import/CSVImportOperation.h"
 
-#include "CSVFileRowCounter.h"
+#include "import/CSVFileRowCounter.h"
 
 void CSVImportOperation::importFile() {
     if (delegateImplements(ImportOperationDelegate::ImportProgressShouldUseMaximumValue)) {

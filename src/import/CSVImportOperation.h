@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ImportOperationBase.h"
-#include "MVCSVProcessor.h"
+#include "import/ImportOperationBase.h"
+#include "import/MVCSVProcessor.h"
 
 #include <memory>
 

@@ -1,7 +1,7 @@
-#include "CSVReader.h"
+#include "import/CSVReader.h"
 
-#include "KeyloftCSVFormat.h"
-#include "Logging.h"
+#include "platform/datamodel/KeyloftCSVFormat.h"
+#include "platform/foundation/Logging.h"
 
 #include <QCoreApplication>
 #include <QFile>

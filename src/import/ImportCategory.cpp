@@ -1,4 +1,4 @@
-#include "ImportCategory.h"
+#include "import/ImportCategory.h"
 
 DMCategoryPtr ImportCategory::get() {
     if (!m_category)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "DMCategory.h"
+#include "platform/datamodel/DMCategory.h"
 
 // A category found or created the first time the run needs it, then kept.
 class ImportCategory {

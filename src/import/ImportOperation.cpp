@@ -1,11 +1,11 @@
-#include "ImportOperation.h"
+#include "import/ImportOperation.h"
 
-#include "DMCategory.h"
-#include "DMEntry.h"
-#include "ISDataFormatException.h"
-#include "KeyloftCSVFormat.h"
-#include "Logging.h"
-#include "PropertyList.h"
+#include "platform/datamodel/DMCategory.h"
+#include "platform/datamodel/DMEntry.h"
+#include "import/ISDataFormatException.h"
+#include "platform/datamodel/KeyloftCSVFormat.h"
+#include "platform/foundation/Logging.h"
+#include "platform/foundation/PropertyList.h"
 
 #include <QCoreApplication>
 #include <QFile>

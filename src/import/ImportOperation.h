@@ -1,7 +1,7 @@
 #pragma once
 
-#include "CSVImportOperation.h"
-#include "DMType.h"
+#include "import/CSVImportOperation.h"
+#include "platform/datamodel/DMType.h"
 
 #include <QHash>
 #include <QObject>

@@ -1,12 +1,12 @@
-#include "ImportOperationBase.h"
+#include "import/ImportOperationBase.h"
 
-#include "DMSchema.h"
-#include "DMSql.h"
-#include "DataModelException.h"
-#include "ISDataFormatException.h"
-#include "ImportServiceErrorDomain.h"
-#include "MVStatisticsMessenger.h"
-#include "MainThread.h"
+#include "platform/datamodel/DMSchema.h"
+#include "platform/datamodel/DMSql.h"
+#include "platform/datamodel/DataModelException.h"
+#include "import/ISDataFormatException.h"
+#include "import/ImportServiceErrorDomain.h"
+#include "platform/datamodel/MVStatisticsMessenger.h"
+#include "platform/foundation/MainThread.h"
 
 #include <QCoreApplication>
 

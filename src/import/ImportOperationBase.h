@@ -1,12 +1,12 @@
 #pragma once
 
-#include "DMCategory.h"
-#include "DMEntry.h"
-#include "DMField.h"
-#include "DMType.h"
-#include "ImportOperationDelegate.h"
-#include "MVNamedOperation.h"
-#include "OperationQueue.h"
+#include "platform/datamodel/DMCategory.h"
+#include "platform/datamodel/DMEntry.h"
+#include "platform/datamodel/DMField.h"
+#include "platform/datamodel/DMType.h"
+#include "import/ImportOperationDelegate.h"
+#include "platform/foundation/MVNamedOperation.h"
+#include "platform/foundation/OperationQueue.h"
 
 #include <QUrl>
 

@@ -1,4 +1,4 @@
-#include "ImportServiceErrorDomain.h"
+#include "import/ImportServiceErrorDomain.h"
 
 namespace ImportServiceError {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Error.h"
+#include "platform/foundation/Error.h"
 
 // The error domain of import failures. Descriptions are fixed English texts.
 inline const QString ImportServiceErrorDomain = QStringLiteral("ImportServiceErrorDomain");

@@ -1,6 +1,6 @@
-#include "ImportTextRules.h"
+#include "import/ImportTextRules.h"
 
-#include "Logging.h"
+#include "platform/foundation/Logging.h"
 
 namespace ImportTextRules {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "MVCSVProcessorDelegate.h"
+#include "import/MVCSVProcessorDelegate.h"
 
 #include <QList>
 #include <QString>

@@ -1,9 +1,9 @@
-#include "MV1PasswordImportOperation.h"
+#include "import/MV1PasswordImportOperation.h"
 
-#include "CSVColumnKinds.h"
-#include "ISDataFormatException.h"
-#include "ImportException.h"
-#include "KeyloftCSVFormat.h"
+#include "import/CSVColumnKinds.h"
+#include "import/ISDataFormatException.h"
+#include "import/ImportException.h"
+#include "platform/datamodel/KeyloftCSVFormat.h"
 
 #include <QCoreApplication>
 

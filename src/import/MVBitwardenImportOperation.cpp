@@ -1,8 +1,8 @@
-#include "MVBitwardenImportOperation.h"
+#include "import/MVBitwardenImportOperation.h"
 
-#include "ISDataFormatException.h"
-#include "ImportTextRules.h"
-#include "KeyloftCSVFormat.h"
+#include "import/ISDataFormatException.h"
+#include "import/ImportTextRules.h"
+#include "platform/datamodel/KeyloftCSVFormat.h"
 
 #include <QCoreApplication>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "VendorCSVImportOperation.h"
+#include "import/VendorCSVImportOperation.h"
 
 // Imports the CSV export of Bitwarden: a header and rows of exactly ten columns, taken by
 // position (folder, favourite, type, name, notes, custom fields, web address, login,

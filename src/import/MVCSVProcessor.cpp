@@ -1,6 +1,6 @@
-#include "MVCSVProcessor.h"
+#include "import/MVCSVProcessor.h"
 
-#include "ISDataFormatException.h"
+#include "import/ISDataFormatException.h"
 
 #include <QCoreApplication>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "CSVReader.h"
-#include "MVCSVProcessorDelegate.h"
+#include "import/CSVReader.h"
+#include "import/MVCSVProcessorDelegate.h"
 
 #include <QUrl>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "CSVReaderDelegate.h"
+#include "import/CSVReaderDelegate.h"
 
 #include <QList>
 

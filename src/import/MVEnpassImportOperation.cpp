@@ -1,6 +1,6 @@
-#include "MVEnpassImportOperation.h"
+#include "import/MVEnpassImportOperation.h"
 
-#include "ImportTextRules.h"
+#include "import/ImportTextRules.h"
 
 #include <QCoreApplication>
 

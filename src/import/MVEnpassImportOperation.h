@@ -1,6 +1,6 @@
 #pragma once
 
-#include "VendorCSVImportOperation.h"
+#include "import/VendorCSVImportOperation.h"
 
 // Imports the CSV export of Enpass: no header, rows of any width. A row of two columns is a
 // note (its second cell the text); any other row is an item: a title, then label and value

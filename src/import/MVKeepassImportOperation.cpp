@@ -1,6 +1,6 @@
-#include "MVKeepassImportOperation.h"
+#include "import/MVKeepassImportOperation.h"
 
-#include "ISDataFormatException.h"
+#include "import/ISDataFormatException.h"
 
 #include <QCoreApplication>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "VendorCSVImportOperation.h"
+#include "import/VendorCSVImportOperation.h"
 
 // Imports a KeePass CSV export of exactly five columns (name, login, password, website,
 // note), taken by position; every entry goes into the category "KeePass".

@@ -1,6 +1,6 @@
-#include "MVKeeperImportOperation.h"
+#include "import/MVKeeperImportOperation.h"
 
-#include "ImportTextRules.h"
+#include "import/ImportTextRules.h"
 
 #include <QCoreApplication>
 

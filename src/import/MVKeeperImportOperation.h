@@ -1,6 +1,6 @@
 #pragma once
 
-#include "VendorCSVImportOperation.h"
+#include "import/VendorCSVImportOperation.h"
 
 // Imports the CSV export of Keeper: no header; by position the folder, title, login,
 // password, web address, notes and shared folder, then custom label and value pairs. A row

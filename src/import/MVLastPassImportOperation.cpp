@@ -1,7 +1,7 @@
-#include "MVLastPassImportOperation.h"
+#include "import/MVLastPassImportOperation.h"
 
-#include "CSVColumnKinds.h"
-#include "ImportTextRules.h"
+#include "import/CSVColumnKinds.h"
+#include "import/ImportTextRules.h"
 
 #include <QCoreApplication>
 

@@ -1,6 +1,6 @@
-#include "MVRoboformImportOperation.h"
+#include "import/MVRoboformImportOperation.h"
 
-#include "ISDataFormatException.h"
+#include "import/ISDataFormatException.h"
 
 #include <QCoreApplication>
 

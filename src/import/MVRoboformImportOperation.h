@@ -1,6 +1,6 @@
 #pragma once
 
-#include "VendorCSVImportOperation.h"
+#include "import/VendorCSVImportOperation.h"
 
 // Imports the CSV export of RoboForm: a header of eight columns, then rows of at least seven
 // taken by position (name, web address, -, login, password, note, folder). A row without a

@@ -1,4 +1,4 @@
-#include "MVmSecureImportOperation.h"
+#include "import/MVmSecureImportOperation.h"
 
 #include <QCoreApplication>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "VendorCSVImportOperation.h"
+#include "import/VendorCSVImportOperation.h"
 
 // Imports the CSV export of mSecure: a header, then rows whose cells are taken by position
 // (category, -, name, note, website, login, password). Nothing in the file is checked: a

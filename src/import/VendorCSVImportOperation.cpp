@@ -1,6 +1,6 @@
-#include "VendorCSVImportOperation.h"
+#include "import/VendorCSVImportOperation.h"
 
-#include "ImportServiceErrorDomain.h"
+#include "import/ImportServiceErrorDomain.h"
 
 VendorCSVImportOperation::VendorCSVImportOperation(const QUrl& fileURL, Settings settings)
     : CSVImportOperation(fileURL), m_settings(std::move(settings)) {}

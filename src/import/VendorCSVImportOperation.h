@@ -1,11 +1,11 @@
 #pragma once
 
-#include "CSVImportOperation.h"
-#include "DMCategory.h"
-#include "DMEntry.h"
-#include "DMField.h"
-#include "DMType.h"
-#include "ImportCategory.h"
+#include "import/CSVImportOperation.h"
+#include "platform/datamodel/DMCategory.h"
+#include "platform/datamodel/DMEntry.h"
+#include "platform/datamodel/DMField.h"
+#include "platform/datamodel/DMType.h"
+#include "import/ImportCategory.h"
 
 #include <initializer_list>
 

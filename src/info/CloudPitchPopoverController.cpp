@@ -1,9 +1,9 @@
-#include "CloudPitchPopoverController.h"
+#include "info/CloudPitchPopoverController.h"
 
-#include "Clock.h"
-#include "OLUpgradePitchViewController.h"
-#include "MVBundledURLHandler.h"
-#include "UserDefaults.h"
+#include "platform/foundation/Clock.h"
+#include "info/OLUpgradePitchViewController.h"
+#include "platform/corekeyloft/MVBundledURLHandler.h"
+#include "platform/foundation/UserDefaults.h"
 #include "ui_CloudPitchPopover.h"
 
 #include <QDateTime>

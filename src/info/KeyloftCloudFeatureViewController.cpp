@@ -1,6 +1,6 @@
-#include "KeyloftCloudFeatureViewController.h"
+#include "info/KeyloftCloudFeatureViewController.h"
 
-#include "ThemeIcons.h"
+#include "util/ThemeIcons.h"
 
 #include <QGraphicsOpacityEffect>
 #include <QLabel>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "KeyloftCloudFeatureHighlight.h"
+#include "platform/corekeyloft/KeyloftCloudFeatureHighlight.h"
 
 #include <QList>
 #include <QWidget>

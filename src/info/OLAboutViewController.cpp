@@ -1,8 +1,8 @@
-#include "OLAboutViewController.h"
+#include "info/OLAboutViewController.h"
 
-#include "ApplicationDelegate.h"
-#include "MVBundledURLHandler.h"
-#include "OLPostLoginPromptChain.h"
+#include "util/ApplicationDelegate.h"
+#include "platform/corekeyloft/MVBundledURLHandler.h"
+#include "info/OLPostLoginPromptChain.h"
 #include "ui_About.h"
 
 #include <QApplication>

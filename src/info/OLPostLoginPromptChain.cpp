@@ -1,15 +1,15 @@
-#include "OLPostLoginPromptChain.h"
+#include "info/OLPostLoginPromptChain.h"
 
-#include "Clock.h"
-#include "Logging.h"
-#include "MVBundledURLHandler.h"
-#include "MVMacAlertController.h"
-#include "MainThread.h"
-#include "NotificationCenter.h"
-#include "OLAppStateKeys.h"
-#include "OLPostLoginPromptHost.h"
-#include "OLPreferenceKeys.h"
-#include "UserDefaults.h"
+#include "platform/foundation/Clock.h"
+#include "platform/foundation/Logging.h"
+#include "platform/corekeyloft/MVBundledURLHandler.h"
+#include "platform/corekeyloft/ui/MVMacAlertController.h"
+#include "platform/foundation/MainThread.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "util/OLAppStateKeys.h"
+#include "info/OLPostLoginPromptHost.h"
+#include "util/OLPreferenceKeys.h"
+#include "platform/foundation/UserDefaults.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "RemoteMessageService.h"
+#include "platform/corekeyloft/RemoteMessageService.h"
 
 #include <QDateTime>
 #include <QString>

@@ -1,6 +1,6 @@
-#include "OLPostLoginPromptHost.h"
+#include "info/OLPostLoginPromptHost.h"
 
-#include "OLPostLoginPromptChain.h"
+#include "info/OLPostLoginPromptChain.h"
 
 namespace {
 OLPostLoginPromptHost* g_host = nullptr;

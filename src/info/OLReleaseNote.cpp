@@ -1,4 +1,4 @@
-#include "OLReleaseNote.h"
+#include "info/OLReleaseNote.h"
 
 #include <QCoreApplication>
 #include <QStringList>

@@ -1,4 +1,4 @@
-#include "OLReleaseNotesTableView.h"
+#include "info/OLReleaseNotesTableView.h"
 
 #include <QKeyEvent>
 

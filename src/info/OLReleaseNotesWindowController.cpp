@@ -1,10 +1,10 @@
-#include "OLReleaseNotesWindowController.h"
+#include "info/OLReleaseNotesWindowController.h"
 
-#include "Logging.h"
-#include "MVBundledURLHandler.h"
-#include "OLReleaseNotesTableView.h"
-#include "OLReleaseTableCellView.h"
-#include "PropertyList.h"
+#include "platform/foundation/Logging.h"
+#include "platform/corekeyloft/MVBundledURLHandler.h"
+#include "info/OLReleaseNotesTableView.h"
+#include "info/OLReleaseTableCellView.h"
+#include "platform/foundation/PropertyList.h"
 #include "ui_ReleaseNotesWindow.h"
 
 #include <QHeaderView>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "OLReleaseNote.h"
-#include "WindowController.h"
+#include "info/OLReleaseNote.h"
+#include "util/WindowController.h"
 
 #include <QList>
 #include <memory>

@@ -1,6 +1,6 @@
-#include "OLReleaseTableCellView.h"
+#include "info/OLReleaseTableCellView.h"
 
-#include "OLReleaseNote.h"
+#include "info/OLReleaseNote.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

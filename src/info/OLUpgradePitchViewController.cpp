@@ -1,8 +1,8 @@
-#include "OLUpgradePitchViewController.h"
+#include "info/OLUpgradePitchViewController.h"
 
-#include "KeyloftCloudFeatureViewController.h"
-#include "KeyloftSyncState.h"
-#include "MVBundledURLHandler.h"
+#include "info/KeyloftCloudFeatureViewController.h"
+#include "platform/corekeyloft/KeyloftSyncState.h"
+#include "platform/corekeyloft/MVBundledURLHandler.h"
 #include "ui_UpgradePitch.h"
 
 #include <QTimer>

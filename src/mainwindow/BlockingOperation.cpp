@@ -1,7 +1,7 @@
-#include "BlockingOperation.h"
+#include "mainwindow/BlockingOperation.h"
 
-#include "ApplicationDelegate.h"
-#include "SubviewsEnabled.h"
+#include "util/ApplicationDelegate.h"
+#include "controls/SubviewsEnabled.h"
 
 #include <QApplication>
 #include <QProgressBar>

@@ -1,8 +1,8 @@
-#include "CategoryListModel.h"
+#include "mainwindow/CategoryListModel.h"
 
-#include "CategoryListRows.h"
-#include "Logging.h"
-#include "OLTableView.h"
+#include "mainwindow/CategoryListRows.h"
+#include "platform/foundation/Logging.h"
+#include "controls/OLTableView.h"
 
 #include <QFont>
 

@@ -1,4 +1,4 @@
-#include "CategoryListRows.h"
+#include "mainwindow/CategoryListRows.h"
 
 #include <QCoreApplication>
 

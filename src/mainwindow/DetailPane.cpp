@@ -1,8 +1,8 @@
-#include "DetailPane.h"
+#include "mainwindow/DetailPane.h"
 
-#include "OLEditingViewController.h"
-#include "OLImageViewController.h"
-#include "OLNoteViewController.h"
+#include "editor/OLEditingViewController.h"
+#include "attachments/OLImageViewController.h"
+#include "editor/OLNoteViewController.h"
 
 #include <QLabel>
 #include <QStackedLayout>

@@ -1,4 +1,4 @@
-#include "DialogPrompts.h"
+#include "mainwindow/DialogPrompts.h"
 
 #include <QComboBox>
 #include <QCoreApplication>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "EditWindowPrompts.h"
+#include "mainwindow/EditWindowPrompts.h"
 
 // The sheet as a window-modal input dialog.
 class DialogPrompts : public EditWindowPrompts {

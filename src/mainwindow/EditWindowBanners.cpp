@@ -1,11 +1,11 @@
-#include "EditWindowController.h"
+#include "mainwindow/EditWindowController.h"
 
-#include "ApplicationDelegate.h"
-#include "DesktopNotifier.h"
-#include "Logging.h"
-#include "MVBundledURLHandler.h"
-#include "OLTitleBarAccessoryView.h"
-#include "OLTitleBarAccessoryViewController.h"
+#include "util/ApplicationDelegate.h"
+#include "platform/desktop/DesktopNotifier.h"
+#include "platform/foundation/Logging.h"
+#include "platform/corekeyloft/MVBundledURLHandler.h"
+#include "controls/OLTitleBarAccessoryView.h"
+#include "controls/OLTitleBarAccessoryViewController.h"
 
 #include <QMainWindow>
 #include <QPushButton>

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "CategoryListModel.h"
-#include "DetailPane.h"
-#include "EntryListModel.h"
-#include "EntrySortOrder.h"
-#include "OLEditingViewControllerDelegate.h"
-#include "OLPreferenceKeys.h"
+#include "mainwindow/CategoryListModel.h"
+#include "mainwindow/DetailPane.h"
+#include "mainwindow/EntryListModel.h"
+#include "mainwindow/EntrySortOrder.h"
+#include "editor/OLEditingViewControllerDelegate.h"
+#include "util/OLPreferenceKeys.h"
 
 #include <QObject>
 #include <QPointer>

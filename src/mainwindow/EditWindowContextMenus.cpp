@@ -1,11 +1,11 @@
-#include "EditWindowController.h"
+#include "mainwindow/EditWindowController.h"
 
-#include "ApplicationDelegate.h"
-#include "CategoryListRows.h"
-#include "EditWindowContent.h"
-#include "EntryCommands.h"
-#include "MainWindowValidation.h"
-#include "OLTableView.h"
+#include "util/ApplicationDelegate.h"
+#include "mainwindow/CategoryListRows.h"
+#include "mainwindow/EditWindowContent.h"
+#include "mainwindow/EntryCommands.h"
+#include "mainwindow/MainWindowValidation.h"
+#include "controls/OLTableView.h"
 
 #include <QAction>
 #include <QMenu>

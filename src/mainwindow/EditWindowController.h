@@ -1,8 +1,8 @@
 #pragma once
 
-#include "LoginDelegate.h"
-#include "MVSessionApplyDelegate.h"
-#include "WindowController.h"
+#include "mainwindow/LoginDelegate.h"
+#include "platform/corekeyloft/MVSessionApplyDelegate.h"
+#include "util/WindowController.h"
 
 #include <QSharedPointer>
 #include <functional>

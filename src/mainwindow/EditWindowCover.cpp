@@ -2,14 +2,14 @@
 // (and any preview the desktop takes of it then) shows nothing of the database; the toolbar's
 // visibility and its items.
 
-#include "EditWindowController.h"
+#include "mainwindow/EditWindowController.h"
 
-#include "ApplicationDelegate.h"
-#include "KeyloftColors.h"
-#include "MainWindowToolbar.h"
-#include "ToolbarCustomizationSheet.h"
-#include "ToolbarItems.h"
-#include "UserDefaults.h"
+#include "util/ApplicationDelegate.h"
+#include "controls/KeyloftColors.h"
+#include "mainwindow/MainWindowToolbar.h"
+#include "mainwindow/ToolbarCustomizationSheet.h"
+#include "mainwindow/ToolbarItems.h"
+#include "platform/foundation/UserDefaults.h"
 #include "ui_MVBlockerView.h"
 
 #include <QEvent>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "MVAuthorizationResult.h"
+#include "platform/corekeyloft/MVAuthorizationResult.h"
 
 #include <functional>
 

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "DMEntry.h"
-#include "ExportOperationDelegate.h"
-#include "ImportExportPanels.h"
-#include "ImportOperationDelegate.h"
+#include "platform/datamodel/DMEntry.h"
+#include "export/ExportOperationDelegate.h"
+#include "mainwindow/ImportExportPanels.h"
+#include "import/ImportOperationDelegate.h"
 
 #include <QObject>
 #include <QPointer>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "DMCategory.h"
+#include "platform/datamodel/DMCategory.h"
 
 #include <QList>
 #include <QString>

@@ -1,4 +1,4 @@
-#include "EntryDragPayload.h"
+#include "mainwindow/EntryDragPayload.h"
 
 #include <QDataStream>
 #include <QIODevice>

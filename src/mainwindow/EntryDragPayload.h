@@ -1,6 +1,6 @@
 #pragma once
 
-#include "DMEntry.h"
+#include "platform/datamodel/DMEntry.h"
 
 #include <QByteArray>
 #include <QList>

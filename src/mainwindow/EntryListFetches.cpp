@@ -1,4 +1,4 @@
-#include "EntryListFetches.h"
+#include "mainwindow/EntryListFetches.h"
 
 #include <QCoreApplication>
 

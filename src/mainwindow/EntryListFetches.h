@@ -1,8 +1,8 @@
 #pragma once
 
-#include "DMCategory.h"
-#include "EntryListItem.h"
-#include "EntrySortOrder.h"
+#include "platform/datamodel/DMCategory.h"
+#include "mainwindow/EntryListItem.h"
+#include "mainwindow/EntrySortOrder.h"
 
 #include <QList>
 #include <QString>

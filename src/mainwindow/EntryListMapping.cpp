@@ -1,8 +1,8 @@
-#include "EntryListMapping.h"
+#include "mainwindow/EntryListMapping.h"
 
-#include "DMSql.h"
-#include "DataModelException.h"
-#include "Logging.h"
+#include "platform/datamodel/DMSql.h"
+#include "platform/datamodel/DataModelException.h"
+#include "platform/foundation/Logging.h"
 
 #include <QCoreApplication>
 #include <QHash>

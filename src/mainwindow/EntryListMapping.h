@@ -1,6 +1,6 @@
 #pragma once
 
-#include "EntryListItem.h"
+#include "mainwindow/EntryListItem.h"
 
 #include <QList>
 

@@ -1,7 +1,7 @@
-#include "EntryListModel.h"
+#include "mainwindow/EntryListModel.h"
 
-#include "DMCategory.h"
-#include "OLTableView.h"
+#include "platform/datamodel/DMCategory.h"
+#include "controls/OLTableView.h"
 
 #include <QCoreApplication>
 #include <QFont>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "EntryListMapping.h"
-#include "EntrySortOrder.h"
+#include "mainwindow/EntryListMapping.h"
+#include "mainwindow/EntrySortOrder.h"
 
 #include <QAbstractTableModel>
 

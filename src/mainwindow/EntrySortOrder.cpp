@@ -1,6 +1,6 @@
-#include "EntrySortOrder.h"
+#include "mainwindow/EntrySortOrder.h"
 
-#include "SearchRanking.h"
+#include "mainwindow/SearchRanking.h"
 
 #include <QCollator>
 

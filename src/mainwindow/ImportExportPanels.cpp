@@ -1,4 +1,4 @@
-#include "ImportExportPanels.h"
+#include "mainwindow/ImportExportPanels.h"
 
 #include <QComboBox>
 #include <QCoreApplication>

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "DMCategory.h"
-#include "DMEntry.h"
-#include "OLTableViewResponder.h"
-#include "PasteboardRules.h"
+#include "platform/datamodel/DMCategory.h"
+#include "platform/datamodel/DMEntry.h"
+#include "controls/OLTableViewResponder.h"
+#include "mainwindow/PasteboardRules.h"
 
 #include <QObject>
 #include <QPointer>

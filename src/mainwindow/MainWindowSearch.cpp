@@ -1,17 +1,17 @@
-#include "MainWindowSearch.h"
+#include "mainwindow/MainWindowSearch.h"
 
-#include "CategoryListRows.h"
-#include "DMCategory.h"
-#include "DMPreferences.h"
-#include "DMSql.h"
-#include "DataModelException.h"
-#include "EditWindowContent.h"
-#include "KeyloftPaths.h"
-#include "Logging.h"
-#include "OLTableView.h"
+#include "mainwindow/CategoryListRows.h"
+#include "platform/datamodel/DMCategory.h"
+#include "platform/datamodel/DMPreferences.h"
+#include "platform/datamodel/DMSql.h"
+#include "platform/datamodel/DataModelException.h"
+#include "mainwindow/EditWindowContent.h"
+#include "util/KeyloftPaths.h"
+#include "platform/foundation/Logging.h"
+#include "controls/OLTableView.h"
 
-#include "SearchRanking.h"
-#include "MainWindowStatistics.h"
+#include "mainwindow/SearchRanking.h"
+#include "mainwindow/MainWindowStatistics.h"
 
 #include <QAction>
 #include <QApplication>

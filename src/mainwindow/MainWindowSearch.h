@@ -1,8 +1,8 @@
 #pragma once
 
-#include "SearchRules.h"
+#include "mainwindow/SearchRules.h"
 
-#include "DMEntry.h"
+#include "platform/datamodel/DMEntry.h"
 
 #include <QObject>
 #include <QString>

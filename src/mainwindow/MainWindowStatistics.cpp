@@ -1,6 +1,6 @@
-#include "MainWindowStatistics.h"
+#include "mainwindow/MainWindowStatistics.h"
 
-#include "MVStatisticsMessenger.h"
+#include "platform/datamodel/MVStatisticsMessenger.h"
 
 void MainWindowStatistics::report(Action action) {
     MVStatisticsMessenger::sharedMessenger().postString(MVStatisticsMessenger::nameForStatisticsAction(int(action)), 3);

@@ -1,7 +1,7 @@
-#include "MainWindowToolbar.h"
+#include "mainwindow/MainWindowToolbar.h"
 
-#include "ThemeIcons.h"
-#include "ToolbarItems.h"
+#include "util/ThemeIcons.h"
+#include "mainwindow/ToolbarItems.h"
 
 #include <QAction>
 #include <QHash>

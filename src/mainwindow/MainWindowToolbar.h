@@ -1,6 +1,6 @@
 #pragma once
 
-#include "MainWindowValidation.h"
+#include "mainwindow/MainWindowValidation.h"
 
 #include <QHash>
 #include <QList>

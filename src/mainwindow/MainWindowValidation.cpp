@@ -1,4 +1,4 @@
-#include "MainWindowValidation.h"
+#include "mainwindow/MainWindowValidation.h"
 
 #include <QSet>
 

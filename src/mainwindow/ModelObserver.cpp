@@ -1,8 +1,8 @@
-#include "ModelObserver.h"
+#include "mainwindow/ModelObserver.h"
 
-#include "DMChangeRelay.h"
-#include "DataModelException.h"
-#include "Logging.h"
+#include "platform/datamodel/DMChangeRelay.h"
+#include "platform/datamodel/DataModelException.h"
+#include "platform/foundation/Logging.h"
 
 ModelObserver::ModelObserver(QObject* parent) : QObject(parent) {
     const DMChangeRelay* relay = DMChangeRelay::shared();

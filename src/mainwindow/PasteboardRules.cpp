@@ -1,6 +1,6 @@
-#include "PasteboardRules.h"
+#include "mainwindow/PasteboardRules.h"
 
-#include "CategoryListRows.h"
+#include "mainwindow/CategoryListRows.h"
 
 #include <algorithm>
 

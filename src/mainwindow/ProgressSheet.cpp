@@ -1,4 +1,4 @@
-#include "ProgressSheet.h"
+#include "mainwindow/ProgressSheet.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

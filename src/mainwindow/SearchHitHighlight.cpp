@@ -1,6 +1,6 @@
-#include "SearchHitHighlight.h"
+#include "mainwindow/SearchHitHighlight.h"
 
-#include "KeyloftColors.h"
+#include "controls/KeyloftColors.h"
 
 #include <QAbstractItemView>
 #include <QGraphicsOpacityEffect>

@@ -1,6 +1,6 @@
-#include "SearchRanking.h"
+#include "mainwindow/SearchRanking.h"
 
-#include "DMSql.h"
+#include "platform/datamodel/DMSql.h"
 
 #include <QCollator>
 #include <QHash>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "DMEntry.h"
-#include "SearchRules.h"
+#include "platform/datamodel/DMEntry.h"
+#include "mainwindow/SearchRules.h"
 
 #include <QList>
 #include <QString>

@@ -1,4 +1,4 @@
-#include "SearchRules.h"
+#include "mainwindow/SearchRules.h"
 
 SearchRules::Step SearchRules::step(bool searching, bool canceledSearch, bool hasText) {
     if (hasText)

@@ -1,4 +1,4 @@
-#include "SplitViewLimits.h"
+#include "mainwindow/SplitViewLimits.h"
 
 int SplitViewLimits::minimumPosition(int divider, int proposed, int categoryPaneWidth) {
     switch (divider) {

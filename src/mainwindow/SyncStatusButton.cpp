@@ -1,11 +1,11 @@
-#include "SyncStatusButton.h"
+#include "mainwindow/SyncStatusButton.h"
 
-#include "KFSyncStatus.h"
-#include "KeyloftSyncState.h"
-#include "MVMacAlertController.h"
-#include "MVSession.h"
-#include "ThemeIcons.h"
-#include "UserDefaults.h"
+#include "platform/corekeyloft/KFSyncStatus.h"
+#include "platform/corekeyloft/KeyloftSyncState.h"
+#include "platform/corekeyloft/ui/MVMacAlertController.h"
+#include "platform/corekeyloft/MVSession.h"
+#include "util/ThemeIcons.h"
+#include "platform/foundation/UserDefaults.h"
 
 #include <QApplication>
 #include <QDesktopServices>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "CoreKeyloftConstants.h"
-#include "Error.h"
+#include "platform/corekeyloft/CoreKeyloftConstants.h"
+#include "platform/foundation/Error.h"
 
 #include <QString>
 #include <QToolButton>

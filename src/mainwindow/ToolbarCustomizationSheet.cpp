@@ -1,6 +1,6 @@
-#include "ToolbarCustomizationSheet.h"
+#include "mainwindow/ToolbarCustomizationSheet.h"
 
-#include "ToolbarItems.h"
+#include "mainwindow/ToolbarItems.h"
 #include "ui_ToolbarCustomizationSheet.h"
 
 #include <QCoreApplication>

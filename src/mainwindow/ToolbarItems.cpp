@@ -1,6 +1,6 @@
-#include "ToolbarItems.h"
+#include "mainwindow/ToolbarItems.h"
 
-#include "Logging.h"
+#include "platform/foundation/Logging.h"
 
 #include <QList>
 #include <QVersionNumber>

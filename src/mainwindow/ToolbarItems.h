@@ -1,6 +1,6 @@
 #pragma once
 
-#include "OLAppStateKeys.h"
+#include "util/OLAppStateKeys.h"
 
 #include <QString>
 #include <QStringList>

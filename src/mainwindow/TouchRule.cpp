@@ -1,6 +1,6 @@
-#include "TouchRule.h"
+#include "mainwindow/TouchRule.h"
 
-#include "CategoryListRows.h"
+#include "mainwindow/CategoryListRows.h"
 
 bool shouldRecordTouch(const TouchState& state) {
     if (state.shownSinceUnlock < 2 || state.categoryRow == CategoryListRows::Recents ||

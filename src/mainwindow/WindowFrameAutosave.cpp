@@ -1,6 +1,6 @@
-#include "WindowFrameAutosave.h"
+#include "mainwindow/WindowFrameAutosave.h"
 
-#include "UserDefaults.h"
+#include "platform/foundation/UserDefaults.h"
 
 #include <QEvent>
 #include <QWidget>

@@ -1,4 +1,4 @@
 #pragma once
 
 // Password generation: random characters and word-list passwords.
-#include "passwords/MVPasswordGenerator.h"
+#include "platform/passwords/MVPasswordGenerator.h"

@@ -1,11 +1,11 @@
-#include "OLGeneralPreferenceViewController.h"
+#include "preferences/OLGeneralPreferenceViewController.h"
 
-#include "MVBundledURLHandler.h"
-#include "NotificationCenter.h"
-#include "OLPreferenceKeys.h"
-#include "OLPreferencesDelegate.h"
-#include "PreferenceBindings.h"
-#include "UserDefaults.h"
+#include "platform/corekeyloft/MVBundledURLHandler.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "util/OLPreferenceKeys.h"
+#include "preferences/OLPreferencesDelegate.h"
+#include "preferences/PreferenceBindings.h"
+#include "platform/foundation/UserDefaults.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "OLHotKeyCombination.h"
-#include "OLPreferenceKeys.h"
-#include "OLPreferenceViewController.h"
+#include "preferences/OLHotKeyCombination.h"
+#include "util/OLPreferenceKeys.h"
+#include "preferences/OLPreferenceViewController.h"
 
 class QCheckBox;
 class QComboBox;

@@ -1,7 +1,7 @@
-#include "OLHotKeyCombination.h"
+#include "preferences/OLHotKeyCombination.h"
 
-#include "OLPreferenceKeys.h"
-#include "UserDefaults.h"
+#include "util/OLPreferenceKeys.h"
+#include "platform/foundation/UserDefaults.h"
 
 #include <limits>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "OLPreferenceViewController.h"
-#include "PasswordReminderManager.h"
+#include "preferences/OLPreferenceViewController.h"
+#include "platform/corekeyloft/PasswordReminderManager.h"
 
 #include <QList>
 #include <QMessageBox>

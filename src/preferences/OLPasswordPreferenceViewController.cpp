@@ -1,10 +1,10 @@
-#include "OLPasswordPreferenceViewController.h"
+#include "preferences/OLPasswordPreferenceViewController.h"
 
-#include "MVBundledURLHandler.h"
-#include "MVStatisticsMessenger.h"
-#include "OLGeneralPreferenceViewController.h"
-#include "PreferenceBindings.h"
-#include "UserDefaults.h"
+#include "platform/corekeyloft/MVBundledURLHandler.h"
+#include "platform/datamodel/MVStatisticsMessenger.h"
+#include "preferences/OLGeneralPreferenceViewController.h"
+#include "preferences/PreferenceBindings.h"
+#include "platform/foundation/UserDefaults.h"
 #include "ui_OLPasswordPreferenceViewController.h"
 
 #include <QCheckBox>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "OLPreferenceViewController.h"
+#include "preferences/OLPreferenceViewController.h"
 
 class QCheckBox;
 class UserDefaults;

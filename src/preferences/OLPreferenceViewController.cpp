@@ -1,4 +1,4 @@
-#include "OLPreferenceViewController.h"
+#include "preferences/OLPreferenceViewController.h"
 
 #include <QShowEvent>
 

@@ -1,4 +1,4 @@
-#include "OLPreferencesDelegate.h"
+#include "preferences/OLPreferencesDelegate.h"
 
 namespace {
 OLPreferencesDelegate* g_delegate = nullptr;

@@ -1,4 +1,4 @@
-#include "OLScreenDisplayHelper.h"
+#include "preferences/OLScreenDisplayHelper.h"
 
 #include <QDBusConnection>
 #include <QDBusInterface>

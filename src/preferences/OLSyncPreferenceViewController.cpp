@@ -1,13 +1,13 @@
-#include "OLSyncPreferenceViewController.h"
+#include "preferences/OLSyncPreferenceViewController.h"
 
-#include "KeyloftSyncState.h"
-#include "Logging.h"
-#include "MVStatisticsMessenger.h"
-#include "MVSyncController.h"
-#include "NotificationCenter.h"
-#include "OLSyncRules.h"
-#include "PropertyList.h"
-#include "UserDefaults.h"
+#include "platform/corekeyloft/KeyloftSyncState.h"
+#include "platform/foundation/Logging.h"
+#include "platform/datamodel/MVStatisticsMessenger.h"
+#include "sync/MVSyncController.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "sync/OLSyncRules.h"
+#include "platform/foundation/PropertyList.h"
+#include "platform/foundation/UserDefaults.h"
 #include "ui_OLSyncPreferenceViewController.h"
 
 #include <QComboBox>

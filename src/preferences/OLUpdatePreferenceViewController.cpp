@@ -1,10 +1,10 @@
-#include "OLUpdatePreferenceViewController.h"
+#include "preferences/OLUpdatePreferenceViewController.h"
 
-#include "MVBundledURLHandler.h"
-#include "OLAlertViewController.h"
-#include "OLPreferencesDelegate.h"
-#include "PreferenceBindings.h"
-#include "UserDefaults.h"
+#include "platform/corekeyloft/MVBundledURLHandler.h"
+#include "platform/corekeyloft/ui/OLAlertViewController.h"
+#include "preferences/OLPreferencesDelegate.h"
+#include "preferences/PreferenceBindings.h"
+#include "platform/foundation/UserDefaults.h"
 #include "ui_OLUpdatePreferenceViewController.h"
 
 #include <QComboBox>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "OLAlertViewController.h"
-#include "OLPreferenceKeys.h"
-#include "OLPreferenceViewController.h"
+#include "platform/corekeyloft/ui/OLAlertViewController.h"
+#include "util/OLPreferenceKeys.h"
+#include "preferences/OLPreferenceViewController.h"
 
 #include <QPointer>
 

@@ -1,6 +1,6 @@
-#include "PreferenceBindings.h"
+#include "preferences/PreferenceBindings.h"
 
-#include "UserDefaults.h"
+#include "platform/foundation/UserDefaults.h"
 
 #include <QCheckBox>
 #include <QComboBox>

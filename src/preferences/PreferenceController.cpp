@@ -1,11 +1,11 @@
-#include "PreferenceController.h"
+#include "preferences/PreferenceController.h"
 
-#include "OLGeneralPreferenceViewController.h"
-#include "OLLockingPreferenceViewController.h"
-#include "OLPasswordPreferenceViewController.h"
-#include "OLPreferenceTabViewController.h"
-#include "OLSyncPreferenceViewController.h"
-#include "OLUpdatePreferenceViewController.h"
+#include "preferences/OLGeneralPreferenceViewController.h"
+#include "preferences/OLLockingPreferenceViewController.h"
+#include "preferences/OLPasswordPreferenceViewController.h"
+#include "preferences/OLPreferenceTabViewController.h"
+#include "preferences/OLSyncPreferenceViewController.h"
+#include "preferences/OLUpdatePreferenceViewController.h"
 
 #include <QAction>
 #include <QApplication>

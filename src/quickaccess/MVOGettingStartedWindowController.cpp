@@ -1,12 +1,12 @@
-#include "MVOGettingStartedWindowController.h"
+#include "quickaccess/MVOGettingStartedWindowController.h"
 
-#include "ApplicationDelegate.h"
-#include "MVBundledURLHandler.h"
-#include "MainThread.h"
-#include "NotificationCenter.h"
-#include "OLHKRegistrationManager.h"
-#include "OLPreferenceKeys.h"
-#include "UserDefaults.h"
+#include "util/ApplicationDelegate.h"
+#include "platform/corekeyloft/MVBundledURLHandler.h"
+#include "platform/foundation/MainThread.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "quickaccess/OLHKRegistrationManager.h"
+#include "util/OLPreferenceKeys.h"
+#include "platform/foundation/UserDefaults.h"
 #include "ui_GettingStartedWindow.h"
 
 #include <QMovie>

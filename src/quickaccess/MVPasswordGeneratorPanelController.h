@@ -1,8 +1,8 @@
 #pragma once
 
-#include "MVPasswordGeneratorPanelDelegate.h"
-#include "MVPasswordGeneratorSettings.h"
-#include "WindowController.h"
+#include "quickaccess/MVPasswordGeneratorPanelDelegate.h"
+#include "quickaccess/MVPasswordGeneratorSettings.h"
+#include "util/WindowController.h"
 
 #include <QVariantList>
 

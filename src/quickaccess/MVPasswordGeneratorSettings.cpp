@@ -1,7 +1,7 @@
-#include "MVPasswordGeneratorSettings.h"
+#include "quickaccess/MVPasswordGeneratorSettings.h"
 
-#include "MVPasswords.h"
-#include "UserDefaults.h"
+#include "platform/MVPasswords.h"
+#include "platform/foundation/UserDefaults.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "MVPasswordGenerator.h"
+#include "platform/passwords/MVPasswordGenerator.h"
 
 #include <QString>
 

@@ -1,4 +1,4 @@
-#include "MVPasswordLengthStepper.h"
+#include "quickaccess/MVPasswordLengthStepper.h"
 
 #include <algorithm>
 

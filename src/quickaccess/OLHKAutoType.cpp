@@ -1,8 +1,8 @@
-#include "OLHKAutoType.h"
+#include "quickaccess/OLHKAutoType.h"
 
-#include "Logging.h"
-#include "X11Display.h"
-#include "X11Typist.h"
+#include "platform/foundation/Logging.h"
+#include "platform/desktop/X11Display.h"
+#include "platform/desktop/X11Typist.h"
 
 OLHKAutoType::OLHKAutoType(QObject* parent) : QObject(parent), m_typist(std::make_unique<X11Typist>()) {
     m_pollTimer.setInterval(20);

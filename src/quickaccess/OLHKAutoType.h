@@ -1,6 +1,6 @@
 #pragma once
 
-#include "OLSWKScript.h"
+#include "quickaccess/OLSWKScript.h"
 
 #include <QElapsedTimer>
 #include <QObject>

@@ -1,4 +1,4 @@
-#include "OLHKEntryScripts.h"
+#include "quickaccess/OLHKEntryScripts.h"
 
 QString OLHKEntryScripts::twoStepCodeLabel() {
     return tr("2-Step Code");

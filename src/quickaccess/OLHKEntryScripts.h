@@ -1,7 +1,7 @@
 #pragma once
 
-#include "DMField.h"
-#include "OLSWKScript.h"
+#include "platform/datamodel/DMField.h"
+#include "quickaccess/OLSWKScript.h"
 
 #include <QCoreApplication>
 #include <QList>

@@ -1,16 +1,16 @@
-#include "OLHKRegistrationManager.h"
+#include "quickaccess/OLHKRegistrationManager.h"
 
-#include "KeyloftPaths.h"
-#include "Logging.h"
-#include "MVAlertAction.h"
-#include "MVMacAlertController.h"
-#include "OLAppStateKeys.h"
-#include "OLHotKeyCombination.h"
-#include "OLPreferenceKeys.h"
-#include "SidewickProtocol.h"
-#include "UserDefaults.h"
-#include "X11Display.h"
-#include "XdgAutostartEntry.h"
+#include "util/KeyloftPaths.h"
+#include "platform/foundation/Logging.h"
+#include "platform/corekeyloft/ui/MVAlertAction.h"
+#include "platform/corekeyloft/ui/MVMacAlertController.h"
+#include "util/OLAppStateKeys.h"
+#include "preferences/OLHotKeyCombination.h"
+#include "util/OLPreferenceKeys.h"
+#include "platform/desktop/SidewickProtocol.h"
+#include "platform/foundation/UserDefaults.h"
+#include "platform/desktop/X11Display.h"
+#include "platform/desktop/XdgAutostartEntry.h"
 
 #include <QCoreApplication>
 #include <QDBusConnection>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "DMEntry.h"
-#include "OLHotKeyPanelControllerDelegate.h"
-#include "WindowController.h"
+#include "platform/datamodel/DMEntry.h"
+#include "quickaccess/OLHotKeyPanelControllerDelegate.h"
+#include "util/WindowController.h"
 
 #include <QList>
 #include <QString>

@@ -1,8 +1,8 @@
-#include "OLRearviewWindowController.h"
+#include "quickaccess/OLRearviewWindowController.h"
 
-#include "DMCategory.h"
-#include "DataModelException.h"
-#include "Logging.h"
+#include "platform/datamodel/DMCategory.h"
+#include "platform/datamodel/DataModelException.h"
+#include "platform/foundation/Logging.h"
 #include "ui_RearviewWindow.h"
 
 #include <QHeaderView>

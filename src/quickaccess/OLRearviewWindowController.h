@@ -1,7 +1,7 @@
 #pragma once
 
-#include "DMEntry.h"
-#include "WindowController.h"
+#include "platform/datamodel/DMEntry.h"
+#include "util/WindowController.h"
 
 #include <QList>
 

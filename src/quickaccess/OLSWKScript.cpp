@@ -1,4 +1,4 @@
-#include "OLSWKScript.h"
+#include "quickaccess/OLSWKScript.h"
 
 #include <QRegularExpression>
 

@@ -1,14 +1,14 @@
-#include "MVSyncController.h"
+#include "sync/MVSyncController.h"
 
-#include "MVDriveSyncManager.h"
-#include "MVDropboxSyncManager.h"
-#include "MVLocalFolderSyncManager.h"
-#include "MVLogger.h"
-#include "MVSession.h"
-#include "MVSessionManager.h"
-#include "MainThread.h"
-#include "NotificationCenter.h"
-#include "UserDefaults.h"
+#include "platform/corekeyloft/MVDriveSyncManager.h"
+#include "platform/corekeyloft/MVDropboxSyncManager.h"
+#include "platform/corekeyloft/MVLocalFolderSyncManager.h"
+#include "platform/corekeyloft/MVLogger.h"
+#include "platform/corekeyloft/MVSession.h"
+#include "platform/corekeyloft/MVSessionManager.h"
+#include "platform/foundation/MainThread.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/UserDefaults.h"
 
 #include <QThreadPool>
 

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "Error.h"
-#include "MVSyncControllerDelegate.h"
-#include "MVSyncManagerDelegate.h"
-#include "OLSyncDefaultsKeys.h"
-#include "SyncServer.h"
+#include "platform/foundation/Error.h"
+#include "sync/MVSyncControllerDelegate.h"
+#include "platform/corekeyloft/MVSyncManagerDelegate.h"
+#include "sync/OLSyncDefaultsKeys.h"
+#include "platform/corekeyloft/SyncServer.h"
 
 #include <QList>
 #include <QObject>

@@ -1,16 +1,16 @@
 // The Keyloft Cloud path of the sync controller: the session runs the operation; the
 // controller checks a restore first and shows the outcome itself.
-#include "MVSyncController.h"
+#include "sync/MVSyncController.h"
 
-#include "CoreKeyloftConstants.h"
-#include "KeyloftSyncState.h"
-#include "MVLogger.h"
-#include "MVMacAlertController.h"
-#include "MVSession.h"
-#include "MVSessionSyncManager.h"
-#include "MainThread.h"
-#include "NotificationCenter.h"
-#include "UserDefaults.h"
+#include "platform/corekeyloft/CoreKeyloftConstants.h"
+#include "platform/corekeyloft/KeyloftSyncState.h"
+#include "platform/corekeyloft/MVLogger.h"
+#include "platform/corekeyloft/ui/MVMacAlertController.h"
+#include "platform/corekeyloft/MVSession.h"
+#include "platform/corekeyloft/MVSessionSyncManager.h"
+#include "platform/foundation/MainThread.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/UserDefaults.h"
 
 #include <QThreadPool>
 

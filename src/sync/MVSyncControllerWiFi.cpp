@@ -1,11 +1,11 @@
 // The Desktop WiFi side of the sync controller: the listener's start and stop, its status
 // texts, and its exchange reports turned into the start report, progress and end report.
 
-#include "MVLogger.h"
-#include "MVSyncController.h"
-#include "MainThread.h"
-#include "NotificationCenter.h"
-#include "UserDefaults.h"
+#include "platform/corekeyloft/MVLogger.h"
+#include "sync/MVSyncController.h"
+#include "platform/foundation/MainThread.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/UserDefaults.h"
 
 #include <QPointer>
 

@@ -1,12 +1,12 @@
-#include "OLEndSessionPoller.h"
+#include "sync/OLEndSessionPoller.h"
 
-#include "CoreKeyloftConstants.h"
-#include "KeyloftSyncState.h"
-#include "Logging.h"
-#include "MVLogger.h"
-#include "MVSession.h"
-#include "MainThread.h"
-#include "UserDefaults.h"
+#include "platform/corekeyloft/CoreKeyloftConstants.h"
+#include "platform/corekeyloft/KeyloftSyncState.h"
+#include "platform/foundation/Logging.h"
+#include "platform/corekeyloft/MVLogger.h"
+#include "platform/corekeyloft/MVSession.h"
+#include "platform/foundation/MainThread.h"
+#include "platform/foundation/UserDefaults.h"
 
 #include <QThreadPool>
 #include <QTimer>

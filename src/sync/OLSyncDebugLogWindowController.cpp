@@ -1,7 +1,7 @@
-#include "OLSyncDebugLogWindowController.h"
+#include "sync/OLSyncDebugLogWindowController.h"
 
-#include "KeyloftSyncState.h"
-#include "MVLogger.h"
+#include "platform/corekeyloft/KeyloftSyncState.h"
+#include "platform/corekeyloft/MVLogger.h"
 #include "ui_OLSyncDebugLogWindowController.h"
 
 #include <QApplication>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "MVRollingLogDelegate.h"
-#include "WindowController.h"
+#include "platform/corekeyloft/MVRollingLogDelegate.h"
+#include "util/WindowController.h"
 
 #include <QMutex>
 #include <QStringList>

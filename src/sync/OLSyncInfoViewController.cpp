@@ -1,11 +1,11 @@
-#include "OLSyncInfoViewController.h"
+#include "sync/OLSyncInfoViewController.h"
 
-#include "CoreKeyloftConstants.h"
-#include "MVMacAlertController.h"
-#include "MVSession.h"
-#include "MainThread.h"
-#include "NotificationCenter.h"
-#include "SyncInfoRowViewController.h"
+#include "platform/corekeyloft/CoreKeyloftConstants.h"
+#include "platform/corekeyloft/ui/MVMacAlertController.h"
+#include "platform/corekeyloft/MVSession.h"
+#include "platform/foundation/MainThread.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "sync/SyncInfoRowViewController.h"
 #include "ui_OLSyncInfoViewController.h"
 
 #include <QPointer>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "MVSessionManager.h"
-#include "OLOnBoardThisDeviceNavigationContentViewController.h"
+#include "platform/corekeyloft/MVSessionManager.h"
+#include "synckey/OLOnBoardThisDeviceNavigationContentViewController.h"
 
 #include <QList>
 

@@ -1,6 +1,6 @@
-#include "OLSyncInfoWindowController.h"
+#include "sync/OLSyncInfoWindowController.h"
 
-#include "OLSyncInfoViewController.h"
+#include "sync/OLSyncInfoViewController.h"
 #include "ui_OLSyncInfoWindowController.h"
 
 #include <QVBoxLayout>

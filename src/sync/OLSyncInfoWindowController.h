@@ -1,6 +1,6 @@
 #pragma once
 
-#include "WindowController.h"
+#include "util/WindowController.h"
 
 class OLSyncInfoViewController;
 

@@ -1,6 +1,6 @@
-#include "OLSyncRules.h"
+#include "sync/OLSyncRules.h"
 
-#include "MVSyncController.h"
+#include "sync/MVSyncController.h"
 
 #include <QCoreApplication>
 #include <QDir>

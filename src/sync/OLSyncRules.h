@@ -1,6 +1,6 @@
 #pragma once
 
-#include "OLSyncDefaultsKeys.h"
+#include "sync/OLSyncDefaultsKeys.h"
 
 #include <QByteArray>
 #include <QString>

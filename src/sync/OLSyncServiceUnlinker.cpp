@@ -1,4 +1,4 @@
-#include "OLSyncServiceUnlinker.h"
+#include "sync/OLSyncServiceUnlinker.h"
 
 #include <QHash>
 

@@ -1,7 +1,7 @@
-#include "SyncInfoRowViewController.h"
+#include "sync/SyncInfoRowViewController.h"
 
-#include "KeyloftColors.h"
-#include "OLSyncInfoViewController.h"
+#include "controls/KeyloftColors.h"
+#include "sync/OLSyncInfoViewController.h"
 #include "ui_SyncInfoRowViewController.h"
 
 #include <QLocale>

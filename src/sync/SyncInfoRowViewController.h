@@ -1,6 +1,6 @@
 #pragma once
 
-#include "MVSessionManager.h"
+#include "platform/corekeyloft/MVSessionManager.h"
 
 #include <QFrame>
 

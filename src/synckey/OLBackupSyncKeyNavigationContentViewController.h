@@ -1,6 +1,6 @@
 #pragma once
 
-#include "OLNavigationContentViewController.h"
+#include "synckey/OLNavigationContentViewController.h"
 
 // The base of the backup wizard's pages.
 class OLBackupSyncKeyNavigationContentViewController : public OLNavigationContentViewController {

@@ -1,7 +1,7 @@
-#include "OLBackupSyncKeyReminder.h"
+#include "synckey/OLBackupSyncKeyReminder.h"
 
-#include "OLAppStateKeys.h"
-#include "UserDefaults.h"
+#include "util/OLAppStateKeys.h"
+#include "platform/foundation/UserDefaults.h"
 
 QString OLBackupSyncKeyReminder::reminderDateKey() {
     return OLBackupSyncKeyReminderDateKey;

@@ -1,6 +1,6 @@
-#include "OLBackupSyncKeyWindowController.h"
+#include "synckey/OLBackupSyncKeyWindowController.h"
 
-#include "OLSyncKeyCoordinators.h"
+#include "synckey/OLSyncKeyCoordinators.h"
 
 #include <QEvent>
 #include <QShortcut>

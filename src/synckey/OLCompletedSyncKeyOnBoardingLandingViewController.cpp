@@ -1,8 +1,8 @@
-#include "OLCompletedSyncKeyOnBoardingLandingViewController.h"
+#include "synckey/OLCompletedSyncKeyOnBoardingLandingViewController.h"
 
 #include "ui_OLCompletedSyncKeyOnBoardingLandingViewController.h"
 
-#include "MVBundledURLHandler.h"
+#include "platform/corekeyloft/MVBundledURLHandler.h"
 
 #include <QAbstractButton>
 

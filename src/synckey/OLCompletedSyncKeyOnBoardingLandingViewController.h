@@ -1,6 +1,6 @@
 #pragma once
 
-#include "OLOnBoardThisDeviceNavigationContentViewController.h"
+#include "synckey/OLOnBoardThisDeviceNavigationContentViewController.h"
 
 #include <memory>
 

@@ -1,6 +1,6 @@
-#include "OLNavigationContentViewController.h"
+#include "synckey/OLNavigationContentViewController.h"
 
-#include "OLNavigationCoordinatorViewController.h"
+#include "synckey/OLNavigationCoordinatorViewController.h"
 
 OLNavigationContentViewController::OLNavigationContentViewController(QWidget* parent) : QWidget(parent) {}
 

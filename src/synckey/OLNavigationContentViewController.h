@@ -4,7 +4,7 @@
 #include <QUrl>
 #include <QWidget>
 
-#include "OLNavigationCoordinatorViewController.h"
+#include "synckey/OLNavigationCoordinatorViewController.h"
 
 // One page of a sync-key wizard. The coordinator that shows it sets itself as the page's
 // coordinator, takes the title and help address from it and asks it whether Back is offered.

@@ -1,10 +1,10 @@
-#include "OLNavigationCoordinatorViewController.h"
+#include "synckey/OLNavigationCoordinatorViewController.h"
 
 #include "ui_OLNavigationCoordinatorViewController.h"
 
-#include "MVBundledURLHandler.h"
-#include "MVStatisticsMessenger.h"
-#include "OLNavigationContentViewController.h"
+#include "platform/corekeyloft/MVBundledURLHandler.h"
+#include "platform/datamodel/MVStatisticsMessenger.h"
+#include "synckey/OLNavigationContentViewController.h"
 
 #include <QDialog>
 #include <QGraphicsOpacityEffect>

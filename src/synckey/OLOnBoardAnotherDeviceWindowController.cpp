@@ -1,6 +1,6 @@
-#include "OLOnBoardAnotherDeviceWindowController.h"
+#include "synckey/OLOnBoardAnotherDeviceWindowController.h"
 
-#include "OLSyncKeyCoordinators.h"
+#include "synckey/OLSyncKeyCoordinators.h"
 
 #include <QShortcut>
 

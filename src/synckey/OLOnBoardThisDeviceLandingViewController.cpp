@@ -1,12 +1,12 @@
-#include "OLOnBoardThisDeviceLandingViewController.h"
+#include "synckey/OLOnBoardThisDeviceLandingViewController.h"
 
 #include "ui_OLOnBoardThisDeviceLandingViewController.h"
 
-#include "MVBundledURLHandler.h"
-#include "MVSessionSyncKeyHelper.h"
-#include "MVStatisticsMessenger.h"
-#include "OLBackupSyncKeyReminder.h"
-#include "OLSyncKeyCoordinators.h"
+#include "platform/corekeyloft/MVBundledURLHandler.h"
+#include "platform/corekeyloft/MVSessionSyncKeyHelper.h"
+#include "platform/datamodel/MVStatisticsMessenger.h"
+#include "synckey/OLBackupSyncKeyReminder.h"
+#include "synckey/OLSyncKeyCoordinators.h"
 
 #include <QPointer>
 #include <QTimer>

@@ -1,12 +1,12 @@
-#include "OLOnBoardThisDeviceNavigationContentViewController.h"
+#include "synckey/OLOnBoardThisDeviceNavigationContentViewController.h"
 
-#include "KeyloftSyncState.h"
-#include "MVAlertAction.h"
-#include "MVLogger.h"
-#include "MVMacAlertController.h"
-#include "MVSessionSyncKeyHelper.h"
-#include "OLNavigationCoordinatorViewController.h"
-#include "OLOnBoardThisDeviceWindowController.h"
+#include "platform/corekeyloft/KeyloftSyncState.h"
+#include "platform/corekeyloft/ui/MVAlertAction.h"
+#include "platform/corekeyloft/MVLogger.h"
+#include "platform/corekeyloft/ui/MVMacAlertController.h"
+#include "platform/corekeyloft/MVSessionSyncKeyHelper.h"
+#include "synckey/OLNavigationCoordinatorViewController.h"
+#include "synckey/OLOnBoardThisDeviceWindowController.h"
 
 #include <QPointer>
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "Error.h"
-#include "KFSyncKeyScanResult.h"
-#include "OLNavigationContentViewController.h"
+#include "platform/foundation/Error.h"
+#include "platform/corekeyloft/KFSyncKeyScanResult.h"
+#include "synckey/OLNavigationContentViewController.h"
 
 #include <functional>
 

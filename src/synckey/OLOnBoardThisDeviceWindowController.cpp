@@ -1,8 +1,8 @@
-#include "OLOnBoardThisDeviceWindowController.h"
+#include "synckey/OLOnBoardThisDeviceWindowController.h"
 
-#include "OLOnBoardThisDeviceLandingViewController.h"
-#include "OLRescueCodeLandingViewController.h"
-#include "OLSyncKeyCoordinators.h"
+#include "synckey/OLOnBoardThisDeviceLandingViewController.h"
+#include "synckey/OLRescueCodeLandingViewController.h"
+#include "synckey/OLSyncKeyCoordinators.h"
 
 #include <QCloseEvent>
 #include <QLabel>

@@ -1,12 +1,12 @@
 #pragma once
 
-#include "OLOnBoardThisDeviceWindowDelegate.h"
-#include "WindowController.h"
+#include "synckey/OLOnBoardThisDeviceWindowDelegate.h"
+#include "util/WindowController.h"
 
 #include <QPointer>
 #include <QUrl>
 
-#include "OLSyncKeyCoordinators.h"
+#include "synckey/OLSyncKeyCoordinators.h"
 
 // The wizard that gives this device its sync key: a new one, or the key of another device.
 class OLOnBoardThisDeviceWindowController : public WindowController {

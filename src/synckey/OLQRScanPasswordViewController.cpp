@@ -1,13 +1,13 @@
-#include "OLQRScanPasswordViewController.h"
+#include "synckey/OLQRScanPasswordViewController.h"
 
 #include "ui_OLQRScanPasswordViewController.h"
 
-#include "KFSyncKeyScanResult.h"
-#include "MVAlertAction.h"
-#include "MVMacAlertController.h"
-#include "MVSessionSyncKeyCryptInfo.h"
-#include "MVStatisticsMessenger.h"
-#include "OLRescueCodeLandingViewController.h"
+#include "platform/corekeyloft/KFSyncKeyScanResult.h"
+#include "platform/corekeyloft/ui/MVAlertAction.h"
+#include "platform/corekeyloft/ui/MVMacAlertController.h"
+#include "platform/corekeyloft/MVSessionSyncKeyCryptInfo.h"
+#include "platform/datamodel/MVStatisticsMessenger.h"
+#include "synckey/OLRescueCodeLandingViewController.h"
 
 #include <QMetaObject>
 #include <QPointer>

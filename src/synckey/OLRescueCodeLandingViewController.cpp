@@ -1,15 +1,15 @@
-#include "OLRescueCodeLandingViewController.h"
+#include "synckey/OLRescueCodeLandingViewController.h"
 
 #include "ui_OLRescueCodeLandingViewController.h"
 
-#include "MVBundledURLHandler.h"
-#include "MVStatisticsMessenger.h"
-#include "OLNavigationCoordinatorViewController.h"
-#include "OLQRScanPasswordViewController.h"
-#include "OLQRScanViewController.h"
-#include "OLRescueWordlistViewController.h"
-#include "OLSyncKeyCapturedViewController.h"
-#include "OLSyncKeyImportFileViewController.h"
+#include "platform/corekeyloft/MVBundledURLHandler.h"
+#include "platform/datamodel/MVStatisticsMessenger.h"
+#include "synckey/OLNavigationCoordinatorViewController.h"
+#include "synckey/OLQRScanPasswordViewController.h"
+#include "synckey/handover/OLQRScanViewController.h"
+#include "synckey/handover/OLRescueWordlistViewController.h"
+#include "synckey/OLSyncKeyCapturedViewController.h"
+#include "synckey/OLSyncKeyImportFileViewController.h"
 
 #include <QDir>
 #include <QFileDialog>

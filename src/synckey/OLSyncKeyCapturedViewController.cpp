@@ -1,8 +1,8 @@
-#include "OLSyncKeyCapturedViewController.h"
+#include "synckey/OLSyncKeyCapturedViewController.h"
 
 #include "ui_OLSyncKeyCapturedViewController.h"
 
-#include "OLSyncKeyCheckMark.h"
+#include "synckey/OLSyncKeyCheckMark.h"
 
 OLSyncKeyCapturedViewController::OLSyncKeyCapturedViewController(QWidget* parent)
     : OLNavigationContentViewController(parent), m_ui(std::make_unique<Ui::OLSyncKeyCapturedViewController>()) {

@@ -1,4 +1,4 @@
-#include "OLSyncKeyCheckMark.h"
+#include "synckey/OLSyncKeyCheckMark.h"
 
 #include <QGraphicsOpacityEffect>
 #include <QPropertyAnimation>

@@ -1,12 +1,12 @@
-#include "OLSyncKeyCoordinators.h"
+#include "synckey/OLSyncKeyCoordinators.h"
 
-#include "OLBackupSyncKeyLandingViewController.h"
-#include "OLBackupSyncKeyPrintViewController.h"
-#include "OLBackupSyncKeyReminder.h"
-#include "OLCompletedSyncKeyOnBoardingLandingViewController.h"
-#include "OLOnBoardAnotherDeviceLandingViewController.h"
-#include "OLOnBoardThisDeviceLandingViewController.h"
-#include "OLRescueCodeLandingViewController.h"
+#include "synckey/handover/OLBackupSyncKeyLandingViewController.h"
+#include "synckey/handover/OLBackupSyncKeyPrintViewController.h"
+#include "synckey/OLBackupSyncKeyReminder.h"
+#include "synckey/OLCompletedSyncKeyOnBoardingLandingViewController.h"
+#include "synckey/handover/OLOnBoardAnotherDeviceLandingViewController.h"
+#include "synckey/OLOnBoardThisDeviceLandingViewController.h"
+#include "synckey/OLRescueCodeLandingViewController.h"
 
 #include <QPointer>
 #include <QTimer>

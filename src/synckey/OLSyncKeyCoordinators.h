@@ -1,6 +1,6 @@
 #pragma once
 
-#include "OLNavigationCoordinatorViewController.h"
+#include "synckey/OLNavigationCoordinatorViewController.h"
 
 #include <QPointer>
 

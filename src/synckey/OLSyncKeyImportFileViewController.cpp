@@ -1,15 +1,15 @@
-#include "OLSyncKeyImportFileViewController.h"
+#include "synckey/OLSyncKeyImportFileViewController.h"
 
 #include "ui_OLSyncKeyImportFileViewController.h"
 
-#include "KeyloftSyncState.h"
-#include "MVAlertAction.h"
-#include "MVMacAlertController.h"
-#include "MVSessionSyncKeyCryptInfo.h"
-#include "MVSessionSyncKeyHelper.h"
-#include "MVSyncKeyFile.h"
-#include "OLOnBoardThisDeviceNavigationContentViewController.h"
-#include "OLSyncKeyCheckMark.h"
+#include "platform/corekeyloft/KeyloftSyncState.h"
+#include "platform/corekeyloft/ui/MVAlertAction.h"
+#include "platform/corekeyloft/ui/MVMacAlertController.h"
+#include "platform/corekeyloft/MVSessionSyncKeyCryptInfo.h"
+#include "platform/corekeyloft/MVSessionSyncKeyHelper.h"
+#include "platform/corekeyloft/MVSyncKeyFile.h"
+#include "synckey/OLOnBoardThisDeviceNavigationContentViewController.h"
+#include "synckey/OLSyncKeyCheckMark.h"
 
 #include <QMetaObject>
 #include <QPointer>

@@ -1,4 +1,4 @@
-#include "ApplicationDelegate.h"
+#include "util/ApplicationDelegate.h"
 
 #include <atomic>
 

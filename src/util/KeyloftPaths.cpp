@@ -1,4 +1,4 @@
-#include "KeyloftPaths.h"
+#include "util/KeyloftPaths.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,8 +1,8 @@
-#include "OLLockingWindowController.h"
+#include "util/OLLockingWindowController.h"
 
-#include "NotificationCenter.h"
-#include "OLLockingNotifications.h"
-#include "OLLockingWindowDelegate.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "util/OLLockingNotifications.h"
+#include "util/OLLockingWindowDelegate.h"
 
 #include <QCloseEvent>
 

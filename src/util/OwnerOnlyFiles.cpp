@@ -1,6 +1,6 @@
-#include "OwnerOnlyFiles.h"
+#include "util/OwnerOnlyFiles.h"
 
-#include "KeyloftPaths.h"
+#include "util/KeyloftPaths.h"
 
 #include <QDirIterator>
 #include <QFile>

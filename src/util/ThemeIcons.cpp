@@ -1,4 +1,4 @@
-#include "ThemeIcons.h"
+#include "util/ThemeIcons.h"
 
 #include <QFile>
 

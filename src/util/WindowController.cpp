@@ -1,4 +1,4 @@
-#include "WindowController.h"
+#include "util/WindowController.h"
 
 WindowController::WindowController(const QString& windowNibName, QObject* parent)
     : QObject(parent), m_nibName(windowNibName) {}

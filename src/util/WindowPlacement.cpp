@@ -1,4 +1,4 @@
-#include "WindowPlacement.h"
+#include "util/WindowPlacement.h"
 
 #include <QGuiApplication>
 #include <QScreen>

@@ -1,16 +1,16 @@
 #pragma once
 
-#include "AppDelegate.h"
-#include "AppServices.h"
-#include "EditWindowController.h"
-#include "FakeDesktopNotifier.h"
-#include "FakeClock.h"
-#include "FakeScreenLockObserver.h"
-#include "MVSession.h"
-#include "OLApplication.h"
-#include "OLAutolockConfiguration.h"
-#include "OLDocument.h"
-#include "OLDocumentController.h"
+#include "app/AppDelegate.h"
+#include "app/AppServices.h"
+#include "mainwindow/EditWindowController.h"
+#include "platform/desktop/FakeDesktopNotifier.h"
+#include "platform/foundation/FakeClock.h"
+#include "platform/desktop/FakeScreenLockObserver.h"
+#include "platform/corekeyloft/MVSession.h"
+#include "app/OLApplication.h"
+#include "app/OLAutolockConfiguration.h"
+#include "document/OLDocument.h"
+#include "document/OLDocumentController.h"
 #include "../document/TestDatabase.h"
 
 #include <QStringList>

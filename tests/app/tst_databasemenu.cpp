@@ -1,17 +1,17 @@
 // The Database menu: its commands follow the lock state and reach the document's sheets; a
 // revert to a backup runs the application's whole lock sequence.
-#include "AlertAnswerer.h"
-#include "AppDelegate.h"
-#include "BackupSheetController.h"
-#include "BlockingOperation.h"
-#include "EditWindowContent.h"
-#include "EditWindowController.h"
+#include "platform/corekeyloft/ui/AlertAnswerer.h"
+#include "app/AppDelegate.h"
+#include "document/BackupSheetController.h"
+#include "mainwindow/BlockingOperation.h"
+#include "mainwindow/EditWindowContent.h"
+#include "mainwindow/EditWindowController.h"
 #include "LockingFixture.h"
-#include "OLBackupFolder.h"
-#include "OLDocument.h"
-#include "OLDocumentController.h"
-#include "OLPasswordResetController.h"
-#include "UserDefaults.h"
+#include "document/OLBackupFolder.h"
+#include "document/OLDocument.h"
+#include "document/OLDocumentController.h"
+#include "document/OLPasswordResetController.h"
+#include "platform/foundation/UserDefaults.h"
 
 #include <QAction>
 #include <QDir>

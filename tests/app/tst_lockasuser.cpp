@@ -1,12 +1,12 @@
 // Locking as a new user meets it, on a real X server: the menu command and auto-lock at the
 // shortest interval, with screenshots of each step in the build folder's artifacts/.
-#include "AppDelegate.h"
-#include "EditWindowController.h"
+#include "app/AppDelegate.h"
+#include "mainwindow/EditWindowController.h"
 #include "LockingFixture.h"
-#include "OLApplication.h"
-#include "OLAutolockConfiguration.h"
-#include "OLDocument.h"
-#include "OLDocumentController.h"
+#include "app/OLApplication.h"
+#include "app/OLAutolockConfiguration.h"
+#include "document/OLDocument.h"
+#include "document/OLDocumentController.h"
 
 #include <QAction>
 #include <QDir>

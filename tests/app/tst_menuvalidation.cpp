@@ -1,4 +1,4 @@
-#include "OLAppMenuValidation.h"
+#include "app/OLAppMenuValidation.h"
 
 #include <QtTest>
 

@@ -1,18 +1,18 @@
 // The auxiliary windows as a user meets them on a real X server: each opens at a size that
 // shows its content, centred on the main window and inside the screen.
-#include "AlertAnswerer.h"
-#include "AppDelegate.h"
-#include "EditWindowController.h"
+#include "platform/corekeyloft/ui/AlertAnswerer.h"
+#include "app/AppDelegate.h"
+#include "mainwindow/EditWindowController.h"
 #include "LockingFixture.h"
-#include "MVPasswordGeneratorPanelController.h"
-#include "OLCompactDatabaseWindowController.h"
-#include "OLDocument.h"
-#include "OLFocusRingStyle.h"
+#include "quickaccess/MVPasswordGeneratorPanelController.h"
+#include "document/OLCompactDatabaseWindowController.h"
+#include "document/OLDocument.h"
+#include "controls/OLFocusRingStyle.h"
 #include "../KeyboardWalk.h"
-#include "OLDocumentController.h"
-#include "OLPreferenceTabViewController.h"
-#include "PreferenceController.h"
-#include "WindowPlacement.h"
+#include "document/OLDocumentController.h"
+#include "preferences/OLPreferenceTabViewController.h"
+#include "preferences/PreferenceController.h"
+#include "util/WindowPlacement.h"
 
 #include <QLabel>
 #include <QPushButton>

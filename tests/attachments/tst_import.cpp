@@ -1,7 +1,7 @@
 #include "AttachmentsTests.h"
 
 #include "AttachmentTestImages.h"
-#include "MVAttachmentImport.h"
+#include "platform/datamodel/MVAttachmentImport.h"
 
 #include <QBuffer>
 #include <QDir>

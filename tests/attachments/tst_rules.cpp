@@ -1,6 +1,6 @@
 #include "AttachmentsTests.h"
 
-#include "OLAttachmentRules.h"
+#include "attachments/OLAttachmentRules.h"
 
 #include <QTest>
 

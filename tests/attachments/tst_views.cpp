@@ -2,15 +2,15 @@
 
 #include "AttachmentTestImages.h"
 #include "DataModelFixture.h"
-#include "MVAttachmentImport.h"
-#include "OLAttachmentCollectionView.h"
-#include "OLAttachmentDropDestinationView.h"
-#include "OLAttachmentListModel.h"
-#include "OLAttachmentNameTextField.h"
-#include "OLAttachmentTableView.h"
-#include "OLAttachmentViewDelegate.h"
-#include "OLAttachmentsTabView.h"
-#include "OLEntryViewAttachmentDragging.h"
+#include "platform/datamodel/MVAttachmentImport.h"
+#include "attachments/OLAttachmentCollectionView.h"
+#include "attachments/OLAttachmentDropDestinationView.h"
+#include "attachments/OLAttachmentListModel.h"
+#include "attachments/OLAttachmentNameTextField.h"
+#include "attachments/OLAttachmentTableView.h"
+#include "attachments/OLAttachmentViewDelegate.h"
+#include "attachments/OLAttachmentsTabView.h"
+#include "attachments/OLEntryViewAttachmentDragging.h"
 
 #include <QBuffer>
 #include <QDir>

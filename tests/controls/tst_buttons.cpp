@@ -1,11 +1,11 @@
 #include "ControlsTests.h"
-#include "KeyloftColors.h"
-#include "OLBackButton.h"
-#include "OLBackButtonGeometry.h"
-#include "OLButton.h"
-#include "OLInvertedColorButton.h"
-#include "OLLinkButton.h"
-#include "OLSecondaryColorButton.h"
+#include "controls/KeyloftColors.h"
+#include "controls/OLBackButton.h"
+#include "controls/OLBackButtonGeometry.h"
+#include "controls/OLButton.h"
+#include "controls/OLInvertedColorButton.h"
+#include "controls/OLLinkButton.h"
+#include "controls/OLSecondaryColorButton.h"
 
 #include <QLabel>
 #include <QSignalSpy>

@@ -1,8 +1,8 @@
 #include "ControlsTests.h"
-#include "ImagePickerMenuItemView.h"
-#include "OLPopoverViewController.h"
-#include "OLResizingTabViewController.h"
-#include "OLThumbnailImage.h"
+#include "controls/ImagePickerMenuItemView.h"
+#include "controls/OLPopoverViewController.h"
+#include "controls/OLResizingTabViewController.h"
+#include "controls/OLThumbnailImage.h"
 
 #include <QLabel>
 #include <QMenu>

@@ -1,7 +1,7 @@
 #include "ControlsTests.h"
-#include "OLTableCommandValidator.h"
-#include "OLTableView.h"
-#include "OLTableViewResponder.h"
+#include "controls/OLTableCommandValidator.h"
+#include "controls/OLTableView.h"
+#include "controls/OLTableViewResponder.h"
 
 #include <QApplication>
 #include <QDropEvent>

@@ -1,10 +1,10 @@
 #include "ControlsTests.h"
-#include "OLInsetSecureTextField.h"
-#include "OLInsetTextFieldCell.h"
-#include "OLMaskSelection.h"
-#include "OLMaskToggleView.h"
-#include "OLMaskToggleViewDelegate.h"
-#include "OLNonEditableSecureTextField.h"
+#include "controls/OLInsetSecureTextField.h"
+#include "controls/OLInsetTextFieldCell.h"
+#include "controls/OLMaskSelection.h"
+#include "controls/OLMaskToggleView.h"
+#include "controls/OLMaskToggleViewDelegate.h"
+#include "controls/OLNonEditableSecureTextField.h"
 
 #include <QVBoxLayout>
 #include <QtTest>

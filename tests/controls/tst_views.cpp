@@ -1,13 +1,13 @@
 #include "ControlsTests.h"
-#include "KeyloftColors.h"
-#include "MVCollectionLayout.h"
-#include "MVCollectionView.h"
-#include "OLAnimatedCheckMarkView.h"
-#include "OLCheckMarkLayer.h"
-#include "OLCollectionItem.h"
-#include "OLCollectionItemView.h"
-#include "OLEntriesSearchResultsGroupRow.h"
-#include "SubviewsEnabled.h"
+#include "controls/KeyloftColors.h"
+#include "controls/MVCollectionLayout.h"
+#include "controls/MVCollectionView.h"
+#include "controls/OLAnimatedCheckMarkView.h"
+#include "controls/OLCheckMarkLayer.h"
+#include "controls/OLCollectionItem.h"
+#include "controls/OLCollectionItemView.h"
+#include "controls/OLEntriesSearchResultsGroupRow.h"
+#include "controls/SubviewsEnabled.h"
 
 #include <QPainter>
 #include <QPushButton>

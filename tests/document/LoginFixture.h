@@ -1,16 +1,16 @@
 #pragma once
 
-#include "AlertAnswerer.h"
-#include "ApplicationDelegate.h"
-#include "EditWindowController.h"
-#include "FingerprintVerifier.h"
-#include "MVBioAuthConfiguration.h"
-#include "MVBioAuthStatus.h"
-#include "MemorySecretStore.h"
-#include "OLDocument.h"
-#include "OrlithSchemaManager.h"
-#include "SealbaseManager.h"
-#include "UserDefaults.h"
+#include "platform/corekeyloft/ui/AlertAnswerer.h"
+#include "util/ApplicationDelegate.h"
+#include "mainwindow/EditWindowController.h"
+#include "platform/bioauth/FingerprintVerifier.h"
+#include "platform/bioauth/MVBioAuthConfiguration.h"
+#include "platform/bioauth/MVBioAuthStatus.h"
+#include "platform/bioauth/MemorySecretStore.h"
+#include "document/OLDocument.h"
+#include "platform/datamodel/OrlithSchemaManager.h"
+#include "platform/sealbase/SealbaseManager.h"
+#include "platform/foundation/UserDefaults.h"
 
 #include <QDir>
 #include <QTemporaryDir>

@@ -2,7 +2,7 @@
 
 #include "LoginFixture.h"
 
-#include "SealbaseManager.h"
+#include "platform/sealbase/SealbaseManager.h"
 
 #include <QFile>
 #include <QtTest>

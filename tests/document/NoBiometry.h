@@ -1,9 +1,9 @@
 #pragma once
 
-#include "FingerprintVerifier.h"
-#include "MVBioAuthConfiguration.h"
-#include "MVBioAuthStatus.h"
-#include "MemorySecretStore.h"
+#include "platform/bioauth/FingerprintVerifier.h"
+#include "platform/bioauth/MVBioAuthConfiguration.h"
+#include "platform/bioauth/MVBioAuthStatus.h"
+#include "platform/bioauth/MemorySecretStore.h"
 
 #include <QString>
 

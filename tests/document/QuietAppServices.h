@@ -1,7 +1,7 @@
 #pragma once
 
-#include "AppServices.h"
-#include "Error.h"
+#include "app/AppServices.h"
+#include "platform/foundation/Error.h"
 
 #include <QStringList>
 #include <QUrl>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "OrlithSchemaManager.h"
-#include "SealbaseManager.h"
+#include "platform/datamodel/OrlithSchemaManager.h"
+#include "platform/sealbase/SealbaseManager.h"
 
 #include <QTemporaryDir>
 

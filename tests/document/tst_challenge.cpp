@@ -1,12 +1,12 @@
-#include "AlertAnswerer.h"
-#include "MVBioAuth.h"
-#include "MemorySecretStore.h"
-#include "OLAuthorizationChallenge.h"
-#include "OLAuthorizationChallengeViewController.h"
-#include "OLAuthorizationChallengeWindowController.h"
-#include "OLMaskToggleView.h"
+#include "platform/corekeyloft/ui/AlertAnswerer.h"
+#include "platform/MVBioAuth.h"
+#include "platform/bioauth/MemorySecretStore.h"
+#include "document/OLAuthorizationChallenge.h"
+#include "document/OLAuthorizationChallengeViewController.h"
+#include "document/OLAuthorizationChallengeWindowController.h"
+#include "controls/OLMaskToggleView.h"
 #include "TestDatabase.h"
-#include "UserDefaults.h"
+#include "platform/foundation/UserDefaults.h"
 
 #include <QDialog>
 #include <QLabel>

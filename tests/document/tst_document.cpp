@@ -1,13 +1,13 @@
-#include "EditWindowController.h"
-#include "MVPasswordGeneratorPanelController.h"
-#include "OLDocument.h"
-#include "OLDocumentController.h"
-#include "OLDocumentPackage.h"
-#include "OLHotKeyPanelController.h"
-#include "OLSheetController.h"
-#include "OLSyncInfoWindowController.h"
-#include "PreferenceController.h"
-#include "PropertyList.h"
+#include "mainwindow/EditWindowController.h"
+#include "quickaccess/MVPasswordGeneratorPanelController.h"
+#include "document/OLDocument.h"
+#include "document/OLDocumentController.h"
+#include "document/OLDocumentPackage.h"
+#include "quickaccess/OLHotKeyPanelController.h"
+#include "document/OLSheetController.h"
+#include "sync/OLSyncInfoWindowController.h"
+#include "preferences/PreferenceController.h"
+#include "platform/foundation/PropertyList.h"
 
 #include <QtTest>
 

@@ -1,11 +1,11 @@
 #include "LoginFixture.h"
 
-#include "CoreKeyloftConstants.h"
-#include "KFCloudHTTPService.h"
-#include "KeyloftSyncState.h"
-#include "MVSession.h"
-#include "MVSessionManager.h"
-#include "NotificationCenter.h"
+#include "platform/corekeyloft/CoreKeyloftConstants.h"
+#include "platform/corekeyloft/KFCloudHTTPService.h"
+#include "platform/corekeyloft/KeyloftSyncState.h"
+#include "platform/corekeyloft/MVSession.h"
+#include "platform/corekeyloft/MVSessionManager.h"
+#include "platform/foundation/NotificationCenter.h"
 
 #include <QSignalSpy>
 #include <QtTest>

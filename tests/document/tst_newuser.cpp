@@ -1,20 +1,20 @@
 // A new user's first runs, on the real windows under an X server: set up a database, quit,
 // start again and unlock.
 
-#include "AppDelegate.h"
-#include "AppServices.h"
+#include "app/AppDelegate.h"
+#include "app/AppServices.h"
 #include "QuietAppServices.h"
-#include "CategoryListRows.h"
-#include "EditWindowContent.h"
-#include "EditWindowController.h"
-#include "KFAccountTabViewController.h"
-#include "KFWelcomeViewController.h"
-#include "OLDocument.h"
-#include "OLFocusRingStyle.h"
+#include "mainwindow/CategoryListRows.h"
+#include "mainwindow/EditWindowContent.h"
+#include "mainwindow/EditWindowController.h"
+#include "sync/account/KFAccountTabViewController.h"
+#include "sync/account/KFWelcomeViewController.h"
+#include "document/OLDocument.h"
+#include "controls/OLFocusRingStyle.h"
 #include "../KeyboardWalk.h"
 #include "NoBiometry.h"
-#include "OLLoginViewController.h"
-#include "OLSetupViewController.h"
+#include "document/OLLoginViewController.h"
+#include "document/OLSetupViewController.h"
 
 #include <QLabel>
 #include <QLineEdit>

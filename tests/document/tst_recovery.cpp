@@ -1,10 +1,10 @@
 #include "MaintenanceFixture.h"
 
-#include "MVDMIntegrityChecker.h"
-#include "OLDatabaseRecovery.h"
-#include "OLLoginView.h"
-#include "OLLoginViewController.h"
-#include "SealbaseErrors.h"
+#include "platform/corekeyloft/MVDMIntegrityChecker.h"
+#include "document/OLDatabaseRecovery.h"
+#include "document/OLLoginView.h"
+#include "document/OLLoginViewController.h"
+#include "platform/sealbase/SealbaseErrors.h"
 
 #include <QDir>
 #include <QLineEdit>

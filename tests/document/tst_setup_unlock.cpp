@@ -1,14 +1,14 @@
 #include "LoginFixture.h"
 
-#include "DMEntry.h"
-#include "KFAccountTabViewController.h"
-#include "KFWelcomeViewController.h"
-#include "MVBioAuthStatus.h"
-#include "OLInsetSecureTextField.h"
-#include "OLLoginViewController.h"
-#include "OLMaskToggleView.h"
-#include "OLSetupViewController.h"
-#include "SecureBytes.h"
+#include "platform/datamodel/DMEntry.h"
+#include "sync/account/KFAccountTabViewController.h"
+#include "sync/account/KFWelcomeViewController.h"
+#include "platform/bioauth/MVBioAuthStatus.h"
+#include "controls/OLInsetSecureTextField.h"
+#include "document/OLLoginViewController.h"
+#include "controls/OLMaskToggleView.h"
+#include "document/OLSetupViewController.h"
+#include "platform/foundation/SecureBytes.h"
 
 #include <QCheckBox>
 #include <QLabel>

@@ -1,7 +1,7 @@
 #include "EditorFixture.h"
 
-#include "DMNotifications.h"
-#include "NotificationCenter.h"
+#include "platform/datamodel/DMNotifications.h"
+#include "platform/foundation/NotificationCenter.h"
 
 const QString kRfcSha1Secret = QStringLiteral("GEZDGNBVGY3TQOJQGEZDGNBVGY3TQOJQ");
 const QString kRfcSha256Secret = QStringLiteral("GEZDGNBVGY3TQOJQGEZDGNBVGY3TQOJQGEZDGNBVGY3TQOJQGEZA");

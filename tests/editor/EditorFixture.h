@@ -1,7 +1,7 @@
 #pragma once
 
-#include "DMEntry.h"
-#include "OLEditingViewControllerDelegate.h"
+#include "platform/datamodel/DMEntry.h"
+#include "editor/OLEditingViewControllerDelegate.h"
 
 #include <QDateTime>
 #include <QStringList>

@@ -2,15 +2,15 @@
 
 #include "DataModelFixture.h"
 #include "EditorFixture.h"
-#include "MVTOTPProgressView.h"
-#include "OLCreateNewLabelPanel.h"
-#include "OLEntryViewController.h"
-#include "OLFieldCommandRules.h"
-#include "OLFieldLabelCellView.h"
-#include "OLFieldValueCellView.h"
-#include "OLFieldsTableModel.h"
-#include "OLFieldsTableView.h"
-#include "UserDefaults.h"
+#include "editor/MVTOTPProgressView.h"
+#include "editor/OLCreateNewLabelPanel.h"
+#include "editor/OLEntryViewController.h"
+#include "editor/OLFieldCommandRules.h"
+#include "editor/OLFieldLabelCellView.h"
+#include "editor/OLFieldValueCellView.h"
+#include "editor/OLFieldsTableModel.h"
+#include "editor/OLFieldsTableView.h"
+#include "platform/foundation/UserDefaults.h"
 
 #include <QCheckBox>
 #include <QComboBox>

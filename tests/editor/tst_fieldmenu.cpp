@@ -4,15 +4,15 @@
 
 #include "DataModelFixture.h"
 #include "EditorFixture.h"
-#include "FakeClock.h"
-#include "IconSelectorViewController.h"
-#include "MVBundledURLHandler.h"
-#include "MVEraseboard.h"
-#include "OLEntryViewController.h"
-#include "OLFieldCellView.h"
-#include "OLFieldsTableView.h"
-#include "URLOpener.h"
-#include "UserDefaults.h"
+#include "platform/foundation/FakeClock.h"
+#include "editor/IconSelectorViewController.h"
+#include "platform/corekeyloft/MVBundledURLHandler.h"
+#include "platform/corekeyloft/MVEraseboard.h"
+#include "editor/OLEntryViewController.h"
+#include "editor/OLFieldCellView.h"
+#include "editor/OLFieldsTableView.h"
+#include "platform/corekeyloft/URLOpener.h"
+#include "platform/foundation/UserDefaults.h"
 
 #include <QApplication>
 #include <QClipboard>

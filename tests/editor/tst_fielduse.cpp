@@ -2,13 +2,13 @@
 
 #include "DataModelFixture.h"
 #include "EditorFixture.h"
-#include "FakeClock.h"
-#include "MVBundledURLHandler.h"
-#include "MVEraseboard.h"
-#include "OLEntryViewController.h"
-#include "OLFieldValueCellView.h"
-#include "OLFieldsTableView.h"
-#include "URLOpener.h"
+#include "platform/foundation/FakeClock.h"
+#include "platform/corekeyloft/MVBundledURLHandler.h"
+#include "platform/corekeyloft/MVEraseboard.h"
+#include "editor/OLEntryViewController.h"
+#include "editor/OLFieldValueCellView.h"
+#include "editor/OLFieldsTableView.h"
+#include "platform/corekeyloft/URLOpener.h"
 
 #include <QClipboard>
 #include <QGuiApplication>

@@ -4,15 +4,15 @@
 
 #include "DataModelFixture.h"
 #include "EditorFixture.h"
-#include "OLElidingTextField.h"
-#include "OLFocusRingStyle.h"
+#include "editor/OLElidingTextField.h"
+#include "controls/OLFocusRingStyle.h"
 #include "../KeyboardWalk.h"
-#include "OLEntryViewController.h"
-#include "OLFieldMultiLineCellView.h"
-#include "OLFieldLabelCellView.h"
-#include "OLFieldValueCellView.h"
-#include "OLFieldsTableView.h"
-#include "OLNonEditableSecureTextField.h"
+#include "editor/OLEntryViewController.h"
+#include "editor/OLFieldMultiLineCellView.h"
+#include "editor/OLFieldLabelCellView.h"
+#include "editor/OLFieldValueCellView.h"
+#include "editor/OLFieldsTableView.h"
+#include "controls/OLNonEditableSecureTextField.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -2,15 +2,15 @@
 
 #include "DataModelFixture.h"
 #include "EditorFixture.h"
-#include "FakeClock.h"
-#include "MVBundledURLHandler.h"
-#include "NoteDataDetector.h"
-#include "NoteTextView.h"
-#include "NotificationCenter.h"
-#include "OLNoteViewController.h"
-#include "Timer.h"
-#include "URLOpener.h"
-#include "UserDefaults.h"
+#include "platform/foundation/FakeClock.h"
+#include "platform/corekeyloft/MVBundledURLHandler.h"
+#include "editor/NoteDataDetector.h"
+#include "editor/NoteTextView.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "editor/OLNoteViewController.h"
+#include "platform/foundation/Timer.h"
+#include "platform/corekeyloft/URLOpener.h"
+#include "platform/foundation/UserDefaults.h"
 
 #include <QDir>
 #include <QLineEdit>

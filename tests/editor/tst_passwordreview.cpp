@@ -1,19 +1,19 @@
 // The password review: its list rules, the breach check's range query against a local fake
 // service, and the review pop-up of the entry editor with its one-time prompt.
-#include "AlertAnswerer.h"
-#include "DMType.h"
-#include "MVAutoCompleteSuggestionLoader.h"
-#include "OLAutoCompleteTextView.h"
-#include "OLFieldCellView.h"
-#include "OLFieldsTableView.h"
+#include "platform/corekeyloft/ui/AlertAnswerer.h"
+#include "platform/datamodel/DMType.h"
+#include "editor/MVAutoCompleteSuggestionLoader.h"
+#include "editor/OLAutoCompleteTextView.h"
+#include "editor/OLFieldCellView.h"
+#include "editor/OLFieldsTableView.h"
 #include "DataModelFixture.h"
 #include "EditorFixture.h"
 #include "LoopbackHttpServer.h"
-#include "MVPwnedPasswordChecker.h"
-#include "OLAutoCompleteRows.h"
-#include "OLAutoCompleteWindowController.h"
-#include "OLEntryViewController.h"
-#include "UserDefaults.h"
+#include "editor/MVPwnedPasswordChecker.h"
+#include "editor/OLAutoCompleteRows.h"
+#include "editor/OLAutoCompleteWindowController.h"
+#include "editor/OLEntryViewController.h"
+#include "platform/foundation/UserDefaults.h"
 
 #include <QApplication>
 #include <QDir>

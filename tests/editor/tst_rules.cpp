@@ -1,11 +1,11 @@
 #include "EditorTests.h"
 
-#include "DMField.h"
-#include "OLEditingViewController.h"
-#include "OLFieldCellRules.h"
-#include "OLFieldCommandRules.h"
-#include "OLFieldRowHeightCache.h"
-#include "OLLabelColumnWidth.h"
+#include "platform/datamodel/DMField.h"
+#include "editor/OLEditingViewController.h"
+#include "editor/OLFieldCellRules.h"
+#include "editor/OLFieldCommandRules.h"
+#include "editor/OLFieldRowHeightCache.h"
+#include "editor/OLLabelColumnWidth.h"
 
 #include <QTest>
 

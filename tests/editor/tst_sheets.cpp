@@ -1,19 +1,19 @@
 // The labels sheet with label merging, the category sheet and the icon selector, over a
 // temporary database.
 
-#include "AlertAnswerer.h"
-#include "DMNotifications.h"
-#include "DMSql.h"
+#include "platform/corekeyloft/ui/AlertAnswerer.h"
+#include "platform/datamodel/DMNotifications.h"
+#include "platform/datamodel/DMSql.h"
 #include "DataModelFixture.h"
-#include "IconSelectorView.h"
-#include "IconSelectorViewController.h"
-#include "MVMacAlertController.h"
-#include "NotificationCenter.h"
-#include "OLEditCategorySheetController.h"
-#include "OLMergeLabelsWindowController.h"
-#include "OLTypesSheetController.h"
-#include "OLTypesTableModel.h"
-#include "UserDefaults.h"
+#include "editor/IconSelectorView.h"
+#include "editor/IconSelectorViewController.h"
+#include "platform/corekeyloft/ui/MVMacAlertController.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "editor/OLEditCategorySheetController.h"
+#include "editor/OLMergeLabelsWindowController.h"
+#include "editor/OLTypesSheetController.h"
+#include "editor/OLTypesTableModel.h"
+#include "platform/foundation/UserDefaults.h"
 
 #include <QApplication>
 #include <QComboBox>

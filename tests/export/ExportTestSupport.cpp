@@ -1,8 +1,8 @@
 #include "ExportTestSupport.h"
 
-#include "DMCategory.h"
-#include "MVStatisticsMessenger.h"
-#include "OperationQueue.h"
+#include "platform/datamodel/DMCategory.h"
+#include "platform/datamodel/MVStatisticsMessenger.h"
+#include "platform/foundation/OperationQueue.h"
 
 #include <QCoreApplication>
 #include <QFile>

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "DMEntry.h"
+#include "platform/datamodel/DMEntry.h"
 #include "DataModelFixture.h"
-#include "ExportOperationDelegate.h"
-#include "OLExportOperation.h"
+#include "export/ExportOperationDelegate.h"
+#include "export/OLExportOperation.h"
 
 #include <QMap>
 #include <QPair>

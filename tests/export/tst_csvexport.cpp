@@ -1,9 +1,9 @@
-#include "DMCategory.h"
+#include "platform/datamodel/DMCategory.h"
 #include "ExportTestSupport.h"
 #include "ExportTests.h"
-#include "ImportOperation.h"
-#include "OLCSVExportOperation.h"
-#include "SealbaseManager.h"
+#include "import/ImportOperation.h"
+#include "export/OLCSVExportOperation.h"
+#include "platform/sealbase/SealbaseManager.h"
 
 #include <QCoreApplication>
 #include <QTest>

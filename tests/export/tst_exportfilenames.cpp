@@ -1,4 +1,4 @@
-#include "ExportFileNames.h"
+#include "export/ExportFileNames.h"
 #include "ExportTests.h"
 
 #include <QDir>

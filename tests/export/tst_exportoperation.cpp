@@ -1,8 +1,8 @@
 #include "ExportTestSupport.h"
 #include "ExportTests.h"
-#include "OLCSVExportOperation.h"
-#include "OLImageExportOperation.h"
-#include "OLPlainTextExportOperation.h"
+#include "export/OLCSVExportOperation.h"
+#include "export/OLImageExportOperation.h"
+#include "export/OLPlainTextExportOperation.h"
 
 #include <QDir>
 #include <QFile>

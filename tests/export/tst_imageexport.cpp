@@ -1,7 +1,7 @@
-#include "DMCategory.h"
+#include "platform/datamodel/DMCategory.h"
 #include "ExportTestSupport.h"
 #include "ExportTests.h"
-#include "OLImageExportOperation.h"
+#include "export/OLImageExportOperation.h"
 
 #include <QDir>
 #include <QDirIterator>

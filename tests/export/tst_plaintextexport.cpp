@@ -1,7 +1,7 @@
-#include "DMCategory.h"
+#include "platform/datamodel/DMCategory.h"
 #include "ExportTestSupport.h"
 #include "ExportTests.h"
-#include "OLPlainTextExportOperation.h"
+#include "export/OLPlainTextExportOperation.h"
 
 #include <QRandomGenerator>
 #include <QTest>

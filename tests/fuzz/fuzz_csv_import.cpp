@@ -2,15 +2,15 @@
 // either commits or rolls back, and never crashes.
 #include "DataModelFixture.h"
 #include "FuzzSupport.h"
-#include "ImportOperation.h"
-#include "MV1PasswordImportOperation.h"
-#include "MVBitwardenImportOperation.h"
-#include "MVEnpassImportOperation.h"
-#include "MVKeepassImportOperation.h"
-#include "MVKeeperImportOperation.h"
-#include "MVLastPassImportOperation.h"
-#include "MVRoboformImportOperation.h"
-#include "MVmSecureImportOperation.h"
+#include "import/ImportOperation.h"
+#include "import/MV1PasswordImportOperation.h"
+#include "import/MVBitwardenImportOperation.h"
+#include "import/MVEnpassImportOperation.h"
+#include "import/MVKeepassImportOperation.h"
+#include "import/MVKeeperImportOperation.h"
+#include "import/MVLastPassImportOperation.h"
+#include "import/MVRoboformImportOperation.h"
+#include "import/MVmSecureImportOperation.h"
 
 #include <QCoreApplication>
 

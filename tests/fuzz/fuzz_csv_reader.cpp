@@ -1,5 +1,5 @@
 // The streaming CSV reader over arbitrary bytes, with both delimiter and escape settings.
-#include "CSVReader.h"
+#include "import/CSVReader.h"
 #include "FuzzSupport.h"
 
 #include <QBuffer>

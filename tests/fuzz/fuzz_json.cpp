@@ -1,11 +1,11 @@
 // The strict JSON reader, then the decoding models of the structured exports over the same
 // bytes (the 1PUX data and attributes files, Dashlane and Password Boss exports).
-#include "DashlaneExport.h"
+#include "import/structured/DashlaneExport.h"
 #include "FuzzSupport.h"
-#include "JsonParser.h"
-#include "OnePuxExportAttributes.h"
-#include "OnePuxExportData.h"
-#include "PasswordBossExport.h"
+#include "import/structured/JsonParser.h"
+#include "import/structured/OnePuxExportAttributes.h"
+#include "import/structured/OnePuxExportData.h"
+#include "import/structured/PasswordBossExport.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     JsonParser::Failure failure;

@@ -1,6 +1,6 @@
 // The XML property-list reader; what it accepts writes out as text that reads back to the same text.
 #include "FuzzSupport.h"
-#include "PropertyList.h"
+#include "platform/foundation/PropertyList.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Error error;

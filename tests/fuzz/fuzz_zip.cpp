@@ -1,7 +1,7 @@
 // The 1PUX archive unpacker: whatever the archive holds, nothing may be written outside the
 // destination folder.
 #include "FuzzSupport.h"
-#include "ZipArchiveExtractor.h"
+#include "import/structured/ZipArchiveExtractor.h"
 
 #include <QDir>
 #include <QDirIterator>

@@ -1,8 +1,8 @@
 #include "ImportTestSupport.h"
 
-#include "DMEntry.h"
-#include "MVStatisticsMessenger.h"
-#include "OperationQueue.h"
+#include "platform/datamodel/DMEntry.h"
+#include "platform/datamodel/MVStatisticsMessenger.h"
+#include "platform/foundation/OperationQueue.h"
 
 #include <QCoreApplication>
 #include <QFile>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "DataModelFixture.h"
-#include "ImportOperationBase.h"
+#include "import/ImportOperationBase.h"
 
 #include <QStringList>
 #include <QTemporaryDir>

@@ -1,7 +1,7 @@
-#include "CSVFileRowCounter.h"
-#include "ISDataFormatException.h"
+#include "import/CSVFileRowCounter.h"
+#include "import/ISDataFormatException.h"
 #include "ImportTests.h"
-#include "MVCSVProcessor.h"
+#include "import/MVCSVProcessor.h"
 
 #include <QFile>
 #include <QStringEncoder>

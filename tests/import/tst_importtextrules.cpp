@@ -1,5 +1,5 @@
 #include "ImportTests.h"
-#include "ImportTextRules.h"
+#include "import/ImportTextRules.h"
 
 #include <QTest>
 

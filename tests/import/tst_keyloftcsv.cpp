@@ -1,5 +1,5 @@
 #include "ImportTests.h"
-#include "KeyloftCSVFormat.h"
+#include "platform/datamodel/KeyloftCSVFormat.h"
 
 #include <QTest>
 

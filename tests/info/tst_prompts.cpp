@@ -1,18 +1,18 @@
 // The prompts after an unlock on a fake clock, the message service against a server on
 // 127.0.0.1, and the Help button of every alert that names a help key.
-#include "AlertAnswerer.h"
-#include "Error.h"
-#include "FakeClock.h"
+#include "platform/corekeyloft/ui/AlertAnswerer.h"
+#include "platform/foundation/Error.h"
+#include "platform/foundation/FakeClock.h"
 #include "LoopbackHttpServer.h"
-#include "MVBundledURLHandler.h"
-#include "MVMacAlertController.h"
-#include "NotificationCenter.h"
-#include "OLAlertHelpDelegate.h"
-#include "OLPostLoginPromptChain.h"
-#include "OLPostLoginPromptHost.h"
-#include "RemoteMessageService.h"
-#include "URLOpener.h"
-#include "UserDefaults.h"
+#include "platform/corekeyloft/MVBundledURLHandler.h"
+#include "platform/corekeyloft/ui/MVMacAlertController.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/corekeyloft/ui/OLAlertHelpDelegate.h"
+#include "info/OLPostLoginPromptChain.h"
+#include "info/OLPostLoginPromptHost.h"
+#include "platform/corekeyloft/RemoteMessageService.h"
+#include "platform/corekeyloft/URLOpener.h"
+#include "platform/foundation/UserDefaults.h"
 
 #include <QDialogButtonBox>
 #include <QFile>

@@ -1,19 +1,19 @@
 // The About and release notes windows, Keyloft's own alert, the Keyloft Cloud pages, the
 // upgrade sheet and the pitch popover's schedule. Screenshots go to build/artifacts.
-#include "CloudPitchPopoverController.h"
-#include "FakeClock.h"
-#include "KeyloftCloudFeatureViewController.h"
-#include "MVBundledURLHandler.h"
-#include "OLAboutViewController.h"
-#include "OLAlertButton.h"
-#include "OLAlertViewController.h"
-#include "OLReleaseNotesTableView.h"
-#include "OLReleaseNotesWindowController.h"
-#include "OLReleaseTableCellView.h"
-#include "OLUpgradePitchViewController.h"
-#include "PropertyList.h"
-#include "URLOpener.h"
-#include "UserDefaults.h"
+#include "info/CloudPitchPopoverController.h"
+#include "platform/foundation/FakeClock.h"
+#include "info/KeyloftCloudFeatureViewController.h"
+#include "platform/corekeyloft/MVBundledURLHandler.h"
+#include "info/OLAboutViewController.h"
+#include "platform/corekeyloft/ui/OLAlertButton.h"
+#include "platform/corekeyloft/ui/OLAlertViewController.h"
+#include "info/OLReleaseNotesTableView.h"
+#include "info/OLReleaseNotesWindowController.h"
+#include "info/OLReleaseTableCellView.h"
+#include "info/OLUpgradePitchViewController.h"
+#include "platform/foundation/PropertyList.h"
+#include "platform/corekeyloft/URLOpener.h"
+#include "platform/foundation/UserDefaults.h"
 
 #include <QDir>
 #include <QLabel>

@@ -1,7 +1,7 @@
 #include "MainWindowFixture.h"
 
-#include "DMSql.h"
-#include "DMType.h"
+#include "platform/datamodel/DMSql.h"
+#include "platform/datamodel/DMType.h"
 
 QStringList entryNames(const QList<DMEntryPtr>& entries) {
     QStringList out;

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "ApplicationDelegate.h"
-#include "DMCategory.h"
-#include "DMEntry.h"
+#include "util/ApplicationDelegate.h"
+#include "platform/datamodel/DMCategory.h"
+#include "platform/datamodel/DMEntry.h"
 #include "DataModelFixture.h"
 
 #include <QString>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "EditWindowPrompts.h"
+#include "mainwindow/EditWindowPrompts.h"
 
 #include <QStringList>
 

@@ -1,13 +1,13 @@
-#include "BlockingOperation.h"
-#include "CategoryListRows.h"
-#include "EditWindowContent.h"
-#include "EditWindowController.h"
-#include "EntryCommands.h"
-#include "MVStatisticsMessenger.h"
+#include "mainwindow/BlockingOperation.h"
+#include "mainwindow/CategoryListRows.h"
+#include "mainwindow/EditWindowContent.h"
+#include "mainwindow/EditWindowController.h"
+#include "mainwindow/EntryCommands.h"
+#include "platform/datamodel/MVStatisticsMessenger.h"
 #include "MainWindowFixture.h"
 #include "MainWindowTests.h"
-#include "OLEditCategorySheetController.h"
-#include "OLTableView.h"
+#include "editor/OLEditCategorySheetController.h"
+#include "controls/OLTableView.h"
 
 #include <QAction>
 #include <QContextMenuEvent>

@@ -1,7 +1,7 @@
-#include "CategoryListRows.h"
-#include "EntryListMapping.h"
+#include "mainwindow/CategoryListRows.h"
+#include "mainwindow/EntryListMapping.h"
 #include "MainWindowTests.h"
-#include "TouchRule.h"
+#include "mainwindow/TouchRule.h"
 
 #include <QtTest>
 

@@ -1,14 +1,14 @@
 #include "AttachmentTestImages.h"
-#include "CategoryListRows.h"
-#include "DMSql.h"
-#include "EditWindowContent.h"
-#include "EntryListFetches.h"
-#include "KeyloftPaths.h"
+#include "mainwindow/CategoryListRows.h"
+#include "platform/datamodel/DMSql.h"
+#include "mainwindow/EditWindowContent.h"
+#include "mainwindow/EntryListFetches.h"
+#include "util/KeyloftPaths.h"
 #include "MainWindowFixture.h"
 #include "MainWindowTests.h"
-#include "ModelObserver.h"
-#include "OLImageViewController.h"
-#include "OLTableView.h"
+#include "mainwindow/ModelObserver.h"
+#include "attachments/OLImageViewController.h"
+#include "controls/OLTableView.h"
 
 #include <QLabel>
 #include <QLineEdit>

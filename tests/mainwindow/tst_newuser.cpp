@@ -1,14 +1,14 @@
 // A new user's first minutes in the main window, on a real X server: unlock, add a
 // category, add an entry in it, delete it. Screenshots go to the build's artifacts folder.
-#include "BlockingOperation.h"
-#include "DMSql.h"
-#include "EditWindowContent.h"
-#include "EditWindowController.h"
+#include "mainwindow/BlockingOperation.h"
+#include "platform/datamodel/DMSql.h"
+#include "mainwindow/EditWindowContent.h"
+#include "mainwindow/EditWindowController.h"
 #include "MainWindowFixture.h"
-#include "MainWindowToolbar.h"
-#include "DetailPane.h"
-#include "OLEntryViewController.h"
-#include "OLTableView.h"
+#include "mainwindow/MainWindowToolbar.h"
+#include "mainwindow/DetailPane.h"
+#include "editor/OLEntryViewController.h"
+#include "controls/OLTableView.h"
 
 #include <QAction>
 #include <QApplication>

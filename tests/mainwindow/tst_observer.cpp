@@ -1,7 +1,7 @@
-#include "DMSql.h"
+#include "platform/datamodel/DMSql.h"
 #include "MainWindowFixture.h"
 #include "MainWindowTests.h"
-#include "ModelObserver.h"
+#include "mainwindow/ModelObserver.h"
 
 #include <QSignalSpy>
 #include <QtTest>

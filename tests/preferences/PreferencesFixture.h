@@ -1,8 +1,8 @@
 #pragma once
 
-#include "AlertAnswerer.h"
-#include "MVStatisticsMessenger.h"
-#include "OLPreferencesDelegate.h"
+#include "platform/corekeyloft/ui/AlertAnswerer.h"
+#include "platform/datamodel/MVStatisticsMessenger.h"
+#include "preferences/OLPreferencesDelegate.h"
 
 #include <QList>
 #include <QStringList>

@@ -1,12 +1,12 @@
-#include "OLGeneralPreferenceViewController.h"
-#include "OLLockingPreferenceViewController.h"
-#include "OLPasswordPreferenceViewController.h"
-#include "OLPreferenceTabViewController.h"
-#include "OLUpdatePreferenceViewController.h"
-#include "PreferenceController.h"
+#include "preferences/OLGeneralPreferenceViewController.h"
+#include "preferences/OLLockingPreferenceViewController.h"
+#include "preferences/OLPasswordPreferenceViewController.h"
+#include "preferences/OLPreferenceTabViewController.h"
+#include "preferences/OLUpdatePreferenceViewController.h"
+#include "preferences/PreferenceController.h"
 #include "PreferencesFixture.h"
 
-#include "UserDefaults.h"
+#include "platform/foundation/UserDefaults.h"
 
 #include <QComboBox>
 #include <QMainWindow>

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "DMEntry.h"
-#include "DMType.h"
-#include "OrlithSchemaManager.h"
-#include "SealbaseManager.h"
+#include "platform/datamodel/DMEntry.h"
+#include "platform/datamodel/DMType.h"
+#include "platform/datamodel/OrlithSchemaManager.h"
+#include "platform/sealbase/SealbaseManager.h"
 
 #include <QTemporaryDir>
 

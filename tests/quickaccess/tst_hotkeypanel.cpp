@@ -1,15 +1,15 @@
 // The quick-access panel with the real helper agent, under a private X server and session bus:
 // the agent holds the hot key, a key press from outside opens the panel, and what the panel
 // types arrives in another window, also under a non-US keyboard layout.
-#include "OLHKAutoType.h"
-#include "OLHKRegistrationManager.h"
-#include "OLHotKeyPanelController.h"
-#include "KeyloftPaths.h"
+#include "quickaccess/OLHKAutoType.h"
+#include "quickaccess/OLHKRegistrationManager.h"
+#include "quickaccess/OLHotKeyPanelController.h"
+#include "util/KeyloftPaths.h"
 #include "QuickAccessFixture.h"
-#include "SidewickProtocol.h"
-#include "UserDefaults.h"
-#include "XdgAutostartEntry.h"
-#include "X11Typist.h"
+#include "platform/desktop/SidewickProtocol.h"
+#include "platform/foundation/UserDefaults.h"
+#include "platform/desktop/XdgAutostartEntry.h"
+#include "platform/desktop/X11Typist.h"
 
 #include <QApplication>
 #include <QDBusConnection>

@@ -1,9 +1,9 @@
-#include "FakeClock.h"
-#include "MVEraseboard.h"
-#include "MVPasswordGeneratorPanelController.h"
-#include "MVPasswords.h"
-#include "MVStatisticsMessenger.h"
-#include "UserDefaults.h"
+#include "platform/foundation/FakeClock.h"
+#include "platform/corekeyloft/MVEraseboard.h"
+#include "quickaccess/MVPasswordGeneratorPanelController.h"
+#include "platform/MVPasswords.h"
+#include "platform/datamodel/MVStatisticsMessenger.h"
+#include "platform/foundation/UserDefaults.h"
 
 #include <QApplication>
 #include <QCheckBox>

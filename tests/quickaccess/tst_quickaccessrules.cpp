@@ -1,14 +1,14 @@
 // The rules under the quick-access panel and the helper agent: the typing-script parser, the
 // entry's default action, the hot key's stored form and its X11 keys, the bus message.
-#include "DMField.h"
-#include "DMType.h"
-#include "OLHKEntryScripts.h"
-#include "OLHotKeyCombination.h"
-#include "OLSWKScript.h"
-#include "SidewickProtocol.h"
-#include "UserDefaults.h"
-#include "X11KeySyms.h"
-#include "XdgAutostartEntry.h"
+#include "platform/datamodel/DMField.h"
+#include "platform/datamodel/DMType.h"
+#include "quickaccess/OLHKEntryScripts.h"
+#include "preferences/OLHotKeyCombination.h"
+#include "quickaccess/OLSWKScript.h"
+#include "platform/desktop/SidewickProtocol.h"
+#include "platform/foundation/UserDefaults.h"
+#include "platform/desktop/X11KeySyms.h"
+#include "platform/desktop/XdgAutostartEntry.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -1,15 +1,15 @@
 // The helper agent's getting-started window, the Rearview window and the panel's fingerprint unlock.
-#include "ApplicationDelegate.h"
-#include "DMSql.h"
-#include "FingerprintVerifier.h"
-#include "MVBioAuthConfiguration.h"
-#include "MemorySecretStore.h"
-#include "MVOGettingStartedWindowController.h"
-#include "NotificationCenter.h"
-#include "OLHotKeyPanelController.h"
-#include "OLRearviewWindowController.h"
+#include "util/ApplicationDelegate.h"
+#include "platform/datamodel/DMSql.h"
+#include "platform/bioauth/FingerprintVerifier.h"
+#include "platform/bioauth/MVBioAuthConfiguration.h"
+#include "platform/bioauth/MemorySecretStore.h"
+#include "quickaccess/MVOGettingStartedWindowController.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "quickaccess/OLHotKeyPanelController.h"
+#include "quickaccess/OLRearviewWindowController.h"
 #include "QuickAccessFixture.h"
-#include "UserDefaults.h"
+#include "platform/foundation/UserDefaults.h"
 
 #include <QCheckBox>
 #include <QDir>

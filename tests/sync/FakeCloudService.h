@@ -3,7 +3,7 @@
 // A cloud service that answers as told, each answer from a worker thread as the real one's
 // arrive, and remembers what it was asked.
 
-#include "MVCloudService.h"
+#include "platform/corekeyloft/MVCloudService.h"
 
 #include <QList>
 #include <QStringList>

@@ -1,7 +1,7 @@
-#include "CoreKeyloftConstants.h"
-#include "MVLogger.h"
-#include "OLEndSessionPoller.h"
-#include "UserDefaults.h"
+#include "platform/corekeyloft/CoreKeyloftConstants.h"
+#include "platform/corekeyloft/MVLogger.h"
+#include "sync/OLEndSessionPoller.h"
+#include "platform/foundation/UserDefaults.h"
 
 #include <QtTest>
 

@@ -1,8 +1,8 @@
-#include "MVLocalFolderSyncManager.h"
-#include "MVLogger.h"
-#include "MVSyncController.h"
+#include "platform/corekeyloft/MVLocalFolderSyncManager.h"
+#include "platform/corekeyloft/MVLogger.h"
+#include "sync/MVSyncController.h"
 #include "SyncHome.h"
-#include "UserDefaults.h"
+#include "platform/foundation/UserDefaults.h"
 
 #include <QtTest>
 

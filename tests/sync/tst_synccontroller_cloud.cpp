@@ -1,12 +1,12 @@
-#include "AlertAnswerer.h"
+#include "platform/corekeyloft/ui/AlertAnswerer.h"
 #include "FakeCloud.h"
-#include "KFCloudHTTPService.h"
-#include "KeyloftSyncState.h"
-#include "MVLogger.h"
-#include "MVSyncController.h"
-#include "MemorySecretStore.h"
+#include "platform/corekeyloft/KFCloudHTTPService.h"
+#include "platform/corekeyloft/KeyloftSyncState.h"
+#include "platform/corekeyloft/MVLogger.h"
+#include "sync/MVSyncController.h"
+#include "platform/bioauth/MemorySecretStore.h"
 #include "SyncHome.h"
-#include "UserDefaults.h"
+#include "platform/foundation/UserDefaults.h"
 
 #include <QtTest>
 

@@ -1,11 +1,11 @@
-#include "MVLogger.h"
-#include "MVSession.h"
-#include "MVSyncController.h"
-#include "MVWiFiAdvertiser.h"
-#include "MVWiFiPeer.h"
-#include "NotificationCenter.h"
+#include "platform/corekeyloft/MVLogger.h"
+#include "platform/corekeyloft/MVSession.h"
+#include "sync/MVSyncController.h"
+#include "platform/corekeyloft/MVWiFiAdvertiser.h"
+#include "platform/corekeyloft/MVWiFiPeer.h"
+#include "platform/foundation/NotificationCenter.h"
 #include "SyncHome.h"
-#include "UserDefaults.h"
+#include "platform/foundation/UserDefaults.h"
 
 #include <QTcpServer>
 #include <QtTest>

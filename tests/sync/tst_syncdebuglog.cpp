@@ -1,7 +1,7 @@
 // The sync debug log window: the log file, the live log flushed once a second, error logs.
-#include "KeyloftSyncState.h"
-#include "MVLogger.h"
-#include "OLSyncDebugLogWindowController.h"
+#include "platform/corekeyloft/KeyloftSyncState.h"
+#include "platform/corekeyloft/MVLogger.h"
+#include "sync/OLSyncDebugLogWindowController.h"
 #include "ui_OLSyncDebugLogWindowController.h"
 
 #include <QClipboard>

@@ -1,5 +1,5 @@
 // The rules of the sync menu items and the toolbar's Start Sync item.
-#include "OLSyncRules.h"
+#include "sync/OLSyncRules.h"
 
 #include <QtTest>
 

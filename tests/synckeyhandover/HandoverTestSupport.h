@@ -1,7 +1,7 @@
 #pragma once
 
-#include "OLQRGenerator.h"
-#include "OLQRScanner.h"
+#include "synckey/handover/OLQRGenerator.h"
+#include "synckey/handover/OLQRScanner.h"
 
 #include <QImage>
 #include <QLatin1String>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "MVSessionSyncKeyCryptInfo.h"
+#include "platform/corekeyloft/MVSessionSyncKeyCryptInfo.h"
 
 #include <QStringList>
 #include <QtGlobal>

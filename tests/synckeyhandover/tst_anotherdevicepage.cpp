@@ -1,6 +1,6 @@
-#include "OLOnBoardAnotherDeviceLandingViewController.h"
+#include "synckey/handover/OLOnBoardAnotherDeviceLandingViewController.h"
 #include "HandoverTestSupport.h"
-#include "OLQRGenerator.h"
+#include "synckey/handover/OLQRGenerator.h"
 
 #include <QDir>
 #include <QLabel>

@@ -1,8 +1,8 @@
-#include "OLBackupSyncKeyLandingViewController.h"
+#include "synckey/handover/OLBackupSyncKeyLandingViewController.h"
 #include "HandoverTestSupport.h"
-#include "OLBackupSyncKeyPrintViewController.h"
-#include "OLBackupSyncKeySaveFileViewController.h"
-#include "OLRescueWordlistViewController.h"
+#include "synckey/handover/OLBackupSyncKeyPrintViewController.h"
+#include "synckey/handover/OLBackupSyncKeySaveFileViewController.h"
+#include "synckey/handover/OLRescueWordlistViewController.h"
 
 #include <QAbstractButton>
 #include <QSignalSpy>

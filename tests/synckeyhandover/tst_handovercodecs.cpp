@@ -1,7 +1,7 @@
-#include "MVSessionSyncKeyCryptInfo.h"
-#include "MVSessionSyncKeyRescueWords.h"
-#include "MVSyncKeyFile.h"
-#include "OLQRGenerator.h"
+#include "platform/corekeyloft/MVSessionSyncKeyCryptInfo.h"
+#include "platform/corekeyloft/MVSessionSyncKeyRescueWords.h"
+#include "platform/corekeyloft/MVSyncKeyFile.h"
+#include "synckey/handover/OLQRGenerator.h"
 #include "SyncKeyPayloads.h"
 
 #include <QDir>

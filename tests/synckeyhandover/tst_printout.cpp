@@ -1,5 +1,5 @@
-#include "OLQRGenerator.h"
-#include "OLSyncKeyPrintout.h"
+#include "synckey/handover/OLQRGenerator.h"
+#include "synckey/handover/OLSyncKeyPrintout.h"
 #include "SyncKeyPayloads.h"
 
 #include <QApplication>

@@ -1,7 +1,7 @@
-#include "OLBackupSyncKeyPrintViewController.h"
+#include "synckey/handover/OLBackupSyncKeyPrintViewController.h"
 #include "HandoverTestSupport.h"
-#include "OLQRGenerator.h"
-#include "OLSyncKeyPrintout.h"
+#include "synckey/handover/OLQRGenerator.h"
+#include "synckey/handover/OLSyncKeyPrintout.h"
 
 #include <QAbstractButton>
 #include <QLabel>

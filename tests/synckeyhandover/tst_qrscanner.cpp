@@ -1,5 +1,5 @@
-#include "OLQRGenerator.h"
-#include "OLQRScanner.h"
+#include "synckey/handover/OLQRGenerator.h"
+#include "synckey/handover/OLQRScanner.h"
 
 #include <QPainter>
 #include <QSignalSpy>

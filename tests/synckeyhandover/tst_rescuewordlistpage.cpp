@@ -1,6 +1,6 @@
 #include "HandoverTestSupport.h"
-#include "MVSessionSyncKeyRescueWords.h"
-#include "OLRescueWordlistViewController.h"
+#include "platform/corekeyloft/MVSessionSyncKeyRescueWords.h"
+#include "synckey/handover/OLRescueWordlistViewController.h"
 
 #include <QCompleter>
 #include <QDir>

@@ -1,4 +1,4 @@
-#include "OLBackupSyncKeySaveFileViewController.h"
+#include "synckey/handover/OLBackupSyncKeySaveFileViewController.h"
 #include "HandoverTestSupport.h"
 
 #include <QAbstractButton>

@@ -1,7 +1,7 @@
-#include "OLQRGenerator.h"
+#include "synckey/handover/OLQRGenerator.h"
 #include "HandoverTestSupport.h"
-#include "OLQRScanViewController.h"
-#include "OLQRScanner.h"
+#include "synckey/handover/OLQRScanViewController.h"
+#include "synckey/handover/OLQRScanner.h"
 
 #include <QComboBox>
 #include <QDir>

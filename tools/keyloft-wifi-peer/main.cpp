@@ -8,8 +8,8 @@
 // with it through Keyloft's local-folder sync before and after, as the device's own engine does.
 // Exit status: 0 synced, 1 the exchange failed or was refused, 2 usage.
 
-#include "MVWiFiPeer.h"
-#include "SyncServer.h"
+#include "platform/corekeyloft/MVWiFiPeer.h"
+#include "platform/corekeyloft/SyncServer.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>

@@ -1,6 +1,6 @@
-#include "DashlaneAddress.h"
+#include "import/structured/DashlaneAddress.h"
 
-#include "JsonObjectReader.h"
+#include "import/structured/JsonObjectReader.h"
 
 DashlaneAddress DashlaneAddress::fromJson(const JsonObjectReader& in) {
     DashlaneAddress record;

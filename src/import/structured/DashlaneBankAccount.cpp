@@ -1,6 +1,6 @@
-#include "DashlaneBankAccount.h"
+#include "import/structured/DashlaneBankAccount.h"
 
-#include "JsonObjectReader.h"
+#include "import/structured/JsonObjectReader.h"
 
 DashlaneBankAccount DashlaneBankAccount::fromJson(const JsonObjectReader& in) {
     DashlaneBankAccount record;

@@ -1,6 +1,6 @@
-#include "DashlaneDriversLicense.h"
+#include "import/structured/DashlaneDriversLicense.h"
 
-#include "JsonObjectReader.h"
+#include "import/structured/JsonObjectReader.h"
 
 DashlaneDriversLicense DashlaneDriversLicense::fromJson(const JsonObjectReader& in) {
     DashlaneDriversLicense record;

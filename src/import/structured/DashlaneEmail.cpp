@@ -1,6 +1,6 @@
-#include "DashlaneEmail.h"
+#include "import/structured/DashlaneEmail.h"
 
-#include "JsonObjectReader.h"
+#include "import/structured/JsonObjectReader.h"
 
 DashlaneEmail DashlaneEmail::fromJson(const JsonObjectReader& in) {
     DashlaneEmail record;

@@ -1,7 +1,7 @@
-#include "DashlaneExport.h"
+#include "import/structured/DashlaneExport.h"
 
-#include "JsonObjectReader.h"
-#include "StructuredExportFile.h"
+#include "import/structured/JsonObjectReader.h"
+#include "import/structured/StructuredExportFile.h"
 
 std::optional<DashlaneExport> DashlaneExport::loadExportFromFile(const QString& path, Error* error) {
     return StructuredExportFile::load<DashlaneExport>(path, error);

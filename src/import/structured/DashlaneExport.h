@@ -1,15 +1,15 @@
 #pragma once
 
-#include "DashlaneAddress.h"
-#include "DashlaneBankAccount.h"
-#include "DashlaneDriversLicense.h"
-#include "DashlaneEmail.h"
-#include "DashlaneIdentity.h"
-#include "DashlaneLogin.h"
-#include "DashlanePhoneNumber.h"
-#include "DashlaneSocialSecurityCard.h"
-#include "Error.h"
-#include "TextDictionary.h"
+#include "import/structured/DashlaneAddress.h"
+#include "import/structured/DashlaneBankAccount.h"
+#include "import/structured/DashlaneDriversLicense.h"
+#include "import/structured/DashlaneEmail.h"
+#include "import/structured/DashlaneIdentity.h"
+#include "import/structured/DashlaneLogin.h"
+#include "import/structured/DashlanePhoneNumber.h"
+#include "import/structured/DashlaneSocialSecurityCard.h"
+#include "platform/foundation/Error.h"
+#include "import/structured/TextDictionary.h"
 
 #include <QList>
 #include <optional>

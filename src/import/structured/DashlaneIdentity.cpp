@@ -1,6 +1,6 @@
-#include "DashlaneIdentity.h"
+#include "import/structured/DashlaneIdentity.h"
 
-#include "JsonObjectReader.h"
+#include "import/structured/JsonObjectReader.h"
 
 DashlaneIdentity DashlaneIdentity::fromJson(const JsonObjectReader& in) {
     DashlaneIdentity record;

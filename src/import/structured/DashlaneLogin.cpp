@@ -1,6 +1,6 @@
-#include "DashlaneLogin.h"
+#include "import/structured/DashlaneLogin.h"
 
-#include "JsonObjectReader.h"
+#include "import/structured/JsonObjectReader.h"
 
 DashlaneLogin DashlaneLogin::fromJson(const JsonObjectReader& in) {
     DashlaneLogin record;

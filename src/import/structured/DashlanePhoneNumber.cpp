@@ -1,6 +1,6 @@
-#include "DashlanePhoneNumber.h"
+#include "import/structured/DashlanePhoneNumber.h"
 
-#include "JsonObjectReader.h"
+#include "import/structured/JsonObjectReader.h"
 
 DashlanePhoneNumber DashlanePhoneNumber::fromJson(const JsonObjectReader& in) {
     DashlanePhoneNumber record;

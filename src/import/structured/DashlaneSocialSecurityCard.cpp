@@ -1,6 +1,6 @@
-#include "DashlaneSocialSecurityCard.h"
+#include "import/structured/DashlaneSocialSecurityCard.h"
 
-#include "JsonObjectReader.h"
+#include "import/structured/JsonObjectReader.h"
 
 DashlaneSocialSecurityCard DashlaneSocialSecurityCard::fromJson(const JsonObjectReader& in) {
     DashlaneSocialSecurityCard record;

@@ -1,4 +1,4 @@
-#include "JsonDecodingError.h"
+#include "import/structured/JsonDecodingError.h"
 
 #include <QCoreApplication>
 

@@ -1,6 +1,6 @@
-#include "JsonObjectReader.h"
+#include "import/structured/JsonObjectReader.h"
 
-#include "JsonDecodingError.h"
+#include "import/structured/JsonDecodingError.h"
 
 #include <QCoreApplication>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "JsonValueReader.h"
+#include "import/structured/JsonValueReader.h"
 
 #include <optional>
 

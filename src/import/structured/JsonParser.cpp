@@ -1,4 +1,4 @@
-#include "JsonParser.h"
+#include "import/structured/JsonParser.h"
 
 #include <QCoreApplication>
 #include <QHash>

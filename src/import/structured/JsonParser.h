@@ -1,6 +1,6 @@
 #pragma once
 
-#include "JsonValue.h"
+#include "import/structured/JsonValue.h"
 
 #include <QByteArray>
 #include <QString>

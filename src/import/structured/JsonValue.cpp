@@ -1,4 +1,4 @@
-#include "JsonValue.h"
+#include "import/structured/JsonValue.h"
 
 namespace {
 const JsonValue undefinedValue;

@@ -1,5 +1,5 @@
-#include "JsonDecodingError.h"
-#include "JsonObjectReader.h"
+#include "import/structured/JsonDecodingError.h"
+#include "import/structured/JsonObjectReader.h"
 
 #include <QCoreApplication>
 

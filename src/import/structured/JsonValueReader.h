@@ -1,7 +1,7 @@
 #pragma once
 
-#include "JsonValue.h"
-#include "TextDictionary.h"
+#include "import/structured/JsonValue.h"
+#include "import/structured/TextDictionary.h"
 
 #include <QList>
 #include <QString>

@@ -1,8 +1,8 @@
-#include "OLDashlaneImportOperation.h"
+#include "import/structured/OLDashlaneImportOperation.h"
 
-#include "DashlaneExport.h"
-#include "ImportCategory.h"
-#include "Logging.h"
+#include "import/structured/DashlaneExport.h"
+#include "import/ImportCategory.h"
+#include "platform/foundation/Logging.h"
 
 #include <QCoreApplication>
 

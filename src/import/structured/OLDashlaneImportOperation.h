@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ImportOperationBase.h"
+#include "import/ImportOperationBase.h"
 
 #include <initializer_list>
 

@@ -1,11 +1,11 @@
-#include "OLOnePuxImportOperation.h"
+#include "import/structured/OLOnePuxImportOperation.h"
 
-#include "DMCategory.h"
-#include "Logging.h"
-#include "OnePuxExportAttributes.h"
-#include "OnePuxExportData.h"
-#include "OnePuxItemCategory.h"
-#include "OnePuxItemMapping.h"
+#include "platform/datamodel/DMCategory.h"
+#include "platform/foundation/Logging.h"
+#include "import/structured/OnePuxExportAttributes.h"
+#include "import/structured/OnePuxExportData.h"
+#include "import/structured/OnePuxItemCategory.h"
+#include "import/structured/OnePuxItemMapping.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ImportOperationBase.h"
-#include "ZipArchiveExtractor.h"
+#include "import/ImportOperationBase.h"
+#include "import/structured/ZipArchiveExtractor.h"
 
 // Imports one 1PUX archive: unpacks it into a new owner-only folder (named by a UUID) inside
 // the owner-only unpacking folder in Application Support, decodes "export.attributes" and "export.data", files every

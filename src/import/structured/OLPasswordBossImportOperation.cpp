@@ -1,9 +1,9 @@
-#include "OLPasswordBossImportOperation.h"
+#include "import/structured/OLPasswordBossImportOperation.h"
 
-#include "ImportException.h"
-#include "KeyloftCSVFormat.h"
-#include "Logging.h"
-#include "PasswordBossExport.h"
+#include "import/ImportException.h"
+#include "platform/datamodel/KeyloftCSVFormat.h"
+#include "platform/foundation/Logging.h"
+#include "import/structured/PasswordBossExport.h"
 
 #include <QCoreApplication>
 #include <QSet>

@@ -1,6 +1,6 @@
-#include "OnePuxAccount.h"
+#include "import/structured/OnePuxAccount.h"
 
-#include "JsonObjectReader.h"
+#include "import/structured/JsonObjectReader.h"
 
 OnePuxAccount OnePuxAccount::fromJson(const JsonObjectReader& in) {
     OnePuxAccount record;

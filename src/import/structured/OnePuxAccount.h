@@ -1,7 +1,7 @@
 #pragma once
 
-#include "OnePuxAccountAttributes.h"
-#include "OnePuxVault.h"
+#include "import/structured/OnePuxAccountAttributes.h"
+#include "import/structured/OnePuxVault.h"
 
 #include <QList>
 

@@ -1,6 +1,6 @@
-#include "OnePuxAccountAttributes.h"
+#include "import/structured/OnePuxAccountAttributes.h"
 
-#include "JsonObjectReader.h"
+#include "import/structured/JsonObjectReader.h"
 
 OnePuxAccountAttributes OnePuxAccountAttributes::fromJson(const JsonObjectReader& in) {
     OnePuxAccountAttributes record;

@@ -1,6 +1,6 @@
-#include "OnePuxDocumentAttributes.h"
+#include "import/structured/OnePuxDocumentAttributes.h"
 
-#include "JsonObjectReader.h"
+#include "import/structured/JsonObjectReader.h"
 
 OnePuxDocumentAttributes OnePuxDocumentAttributes::fromJson(const JsonObjectReader& in) {
     OnePuxDocumentAttributes record;

@@ -1,6 +1,6 @@
-#include "OnePuxEmailValue.h"
+#include "import/structured/OnePuxEmailValue.h"
 
-#include "JsonObjectReader.h"
+#include "import/structured/JsonObjectReader.h"
 
 OnePuxEmailValue OnePuxEmailValue::fromJson(const JsonObjectReader& in) {
     OnePuxEmailValue record;

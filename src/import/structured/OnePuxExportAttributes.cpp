@@ -1,7 +1,7 @@
-#include "OnePuxExportAttributes.h"
+#include "import/structured/OnePuxExportAttributes.h"
 
-#include "JsonObjectReader.h"
-#include "StructuredExportFile.h"
+#include "import/structured/JsonObjectReader.h"
+#include "import/structured/StructuredExportFile.h"
 
 std::optional<OnePuxExportAttributes> OnePuxExportAttributes::loadWithFileURL(const QString& path, Error* error) {
     return StructuredExportFile::load<OnePuxExportAttributes>(path, error);

@@ -1,7 +1,7 @@
-#include "OnePuxExportData.h"
+#include "import/structured/OnePuxExportData.h"
 
-#include "JsonObjectReader.h"
-#include "StructuredExportFile.h"
+#include "import/structured/JsonObjectReader.h"
+#include "import/structured/StructuredExportFile.h"
 
 std::optional<OnePuxExportData> OnePuxExportData::loadWithFileURL(const QString& path, Error* error) {
     return StructuredExportFile::load<OnePuxExportData>(path, error);

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Error.h"
-#include "OnePuxAccount.h"
+#include "platform/foundation/Error.h"
+#include "import/structured/OnePuxAccount.h"
 
 #include <QList>
 #include <optional>

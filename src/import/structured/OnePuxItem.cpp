@@ -1,6 +1,6 @@
-#include "OnePuxItem.h"
+#include "import/structured/OnePuxItem.h"
 
-#include "JsonObjectReader.h"
+#include "import/structured/JsonObjectReader.h"
 
 OnePuxItem OnePuxItem::fromJson(const JsonObjectReader& in) {
     OnePuxItem record;

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "OnePuxItemDetails.h"
-#include "OnePuxItemOverview.h"
+#include "import/structured/OnePuxItemDetails.h"
+#include "import/structured/OnePuxItemOverview.h"
 
 #include <QString>
 #include <QtGlobal>

@@ -1,4 +1,4 @@
-#include "OnePuxItemCategory.h"
+#include "import/structured/OnePuxItemCategory.h"
 
 namespace {
 struct CategoryCode {

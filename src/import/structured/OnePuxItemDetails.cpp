@@ -1,6 +1,6 @@
-#include "OnePuxItemDetails.h"
+#include "import/structured/OnePuxItemDetails.h"
 
-#include "JsonObjectReader.h"
+#include "import/structured/JsonObjectReader.h"
 
 OnePuxItemDetails OnePuxItemDetails::fromJson(const JsonObjectReader& in) {
     OnePuxItemDetails record;

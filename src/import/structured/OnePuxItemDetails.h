@@ -1,9 +1,9 @@
 #pragma once
 
-#include "OnePuxDocumentAttributes.h"
-#include "OnePuxItemSection.h"
-#include "OnePuxLoginField.h"
-#include "OnePuxPasswordHistory.h"
+#include "import/structured/OnePuxDocumentAttributes.h"
+#include "import/structured/OnePuxItemSection.h"
+#include "import/structured/OnePuxLoginField.h"
+#include "import/structured/OnePuxPasswordHistory.h"
 
 #include <QList>
 #include <QString>

@@ -1,9 +1,9 @@
-#include "OnePuxItemMapping.h"
+#include "import/structured/OnePuxItemMapping.h"
 
-#include "DMFileAttachment.h"
-#include "ImportOperationBase.h"
-#include "MVAttachmentImport.h"
-#include "Logging.h"
+#include "platform/datamodel/DMFileAttachment.h"
+#include "import/ImportOperationBase.h"
+#include "platform/datamodel/MVAttachmentImport.h"
+#include "platform/foundation/Logging.h"
 
 #include <QDateTime>
 #include <QDir>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "DMEntry.h"
-#include "DMType.h"
-#include "OnePuxItem.h"
+#include "platform/datamodel/DMEntry.h"
+#include "platform/datamodel/DMType.h"
+#include "import/structured/OnePuxItem.h"
 
 #include <QString>
 #include <optional>

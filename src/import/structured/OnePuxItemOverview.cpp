@@ -1,6 +1,6 @@
-#include "OnePuxItemOverview.h"
+#include "import/structured/OnePuxItemOverview.h"
 
-#include "JsonObjectReader.h"
+#include "import/structured/JsonObjectReader.h"
 
 OnePuxItemOverview OnePuxItemOverview::fromJson(const JsonObjectReader& in) {
     OnePuxItemOverview record;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "OnePuxItemOverviewURL.h"
+#include "import/structured/OnePuxItemOverviewURL.h"
 
 #include <QList>
 #include <QString>

@@ -1,6 +1,6 @@
-#include "OnePuxItemOverviewURL.h"
+#include "import/structured/OnePuxItemOverviewURL.h"
 
-#include "JsonObjectReader.h"
+#include "import/structured/JsonObjectReader.h"
 
 OnePuxItemOverviewURL OnePuxItemOverviewURL::fromJson(const JsonObjectReader& in) {
     OnePuxItemOverviewURL record;

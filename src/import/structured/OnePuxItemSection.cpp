@@ -1,6 +1,6 @@
-#include "OnePuxItemSection.h"
+#include "import/structured/OnePuxItemSection.h"
 
-#include "JsonObjectReader.h"
+#include "import/structured/JsonObjectReader.h"
 
 OnePuxItemSection OnePuxItemSection::fromJson(const JsonObjectReader& in) {
     OnePuxItemSection record;

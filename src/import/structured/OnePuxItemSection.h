@@ -1,6 +1,6 @@
 #pragma once
 
-#include "OnePuxSectionField.h"
+#include "import/structured/OnePuxSectionField.h"
 
 #include <QList>
 #include <QString>

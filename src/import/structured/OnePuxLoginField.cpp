@@ -1,6 +1,6 @@
-#include "OnePuxLoginField.h"
+#include "import/structured/OnePuxLoginField.h"
 
-#include "JsonObjectReader.h"
+#include "import/structured/JsonObjectReader.h"
 
 OnePuxLoginField OnePuxLoginField::fromJson(const JsonObjectReader& in) {
     OnePuxLoginField record;

@@ -1,6 +1,6 @@
-#include "OnePuxPasswordHistory.h"
+#include "import/structured/OnePuxPasswordHistory.h"
 
-#include "JsonObjectReader.h"
+#include "import/structured/JsonObjectReader.h"
 
 OnePuxPasswordHistory OnePuxPasswordHistory::fromJson(const JsonObjectReader& in) {
     OnePuxPasswordHistory record;

@@ -1,6 +1,6 @@
-#include "OnePuxPostalAddressValue.h"
+#include "import/structured/OnePuxPostalAddressValue.h"
 
-#include "JsonObjectReader.h"
+#include "import/structured/JsonObjectReader.h"
 
 OnePuxPostalAddressValue OnePuxPostalAddressValue::fromJson(const JsonObjectReader& in) {
     OnePuxPostalAddressValue record;

@@ -1,6 +1,6 @@
-#include "OnePuxSSHKey.h"
+#include "import/structured/OnePuxSSHKey.h"
 
-#include "JsonObjectReader.h"
+#include "import/structured/JsonObjectReader.h"
 
 OnePuxSSHKey OnePuxSSHKey::fromJson(const JsonObjectReader& in) {
     OnePuxSSHKey record;

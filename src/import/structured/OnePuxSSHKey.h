@@ -1,6 +1,6 @@
 #pragma once
 
-#include "OnePuxSSHKeyMetaData.h"
+#include "import/structured/OnePuxSSHKeyMetaData.h"
 
 #include <QString>
 

@@ -1,6 +1,6 @@
-#include "OnePuxSSHKeyMetaData.h"
+#include "import/structured/OnePuxSSHKeyMetaData.h"
 
-#include "JsonObjectReader.h"
+#include "import/structured/JsonObjectReader.h"
 
 OnePuxSSHKeyMetaData OnePuxSSHKeyMetaData::fromJson(const JsonObjectReader& in) {
     OnePuxSSHKeyMetaData record;

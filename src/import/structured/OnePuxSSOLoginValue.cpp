@@ -1,6 +1,6 @@
-#include "OnePuxSSOLoginValue.h"
+#include "import/structured/OnePuxSSOLoginValue.h"
 
-#include "JsonObjectReader.h"
+#include "import/structured/JsonObjectReader.h"
 
 OnePuxSSOLoginValue OnePuxSSOLoginValue::fromJson(const JsonObjectReader& in) {
     OnePuxSSOLoginValue record;

@@ -1,6 +1,6 @@
-#include "OnePuxSectionField.h"
+#include "import/structured/OnePuxSectionField.h"
 
-#include "JsonObjectReader.h"
+#include "import/structured/JsonObjectReader.h"
 
 OnePuxSectionField OnePuxSectionField::fromJson(const JsonObjectReader& in) {
     OnePuxSectionField record;

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "OnePuxSectionFieldValue.h"
-#include "TextDictionary.h"
+#include "import/structured/OnePuxSectionFieldValue.h"
+#include "import/structured/TextDictionary.h"
 
 #include <QString>
 #include <QtGlobal>

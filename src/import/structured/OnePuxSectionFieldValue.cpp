@@ -1,6 +1,6 @@
-#include "OnePuxSectionFieldValue.h"
+#include "import/structured/OnePuxSectionFieldValue.h"
 
-#include "JsonObjectReader.h"
+#include "import/structured/JsonObjectReader.h"
 #include <utility>
 
 OnePuxSectionFieldValue OnePuxSectionFieldValue::fromJson(const JsonObjectReader& in) {

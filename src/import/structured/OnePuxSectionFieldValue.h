@@ -1,10 +1,10 @@
 #pragma once
 
-#include "OnePuxEmailValue.h"
-#include "OnePuxPostalAddressValue.h"
-#include "OnePuxSSHKey.h"
-#include "OnePuxSSOLoginValue.h"
-#include "OnePuxSectionValueType.h"
+#include "import/structured/OnePuxEmailValue.h"
+#include "import/structured/OnePuxPostalAddressValue.h"
+#include "import/structured/OnePuxSSHKey.h"
+#include "import/structured/OnePuxSSOLoginValue.h"
+#include "import/structured/OnePuxSectionValueType.h"
 
 #include <QString>
 #include <QtGlobal>

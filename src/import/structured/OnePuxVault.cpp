@@ -1,6 +1,6 @@
-#include "OnePuxVault.h"
+#include "import/structured/OnePuxVault.h"
 
-#include "JsonObjectReader.h"
+#include "import/structured/JsonObjectReader.h"
 
 OnePuxVault OnePuxVault::fromJson(const JsonObjectReader& in) {
     OnePuxVault record;

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "OnePuxItem.h"
-#include "OnePuxVaultAttributes.h"
+#include "import/structured/OnePuxItem.h"
+#include "import/structured/OnePuxVaultAttributes.h"
 
 #include <QList>
 

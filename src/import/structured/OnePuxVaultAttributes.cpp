@@ -1,6 +1,6 @@
-#include "OnePuxVaultAttributes.h"
+#include "import/structured/OnePuxVaultAttributes.h"
 
-#include "JsonObjectReader.h"
+#include "import/structured/JsonObjectReader.h"
 
 OnePuxVaultAttributes OnePuxVaultAttributes::fromJson(const JsonObjectReader& in) {
     OnePuxVaultAttributes record;

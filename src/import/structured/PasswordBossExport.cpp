@@ -1,7 +1,7 @@
-#include "PasswordBossExport.h"
+#include "import/structured/PasswordBossExport.h"
 
-#include "JsonObjectReader.h"
-#include "StructuredExportFile.h"
+#include "import/structured/JsonObjectReader.h"
+#include "import/structured/StructuredExportFile.h"
 
 std::optional<PasswordBossExport> PasswordBossExport::loadExportFromFile(const QString& path, Error* error) {
     return StructuredExportFile::load<PasswordBossExport>(path, error);

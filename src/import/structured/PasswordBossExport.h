@@ -1,8 +1,8 @@
 #pragma once
 
-#include "Error.h"
-#include "PasswordBossFolder.h"
-#include "PasswordBossItem.h"
+#include "platform/foundation/Error.h"
+#include "import/structured/PasswordBossFolder.h"
+#include "import/structured/PasswordBossItem.h"
 
 #include <QList>
 #include <optional>

@@ -1,6 +1,6 @@
-#include "PasswordBossFolder.h"
+#include "import/structured/PasswordBossFolder.h"
 
-#include "JsonObjectReader.h"
+#include "import/structured/JsonObjectReader.h"
 
 PasswordBossFolder PasswordBossFolder::fromJson(const JsonObjectReader& in) {
     PasswordBossFolder record;

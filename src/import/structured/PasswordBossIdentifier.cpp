@@ -1,6 +1,6 @@
-#include "PasswordBossIdentifier.h"
+#include "import/structured/PasswordBossIdentifier.h"
 
-#include "JsonObjectReader.h"
+#include "import/structured/JsonObjectReader.h"
 
 PasswordBossIdentifier PasswordBossIdentifier::fromJson(const JsonObjectReader& in) {
     PasswordBossIdentifier record;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "TextDictionary.h"
+#include "import/structured/TextDictionary.h"
 
 #include <QStringList>
 

@@ -1,6 +1,6 @@
-#include "PasswordBossItem.h"
+#include "import/structured/PasswordBossItem.h"
 
-#include "JsonObjectReader.h"
+#include "import/structured/JsonObjectReader.h"
 
 PasswordBossItem PasswordBossItem::fromJson(const JsonObjectReader& in) {
     PasswordBossItem record;

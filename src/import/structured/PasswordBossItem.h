@@ -1,6 +1,6 @@
 #pragma once
 
-#include "PasswordBossIdentifier.h"
+#include "import/structured/PasswordBossIdentifier.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,6 +1,6 @@
-#include "StructuredExportFile.h"
+#include "import/structured/StructuredExportFile.h"
 
-#include "JsonParser.h"
+#include "import/structured/JsonParser.h"
 #include <QCoreApplication>
 #include <QFile>
 

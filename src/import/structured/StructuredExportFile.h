@@ -1,8 +1,8 @@
 #pragma once
 
-#include "Error.h"
-#include "JsonDecodingError.h"
-#include "JsonObjectReader.h"
+#include "platform/foundation/Error.h"
+#include "import/structured/JsonDecodingError.h"
+#include "import/structured/JsonObjectReader.h"
 
 #include <new>
 #include <optional>

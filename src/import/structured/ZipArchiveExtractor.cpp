@@ -1,4 +1,4 @@
-#include "ZipArchiveExtractor.h"
+#include "import/structured/ZipArchiveExtractor.h"
 
 #include <QCoreApplication>
 #include <QDir>

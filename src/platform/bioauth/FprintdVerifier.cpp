@@ -1,7 +1,7 @@
-#include "FprintdVerifier.h"
+#include "platform/bioauth/FprintdVerifier.h"
 
-#include "Logging.h"
-#include "MVBioAuthStatus.h"
+#include "platform/foundation/Logging.h"
+#include "platform/bioauth/MVBioAuthStatus.h"
 
 #include <QCoreApplication>
 #include <QDBusObjectPath>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "FingerprintVerifier.h"
+#include "platform/bioauth/FingerprintVerifier.h"
 
 #include <QDBusConnection>
 #include <QObject>

@@ -1,8 +1,8 @@
-#include "MVBioAuthConfiguration.h"
+#include "platform/bioauth/MVBioAuthConfiguration.h"
 
-#include "FprintdVerifier.h"
-#include "MVBioAuthStatus.h"
-#include "SecretStore.h"
+#include "platform/bioauth/FprintdVerifier.h"
+#include "platform/bioauth/MVBioAuthStatus.h"
+#include "platform/bioauth/SecretStore.h"
 
 #include <QCoreApplication>
 

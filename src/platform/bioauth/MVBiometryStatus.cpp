@@ -1,7 +1,7 @@
-#include "MVBiometryStatus.h"
+#include "platform/bioauth/MVBiometryStatus.h"
 
-#include "MVBioAuthConfiguration.h"
-#include "MVBioAuthStatus.h"
+#include "platform/bioauth/MVBioAuthConfiguration.h"
+#include "platform/bioauth/MVBioAuthStatus.h"
 
 MVBiometryStatus::MVBiometryStatus(MVBioAuthConfiguration* configuration)
     : m_configuration(configuration ? *configuration : MVBioAuthConfiguration::sharedConfiguration())

@@ -1,10 +1,10 @@
-#include "MVKeychainItem.h"
+#include "platform/bioauth/MVKeychainItem.h"
 
-#include "FingerprintVerifier.h"
-#include "Logging.h"
-#include "MVBioAuthConfiguration.h"
-#include "MVBioAuthStatus.h"
-#include "SecretStore.h"
+#include "platform/bioauth/FingerprintVerifier.h"
+#include "platform/foundation/Logging.h"
+#include "platform/bioauth/MVBioAuthConfiguration.h"
+#include "platform/bioauth/MVBioAuthStatus.h"
+#include "platform/bioauth/SecretStore.h"
 
 MVKeychainItem::MVKeychainItem(QString account, QString prompt, MVBioAuthConfiguration& configuration)
     : m_account(std::move(account))

@@ -1,6 +1,6 @@
-#include "MemorySecretStore.h"
+#include "platform/bioauth/MemorySecretStore.h"
 
-#include "MVBioAuthStatus.h"
+#include "platform/bioauth/MVBioAuthStatus.h"
 
 void MemorySecretStore::readSecret(const QString& account, ReadDone done)
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "SecretStore.h"
+#include "platform/bioauth/SecretStore.h"
 
 #include <QHash>
 

@@ -1,4 +1,4 @@
-#include "FingerprintVerifier.h"
+#include "platform/bioauth/FingerprintVerifier.h"
 
 void ScriptedFingerprintVerifier::verify(const QString& prompt, Done done)
 {

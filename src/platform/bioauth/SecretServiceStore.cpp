@@ -1,7 +1,7 @@
-#include "SecretStore.h"
+#include "platform/bioauth/SecretStore.h"
 
-#include "Logging.h"
-#include "MVBioAuthStatus.h"
+#include "platform/foundation/Logging.h"
+#include "platform/bioauth/MVBioAuthStatus.h"
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>

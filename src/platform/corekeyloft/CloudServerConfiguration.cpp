@@ -1,4 +1,4 @@
-#include "CloudServerConfiguration.h"
+#include "platform/corekeyloft/CloudServerConfiguration.h"
 
 CloudServerConfiguration::CloudServerConfiguration(QString hostname, bool usesSeparatePorts, bool overridesHTTPS,
                                                    bool usesPort4000)

@@ -1,8 +1,8 @@
 // The override file reader, kept apart so that only its users pull in the property-list reader.
-#include "CloudServerConfiguration.h"
+#include "platform/corekeyloft/CloudServerConfiguration.h"
 
-#include "CoreKeyloftConstants.h"
-#include "PropertyList.h"
+#include "platform/corekeyloft/CoreKeyloftConstants.h"
+#include "platform/foundation/PropertyList.h"
 
 #include <QCoreApplication>
 

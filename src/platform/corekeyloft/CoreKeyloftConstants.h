@@ -1,6 +1,6 @@
 #pragma once
 
-#include "DMNotifications.h" // MVSessionShouldEndNotification and the records' names
+#include "platform/datamodel/DMNotifications.h" // MVSessionShouldEndNotification and the records' names
 
 #include <QString>
 

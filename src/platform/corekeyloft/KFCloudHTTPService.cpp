@@ -1,14 +1,14 @@
-#include "KFCloudHTTPService.h"
+#include "platform/corekeyloft/KFCloudHTTPService.h"
 
-#include "CoreKeyloftConstants.h"
-#include "KeyloftSyncState.h"
-#include "Logging.h"
-#include "MVSession.h"
-#include "MVSessionClient.h"
-#include "NotificationCenter.h"
-#include "SecretStore.h"
-#include "SecureBytes.h"
-#include "UserDefaults.h"
+#include "platform/corekeyloft/CoreKeyloftConstants.h"
+#include "platform/corekeyloft/KeyloftSyncState.h"
+#include "platform/foundation/Logging.h"
+#include "platform/corekeyloft/MVSession.h"
+#include "platform/corekeyloft/MVSessionClient.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/bioauth/SecretStore.h"
+#include "platform/foundation/SecureBytes.h"
+#include "platform/foundation/UserDefaults.h"
 
 #include <QCoreApplication>
 #include <QJsonDocument>

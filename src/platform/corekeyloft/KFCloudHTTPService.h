@@ -1,8 +1,8 @@
 #pragma once
 
-#include "CloudServerConfiguration.h"
-#include "Error.h"
-#include "MVCloudService.h"
+#include "platform/corekeyloft/CloudServerConfiguration.h"
+#include "platform/foundation/Error.h"
+#include "platform/corekeyloft/MVCloudService.h"
 
 #include <QByteArray>
 #include <QJsonObject>

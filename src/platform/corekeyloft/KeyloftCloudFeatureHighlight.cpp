@@ -1,4 +1,4 @@
-#include "KeyloftCloudFeatureHighlight.h"
+#include "platform/corekeyloft/KeyloftCloudFeatureHighlight.h"
 
 #include <QCoreApplication>
 

@@ -1,4 +1,4 @@
-#include "KeyloftSyncState.h"
+#include "platform/corekeyloft/KeyloftSyncState.h"
 
 KeyloftSyncState& KeyloftSyncState::sharedState()
 {

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "CloudServerConfiguration.h"
-#include "Guarded.h"
-#include "KFSyncStatus.h"
-#include "MVSyncConfiguration.h"
+#include "platform/corekeyloft/CloudServerConfiguration.h"
+#include "platform/corekeyloft/Guarded.h"
+#include "platform/corekeyloft/KFSyncStatus.h"
+#include "platform/corekeyloft/MVSyncConfiguration.h"
 
 #include <mutex>
 #include <utility>

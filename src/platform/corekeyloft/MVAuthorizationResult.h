@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Error.h"
+#include "platform/foundation/Error.h"
 
 // The outcome of asking the user to authorise an action again.
 class MVAuthorizationResult {

@@ -1,9 +1,9 @@
-#include "MVBundledURLHandler.h"
+#include "platform/corekeyloft/MVBundledURLHandler.h"
 
-#include "UserDefaults.h"
+#include "platform/foundation/UserDefaults.h"
 
-#include "Logging.h"
-#include "URLOpener.h"
+#include "platform/foundation/Logging.h"
+#include "platform/corekeyloft/URLOpener.h"
 
 #include <QFile>
 #include <QJsonDocument>

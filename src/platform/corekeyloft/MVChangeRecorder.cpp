@@ -4,10 +4,10 @@
 #ifndef SQLITE_ENABLE_PREUPDATE_HOOK
 #define SQLITE_ENABLE_PREUPDATE_HOOK
 #endif
-#include "MVChangeRecorder.h"
+#include "platform/corekeyloft/MVChangeRecorder.h"
 
-#include "Logging.h"
-#include "MVSqliteRows.h"
+#include "platform/foundation/Logging.h"
+#include "platform/corekeyloft/MVSqliteRows.h"
 
 #include <sqlite3.h>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "MVChangeset.h"
+#include "platform/corekeyloft/MVChangeset.h"
 
 #include <QList>
 

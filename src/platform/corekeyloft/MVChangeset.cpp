@@ -1,6 +1,6 @@
-#include "MVChangeset.h"
+#include "platform/corekeyloft/MVChangeset.h"
 
-#include "DMSchema.h"
+#include "platform/datamodel/DMSchema.h"
 
 #include <QDataStream>
 #include <QIODevice>

@@ -1,9 +1,9 @@
-#include "MVChangesetApplier.h"
+#include "platform/corekeyloft/MVChangesetApplier.h"
 
-#include "MVChangeRecorder.h"
-#include "MVSessionMetaDb.h"
-#include "MVSqliteRows.h"
-#include "SealbaseManager.h"
+#include "platform/corekeyloft/MVChangeRecorder.h"
+#include "platform/corekeyloft/MVSessionMetaDb.h"
+#include "platform/corekeyloft/MVSqliteRows.h"
+#include "platform/sealbase/SealbaseManager.h"
 
 #include <sqlite3.h>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Error.h"
-#include "MVChangeset.h"
+#include "platform/foundation/Error.h"
+#include "platform/corekeyloft/MVChangeset.h"
 
 #include <QHash>
 #include <QList>

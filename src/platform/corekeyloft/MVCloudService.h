@@ -1,8 +1,8 @@
 #pragma once
 
-#include "Error.h"
-#include "KFSignInCredentials.h"
-#include "MVKeyloftCloudUser.h"
+#include "platform/foundation/Error.h"
+#include "platform/corekeyloft/KFSignInCredentials.h"
+#include "platform/corekeyloft/MVKeyloftCloudUser.h"
 
 #include <QVariantMap>
 

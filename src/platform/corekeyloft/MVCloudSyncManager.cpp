@@ -1,10 +1,10 @@
-#include "MVCloudSyncManager.h"
+#include "platform/corekeyloft/MVCloudSyncManager.h"
 
-#include "KFCloudHTTPService.h"
-#include "MVSessionManager.h"
-#include "MVSessionMetaDb.h"
-#include "MVSyncFileSystem.h"
-#include "MVSyncManagerDelegate.h"
+#include "platform/corekeyloft/KFCloudHTTPService.h"
+#include "platform/corekeyloft/MVSessionManager.h"
+#include "platform/corekeyloft/MVSessionMetaDb.h"
+#include "platform/corekeyloft/MVSyncFileSystem.h"
+#include "platform/corekeyloft/MVSyncManagerDelegate.h"
 
 #include <QCoreApplication>
 #include <QJsonObject>

@@ -1,7 +1,7 @@
-#include "MVDMIntegrityChecker.h"
+#include "platform/corekeyloft/MVDMIntegrityChecker.h"
 
-#include "MainThread.h"
-#include "SealbaseManager.h"
+#include "platform/foundation/MainThread.h"
+#include "platform/sealbase/SealbaseManager.h"
 
 #include <QCoreApplication>
 #include <QPointer>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "MVRemoteStoreSyncManager.h"
+#include "platform/corekeyloft/MVRemoteStoreSyncManager.h"
 
 // The transport of sync service type 3: the files live in the application data folder of
 // the user's Google Drive (Drive API v3, scope drive.appdata). Settings (with their

@@ -1,11 +1,11 @@
-#include "MVDriveSyncManager.h"
-#include "MVDropboxSyncManager.h"
+#include "platform/corekeyloft/MVDriveSyncManager.h"
+#include "platform/corekeyloft/MVDropboxSyncManager.h"
 
-#include "MVLogger.h"
-#include "MVOAuthSession.h"
-#include "MVRemoteFileStore.h"
-#include "MainThread.h"
-#include "SecretStore.h"
+#include "platform/corekeyloft/MVLogger.h"
+#include "platform/corekeyloft/MVOAuthSession.h"
+#include "platform/corekeyloft/MVRemoteFileStore.h"
+#include "platform/foundation/MainThread.h"
+#include "platform/bioauth/SecretStore.h"
 
 #include <QCoreApplication>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "MVRemoteStoreSyncManager.h"
+#include "platform/corekeyloft/MVRemoteStoreSyncManager.h"
 
 // The transport of sync service type 2: the files live in /Keyloft/shards of the app's
 // Dropbox folder (Dropbox API v2). Settings (with their defaults): MVDropboxAppKeyKey (the

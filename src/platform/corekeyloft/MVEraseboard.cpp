@@ -1,7 +1,7 @@
-#include "MVEraseboard.h"
+#include "platform/corekeyloft/MVEraseboard.h"
 
-#include "Logging.h"
-#include "SecureBytes.h"
+#include "platform/foundation/Logging.h"
+#include "platform/foundation/SecureBytes.h"
 
 #include <QCryptographicHash>
 #include <QGuiApplication>

@@ -6,7 +6,7 @@
 
 #include <memory>
 
-#include "Clock.h"
+#include "platform/foundation/Clock.h"
 
 class QMimeData;
 

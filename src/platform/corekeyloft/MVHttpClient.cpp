@@ -1,4 +1,4 @@
-#include "MVHttpClient.h"
+#include "platform/corekeyloft/MVHttpClient.h"
 
 #include <QBuffer>
 #include <QEventLoop>

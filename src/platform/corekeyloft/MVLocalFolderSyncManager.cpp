@@ -1,7 +1,7 @@
-#include "MVLocalFolderSyncManager.h"
+#include "platform/corekeyloft/MVLocalFolderSyncManager.h"
 
-#include "MVSyncFileSystem.h"
-#include "MVSyncManagerDelegate.h"
+#include "platform/corekeyloft/MVSyncFileSystem.h"
+#include "platform/corekeyloft/MVSyncManagerDelegate.h"
 
 #include <QCoreApplication>
 #include <QDateTime>

@@ -1,8 +1,8 @@
-#include "MVLogger.h"
+#include "platform/corekeyloft/MVLogger.h"
 
-#include "Clock.h"
-#include "Logging.h"
-#include "MVRollingLogDelegate.h"
+#include "platform/foundation/Clock.h"
+#include "platform/foundation/Logging.h"
+#include "platform/corekeyloft/MVRollingLogDelegate.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "MVNetworkPolicy.h"
+#include "platform/corekeyloft/MVNetworkPolicy.h"
 
 #include <QHostAddress>
 #include <QStandardPaths>

@@ -1,12 +1,12 @@
-#include "MVOAuthSession.h"
+#include "platform/corekeyloft/MVOAuthSession.h"
 
-#include "MVBioAuthStatus.h"
-#include "MVHttpClient.h"
-#include "MVLogger.h"
-#include "MainThread.h"
-#include "SecretStore.h"
-#include "SecureBytes.h"
-#include "URLOpener.h"
+#include "platform/bioauth/MVBioAuthStatus.h"
+#include "platform/corekeyloft/MVHttpClient.h"
+#include "platform/corekeyloft/MVLogger.h"
+#include "platform/foundation/MainThread.h"
+#include "platform/bioauth/SecretStore.h"
+#include "platform/foundation/SecureBytes.h"
+#include "platform/corekeyloft/URLOpener.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>

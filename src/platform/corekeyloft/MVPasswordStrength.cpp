@@ -1,6 +1,6 @@
-#include "MVPasswordStrength.h"
+#include "platform/corekeyloft/MVPasswordStrength.h"
 
-#include "SecureBytes.h"
+#include "platform/foundation/SecureBytes.h"
 
 #include <zxcvbn.h>
 

@@ -1,6 +1,6 @@
-#include "MVReleaseFeed.h"
+#include "platform/corekeyloft/MVReleaseFeed.h"
 
-#include "MVNetworkPolicy.h"
+#include "platform/corekeyloft/MVNetworkPolicy.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>

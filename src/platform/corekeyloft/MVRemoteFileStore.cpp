@@ -1,9 +1,9 @@
-#include "MVRemoteFileStore.h"
+#include "platform/corekeyloft/MVRemoteFileStore.h"
 
-#include "MVLocalFolderSyncManager.h"
-#include "MVLogger.h"
-#include "MVOAuthSession.h"
-#include "UserDefaults.h"
+#include "platform/corekeyloft/MVLocalFolderSyncManager.h"
+#include "platform/corekeyloft/MVLogger.h"
+#include "platform/corekeyloft/MVOAuthSession.h"
+#include "platform/foundation/UserDefaults.h"
 
 #include <QCoreApplication>
 #include <QFile>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Error.h"
-#include "MVHttpClient.h"
+#include "platform/foundation/Error.h"
+#include "platform/corekeyloft/MVHttpClient.h"
 
 #include <QDateTime>
 #include <QHash>

@@ -1,11 +1,11 @@
-#include "MVRemoteStoreSyncManager.h"
+#include "platform/corekeyloft/MVRemoteStoreSyncManager.h"
 
-#include "MVLocalFolderSyncManager.h"
-#include "MVOAuthSession.h"
-#include "MVRemoteFileStore.h"
-#include "MVSyncFileSystem.h"
-#include "MVSyncManagerDelegate.h"
-#include "MainThread.h"
+#include "platform/corekeyloft/MVLocalFolderSyncManager.h"
+#include "platform/corekeyloft/MVOAuthSession.h"
+#include "platform/corekeyloft/MVRemoteFileStore.h"
+#include "platform/corekeyloft/MVSyncFileSystem.h"
+#include "platform/corekeyloft/MVSyncManagerDelegate.h"
+#include "platform/foundation/MainThread.h"
 
 #include <QCoreApplication>
 #include <QThreadPool>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "MVSessionSyncManager.h"
+#include "platform/corekeyloft/MVSessionSyncManager.h"
 
 #include <QUrl>
 

@@ -1,11 +1,11 @@
-#include "MVSession.h"
+#include "platform/corekeyloft/MVSession.h"
 
-#include "Clock.h"
-#include "CoreKeyloftConstants.h"
-#include "KeyloftSyncState.h"
-#include "Logging.h"
-#include "MVSessionEngine.h"
-#include "MVSessionManager.h"
+#include "platform/foundation/Clock.h"
+#include "platform/corekeyloft/CoreKeyloftConstants.h"
+#include "platform/corekeyloft/KeyloftSyncState.h"
+#include "platform/foundation/Logging.h"
+#include "platform/corekeyloft/MVSessionEngine.h"
+#include "platform/corekeyloft/MVSessionManager.h"
 
 #include <QCoreApplication>
 

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "DMSession.h"
-#include "Error.h"
-#include "MVSessionClient.h"
-#include "SessionSemaphore.h"
+#include "platform/datamodel/DMSession.h"
+#include "platform/foundation/Error.h"
+#include "platform/corekeyloft/MVSessionClient.h"
+#include "platform/corekeyloft/SessionSemaphore.h"
 
 #include <QObject>
 #include <QThreadPool>

@@ -1,8 +1,8 @@
-#include "MVSessionClient.h"
+#include "platform/corekeyloft/MVSessionClient.h"
 
-#include "CoreKeyloftConstants.h"
-#include "Logging.h"
-#include "MVSessionManager.h"
+#include "platform/corekeyloft/CoreKeyloftConstants.h"
+#include "platform/foundation/Logging.h"
+#include "platform/corekeyloft/MVSessionManager.h"
 
 #include <QCoreApplication>
 

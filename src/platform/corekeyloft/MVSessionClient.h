@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Error.h"
-#include "MVCloudService.h"
+#include "platform/foundation/Error.h"
+#include "platform/corekeyloft/MVCloudService.h"
 
 #include <QString>
 #include <QUrl>

@@ -1,15 +1,15 @@
 // The session client's Keyloft Cloud runs and the sign-in link.
-#include "MVSessionClient.h"
+#include "platform/corekeyloft/MVSessionClient.h"
 
-#include "CoreKeyloftConstants.h"
-#include "KFCloudHTTPService.h"
-#include "KeyloftSyncState.h"
-#include "Logging.h"
-#include "MVCloudSyncManager.h"
-#include "MVLogger.h"
-#include "MVSessionManager.h"
-#include "MVSessionSyncManager.h"
-#include "NotificationCenter.h"
+#include "platform/corekeyloft/CoreKeyloftConstants.h"
+#include "platform/corekeyloft/KFCloudHTTPService.h"
+#include "platform/corekeyloft/KeyloftSyncState.h"
+#include "platform/foundation/Logging.h"
+#include "platform/corekeyloft/MVCloudSyncManager.h"
+#include "platform/corekeyloft/MVLogger.h"
+#include "platform/corekeyloft/MVSessionManager.h"
+#include "platform/corekeyloft/MVSessionSyncManager.h"
+#include "platform/foundation/NotificationCenter.h"
 
 #include <QCoreApplication>
 #include <QUrlQuery>

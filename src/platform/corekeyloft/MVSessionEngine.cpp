@@ -1,6 +1,6 @@
-#include "MVSessionEngine.h"
+#include "platform/corekeyloft/MVSessionEngine.h"
 
-#include "MVSessionManager.h"
+#include "platform/corekeyloft/MVSessionManager.h"
 
 void LocalSessionEngine::endSession(bool, Done done)
 {

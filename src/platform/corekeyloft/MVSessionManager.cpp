@@ -1,14 +1,14 @@
-#include "MVSessionManager.h"
+#include "platform/corekeyloft/MVSessionManager.h"
 
-#include "CoreKeyloftConstants.h"
-#include "Logging.h"
-#include "MVChangeRecorder.h"
-#include "MVChangeset.h"
-#include "MVSession.h"
-#include "MVSessionEngine.h"
-#include "MVSessionMetaDb.h"
-#include "SealbaseManager.h"
-#include "SecureBytes.h"
+#include "platform/corekeyloft/CoreKeyloftConstants.h"
+#include "platform/foundation/Logging.h"
+#include "platform/corekeyloft/MVChangeRecorder.h"
+#include "platform/corekeyloft/MVChangeset.h"
+#include "platform/corekeyloft/MVSession.h"
+#include "platform/corekeyloft/MVSessionEngine.h"
+#include "platform/corekeyloft/MVSessionMetaDb.h"
+#include "platform/sealbase/SealbaseManager.h"
+#include "platform/foundation/SecureBytes.h"
 
 #include <QDateTime>
 #include <QLocale>

@@ -1,6 +1,6 @@
-#include "MVSessionMetaDb.h"
+#include "platform/corekeyloft/MVSessionMetaDb.h"
 
-#include "SealbaseManager.h"
+#include "platform/sealbase/SealbaseManager.h"
 
 #include <QDateTime>
 #include <QFileInfo>

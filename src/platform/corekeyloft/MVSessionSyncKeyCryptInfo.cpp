@@ -1,6 +1,6 @@
-#include "MVSessionSyncKeyCryptInfo.h"
+#include "platform/corekeyloft/MVSessionSyncKeyCryptInfo.h"
 
-#include "KFSyncKeyScanResult.h"
+#include "platform/corekeyloft/KFSyncKeyScanResult.h"
 
 #include <QUrl>
 #include <QUrlQuery>

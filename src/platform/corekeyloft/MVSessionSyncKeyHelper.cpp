@@ -1,12 +1,12 @@
-#include "MVSessionSyncKeyHelper.h"
+#include "platform/corekeyloft/MVSessionSyncKeyHelper.h"
 
-#include "CoreKeyloftConstants.h"
-#include "KFSyncKeyScanResult.h"
-#include "MVSession.h"
-#include "MVSessionManager.h"
-#include "MVSessionSyncKeyCryptInfo.h"
-#include "MVSessionSyncKeyRescueWords.h"
-#include "SealbaseManager.h"
+#include "platform/corekeyloft/CoreKeyloftConstants.h"
+#include "platform/corekeyloft/KFSyncKeyScanResult.h"
+#include "platform/corekeyloft/MVSession.h"
+#include "platform/corekeyloft/MVSessionManager.h"
+#include "platform/corekeyloft/MVSessionSyncKeyCryptInfo.h"
+#include "platform/corekeyloft/MVSessionSyncKeyRescueWords.h"
+#include "platform/sealbase/SealbaseManager.h"
 
 QByteArray MVSessionSyncKeyHelper::generateSyncKey() {
     return MVSessionManager::generateSyncKey();

@@ -1,6 +1,6 @@
-#include "MVSessionSyncKeyRescueWords.h"
+#include "platform/corekeyloft/MVSessionSyncKeyRescueWords.h"
 
-#include "MVPasswordGenerator.h"
+#include "platform/passwords/MVPasswordGenerator.h"
 
 #include <QHash>
 

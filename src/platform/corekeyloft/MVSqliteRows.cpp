@@ -1,4 +1,4 @@
-#include "MVSqliteRows.h"
+#include "platform/corekeyloft/MVSqliteRows.h"
 
 #include <sqlite3.h>
 

@@ -1,7 +1,7 @@
-#include "MVStatisticsDelivery.h"
+#include "platform/corekeyloft/MVStatisticsDelivery.h"
 
-#include "Logging.h"
-#include "MVNetworkPolicy.h"
+#include "platform/foundation/Logging.h"
+#include "platform/corekeyloft/MVNetworkPolicy.h"
 
 #include <QDir>
 #include <QFile>

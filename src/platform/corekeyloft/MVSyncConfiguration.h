@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Error.h"
-#include "Guarded.h"
+#include "platform/foundation/Error.h"
+#include "platform/corekeyloft/Guarded.h"
 
 #include <QString>
 

@@ -1,8 +1,8 @@
 // Kept apart from the state itself: only its users need the user defaults.
-#include "MVSyncConfiguration.h"
+#include "platform/corekeyloft/MVSyncConfiguration.h"
 
-#include "CoreKeyloftConstants.h"
-#include "UserDefaults.h"
+#include "platform/corekeyloft/CoreKeyloftConstants.h"
+#include "platform/foundation/UserDefaults.h"
 
 void MVSyncConfiguration::clearHaltingErrorAndRemoveFromUserDefaults()
 {

@@ -1,4 +1,4 @@
-#include "MVSyncFileSealer.h"
+#include "platform/corekeyloft/MVSyncFileSealer.h"
 
 #include <QtEndian>
 

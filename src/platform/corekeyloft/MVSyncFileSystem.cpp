@@ -1,4 +1,4 @@
-#include "MVSyncFileSystem.h"
+#include "platform/corekeyloft/MVSyncFileSystem.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,6 +1,6 @@
-#include "MVSyncKeyFile.h"
+#include "platform/corekeyloft/MVSyncKeyFile.h"
 
-#include "MVSessionSyncKeyCryptInfo.h"
+#include "platform/corekeyloft/MVSessionSyncKeyCryptInfo.h"
 
 #include <QFile>
 #include <QFileInfo>

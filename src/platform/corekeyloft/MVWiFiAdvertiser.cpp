@@ -1,4 +1,4 @@
-#include "MVWiFiAdvertiser.h"
+#include "platform/corekeyloft/MVWiFiAdvertiser.h"
 
 #include <avahi-client/client.h>
 #include <avahi-client/publish.h>

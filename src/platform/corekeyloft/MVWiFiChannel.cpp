@@ -1,4 +1,4 @@
-#include "MVWiFiChannel.h"
+#include "platform/corekeyloft/MVWiFiChannel.h"
 
 #include <QDateTime>
 #include <QJsonDocument>

@@ -1,8 +1,8 @@
-#include "MVWiFiPeer.h"
+#include "platform/corekeyloft/MVWiFiPeer.h"
 
-#include "MVSessionSyncManager.h"
-#include "MVSyncFileSystem.h"
-#include "MVWiFiChannel.h"
+#include "platform/corekeyloft/MVSessionSyncManager.h"
+#include "platform/corekeyloft/MVSyncFileSystem.h"
+#include "platform/corekeyloft/MVWiFiChannel.h"
 
 #include <QDir>
 #include <QFileInfo>

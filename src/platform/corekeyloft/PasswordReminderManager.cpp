@@ -1,6 +1,6 @@
-#include "PasswordReminderManager.h"
+#include "platform/corekeyloft/PasswordReminderManager.h"
 
-#include "UserDefaults.h"
+#include "platform/foundation/UserDefaults.h"
 
 #include <QCoreApplication>
 

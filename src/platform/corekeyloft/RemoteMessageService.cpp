@@ -1,9 +1,9 @@
-#include "RemoteMessageService.h"
+#include "platform/corekeyloft/RemoteMessageService.h"
 
-#include "Logging.h"
-#include "MVBundledURLHandler.h"
-#include "MVNetworkPolicy.h"
-#include "UserDefaults.h"
+#include "platform/foundation/Logging.h"
+#include "platform/corekeyloft/MVBundledURLHandler.h"
+#include "platform/corekeyloft/MVNetworkPolicy.h"
+#include "platform/foundation/UserDefaults.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

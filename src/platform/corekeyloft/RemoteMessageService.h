@@ -1,6 +1,6 @@
 #pragma once
 
-#include "MVBundledURLHandler.h"
+#include "platform/corekeyloft/MVBundledURLHandler.h"
 
 #include <QHash>
 #include <QObject>

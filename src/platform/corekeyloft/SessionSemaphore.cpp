@@ -1,6 +1,6 @@
-#include "SessionSemaphore.h"
+#include "platform/corekeyloft/SessionSemaphore.h"
 
-#include "Clock.h"
+#include "platform/foundation/Clock.h"
 
 SessionSemaphore::SessionSemaphore(Clock* clock, int count)
     : m_clock(clock)

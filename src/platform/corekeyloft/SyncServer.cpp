@@ -1,12 +1,12 @@
-#include "SyncServer.h"
+#include "platform/corekeyloft/SyncServer.h"
 
-#include "MVLocalFolderSyncManager.h"
-#include "MVLogger.h"
-#include "MVSession.h"
-#include "MVSessionManager.h"
-#include "MVSyncFileSystem.h"
-#include "MVWiFiAdvertiser.h"
-#include "MVWiFiChannel.h"
+#include "platform/corekeyloft/MVLocalFolderSyncManager.h"
+#include "platform/corekeyloft/MVLogger.h"
+#include "platform/corekeyloft/MVSession.h"
+#include "platform/corekeyloft/MVSessionManager.h"
+#include "platform/corekeyloft/MVSyncFileSystem.h"
+#include "platform/corekeyloft/MVWiFiAdvertiser.h"
+#include "platform/corekeyloft/MVWiFiChannel.h"
 
 #include <QCoreApplication>
 #include <QDateTime>

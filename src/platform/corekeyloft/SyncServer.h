@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Error.h"
-#include "MVSyncManagerDelegate.h"
+#include "platform/foundation/Error.h"
+#include "platform/corekeyloft/MVSyncManagerDelegate.h"
 
 #include <QString>
 

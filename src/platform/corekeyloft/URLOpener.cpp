@@ -1,4 +1,4 @@
-#include "URLOpener.h"
+#include "platform/corekeyloft/URLOpener.h"
 
 #include <QDesktopServices>
 

@@ -1,8 +1,8 @@
-#include "DMCategory.h"
+#include "platform/datamodel/DMCategory.h"
 
-#include "DMChangeRelay.h"
-#include "DMSql.h"
-#include "DataModelException.h"
+#include "platform/datamodel/DMChangeRelay.h"
+#include "platform/datamodel/DMSql.h"
+#include "platform/datamodel/DataModelException.h"
 
 #include <QMutex>
 

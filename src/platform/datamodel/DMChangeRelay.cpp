@@ -1,4 +1,4 @@
-#include "DMChangeRelay.h"
+#include "platform/datamodel/DMChangeRelay.h"
 
 DMChangeRelay* DMChangeRelay::shared() {
     static DMChangeRelay* const relay = new DMChangeRelay;

@@ -1,10 +1,10 @@
-#include "DMEntry.h"
+#include "platform/datamodel/DMEntry.h"
 
-#include "DMCategory.h"
-#include "DMChangeRelay.h"
-#include "DMEntryFieldValueDelegate.h"
-#include "DMSql.h"
-#include "DataModelException.h"
+#include "platform/datamodel/DMCategory.h"
+#include "platform/datamodel/DMChangeRelay.h"
+#include "platform/datamodel/DMEntryFieldValueDelegate.h"
+#include "platform/datamodel/DMSql.h"
+#include "platform/datamodel/DataModelException.h"
 
 #include <algorithm>
 #include <optional>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "DMField.h"
-#include "DMFileAttachment.h"
-#include "SqlCursor.h"
+#include "platform/datamodel/DMField.h"
+#include "platform/datamodel/DMFileAttachment.h"
+#include "platform/sealbase/SqlCursor.h"
 
 #include <QDateTime>
 #include <QList>

@@ -1,8 +1,8 @@
-#include "DMField.h"
+#include "platform/datamodel/DMField.h"
 
-#include "DMOneTimePassword.h"
-#include "DMSql.h"
-#include "DataModelException.h"
+#include "platform/datamodel/DMOneTimePassword.h"
+#include "platform/datamodel/DMSql.h"
+#include "platform/datamodel/DataModelException.h"
 
 #include <QCoreApplication>
 #include <QRegularExpression>

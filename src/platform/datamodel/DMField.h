@@ -1,6 +1,6 @@
 #pragma once
 
-#include "DMType.h"
+#include "platform/datamodel/DMType.h"
 
 #include <QDateTime>
 #include <QList>

@@ -1,8 +1,8 @@
-#include "DMFileAttachment.h"
+#include "platform/datamodel/DMFileAttachment.h"
 
-#include "DMNotifications.h"
-#include "DMSql.h"
-#include "NotificationCenter.h"
+#include "platform/datamodel/DMNotifications.h"
+#include "platform/datamodel/DMSql.h"
+#include "platform/foundation/NotificationCenter.h"
 
 #include <QFileInfo>
 #include <QMimeDatabase>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "DataModel.h"
+#include "platform/datamodel/DataModel.h"
 
 #include <QByteArray>
 #include <QDateTime>

@@ -1,7 +1,7 @@
-#include "DMMode.h"
+#include "platform/datamodel/DMMode.h"
 
-#include "DMSql.h"
-#include "DataModelException.h"
+#include "platform/datamodel/DMSql.h"
+#include "platform/datamodel/DataModelException.h"
 
 #include <QCoreApplication>
 

@@ -1,6 +1,6 @@
-#include "DMOneTimePassword.h"
+#include "platform/datamodel/DMOneTimePassword.h"
 
-#include "SecureBytes.h"
+#include "platform/foundation/SecureBytes.h"
 
 #include <QMessageAuthenticationCode>
 #include <QUrl>

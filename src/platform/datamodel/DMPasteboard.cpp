@@ -1,4 +1,4 @@
-#include "DMPasteboard.h"
+#include "platform/datamodel/DMPasteboard.h"
 
 #include <QDataStream>
 #include <QIODevice>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "DMCategory.h"
-#include "DMEntry.h"
+#include "platform/datamodel/DMCategory.h"
+#include "platform/datamodel/DMEntry.h"
 
 #include <QList>
 #include <QMimeData>

@@ -1,7 +1,7 @@
-#include "DMPreferences.h"
+#include "platform/datamodel/DMPreferences.h"
 
-#include "Logging.h"
-#include "SealbaseManager.h"
+#include "platform/foundation/Logging.h"
+#include "platform/sealbase/SealbaseManager.h"
 
 DMPreferences::DMPreferences(SealbaseManager* manager) : m_manager(manager) {}
 

@@ -1,4 +1,4 @@
-#include "DMSampleDataTranslator.h"
+#include "platform/datamodel/DMSampleDataTranslator.h"
 
 #include <QCoreApplication>
 

@@ -1,4 +1,4 @@
-#include "DMSchema.h"
+#include "platform/datamodel/DMSchema.h"
 
 namespace {
 using Column = DMSchema::Column;

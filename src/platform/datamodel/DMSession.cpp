@@ -1,4 +1,4 @@
-#include "DMSession.h"
+#include "platform/datamodel/DMSession.h"
 
 #include <atomic>
 

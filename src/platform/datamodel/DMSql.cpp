@@ -1,7 +1,7 @@
-#include "DMSql.h"
+#include "platform/datamodel/DMSql.h"
 
-#include "DataModelException.h"
-#include "Logging.h"
+#include "platform/datamodel/DataModelException.h"
+#include "platform/foundation/Logging.h"
 
 #include <QDateTime>
 #include <QPointer>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "SealbaseManager.h"
+#include "platform/sealbase/SealbaseManager.h"
 
 #include <QString>
 #include <QVariant>

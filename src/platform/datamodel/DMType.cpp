@@ -1,7 +1,7 @@
-#include "DMType.h"
+#include "platform/datamodel/DMType.h"
 
-#include "DMSql.h"
-#include "DataModelException.h"
+#include "platform/datamodel/DMSql.h"
+#include "platform/datamodel/DataModelException.h"
 
 #include <QMutex>
 

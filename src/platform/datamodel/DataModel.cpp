@@ -1,11 +1,11 @@
-#include "DataModel.h"
+#include "platform/datamodel/DataModel.h"
 
-#include "DMChangeRelay.h"
-#include "DMNotifications.h"
-#include "DMSession.h"
-#include "DMSql.h"
-#include "DataModelException.h"
-#include "NotificationCenter.h"
+#include "platform/datamodel/DMChangeRelay.h"
+#include "platform/datamodel/DMNotifications.h"
+#include "platform/datamodel/DMSession.h"
+#include "platform/datamodel/DMSql.h"
+#include "platform/datamodel/DataModelException.h"
+#include "platform/foundation/NotificationCenter.h"
 
 #include <QTimeZone>
 

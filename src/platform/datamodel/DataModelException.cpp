@@ -1,4 +1,4 @@
-#include "DataModelException.h"
+#include "platform/datamodel/DataModelException.h"
 
 DataModelException::DataModelException(QString name, QString reason)
     : m_name(std::move(name)), m_reason(std::move(reason)),

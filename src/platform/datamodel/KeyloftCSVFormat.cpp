@@ -1,6 +1,6 @@
-#include "KeyloftCSVFormat.h"
+#include "platform/datamodel/KeyloftCSVFormat.h"
 
-#include "DMMode.h"
+#include "platform/datamodel/DMMode.h"
 
 #include <QCollator>
 #include <QHash>

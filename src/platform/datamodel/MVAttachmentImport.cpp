@@ -1,7 +1,7 @@
-#include "MVAttachmentImport.h"
+#include "platform/datamodel/MVAttachmentImport.h"
 
-#include "Logging.h"
-#include "MVImageDecoding.h"
+#include "platform/foundation/Logging.h"
+#include "platform/datamodel/MVImageDecoding.h"
 
 #include <QBuffer>
 #include <QCoreApplication>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "DMFileAttachment.h"
+#include "platform/datamodel/DMFileAttachment.h"
 
 #include <QByteArray>
 #include <QSharedPointer>

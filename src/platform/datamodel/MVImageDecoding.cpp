@@ -1,4 +1,4 @@
-#include "MVImageDecoding.h"
+#include "platform/datamodel/MVImageDecoding.h"
 
 #include <QBuffer>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "MVStatisticsMessenger.h"
+#include "platform/datamodel/MVStatisticsMessenger.h"
 
 MVStatisticsMessenger& MVStatisticsMessenger::sharedMessenger() {
     static MVStatisticsMessenger messenger;

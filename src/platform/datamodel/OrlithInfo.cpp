@@ -1,6 +1,6 @@
-#include "OrlithInfo.h"
+#include "platform/datamodel/OrlithInfo.h"
 
-#include "SealbaseManager.h"
+#include "platform/sealbase/SealbaseManager.h"
 
 QVariantMap OrlithInfo::dictionaryForManager(SealbaseManager* manager) {
     if (!manager || !manager->isOpen())

@@ -1,11 +1,11 @@
-#include "OrlithSchemaManager.h"
+#include "platform/datamodel/OrlithSchemaManager.h"
 
-#include "DMMode.h"
-#include "DMSampleDataTranslator.h"
-#include "DMSchema.h"
-#include "DMSql.h"
-#include "Logging.h"
-#include "SealbaseManager.h"
+#include "platform/datamodel/DMMode.h"
+#include "platform/datamodel/DMSampleDataTranslator.h"
+#include "platform/datamodel/DMSchema.h"
+#include "platform/datamodel/DMSql.h"
+#include "platform/foundation/Logging.h"
+#include "platform/sealbase/SealbaseManager.h"
 
 #include <QCoreApplication>
 #include <QFile>

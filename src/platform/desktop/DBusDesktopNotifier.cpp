@@ -1,6 +1,6 @@
-#include "DBusDesktopNotifier.h"
+#include "platform/desktop/DBusDesktopNotifier.h"
 
-#include "Logging.h"
+#include "platform/foundation/Logging.h"
 
 #include <QCoreApplication>
 #include <QDBusConnectionInterface>

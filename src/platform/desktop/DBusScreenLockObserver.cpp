@@ -1,6 +1,6 @@
-#include "DBusScreenLockObserver.h"
+#include "platform/desktop/DBusScreenLockObserver.h"
 
-#include "Logging.h"
+#include "platform/foundation/Logging.h"
 
 #include <QCoreApplication>
 #include <QDBusMessage>

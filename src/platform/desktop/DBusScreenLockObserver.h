@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ScreenLockObserver.h"
+#include "platform/desktop/ScreenLockObserver.h"
 
 #include <QDBusConnection>
 #include <QString>

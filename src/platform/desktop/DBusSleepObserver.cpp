@@ -1,6 +1,6 @@
-#include "DBusSleepObserver.h"
+#include "platform/desktop/DBusSleepObserver.h"
 
-#include "Logging.h"
+#include "platform/foundation/Logging.h"
 
 namespace {
 const QString kLogindService = QStringLiteral("org.freedesktop.login1");

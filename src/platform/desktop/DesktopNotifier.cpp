@@ -1,3 +1,3 @@
-#include "DesktopNotifier.h"
+#include "platform/desktop/DesktopNotifier.h"
 
 DesktopNotifier::~DesktopNotifier() = default;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "DesktopNotification.h"
+#include "platform/desktop/DesktopNotification.h"
 
 #include <QObject>
 

@@ -1,4 +1,4 @@
-#include "FakeDesktopNotifier.h"
+#include "platform/desktop/FakeDesktopNotifier.h"
 
 void FakeDesktopNotifier::post(const DesktopNotification& notification) {
     m_posted.append(notification);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "DesktopNotifier.h"
+#include "platform/desktop/DesktopNotifier.h"
 
 #include <QList>
 #include <QStringList>

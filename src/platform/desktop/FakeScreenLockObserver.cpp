@@ -1,4 +1,4 @@
-#include "FakeScreenLockObserver.h"
+#include "platform/desktop/FakeScreenLockObserver.h"
 
 void FakeScreenLockObserver::start() {
     m_observing = true;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ScreenLockObserver.h"
+#include "platform/desktop/ScreenLockObserver.h"
 
 // A ScreenLockObserver for tests: the test locks the "screen" by hand.
 class FakeScreenLockObserver : public ScreenLockObserver {

@@ -1,6 +1,6 @@
-#include "IdleClock.h"
+#include "platform/desktop/IdleClock.h"
 
-#include "Clock.h"
+#include "platform/foundation/Clock.h"
 
 IdleClock::IdleClock(const Clock& clock) : m_clock(clock), m_lastActivity(clock.nowCountingSuspend().count()) {}
 

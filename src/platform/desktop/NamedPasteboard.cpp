@@ -1,6 +1,6 @@
-#include "NamedPasteboard.h"
+#include "platform/desktop/NamedPasteboard.h"
 
-#include "SecureBytes.h"
+#include "platform/foundation/SecureBytes.h"
 
 #include <QMutexLocker>
 

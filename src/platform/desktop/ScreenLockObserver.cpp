@@ -1,3 +1,3 @@
-#include "ScreenLockObserver.h"
+#include "platform/desktop/ScreenLockObserver.h"
 
 ScreenLockObserver::~ScreenLockObserver() = default;

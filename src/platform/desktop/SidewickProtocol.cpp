@@ -1,4 +1,4 @@
-#include "SidewickProtocol.h"
+#include "platform/desktop/SidewickProtocol.h"
 
 #include <QByteArray>
 #include <QJsonDocument>

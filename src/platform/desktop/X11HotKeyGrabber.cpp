@@ -1,8 +1,8 @@
-#include "X11HotKeyGrabber.h"
+#include "platform/desktop/X11HotKeyGrabber.h"
 
-#include "Logging.h"
-#include "X11Display.h"
-#include "X11KeySyms.h"
+#include "platform/foundation/Logging.h"
+#include "platform/desktop/X11Display.h"
+#include "platform/desktop/X11KeySyms.h"
 
 #include <QSocketNotifier>
 

@@ -1,4 +1,4 @@
-#include "X11KeySyms.h"
+#include "platform/desktop/X11KeySyms.h"
 
 #include <QList>
 

@@ -1,7 +1,7 @@
-#include "X11Typist.h"
+#include "platform/desktop/X11Typist.h"
 
-#include "X11Display.h"
-#include "X11KeySyms.h"
+#include "platform/desktop/X11Display.h"
+#include "platform/desktop/X11KeySyms.h"
 
 #include <QThread>
 

@@ -1,4 +1,4 @@
-#include "XdgAutostartEntry.h"
+#include "platform/desktop/XdgAutostartEntry.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,7 +1,7 @@
-#include "Clock.h"
+#include "platform/foundation/Clock.h"
 
-#include "SteadyClock.h"
-#include "Timer.h"
+#include "platform/foundation/SteadyClock.h"
+#include "platform/foundation/Timer.h"
 
 #include <QMetaObject>
 #include <QThread>

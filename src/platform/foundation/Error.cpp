@@ -1,4 +1,4 @@
-#include "Error.h"
+#include "platform/foundation/Error.h"
 
 Error::Error(QString domain, int code, QString localizedDescription, QString failureReason, QVariantMap userInfo)
     : m_domain(std::move(domain)), m_code(code), m_localizedDescription(std::move(localizedDescription)),

@@ -1,6 +1,6 @@
-#include "FakeClock.h"
+#include "platform/foundation/FakeClock.h"
 
-#include "FakeTimer.h"
+#include "platform/foundation/FakeTimer.h"
 
 #include <algorithm>
 #include <thread>

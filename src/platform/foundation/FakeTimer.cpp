@@ -1,6 +1,6 @@
-#include "FakeTimer.h"
+#include "platform/foundation/FakeTimer.h"
 
-#include "FakeClock.h"
+#include "platform/foundation/FakeClock.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Timer.h"
+#include "platform/foundation/Timer.h"
 
 #include <mutex>
 

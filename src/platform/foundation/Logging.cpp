@@ -1,4 +1,4 @@
-#include "Logging.h"
+#include "platform/foundation/Logging.h"
 
 Q_LOGGING_CATEGORY(lcFoundation, "keyloft.foundation", QtInfoMsg)
 Q_LOGGING_CATEGORY(lcSealbase, "keyloft.sealbase", QtInfoMsg)

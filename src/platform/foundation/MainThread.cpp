@@ -1,4 +1,4 @@
-#include "MainThread.h"
+#include "platform/foundation/MainThread.h"
 
 #include <QCoreApplication>
 #include <QThread>

@@ -1,6 +1,6 @@
-#include "NotificationCenter.h"
+#include "platform/foundation/NotificationCenter.h"
 
-#include "MainThread.h"
+#include "platform/foundation/MainThread.h"
 
 NotificationCenter::NotificationCenter(QObject* parent) : QObject(parent) {}
 

@@ -1,7 +1,7 @@
-#include "OperationQueue.h"
+#include "platform/foundation/OperationQueue.h"
 
-#include "Logging.h"
-#include "MainThread.h"
+#include "platform/foundation/Logging.h"
+#include "platform/foundation/MainThread.h"
 
 #include <QPointer>
 #include <QThread>

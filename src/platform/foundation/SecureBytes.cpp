@@ -1,4 +1,4 @@
-#include "SecureBytes.h"
+#include "platform/foundation/SecureBytes.h"
 
 #include <openssl/crypto.h>
 #include <sys/mman.h>

@@ -1,4 +1,4 @@
-#include "SerialQueue.h"
+#include "platform/foundation/SerialQueue.h"
 
 #include <exception>
 #include <future>

@@ -1,6 +1,6 @@
-#include "SteadyClock.h"
+#include "platform/foundation/SteadyClock.h"
 
-#include "SystemTimer.h"
+#include "platform/foundation/SystemTimer.h"
 
 #include <algorithm>
 

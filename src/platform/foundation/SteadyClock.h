@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Clock.h"
+#include "platform/foundation/Clock.h"
 
 // The system's monotonic clock, with Qt timers on the calling thread's event loop.
 class SteadyClock : public Clock {

@@ -1,4 +1,4 @@
-#include "SystemTimer.h"
+#include "platform/foundation/SystemTimer.h"
 
 SystemTimer::SystemTimer(QObject* parent) : Timer(parent) {
     m_timer.setTimerType(Qt::PreciseTimer);

@@ -1,3 +1,3 @@
-#include "Timer.h"
+#include "platform/foundation/Timer.h"
 
 Timer::~Timer() = default;

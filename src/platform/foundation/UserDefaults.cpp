@@ -1,7 +1,7 @@
-#include "UserDefaults.h"
+#include "platform/foundation/UserDefaults.h"
 
-#include "Logging.h"
-#include "PropertyList.h"
+#include "platform/foundation/Logging.h"
+#include "platform/foundation/PropertyList.h"
 
 #include <QStandardPaths>
 

@@ -1,7 +1,7 @@
-#include "MVPasswordGenerator.h"
+#include "platform/passwords/MVPasswordGenerator.h"
 
-#include "MVRandomIndex.h"
-#include "NotificationCenter.h"
+#include "platform/passwords/MVRandomIndex.h"
+#include "platform/foundation/NotificationCenter.h"
 
 #include <QFile>
 #include <QMutex>

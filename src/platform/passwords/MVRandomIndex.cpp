@@ -1,4 +1,4 @@
-#include "MVRandomIndex.h"
+#include "platform/passwords/MVRandomIndex.h"
 
 #include <openssl/crypto.h>
 #include <openssl/rand.h>

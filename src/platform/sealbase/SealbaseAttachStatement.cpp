@@ -1,4 +1,4 @@
-#include "SealbaseAttachStatement.h"
+#include "platform/sealbase/SealbaseAttachStatement.h"
 
 #include <QRegularExpression>
 

@@ -1,10 +1,10 @@
-#include "SealbaseConnection.h"
+#include "platform/sealbase/SealbaseConnection.h"
 
-#include "Logging.h"
-#include "SealbaseErrors.h"
-#include "SealbaseFileHeader.h"
-#include "SealbaseManager.h"
-#include "SealbaseVfs.h"
+#include "platform/foundation/Logging.h"
+#include "platform/sealbase/SealbaseErrors.h"
+#include "platform/sealbase/SealbaseFileHeader.h"
+#include "platform/sealbase/SealbaseManager.h"
+#include "platform/sealbase/SealbaseVfs.h"
 
 #include <QDate>
 #include <QDateTime>

@@ -1,6 +1,6 @@
-#include "SealbaseErrors.h"
+#include "platform/sealbase/SealbaseErrors.h"
 
-#include "SealbaseManager.h"
+#include "platform/sealbase/SealbaseManager.h"
 
 #include <QCoreApplication>
 

@@ -1,8 +1,8 @@
-#include "SealbaseFileHeader.h"
+#include "platform/sealbase/SealbaseFileHeader.h"
 
-#include "SealbaseErrors.h"
-#include "SealbaseManager.h"
-#include "SealbaseRandom.h"
+#include "platform/sealbase/SealbaseErrors.h"
+#include "platform/sealbase/SealbaseManager.h"
+#include "platform/sealbase/SealbaseRandom.h"
 
 #include <QCryptographicHash>
 #include <QFile>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Error.h"
-#include "SecureBytes.h"
+#include "platform/foundation/Error.h"
+#include "platform/foundation/SecureBytes.h"
 
 #include <QByteArray>
 #include <QString>

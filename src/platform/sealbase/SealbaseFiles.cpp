@@ -1,7 +1,7 @@
-#include "SealbaseFiles.h"
+#include "platform/sealbase/SealbaseFiles.h"
 
-#include "SealbaseErrors.h"
-#include "SealbaseManager.h"
+#include "platform/sealbase/SealbaseErrors.h"
+#include "platform/sealbase/SealbaseManager.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,14 +1,14 @@
-#include "SealbaseManager.h"
+#include "platform/sealbase/SealbaseManager.h"
 
-#include "Logging.h"
-#include "SealbaseAttachStatement.h"
-#include "SealbaseConnection.h"
-#include "SealbaseErrors.h"
-#include "SealbaseFileHeader.h"
-#include "SealbaseFiles.h"
-#include "SealbaseVfs.h"
-#include "SerialQueue.h"
-#include "UserDefaults.h"
+#include "platform/foundation/Logging.h"
+#include "platform/sealbase/SealbaseAttachStatement.h"
+#include "platform/sealbase/SealbaseConnection.h"
+#include "platform/sealbase/SealbaseErrors.h"
+#include "platform/sealbase/SealbaseFileHeader.h"
+#include "platform/sealbase/SealbaseFiles.h"
+#include "platform/sealbase/SealbaseVfs.h"
+#include "platform/foundation/SerialQueue.h"
+#include "platform/foundation/UserDefaults.h"
 
 #include <QCryptographicHash>
 #include <QDir>

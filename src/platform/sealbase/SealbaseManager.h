@@ -1,8 +1,8 @@
 #pragma once
 
-#include "Error.h"
-#include "SecureBytes.h"
-#include "SqlCursor.h"
+#include "platform/foundation/Error.h"
+#include "platform/foundation/SecureBytes.h"
+#include "platform/sealbase/SqlCursor.h"
 
 #include <QObject>
 #include <QString>

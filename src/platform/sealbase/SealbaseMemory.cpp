@@ -1,6 +1,6 @@
-#include "SealbaseMemory.h"
+#include "platform/sealbase/SealbaseMemory.h"
 
-#include "Logging.h"
+#include "platform/foundation/Logging.h"
 
 #include <openssl/crypto.h>
 #include <sqlite3.h>

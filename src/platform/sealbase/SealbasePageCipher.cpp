@@ -1,7 +1,7 @@
-#include "SealbasePageCipher.h"
+#include "platform/sealbase/SealbasePageCipher.h"
 
-#include "SealbaseFileHeader.h"
-#include "SealbaseRandom.h"
+#include "platform/sealbase/SealbaseFileHeader.h"
+#include "platform/sealbase/SealbaseRandom.h"
 
 #include <openssl/evp.h>
 

@@ -1,6 +1,6 @@
-#include "SealbaseRandom.h"
+#include "platform/sealbase/SealbaseRandom.h"
 
-#include "Logging.h"
+#include "platform/foundation/Logging.h"
 
 #include <openssl/rand.h>
 

@@ -1,10 +1,10 @@
-#include "SealbaseVfs.h"
+#include "platform/sealbase/SealbaseVfs.h"
 
-#include "Logging.h"
-#include "SealbaseFileHeader.h"
-#include "SealbaseMemory.h"
-#include "SealbasePageCipher.h"
-#include "SealbaseRandom.h"
+#include "platform/foundation/Logging.h"
+#include "platform/sealbase/SealbaseFileHeader.h"
+#include "platform/sealbase/SealbaseMemory.h"
+#include "platform/sealbase/SealbasePageCipher.h"
+#include "platform/sealbase/SealbaseRandom.h"
 
 #include <QCryptographicHash>
 #include <QFile>

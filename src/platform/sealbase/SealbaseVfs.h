@@ -1,6 +1,6 @@
 #pragma once
 
-#include "SecureBytes.h"
+#include "platform/foundation/SecureBytes.h"
 
 #include <QByteArray>
 #include <QtGlobal>

@@ -1,4 +1,4 @@
-#include "SqlCursor.h"
+#include "platform/sealbase/SqlCursor.h"
 
 #include <sqlite3.h>
 

@@ -1,6 +1,6 @@
-#include "KFAccountExistsWindowController.h"
+#include "sync/account/KFAccountExistsWindowController.h"
 
-#include "MVBundledURLHandler.h"
+#include "platform/corekeyloft/MVBundledURLHandler.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

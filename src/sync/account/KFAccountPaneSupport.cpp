@@ -1,7 +1,7 @@
-#include "KFAccountPaneSupport.h"
+#include "sync/account/KFAccountPaneSupport.h"
 
-#include "KeyloftSyncState.h"
-#include "UserDefaults.h"
+#include "platform/corekeyloft/KeyloftSyncState.h"
+#include "platform/foundation/UserDefaults.h"
 
 #include <QRegularExpression>
 

@@ -1,11 +1,11 @@
-#include "KFAccountTabViewController.h"
+#include "sync/account/KFAccountTabViewController.h"
 
-#include "KFAccountTabViewControllerDelegate.h"
-#include "KFCreateAccountViewController.h"
-#include "KFSignInViewController.h"
-#include "KFSuccessViewController.h"
-#include "KFWelcomeViewController.h"
-#include "Logging.h"
+#include "sync/account/KFAccountTabViewControllerDelegate.h"
+#include "sync/account/KFCreateAccountViewController.h"
+#include "sync/account/KFSignInViewController.h"
+#include "sync/account/KFSuccessViewController.h"
+#include "sync/account/KFWelcomeViewController.h"
+#include "platform/foundation/Logging.h"
 
 #include <QPainter>
 #include <QTabBar>

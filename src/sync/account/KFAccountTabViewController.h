@@ -1,10 +1,10 @@
 #pragma once
 
-#include "Error.h"
-#include "KFSignInCredentials.h"
-#include "KFSyncKeyScanResult.h"
-#include "MVKeyloftCloudUser.h"
-#include "OLResizingTabViewController.h"
+#include "platform/foundation/Error.h"
+#include "platform/corekeyloft/KFSignInCredentials.h"
+#include "platform/corekeyloft/KFSyncKeyScanResult.h"
+#include "platform/corekeyloft/MVKeyloftCloudUser.h"
+#include "controls/OLResizingTabViewController.h"
 
 #include <optional>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "KFSyncKeyScanResult.h"
-#include "MVKeyloftCloudUser.h"
+#include "platform/corekeyloft/KFSyncKeyScanResult.h"
+#include "platform/corekeyloft/MVKeyloftCloudUser.h"
 
 #include <QString>
 

@@ -1,6 +1,6 @@
-#include "KFAccountViewController.h"
+#include "sync/account/KFAccountViewController.h"
 
-#include "KFAccountTabViewController.h"
+#include "sync/account/KFAccountTabViewController.h"
 
 void KFAccountViewController::setTabViewController(KFAccountTabViewController* controller) {
     m_tabViewController = controller;

@@ -1,4 +1,4 @@
-#include "KFAccountWindow.h"
+#include "sync/account/KFAccountWindow.h"
 
 #include <QKeyEvent>
 

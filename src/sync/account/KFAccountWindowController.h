@@ -1,8 +1,8 @@
 #pragma once
 
-#include "KFAccountTabViewControllerDelegate.h"
-#include "KFSignInCredentials.h"
-#include "WindowController.h"
+#include "sync/account/KFAccountTabViewControllerDelegate.h"
+#include "platform/corekeyloft/KFSignInCredentials.h"
+#include "util/WindowController.h"
 
 #include <memory>
 

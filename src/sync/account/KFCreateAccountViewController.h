@@ -1,8 +1,8 @@
 #pragma once
 
-#include "KFAccountViewController.h"
-#include "MVKeyloftCloudUser.h"
-#include "OLMaskToggleViewDelegate.h"
+#include "sync/account/KFAccountViewController.h"
+#include "platform/corekeyloft/MVKeyloftCloudUser.h"
+#include "controls/OLMaskToggleViewDelegate.h"
 
 #include <QUrl>
 #include <QWidget>

@@ -1,12 +1,12 @@
-#include "KFSignInViewController.h"
+#include "sync/account/KFSignInViewController.h"
 
-#include "KFAccountPaneSupport.h"
-#include "KFAccountTabViewController.h"
-#include "Logging.h"
-#include "MVSession.h"
-#include "MainThread.h"
-#include "OLInsetSecureTextField.h"
-#include "OLMaskToggleView.h"
+#include "sync/account/KFAccountPaneSupport.h"
+#include "sync/account/KFAccountTabViewController.h"
+#include "platform/foundation/Logging.h"
+#include "platform/corekeyloft/MVSession.h"
+#include "platform/foundation/MainThread.h"
+#include "controls/OLInsetSecureTextField.h"
+#include "controls/OLMaskToggleView.h"
 #include "ui_KFSignInViewController.h"
 
 #include <QTabBar>

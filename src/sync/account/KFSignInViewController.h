@@ -1,10 +1,10 @@
 #pragma once
 
-#include "Error.h"
-#include "KFAccountViewController.h"
-#include "KFSignInCredentials.h"
-#include "MVKeyloftCloudUser.h"
-#include "OLMaskToggleViewDelegate.h"
+#include "platform/foundation/Error.h"
+#include "sync/account/KFAccountViewController.h"
+#include "platform/corekeyloft/KFSignInCredentials.h"
+#include "platform/corekeyloft/MVKeyloftCloudUser.h"
+#include "controls/OLMaskToggleViewDelegate.h"
 
 #include <QWidget>
 

@@ -1,8 +1,8 @@
-#include "KFSuccessViewController.h"
+#include "sync/account/KFSuccessViewController.h"
 
-#include "ApplicationDelegate.h"
-#include "KFAccountTabViewController.h"
-#include "OLAnimatedCheckMarkView.h"
+#include "util/ApplicationDelegate.h"
+#include "sync/account/KFAccountTabViewController.h"
+#include "controls/OLAnimatedCheckMarkView.h"
 #include "ui_KFSuccessViewController.h"
 
 #include <QApplication>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "KFAccountViewController.h"
+#include "sync/account/KFAccountViewController.h"
 
 #include <QWidget>
 

@@ -1,7 +1,7 @@
-#include "KFWelcomeViewController.h"
+#include "sync/account/KFWelcomeViewController.h"
 
-#include "KFAccountPaneSupport.h"
-#include "MVBundledURLHandler.h"
+#include "sync/account/KFAccountPaneSupport.h"
+#include "platform/corekeyloft/MVBundledURLHandler.h"
 
 #include <QLabel>
 #include <QLineEdit>

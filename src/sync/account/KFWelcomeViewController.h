@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Error.h"
-#include "KFAccountViewController.h"
+#include "platform/foundation/Error.h"
+#include "sync/account/KFAccountViewController.h"
 
 #include <QWidget>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "OLBackupSyncKeyNavigationContentViewController.h"
+#include "synckey/OLBackupSyncKeyNavigationContentViewController.h"
 
 #include <QPointer>
 

@@ -1,9 +1,9 @@
-#include "OLBackupSyncKeyPrintViewController.h"
+#include "synckey/handover/OLBackupSyncKeyPrintViewController.h"
 
-#include "MVStatisticsMessenger.h"
-#include "OLNavigationCoordinatorViewController.h"
-#include "OLQRGenerator.h"
-#include "OLSyncKeyPrintout.h"
+#include "platform/datamodel/MVStatisticsMessenger.h"
+#include "synckey/OLNavigationCoordinatorViewController.h"
+#include "synckey/handover/OLQRGenerator.h"
+#include "synckey/handover/OLSyncKeyPrintout.h"
 #include "ui_OLBackupSyncKeyPrintViewController.h"
 
 #include <QLocale>

@@ -1,6 +1,6 @@
-#include "OLBackupSyncKeySaveFileViewController.h"
+#include "synckey/handover/OLBackupSyncKeySaveFileViewController.h"
 
-#include "MVSyncKeyFile.h"
+#include "platform/corekeyloft/MVSyncKeyFile.h"
 #include "ui_OLBackupSyncKeySaveFileViewController.h"
 
 #include <QDir>

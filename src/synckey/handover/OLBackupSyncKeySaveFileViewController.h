@@ -1,7 +1,7 @@
 #pragma once
 
-#include "OLBackupSyncKeyNavigationContentViewController.h"
-#include "OLOnBoardAnotherDeviceLandingViewController.h" // OLSyncKeyEncryptionResult
+#include "synckey/OLBackupSyncKeyNavigationContentViewController.h"
+#include "synckey/handover/OLOnBoardAnotherDeviceLandingViewController.h" // OLSyncKeyEncryptionResult
 
 #include <QFutureWatcher>
 

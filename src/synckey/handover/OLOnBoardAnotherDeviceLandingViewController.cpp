@@ -1,7 +1,7 @@
-#include "OLOnBoardAnotherDeviceLandingViewController.h"
+#include "synckey/handover/OLOnBoardAnotherDeviceLandingViewController.h"
 
-#include "OLQRGenerator.h"
-#include "OLSyncKeyEncryption.h"
+#include "synckey/handover/OLQRGenerator.h"
+#include "synckey/handover/OLSyncKeyEncryption.h"
 #include "ui_OLOnBoardAnotherDeviceLandingViewController.h"
 
 #include <QPixmap>

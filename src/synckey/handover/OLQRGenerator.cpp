@@ -1,6 +1,6 @@
 #define ZX_USE_UTF8 1
 
-#include "OLQRGenerator.h"
+#include "synckey/handover/OLQRGenerator.h"
 
 #include <ZXing/BitMatrix.h>
 #include <ZXing/MultiFormatWriter.h>

@@ -1,6 +1,6 @@
-#include "OLQRScanViewController.h"
+#include "synckey/handover/OLQRScanViewController.h"
 
-#include "OLQRScanner.h"
+#include "synckey/handover/OLQRScanner.h"
 #include "ui_OLQRScanViewController.h"
 
 #include <QPixmap>

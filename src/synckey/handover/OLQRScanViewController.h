@@ -1,6 +1,6 @@
 #pragma once
 
-#include "OLNavigationContentViewController.h"
+#include "synckey/OLNavigationContentViewController.h"
 
 #include <QPointer>
 

@@ -1,6 +1,6 @@
-#include "OLQRScanner.h"
+#include "synckey/handover/OLQRScanner.h"
 
-#include "OLQRGenerator.h"
+#include "synckey/handover/OLQRGenerator.h"
 
 #include <QCamera>
 #include <QCameraDevice>

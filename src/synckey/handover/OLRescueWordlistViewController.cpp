@@ -1,9 +1,9 @@
-#include "OLRescueWordlistViewController.h"
+#include "synckey/handover/OLRescueWordlistViewController.h"
 
-#include "MVBundledURLHandler.h"
-#include "MVSessionSyncKeyHelper.h"
-#include "MVSessionSyncKeyRescueWords.h"
-#include "MVStatisticsMessenger.h"
+#include "platform/corekeyloft/MVBundledURLHandler.h"
+#include "platform/corekeyloft/MVSessionSyncKeyHelper.h"
+#include "platform/corekeyloft/MVSessionSyncKeyRescueWords.h"
+#include "platform/datamodel/MVStatisticsMessenger.h"
 #include "ui_OLRescueWordlistViewController.h"
 
 #include <QApplication>

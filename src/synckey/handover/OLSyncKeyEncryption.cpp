@@ -1,8 +1,8 @@
-#include "OLSyncKeyEncryption.h"
+#include "synckey/handover/OLSyncKeyEncryption.h"
 
-#include "MVSessionSyncKeyCryptInfo.h"
-#include "MVSessionSyncKeyHelper.h"
-#include "OLOnBoardThisDeviceNavigationContentViewController.h"
+#include "platform/corekeyloft/MVSessionSyncKeyCryptInfo.h"
+#include "platform/corekeyloft/MVSessionSyncKeyHelper.h"
+#include "synckey/OLOnBoardThisDeviceNavigationContentViewController.h"
 
 namespace OLSyncKeyEncryption {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "OLOnBoardAnotherDeviceLandingViewController.h" // OLSyncKeyEncryptionResult
+#include "synckey/handover/OLOnBoardAnotherDeviceLandingViewController.h" // OLSyncKeyEncryptionResult
 
 #include <functional>
 

@@ -1,6 +1,6 @@
-#include "OLSyncKeyPrintout.h"
+#include "synckey/handover/OLSyncKeyPrintout.h"
 
-#include "OLQRGenerator.h"
+#include "synckey/handover/OLQRGenerator.h"
 
 #include <QCoreApplication>
 #include <QLocale>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Error.h"
-#include "JsonDecodingError.h"
+#include "platform/foundation/Error.h"
+#include "import/structured/JsonDecodingError.h"
 
 #include <QByteArray>
 #include <QJsonObject>

@@ -1,6 +1,6 @@
 #include "StructuredTests.h"
 
-#include "DashlaneExport.h"
+#include "import/structured/DashlaneExport.h"
 #include "JsonFixture.h"
 #include "StructuredFixtures.h"
 

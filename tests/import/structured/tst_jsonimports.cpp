@@ -1,13 +1,13 @@
 #include "StructuredTests.h"
 
-#include "DMCategory.h"
-#include "ImportServiceErrorDomain.h"
+#include "platform/datamodel/DMCategory.h"
+#include "import/ImportServiceErrorDomain.h"
 #include "ImportTestSupport.h"
-#include "JsonDecodingError.h"
-#include "MVStatisticsMessenger.h"
-#include "OLDashlaneImportOperation.h"
-#include "OLPasswordBossImportOperation.h"
-#include "StructuredExportFile.h"
+#include "import/structured/JsonDecodingError.h"
+#include "platform/datamodel/MVStatisticsMessenger.h"
+#include "import/structured/OLDashlaneImportOperation.h"
+#include "import/structured/OLPasswordBossImportOperation.h"
+#include "import/structured/StructuredExportFile.h"
 #include "StructuredFixtures.h"
 
 #include <QtTest>

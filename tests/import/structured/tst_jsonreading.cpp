@@ -1,7 +1,7 @@
 #include "StructuredTests.h"
 
 #include "JsonFixture.h"
-#include "OnePuxExportData.h"
+#include "import/structured/OnePuxExportData.h"
 #include "StructuredFixtures.h"
 
 #include <QtTest>

@@ -1,8 +1,8 @@
 #include "StructuredTests.h"
 
 #include "JsonFixture.h"
-#include "OnePuxExportData.h"
-#include "OnePuxItemCategory.h"
+#include "import/structured/OnePuxExportData.h"
+#include "import/structured/OnePuxItemCategory.h"
 #include "StructuredFixtures.h"
 
 #include <QtTest>

@@ -1,7 +1,7 @@
 #include "StructuredTests.h"
 
 #include "JsonFixture.h"
-#include "PasswordBossExport.h"
+#include "import/structured/PasswordBossExport.h"
 #include "StructuredFixtures.h"
 
 #include <QtTest>

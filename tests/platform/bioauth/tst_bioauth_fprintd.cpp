@@ -1,8 +1,8 @@
-#include "FprintdVerifier.h"
-#include "MVBioAuthConfiguration.h"
-#include "MVBioAuthStatus.h"
-#include "MVKeychainItem.h"
-#include "MemorySecretStore.h"
+#include "platform/bioauth/FprintdVerifier.h"
+#include "platform/bioauth/MVBioAuthConfiguration.h"
+#include "platform/bioauth/MVBioAuthStatus.h"
+#include "platform/bioauth/MVKeychainItem.h"
+#include "platform/bioauth/MemorySecretStore.h"
 
 #include <QDBusConnection>
 #include <QDBusObjectPath>

@@ -1,5 +1,5 @@
-#include "MVBioAuthStatus.h"
-#include "SecretStore.h"
+#include "platform/bioauth/MVBioAuthStatus.h"
+#include "platform/bioauth/SecretStore.h"
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>

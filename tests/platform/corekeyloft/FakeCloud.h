@@ -1,6 +1,6 @@
 #pragma once
 
-#include "CloudServerConfiguration.h"
+#include "platform/corekeyloft/CloudServerConfiguration.h"
 
 #include <QEventLoop>
 #include <QJsonArray>

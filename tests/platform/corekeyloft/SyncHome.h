@@ -1,12 +1,12 @@
 #pragma once
 
-#include "MVChangeset.h"
-#include "MVLocalFolderSyncManager.h"
-#include "MVSession.h"
-#include "MVSessionEngine.h"
-#include "MVSessionManager.h"
-#include "OrlithSchemaManager.h"
-#include "SealbaseManager.h"
+#include "platform/corekeyloft/MVChangeset.h"
+#include "platform/corekeyloft/MVLocalFolderSyncManager.h"
+#include "platform/corekeyloft/MVSession.h"
+#include "platform/corekeyloft/MVSessionEngine.h"
+#include "platform/corekeyloft/MVSessionManager.h"
+#include "platform/datamodel/OrlithSchemaManager.h"
+#include "platform/sealbase/SealbaseManager.h"
 
 #include <QTemporaryDir>
 #include <QtTest>

@@ -1,10 +1,10 @@
-#include "FakeClock.h"
-#include "MVBundledURLHandler.h"
-#include "MVEraseboard.h"
-#include "MVLogger.h"
-#include "MVPasswordStrength.h"
-#include "MVRollingLogDelegate.h"
-#include "URLOpener.h"
+#include "platform/foundation/FakeClock.h"
+#include "platform/corekeyloft/MVBundledURLHandler.h"
+#include "platform/corekeyloft/MVEraseboard.h"
+#include "platform/corekeyloft/MVLogger.h"
+#include "platform/corekeyloft/MVPasswordStrength.h"
+#include "platform/corekeyloft/MVRollingLogDelegate.h"
+#include "platform/corekeyloft/URLOpener.h"
 
 #include <QClipboard>
 #include <QGuiApplication>

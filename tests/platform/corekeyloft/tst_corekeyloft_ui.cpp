@@ -1,8 +1,8 @@
-#include "AlertAnswerer.h"
-#include "MVMacAlertController.h"
-#include "MVSession.h"
-#include "MVSessionEngine.h"
-#include "MVSessionWaiter.h"
+#include "platform/corekeyloft/ui/AlertAnswerer.h"
+#include "platform/corekeyloft/ui/MVMacAlertController.h"
+#include "platform/corekeyloft/MVSession.h"
+#include "platform/corekeyloft/MVSessionEngine.h"
+#include "platform/corekeyloft/ui/MVSessionWaiter.h"
 
 #include <QAbstractButton>
 #include <QMessageBox>

@@ -1,7 +1,7 @@
-#include "CoreKeyloftConstants.h"
-#include "FakeClock.h"
-#include "MVSession.h"
-#include "MVSessionEngine.h"
+#include "platform/corekeyloft/CoreKeyloftConstants.h"
+#include "platform/foundation/FakeClock.h"
+#include "platform/corekeyloft/MVSession.h"
+#include "platform/corekeyloft/MVSessionEngine.h"
 
 #include <QtTest>
 

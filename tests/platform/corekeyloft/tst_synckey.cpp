@@ -1,7 +1,7 @@
-#include "KFSyncKeyScanResult.h"
-#include "MVSessionSyncKeyCryptInfo.h"
-#include "MVSessionSyncKeyHelper.h"
-#include "MVSyncKeyFile.h"
+#include "platform/corekeyloft/KFSyncKeyScanResult.h"
+#include "platform/corekeyloft/MVSessionSyncKeyCryptInfo.h"
+#include "platform/corekeyloft/MVSessionSyncKeyHelper.h"
+#include "platform/corekeyloft/MVSyncKeyFile.h"
 #include "SyncHome.h"
 
 #include <QtTest>

@@ -1,8 +1,8 @@
-#include "MVWiFiAdvertiser.h"
-#include "MVWiFiChannel.h"
-#include "MVWiFiPeer.h"
+#include "platform/corekeyloft/MVWiFiAdvertiser.h"
+#include "platform/corekeyloft/MVWiFiChannel.h"
+#include "platform/corekeyloft/MVWiFiPeer.h"
 #include "SyncHome.h"
-#include "SyncServer.h"
+#include "platform/corekeyloft/SyncServer.h"
 
 #include <QProcess>
 #include <QTcpServer>

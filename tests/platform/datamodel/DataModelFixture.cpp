@@ -1,8 +1,8 @@
 #include "DataModelFixture.h"
 
-#include "DMSchema.h"
-#include "DMSql.h"
-#include "OrlithSchemaManager.h"
+#include "platform/datamodel/DMSchema.h"
+#include "platform/datamodel/DMSql.h"
+#include "platform/datamodel/OrlithSchemaManager.h"
 
 #include <QTest>
 

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "DMCategory.h"
-#include "DMEntry.h"
-#include "DMSession.h"
-#include "SealbaseManager.h"
+#include "platform/datamodel/DMCategory.h"
+#include "platform/datamodel/DMEntry.h"
+#include "platform/datamodel/DMSession.h"
+#include "platform/sealbase/SealbaseManager.h"
 
 #include <QTemporaryDir>
 

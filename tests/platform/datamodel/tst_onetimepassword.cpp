@@ -1,7 +1,7 @@
 #include "tst_onetimepassword.h"
 
-#include "DMField.h"
-#include "DMOneTimePassword.h"
+#include "platform/datamodel/DMField.h"
+#include "platform/datamodel/DMOneTimePassword.h"
 
 #include <QTest>
 

@@ -1,9 +1,9 @@
 #include "tst_records.h"
 
-#include "DMCategory.h"
-#include "DMPasteboard.h"
-#include "DMSql.h"
-#include "DataModelException.h"
+#include "platform/datamodel/DMCategory.h"
+#include "platform/datamodel/DMPasteboard.h"
+#include "platform/datamodel/DMSql.h"
+#include "platform/datamodel/DataModelException.h"
 #include "DataModelFixture.h"
 
 #include <QSignalSpy>

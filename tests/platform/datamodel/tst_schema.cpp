@@ -1,11 +1,11 @@
 #include "tst_schema.h"
 
-#include "DMPreferences.h"
-#include "DMSampleDataTranslator.h"
-#include "DMSchema.h"
-#include "DMType.h"
+#include "platform/datamodel/DMPreferences.h"
+#include "platform/datamodel/DMSampleDataTranslator.h"
+#include "platform/datamodel/DMSchema.h"
+#include "platform/datamodel/DMType.h"
 #include "DataModelFixture.h"
-#include "OrlithSchemaManager.h"
+#include "platform/datamodel/OrlithSchemaManager.h"
 
 #include <QTest>
 

@@ -1,11 +1,11 @@
 #include "tst_search.h"
 
-#include "DMCategory.h"
-#include "DMEntry.h"
-#include "DMSchema.h"
-#include "DMSql.h"
+#include "platform/datamodel/DMCategory.h"
+#include "platform/datamodel/DMEntry.h"
+#include "platform/datamodel/DMSchema.h"
+#include "platform/datamodel/DMSql.h"
 #include "DataModelFixture.h"
-#include "OrlithSchemaManager.h"
+#include "platform/datamodel/OrlithSchemaManager.h"
 
 #include <QTest>
 

@@ -1,7 +1,7 @@
 // Prints the system clock's plain reading and the idle clock's last activity, in milliseconds,
 // for a test that runs it with a boot clock set ahead of the monotonic one.
-#include "IdleClock.h"
-#include "SteadyClock.h"
+#include "platform/desktop/IdleClock.h"
+#include "platform/foundation/SteadyClock.h"
 
 #include <cstdio>
 

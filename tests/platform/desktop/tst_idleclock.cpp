@@ -1,7 +1,7 @@
 #include "TestSuites.h"
 
-#include "FakeClock.h"
-#include "IdleClock.h"
+#include "platform/foundation/FakeClock.h"
+#include "platform/desktop/IdleClock.h"
 
 #include <QProcess>
 #include <QStandardPaths>

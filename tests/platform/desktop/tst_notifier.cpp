@@ -1,6 +1,6 @@
 #include "TestSuites.h"
 
-#include "DBusDesktopNotifier.h"
+#include "platform/desktop/DBusDesktopNotifier.h"
 #include "FakeBus.h"
 #include "FakeNotificationServer.h"
 

@@ -1,6 +1,6 @@
 #include "TestSuites.h"
 
-#include "NamedPasteboard.h"
+#include "platform/desktop/NamedPasteboard.h"
 
 #include <QtTest>
 

@@ -1,6 +1,6 @@
 #include "TestSuites.h"
 
-#include "DBusScreenLockObserver.h"
+#include "platform/desktop/DBusScreenLockObserver.h"
 #include "FakeBus.h"
 #include "FakeLogind.h"
 

@@ -1,8 +1,8 @@
 #include "FoundationTests.h"
 
-#include "Error.h"
-#include "SecureBytes.h"
-#include "SerialQueue.h"
+#include "platform/foundation/Error.h"
+#include "platform/foundation/SecureBytes.h"
+#include "platform/foundation/SerialQueue.h"
 
 #include <QtTest>
 

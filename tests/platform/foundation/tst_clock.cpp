@@ -1,8 +1,8 @@
 #include "FoundationTests.h"
 
-#include "FakeClock.h"
-#include "SteadyClock.h"
-#include "Timer.h"
+#include "platform/foundation/FakeClock.h"
+#include "platform/foundation/SteadyClock.h"
+#include "platform/foundation/Timer.h"
 
 #include <QThread>
 #include <QtTest>

@@ -1,6 +1,6 @@
 #include "FoundationTests.h"
 
-#include "NotificationCenter.h"
+#include "platform/foundation/NotificationCenter.h"
 
 #include <QtTest>
 

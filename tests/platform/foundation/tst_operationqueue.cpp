@@ -1,6 +1,6 @@
 #include "FoundationTests.h"
 
-#include "OperationQueue.h"
+#include "platform/foundation/OperationQueue.h"
 
 #include <QtTest>
 

@@ -1,6 +1,6 @@
 #include "FoundationTests.h"
 
-#include "PropertyList.h"
+#include "platform/foundation/PropertyList.h"
 
 #include <QtTest>
 

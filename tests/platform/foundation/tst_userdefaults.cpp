@@ -1,6 +1,6 @@
 #include "FoundationTests.h"
 
-#include "UserDefaults.h"
+#include "platform/foundation/UserDefaults.h"
 
 #include <QtTest>
 

@@ -1,7 +1,7 @@
 #include "ChiSquare.h"
-#include "MVPasswords.h"
-#include "MVRandomIndex.h"
-#include "NotificationCenter.h"
+#include "platform/MVPasswords.h"
+#include "platform/passwords/MVRandomIndex.h"
+#include "platform/foundation/NotificationCenter.h"
 
 #include <QSet>
 #include <QTest>

@@ -1,6 +1,6 @@
 #include "SealbaseTestChild.h"
 
-#include "SealbaseManager.h"
+#include "platform/sealbase/SealbaseManager.h"
 
 #include <QByteArray>
 

@@ -1,9 +1,9 @@
-#include "SealbaseFileHeader.h"
-#include "SealbaseFiles.h"
-#include "SealbaseManager.h"
-#include "SealbaseRandom.h"
+#include "platform/sealbase/SealbaseFileHeader.h"
+#include "platform/sealbase/SealbaseFiles.h"
+#include "platform/sealbase/SealbaseManager.h"
+#include "platform/sealbase/SealbaseRandom.h"
 #include "SealbaseTestChild.h"
-#include "UserDefaults.h"
+#include "platform/foundation/UserDefaults.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>

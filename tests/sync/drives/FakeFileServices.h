@@ -1,6 +1,6 @@
 #pragma once
 
-#include "UserDefaults.h"
+#include "platform/foundation/UserDefaults.h"
 
 #include <QEventLoop>
 #include <QJsonDocument>

@@ -1,6 +1,6 @@
-#include "AlertAnswerer.h"
+#include "platform/corekeyloft/ui/AlertAnswerer.h"
 
-#include "MVMacAlertController.h"
+#include "platform/corekeyloft/ui/MVMacAlertController.h"
 
 namespace {
 AlertAnswerer* g_answerer = nullptr;

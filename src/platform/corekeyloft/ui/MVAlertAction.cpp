@@ -1,4 +1,4 @@
-#include "MVAlertAction.h"
+#include "platform/corekeyloft/ui/MVAlertAction.h"
 
 MVAlertAction MVAlertAction::actionWithTitle(const QString& title, int style, std::function<void()> handler)
 {

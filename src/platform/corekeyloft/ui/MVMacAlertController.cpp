@@ -1,8 +1,8 @@
-#include "MVMacAlertController.h"
+#include "platform/corekeyloft/ui/MVMacAlertController.h"
 
-#include "AlertAnswerer.h"
-#include "Error.h"
-#include "OLAlertHelpDelegate.h"
+#include "platform/corekeyloft/ui/AlertAnswerer.h"
+#include "platform/foundation/Error.h"
+#include "platform/corekeyloft/ui/OLAlertHelpDelegate.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>

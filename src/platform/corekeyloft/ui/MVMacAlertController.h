@@ -1,6 +1,6 @@
 #pragma once
 
-#include "MVAlertAction.h"
+#include "platform/corekeyloft/ui/MVAlertAction.h"
 
 #include <QIcon>
 #include <QList>

@@ -1,6 +1,6 @@
-#include "MVSessionWaiter.h"
+#include "platform/corekeyloft/ui/MVSessionWaiter.h"
 
-#include "MVSession.h"
+#include "platform/corekeyloft/MVSession.h"
 
 #include <QProgressDialog>
 

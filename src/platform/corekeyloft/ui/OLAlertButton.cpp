@@ -1,4 +1,4 @@
-#include "OLAlertButton.h"
+#include "platform/corekeyloft/ui/OLAlertButton.h"
 
 OLAlertButton::OLAlertButton(const QString& title, QWidget* parent) : QPushButton(title, parent)
 {

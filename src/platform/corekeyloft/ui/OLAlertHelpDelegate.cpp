@@ -1,7 +1,7 @@
-#include "OLAlertHelpDelegate.h"
+#include "platform/corekeyloft/ui/OLAlertHelpDelegate.h"
 
-#include "Logging.h"
-#include "MVBundledURLHandler.h"
+#include "platform/foundation/Logging.h"
+#include "platform/corekeyloft/MVBundledURLHandler.h"
 
 OLAlertHelpDelegate& OLAlertHelpDelegate::sharedDelegate()
 {

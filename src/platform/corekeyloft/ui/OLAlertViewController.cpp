@@ -1,6 +1,6 @@
-#include "OLAlertViewController.h"
+#include "platform/corekeyloft/ui/OLAlertViewController.h"
 
-#include "OLAlertButton.h"
+#include "platform/corekeyloft/ui/OLAlertButton.h"
 #include "ui_OLAlertViewController.h"
 
 #include <QMouseEvent>
