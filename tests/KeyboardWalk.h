@@ -23,7 +23,8 @@ namespace KeyboardWalk {
 inline QWidget* owner(QWidget* widget) {
     QWidget* parent = widget ? widget->parentWidget() : nullptr;
     if (parent && qobject_cast<QLineEdit*>(widget) &&
-        (qobject_cast<QComboBox*>(parent) || qobject_cast<QAbstractSpinBox*>(parent) || qobject_cast<QKeySequenceEdit*>(parent)))
+        (qobject_cast<QComboBox*>(parent) || qobject_cast<QAbstractSpinBox*>(parent) ||
+         qobject_cast<QKeySequenceEdit*>(parent)))
         return parent;
     return widget;
 }
@@ -50,7 +51,6 @@ inline QList<QWidget*> controlsIn(QWidget* root) {
     }
     return controls;
 }
-
 
 struct Walk {
     QList<QWidget*> reached;

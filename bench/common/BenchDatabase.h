@@ -62,8 +62,9 @@ struct Database {
                            "FROM n JOIN (SELECT i, upper(substr(w, 1, 1)) || substr(w, 2) AS w FROM word) initcap "
                            "ON initcap.i = n.i % 16;")
                 .arg(entries));
-        const QString labels[] = {QStringLiteral("Login"), QStringLiteral("Password"), QStringLiteral("Web Site"),
-                                  QStringLiteral("Notes"), QStringLiteral("PIN"), QStringLiteral("Security Answer")};
+        const QString labels[] = {QStringLiteral("Login"),    QStringLiteral("Password"),
+                                  QStringLiteral("Web Site"), QStringLiteral("Notes"),
+                                  QStringLiteral("PIN"),      QStringLiteral("Security Answer")};
         const QString values[] = {
             QStringLiteral("'user' || e.rowid || '@' || (SELECT w FROM word WHERE i = (e.rowid / 7) % 16) || "
                            "'.example'"),

@@ -20,8 +20,7 @@ std::map<std::pair<int, int>, double>& times() {
     return all;
 }
 
-template <class Operation>
-void exportDatabase(benchmark::State& state, int format) {
+template <class Operation> void exportDatabase(benchmark::State& state, int format) {
     const int entries = int(state.range(0));
     bench::Database database(entries);
     const QString path = database.dir.filePath(QStringLiteral("export.txt"));
@@ -39,8 +38,8 @@ void exportDatabase(benchmark::State& state, int format) {
             state.SkipWithError("no export file");
     }
     times()[{format, entries}] = seconds;
-    state.counters["entries/s"] = benchmark::Counter(double(entries) * double(state.iterations()),
-                                                     benchmark::Counter::kIsRate);
+    state.counters["entries/s"] =
+        benchmark::Counter(double(entries) * double(state.iterations()), benchmark::Counter::kIsRate);
     state.counters["MiB"] = double(QFileInfo(path).size()) / (1024.0 * 1024.0);
     // The size of the database file itself, per entry (records, key indexes, search index).
     state.counters["db_bytes/entry"] =
@@ -49,14 +48,23 @@ void exportDatabase(benchmark::State& state, int format) {
         state.counters["x_of_10000"] = seconds / times()[{format, 10000}];
 }
 
-void exportCSV(benchmark::State& state) { exportDatabase<OLCSVExportOperation>(state, 0); }
-void exportPlainText(benchmark::State& state) { exportDatabase<OLPlainTextExportOperation>(state, 1); }
+void exportCSV(benchmark::State& state) {
+    exportDatabase<OLCSVExportOperation>(state, 0);
+}
+void exportPlainText(benchmark::State& state) {
+    exportDatabase<OLPlainTextExportOperation>(state, 1);
+}
 } // namespace
 
 BENCHMARK(exportCSV)->Name("export")->Arg(10000)->Arg(100000)->UseManualTime()->Iterations(1)->Unit(
     benchmark::kMillisecond);
-BENCHMARK(exportPlainText)->Name("export_text")->Arg(10000)->Arg(100000)->UseManualTime()->Iterations(1)->Unit(
-    benchmark::kMillisecond);
+BENCHMARK(exportPlainText)
+    ->Name("export_text")
+    ->Arg(10000)
+    ->Arg(100000)
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);

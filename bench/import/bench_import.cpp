@@ -117,12 +117,17 @@ void importRows(benchmark::State& state) {
         DMSql::setDatabase(nullptr);
         db.reallyCloseDatabase();
     }
-    state.counters["rows/s"] = benchmark::Counter(double(rows) * double(state.iterations()),
-                                                  benchmark::Counter::kIsRate);
+    state.counters["rows/s"] =
+        benchmark::Counter(double(rows) * double(state.iterations()), benchmark::Counter::kIsRate);
     state.counters["peak_MiB_growth"] = grown;
 }
-BENCHMARK(importRows)->Name("import")->Arg(10000)->Arg(100000)->UseManualTime()->Iterations(1)->Unit(
-    benchmark::kMillisecond);
+BENCHMARK(importRows)
+    ->Name("import")
+    ->Arg(10000)
+    ->Arg(100000)
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 } // namespace
 
 BENCHMARK_MAIN();

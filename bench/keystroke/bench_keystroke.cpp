@@ -157,19 +157,37 @@ int memoryReport(const char* program) {
 }
 } // namespace
 
-BENCHMARK_CAPTURE(keystroke, 1char, "q")->Name("keystroke/1char")->UseManualTime()->Iterations(5)->Unit(
-    benchmark::kMillisecond);
-BENCHMARK_CAPTURE(keystroke, 2char, "qu")->Name("keystroke/2char")->UseManualTime()->Iterations(5)->Unit(
-    benchmark::kMillisecond);
-BENCHMARK_CAPTURE(keystroke, 3char, "qua")->Name("keystroke/3char")->UseManualTime()->Iterations(5)->Unit(
-    benchmark::kMillisecond);
-BENCHMARK_CAPTURE(keystroke, 6char, "quartz")->Name("keystroke/6char")->UseManualTime()->Iterations(5)->Unit(
-    benchmark::kMillisecond);
+BENCHMARK_CAPTURE(keystroke, 1char, "q")
+    ->Name("keystroke/1char")
+    ->UseManualTime()
+    ->Iterations(5)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(keystroke, 2char, "qu")
+    ->Name("keystroke/2char")
+    ->UseManualTime()
+    ->Iterations(5)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(keystroke, 3char, "qua")
+    ->Name("keystroke/3char")
+    ->UseManualTime()
+    ->Iterations(5)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(keystroke, 6char, "quartz")
+    ->Name("keystroke/6char")
+    ->UseManualTime()
+    ->Iterations(5)
+    ->Unit(benchmark::kMillisecond);
 // Texts of few results and of none: their first rows come from the whole search.
-BENCHMARK_CAPTURE(keystroke, 6char_few, "user12")->Name("keystroke/6char_few")->UseManualTime()->Iterations(5)->Unit(
-    benchmark::kMillisecond);
-BENCHMARK_CAPTURE(keystroke, 6char_none, "zephyr")->Name("keystroke/6char_none")->UseManualTime()->Iterations(5)->Unit(
-    benchmark::kMillisecond);
+BENCHMARK_CAPTURE(keystroke, 6char_few, "user12")
+    ->Name("keystroke/6char_few")
+    ->UseManualTime()
+    ->Iterations(5)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(keystroke, 6char_none, "zephyr")
+    ->Name("keystroke/6char_none")
+    ->UseManualTime()
+    ->Iterations(5)
+    ->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");

@@ -33,17 +33,17 @@ struct BigDatabase {
             qFatal("cannot prepare the database");
         DMSql::setDatabase(db.get());
         db->beginTransaction();
-        db->execute(QStringLiteral(
-            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
-            "INSERT INTO categories (id, name, image) SELECT lower(hex(randomblob(16))), 'Category ' || i, NULL FROM n;")
+        db->execute(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
+                                   "INSERT INTO categories (id, name, image) SELECT lower(hex(randomblob(16))), "
+                                   "'Category ' || i, NULL FROM n;")
                         .arg(kCategories));
-        db->execute(QStringLiteral(
-            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
-            "INSERT INTO entries (id, type, name, category_id, is_favorite) "
-            "SELECT lower(hex(randomblob(16))), 0, 'Entry ' || lower(hex(randomblob(3))), "
-            "(SELECT id FROM categories WHERE name = 'Category ' || (i % %2 + 1)), i % 50 = 0 FROM n;")
-                        .arg(kEntries)
-                        .arg(kCategories));
+        db->execute(
+            QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
+                           "INSERT INTO entries (id, type, name, category_id, is_favorite) "
+                           "SELECT lower(hex(randomblob(16))), 0, 'Entry ' || lower(hex(randomblob(3))), "
+                           "(SELECT id FROM categories WHERE name = 'Category ' || (i % %2 + 1)), i % 50 = 0 FROM n;")
+                .arg(kEntries)
+                .arg(kCategories));
         db->commitTransaction();
     }
 };

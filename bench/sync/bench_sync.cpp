@@ -11,7 +11,8 @@
 
 namespace {
 // KEYLOFT_BENCH_ENTRIES sets another size (for quick runs while profiling).
-const int kEntries = qEnvironmentVariableIsSet("KEYLOFT_BENCH_ENTRIES") ? qEnvironmentVariableIntValue("KEYLOFT_BENCH_ENTRIES") : 100000;
+const int kEntries =
+    qEnvironmentVariableIsSet("KEYLOFT_BENCH_ENTRIES") ? qEnvironmentVariableIntValue("KEYLOFT_BENCH_ENTRIES") : 100000;
 const QByteArray kKey(32, 'b');
 
 qint64 folderBytes(const QString& folder) {
@@ -33,7 +34,8 @@ void fill(SyncHome& home) {
             "INSERT INTO categories (id, name) SELECT lower(hex(randomblob(16))), 'Category ' || i FROM c;"
             "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
             "INSERT INTO entries (id, type, name, category_id, is_favorite, created_at, updated_at) "
-            "SELECT lower(hex(randomblob(16))), 0, 'Entry ' || i, (SELECT id FROM categories ORDER BY id LIMIT 1), i % 50 = 0, "
+            "SELECT lower(hex(randomblob(16))), 0, 'Entry ' || i, (SELECT id FROM categories ORDER BY id LIMIT 1), i % "
+            "50 = 0, "
             "'2026-01-01 00:00:00', '2026-01-01 00:00:00' FROM n;"
             "WITH t(id, j) AS (SELECT id, row_number() OVER (ORDER BY id) - 1 FROM types) "
             "INSERT INTO fields (id, entry_id, type_id, value, idx, created_at, updated_at) "
@@ -51,15 +53,17 @@ void fill(SyncHome& home) {
 void edit(SyncHome& home, int offset, int count, const QString& stamp) {
     const QStringList ids = [&] {
         QStringList out;
-        for (const SqlRow& row : home.db->rowsFor(QStringLiteral("SELECT id FROM entries ORDER BY name LIMIT ? OFFSET ?;"),
-                                                  {count, offset}))
+        for (const SqlRow& row : home.db->rowsFor(
+                 QStringLiteral("SELECT id FROM entries ORDER BY name LIMIT ? OFFSET ?;"), {count, offset}))
             out << row.value(QStringLiteral("id")).toString();
         return out;
     }();
     for (const QString& id : ids) {
-        home.db->execute(QStringLiteral("BEGIN; UPDATE entries SET name = name || ' edited', updated_at = ? WHERE id = ?; "
-                                        "UPDATE fields SET value = 'changed', updated_at = ? WHERE entry_id = ? AND idx = 0; COMMIT;"),
-                         {stamp, id, stamp, id});
+        home.db->execute(
+            QStringLiteral(
+                "BEGIN; UPDATE entries SET name = name || ' edited', updated_at = ? WHERE id = ?; "
+                "UPDATE fields SET value = 'changed', updated_at = ? WHERE entry_id = ? AND idx = 0; COMMIT;"),
+            {stamp, id, stamp, id});
         home.session.endSession();
     }
 }

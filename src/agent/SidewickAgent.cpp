@@ -19,8 +19,7 @@
 #include <QFileInfo>
 #include <QProcess>
 
-namespace {
-}
+namespace {}
 
 SidewickAgent::SidewickAgent(QObject* parent)
     : QObject(parent), m_grabber(std::make_unique<X11HotKeyGrabber>()), m_keyloftProgram(defaultKeyloftProgram()) {

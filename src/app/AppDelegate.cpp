@@ -146,10 +146,9 @@ void AppDelegate::applicationDidFinishLaunching() {
     step(QStringLiteral("didFinishLaunching"));
     m_isLockingNotificationEnabled = defaults.boolForKey(PostLockNotificationKey);
     connect(&defaults, &UserDefaults::valueChanged, this, &AppDelegate::userDefaultsDidChange);
-    NotificationCenter::defaultCenter().addObserver(MVApplicationOpenURLNotification, nullptr, this,
-                                                    [this](const Notification& n) {
-        requestedOpenURL(n.userInfo.value(QStringLiteral("url")).toUrl());
-    });
+    NotificationCenter::defaultCenter().addObserver(
+        MVApplicationOpenURLNotification, nullptr, this,
+        [this](const Notification& n) { requestedOpenURL(n.userInfo.value(QStringLiteral("url")).toUrl()); });
     observeStartupNotifications();
     step(QStringLiteral("observers"));
 
@@ -230,9 +229,9 @@ bool AppDelegate::setupDocumentsDirectory() {
         }
     } else if (!exists(folder)) {
         if (!QDir().mkpath(folder) || !QFileInfo(folder).isDir()) {
-            m_services->runAlert(tr("Unable to create database directory"),
-                                 tr("Attempt to create path %1 failed, error message: %2")
-                                     .arg(folder, tr("Unknown error")));
+            m_services->runAlert(
+                tr("Unable to create database directory"),
+                tr("Attempt to create path %1 failed, error message: %2").arg(folder, tr("Unknown error")));
             m_terminating = true;
             m_services->terminate();
             return false;
@@ -297,8 +296,8 @@ void AppDelegate::createDefaultDocument(const QString& path) {
     UserDefaults& defaults = UserDefaults::standard();
     defaults.setString(OLSetupVersionKey, QCoreApplication::applicationVersion());
     Error error;
-    std::unique_ptr<OLDocument> made = m_docController->makeUntitledDocumentOfType(OLDocumentController::defaultType(),
-                                                                                 &error);
+    std::unique_ptr<OLDocument> made =
+        m_docController->makeUntitledDocumentOfType(OLDocumentController::defaultType(), &error);
     if (!made) {
         fail(QStringLiteral("Unable to make a new untitled document! Error: %1"), error);
         return;
@@ -321,8 +320,8 @@ OLDocument* AppDelegate::openDocumentOrTerminate(const QString& path, bool displ
     Error error;
     OLDocument* document = m_docController->openDocumentWithContentsOfURL(QUrl::fromLocalFile(path), display, &error);
     if (!document) {
-        qCWarning(lcApp).noquote() << QStringLiteral("Unable to open default document at %1, Error: %2")
-                                          .arg(path, error.toString());
+        qCWarning(lcApp).noquote()
+            << QStringLiteral("Unable to open default document at %1, Error: %2").arg(path, error.toString());
         m_services->presentError(error);
         m_terminating = true;
         m_services->terminate();

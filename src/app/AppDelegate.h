@@ -47,9 +47,9 @@ public:
     enum class TerminateReply { Now, Later };
 
     // Settings keys the delegate itself writes or registers.
-    static QString backupPathKey();        // OLBackupPathPreferenceKey
-    static QString hotKeyKey();            // OLSidewickAgentHotKeyPreferenceKey
-    static QVariantMap defaultHotKey();    // Ctrl+Alt+\ : {"keyCode": Qt::Key_Backslash, "modifiers": 0x1800}
+    static QString backupPathKey();     // OLBackupPathPreferenceKey
+    static QString hotKeyKey();         // OLSidewickAgentHotKeyPreferenceKey
+    static QVariantMap defaultHotKey(); // Ctrl+Alt+\ : {"keyCode": Qt::Key_Backslash, "modifiers": 0x1800}
 
     // Registers the fallbacks of the standard defaults: the defaults resource plus the backup
     // folder and the default hot key. Stored values keep winning.
@@ -86,7 +86,9 @@ public:
     bool hasOpenFileRequest() const override { return !m_openFileRequestURL.isEmpty(); }
     bool useMagicLinkTokenToSignInToKFIfAvailable() override;
     QString magicLinkToken() const { return m_magicLinkToken; }
-    OLOnBoardThisDeviceWindowController* fileImportWindowController() const { return m_fileImportWindowController.get(); }
+    OLOnBoardThisDeviceWindowController* fileImportWindowController() const {
+        return m_fileImportWindowController.get();
+    }
     void presentAlertForError(const Error& error);
 
     // Usage statistics (AppDelegateStatistics.cpp).

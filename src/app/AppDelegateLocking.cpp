@@ -60,8 +60,7 @@ void AppDelegate::startAutolockTimer() {
     m_autolockTimerIsRunning = true;
     // While auto-lock is on, the computer going to sleep locks at once.
     ScreenLockObserver& sleep = m_services->sleepObserver();
-    connect(&sleep, &ScreenLockObserver::screenLocked, this, &AppDelegate::lockWithNotification,
-            Qt::UniqueConnection);
+    connect(&sleep, &ScreenLockObserver::screenLocked, this, &AppDelegate::lockWithNotification, Qt::UniqueConnection);
     sleep.start();
 }
 

@@ -126,9 +126,8 @@ QMenuBar* AppDelegate::installMenuBar(QMainWindow* window) {
         if (OLDocument* doc = document())
             doc->unlinkCloudService();
     });
-    addMenuAction(sync, QStringLiteral("presentAlertForHaltingError:"), tr("Show Auto Sync Error…"), [this] {
-        SyncStatusButton::presentAlertForHaltingError(editWindow());
-    });
+    addMenuAction(sync, QStringLiteral("presentAlertForHaltingError:"), tr("Show Auto Sync Error…"),
+                  [this] { SyncStatusButton::presentAlertForHaltingError(editWindow()); });
     addMenuAction(sync, QStringLiteral("toggleKeyloftCloudAutoSync:"), tr("Pause Keyloft Cloud Auto Sync"),
                   [] { EditWindowSync::toggleKeyloftCloudAutoSync(); });
     addMenuAction(sync, QStringLiteral("showKeyloftCloudSignInWindow:"), tr("Sign In to Keyloft Cloud…"),
@@ -178,11 +177,13 @@ QMenuBar* AppDelegate::installMenuBar(QMainWindow* window) {
                   [this] { showReleaseNotesWindow(); });
 
     // Icons of the desktop's theme where it has them.
-    const QList<std::pair<const char*, const char*>> icons{
-        {"showAboutPanel:", "help-about"},           {"checkForUpdates:", "system-software-update"},
-        {"showPreferencePanel:", "preferences-system"}, {"toggleApplicationLock:", "system-lock-screen"},
-        {"dismissLoginSheetAndQuit:", "application-exit"}, {"integrityCheck:", "security-high"},
-        {"showKeyloftDocumentation:", "help-contents"}};
+    const QList<std::pair<const char*, const char*>> icons{{"showAboutPanel:", "help-about"},
+                                                           {"checkForUpdates:", "system-software-update"},
+                                                           {"showPreferencePanel:", "preferences-system"},
+                                                           {"toggleApplicationLock:", "system-lock-screen"},
+                                                           {"dismissLoginSheetAndQuit:", "application-exit"},
+                                                           {"integrityCheck:", "security-high"},
+                                                           {"showKeyloftDocumentation:", "help-contents"}};
     for (const auto& [selector, name] : icons) {
         if (QAction* action = m_menuActions.value(QString::fromLatin1(selector)))
             action->setIcon(ThemeIcons::icon(QString::fromLatin1(name)));
@@ -243,9 +244,9 @@ void AppDelegate::validateMenuItems() {
             it.key() == QLatin1String("toggleKeyloftCloudAutoSync:")) {
             const MVSyncConfiguration& configuration = KeyloftSyncState::sharedState().syncConfiguration();
             const int type = EditWindowController::configuredSyncServiceType();
-            const OLSyncItemValidation item = it.key().startsWith(u'p')
-                                                  ? OLSyncRules::haltingErrorItem(type, bool(configuration.haltingError()))
-                                                  : OLSyncRules::autoSyncToggleItem(type, configuration.isEnabled());
+            const OLSyncItemValidation item =
+                it.key().startsWith(u'p') ? OLSyncRules::haltingErrorItem(type, bool(configuration.haltingError()))
+                                          : OLSyncRules::autoSyncToggleItem(type, configuration.isEnabled());
             QAction* action = it.value();
             action->setText(item.title);
             action->setVisible(!item.hidden);

@@ -85,7 +85,8 @@ bool AppDelegate::continueUserActivity(const QString& activityType, const QUrl& 
         return false;
     }
     if (!webpageURL.isValid()) {
-        qCCritical(lcApp).noquote() << QStringLiteral("Unable to create components for NSUserActivity from webpageURL %1")
+        qCCritical(lcApp).noquote() << QStringLiteral(
+                                           "Unable to create components for NSUserActivity from webpageURL %1")
                                            .arg(webpageURL.toString());
         return false;
     }
@@ -159,9 +160,9 @@ void AppDelegate::presentAlertForError(const Error& error) {
     if (text.isEmpty())
         text = error.userInfo().value(QStringLiteral("NSLocalizedRecoverySuggestion")).toString();
     if (text.isEmpty()) {
-        const QString support = MVBundledURLHandler::sharedHandler().URLforKey(QStringLiteral("OLSupportEmailURLKey")).path();
+        const QString support =
+            MVBundledURLHandler::sharedHandler().URLforKey(QStringLiteral("OLSupportEmailURLKey")).path();
         text = tr("No additional information provided, please contact ") + support;
     }
     m_services->runAlert(title, text);
 }
-

@@ -55,20 +55,20 @@ void AppDelegate::startUpdater() {
             skip = box->addButton(tr("Skip This Version"), QMessageBox::RejectRole);
         box->addButton(message.newer.version.isEmpty() ? tr("OK") : tr("Remind Me Later"), QMessageBox::RejectRole);
         // The version history is the release notes window.
-        QPushButton* history = message.newer.version.isEmpty()
-                                   ? nullptr
-                                   : box->addButton(tr("Version History"), QMessageBox::HelpRole);
+        QPushButton* history =
+            message.newer.version.isEmpty() ? nullptr : box->addButton(tr("Version History"), QMessageBox::HelpRole);
         const QUrl link = message.link;
         const MVReleaseFeed::Release newer = message.newer;
-        connect(box, &QMessageBox::buttonClicked, this, [this, box, open, skip, history, link, newer](QAbstractButton* b) {
-            if (b == open && open)
-                m_services->openUrl(link);
-            else if (b == skip && skip && m_updater)
-                m_updater->skipVersion(newer);
-            else if (b == history && history)
-                showReleaseNotesWindow();
-            (void)box;
-        });
+        connect(box, &QMessageBox::buttonClicked, this,
+                [this, box, open, skip, history, link, newer](QAbstractButton* b) {
+                    if (b == open && open)
+                        m_services->openUrl(link);
+                    else if (b == skip && skip && m_updater)
+                        m_updater->skipVersion(newer);
+                    else if (b == history && history)
+                        showReleaseNotesWindow();
+                    (void)box;
+                });
         box->open();
     });
     m_updater->start(m_applicationLaunchedAgent);
@@ -86,15 +86,15 @@ void AppDelegate::showAboutPanel() {
 
 void AppDelegate::observeStartupNotifications() {
     connect(&UserDefaults::standard(), &UserDefaults::valueChanged, this, [this](const QString& key) {
-        if (key == OLAnonymousStatisticsPreference && UserDefaults::standard().boolForKey(OLAnonymousStatisticsPreference))
+        if (key == OLAnonymousStatisticsPreference &&
+            UserDefaults::standard().boolForKey(OLAnonymousStatisticsPreference))
             enableStatisticsCollection();
     });
-    NotificationCenter::defaultCenter().addObserver(SessionShouldEndNotification, nullptr, this,
-                                                    [](const Notification&) {
-                                                        QThreadPool::globalInstance()->start(
-                                                            [] { MVSession::sharedSession().endSession(); },
-                                                            QThread::HighPriority);
-                                                    });
+    NotificationCenter::defaultCenter().addObserver(
+        SessionShouldEndNotification, nullptr, this, [](const Notification&) {
+            QThreadPool::globalInstance()->start([] { MVSession::sharedSession().endSession(); },
+                                                 QThread::HighPriority);
+        });
     connect(this, &AppDelegate::lockStateChanged, this, [this](bool locked) {
         if (!locked && m_statistics)
             m_statistics->deliverQueuedMessages();
@@ -112,10 +112,9 @@ void AppDelegate::loadCloudServerConfiguration() {
         Error error;
         if (std::optional<CloudServerConfiguration> loaded =
                 CloudServerConfiguration::loadConfigurationWithFileURL(overridePath, &error)) {
-            qCInfo(lcApp).noquote()
-                << QStringLiteral("Keyloft Cloud server settings have been overridden with a "
-                                  "CloudServerConfiguration.plist file: %1")
-                       .arg(loaded->hostname());
+            qCInfo(lcApp).noquote() << QStringLiteral("Keyloft Cloud server settings have been overridden with a "
+                                                      "CloudServerConfiguration.plist file: %1")
+                                           .arg(loaded->hostname());
             m_cloudServerSettingsCustomized = true;
             configuration = *loaded;
         } else {

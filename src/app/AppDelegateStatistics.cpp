@@ -63,13 +63,16 @@ void AppDelegate::enableStatisticsCollection() {
     configuration.defaultPayload = {
         {QStringLiteral("version"), QCoreApplication::applicationVersion()},
         {QStringLiteral("build"), QCoreApplication::applicationVersion()},
-        {QStringLiteral("os_version"),
-         QStringLiteral("%1.%2.%3").arg(qMax(0, os.majorVersion())).arg(qMax(0, os.minorVersion())).arg(qMax(0, os.microVersion()))},
+        {QStringLiteral("os_version"), QStringLiteral("%1.%2.%3")
+                                           .arg(qMax(0, os.majorVersion()))
+                                           .arg(qMax(0, os.minorVersion()))
+                                           .arg(qMax(0, os.microVersion()))},
         {QStringLiteral("hardware"), machineModel()},
         {QStringLiteral("schema"), SchemaVersion},
     };
     configuration.queuePath = KeyloftPaths::applicationSupportDirectory() + QStringLiteral("/StatisticsQueue.json");
-    m_statistics = std::make_unique<MVStatisticsDelivery>(configuration, [this] { return shouldDeliverQueuedMessages(); });
+    m_statistics =
+        std::make_unique<MVStatisticsDelivery>(configuration, [this] { return shouldDeliverQueuedMessages(); });
     MVStatisticsDelivery* delivery = m_statistics.get();
     MVStatisticsMessenger::sharedMessenger().setDelivery([delivery](const QVariantMap& message, int type) {
         // A report of a user who turned statistics off is not even kept.

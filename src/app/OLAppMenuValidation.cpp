@@ -14,12 +14,16 @@ const QSet<QString>& alwaysValidDuringSync() {
 }
 
 const QSet<QString>& alwaysEnabled() {
-    static const QSet<QString> actions{
-        QStringLiteral("dismissLoginSheetAndQuit:"),  QStringLiteral("showMainWindow:"),
-        QStringLiteral("showKeyloftDocumentation:"),  QStringLiteral("showGettingStarted:"),
-        QStringLiteral("showHelp:"),                  QStringLiteral("showHelpKeyboardShortcts:"),
-        QStringLiteral("joinMailingList:"),           QStringLiteral("showAboutPanel:"),
-        QStringLiteral("openCommunityForum:"),        QStringLiteral("emailSupport:")};
+    static const QSet<QString> actions{QStringLiteral("dismissLoginSheetAndQuit:"),
+                                       QStringLiteral("showMainWindow:"),
+                                       QStringLiteral("showKeyloftDocumentation:"),
+                                       QStringLiteral("showGettingStarted:"),
+                                       QStringLiteral("showHelp:"),
+                                       QStringLiteral("showHelpKeyboardShortcts:"),
+                                       QStringLiteral("joinMailingList:"),
+                                       QStringLiteral("showAboutPanel:"),
+                                       QStringLiteral("openCommunityForum:"),
+                                       QStringLiteral("emailSupport:")};
     return actions;
 }
 

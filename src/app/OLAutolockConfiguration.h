@@ -15,8 +15,8 @@ class OLAutolockConfiguration : public QObject {
     Q_OBJECT
 public:
     static constexpr float DefaultTimerInterval = 300.0f;
-    static QString changeNotification(); // "OLAutolockConfigurationChangeNotification"
-    static QString whatChangedKey();     // "OLAutolockConfigurationWhatChangedKey"
+    static QString changeNotification();        // "OLAutolockConfigurationChangeNotification"
+    static QString whatChangedKey();            // "OLAutolockConfigurationWhatChangedKey"
     static QString dbStorageKeyIsEnabled();     // "OLAutolockEnabledPreferenceKey"
     static QString dbStorageKeyTimerDuration(); // "OLAutolockTimerDurationPreferenceKey"
 

@@ -31,8 +31,9 @@ bool OLUpdater::isInstalledByPackage() const {
     const QString program = QFileInfo(m_executablePath).canonicalFilePath();
     if (program.isEmpty())
         return false;
-    const QStringList lists = QDir(m_dpkgInfoFolder).entryList({QStringLiteral("keyloft.list"),
-                                                                QStringLiteral("keyloft:*.list")}, QDir::Files);
+    const QStringList lists =
+        QDir(m_dpkgInfoFolder)
+            .entryList({QStringLiteral("keyloft.list"), QStringLiteral("keyloft:*.list")}, QDir::Files);
     for (const QString& name : lists) {
         QFile list(QDir(m_dpkgInfoFolder).filePath(name));
         if (!list.open(QIODevice::ReadOnly))
@@ -52,7 +53,7 @@ void OLUpdater::start(bool applicationLaunchedAgent) {
     if (!UserDefaults::standard().boolForKey(AutomaticChecksKey) || isInstalledByPackage())
         return;
     if (!OLUpdaterDelegate::sharedDelegate().mayPerformUpdateCheck(OLUpdaterDelegate::CheckKind::Scheduled,
-                                                                    applicationLaunchedAgent))
+                                                                   applicationLaunchedAgent))
         return;
     check(false);
 }

@@ -18,9 +18,9 @@ public:
     struct Message {
         QString title;
         QString text;
-        QUrl link;                     // the release page, when a newer release has one
-        MVReleaseFeed::Release newer;  // the newer release, which the user may skip
-        bool failed = false;           // the check could not be made
+        QUrl link;                    // the release page, when a newer release has one
+        MVReleaseFeed::Release newer; // the newer release, which the user may skip
+        bool failed = false;          // the check could not be made
     };
     using Presenter = std::function<void(const Message&)>;
 

@@ -22,12 +22,11 @@ int main(int argc, char** argv) {
     MainWindowSearch::setSearchesInBackground(true);
     AppDelegate delegate;
     app.setActivityHandler([&delegate] { delegate.userIsStillActive(); });
-    QObject::connect(&instance, &SingleInstance::argumentsReceived, &delegate,
-                     [&delegate](const QStringList& handed) {
-                         delegate.handleLaunchArguments(handed);
-                         QWidget* window = delegate.editWindow();
-                         delegate.applicationShouldHandleReopen(window && window->isVisible());
-                     });
+    QObject::connect(&instance, &SingleInstance::argumentsReceived, &delegate, [&delegate](const QStringList& handed) {
+        delegate.handleLaunchArguments(handed);
+        QWidget* window = delegate.editWindow();
+        delegate.applicationShouldHandleReopen(window && window->isVisible());
+    });
     QObject::connect(&app, &QGuiApplication::applicationStateChanged, &delegate, [&delegate](Qt::ApplicationState s) {
         if (s == Qt::ApplicationActive)
             delegate.applicationDidBecomeActive();

@@ -111,8 +111,7 @@ bool OLAttachmentExporter::writeAttachments(const QList<DMFileAttachmentPtr>& at
         QString reason;
         if (!attachment->isDataLoaded() || !ExportFile::writeNewFile(target, attachment->data(), &reason)) {
             qCWarning(lcAttachmentExport) << "Failed to write an attachment:" << reason;
-            Error failure(ErrorDomain, WriteFailed,
-                          tr("Error when writing data from %1").arg(attachment->filename()),
+            Error failure(ErrorDomain, WriteFailed, tr("Error when writing data from %1").arg(attachment->filename()),
                           tr("Failed to write attachment data to file"));
             return Error::set(error, failure);
         }

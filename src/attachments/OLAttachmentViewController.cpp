@@ -22,8 +22,7 @@ void OLAttachmentViewController::setWindowFrameBasedOnContentSize(QSize content,
     if (main && main != frame && main->screen())
         screen = main->screen();
     const QRect visible = screen ? screen->availableGeometry() : QRect(0, 0, 1280, 1024);
-    const QRect placed =
-        OLAttachmentWindowSizing::windowFrame(content, padding, 0, visible, m_windowOriginOffset);
+    const QRect placed = OLAttachmentWindowSizing::windowFrame(content, padding, 0, visible, m_windowOriginOffset);
     frame->resize(placed.size());
     frame->move(placed.topLeft());
 }

@@ -16,8 +16,8 @@ void OLAttachmentWindow::setContentViewController(QWidget* viewer) {
 }
 
 void OLAttachmentWindow::keyPressEvent(QKeyEvent* event) {
-    const bool closeKey = event->key() == Qt::Key_Escape ||
-                          (event->key() == Qt::Key_W && event->modifiers() == Qt::ControlModifier);
+    const bool closeKey =
+        event->key() == Qt::Key_Escape || (event->key() == Qt::Key_W && event->modifiers() == Qt::ControlModifier);
     if (closeKey) {
         close();
         event->accept();

@@ -39,7 +39,8 @@ OLUnknownAttachmentViewController::OLUnknownAttachmentViewController(DMFileAttac
     m_ui->setupUi(this);
     m_ui->textView->hide();
     m_ui->iconLabel->setPixmap(style()->standardIcon(QStyle::SP_FileIcon).pixmap(64, 64));
-    connect(m_ui->openButton, &QPushButton::clicked, this, &OLUnknownAttachmentViewController::openInAnotherApplication);
+    connect(m_ui->openButton, &QPushButton::clicked, this,
+            &OLUnknownAttachmentViewController::openInAnotherApplication);
     connect(m_ui->exportButton, &QPushButton::clicked, this, &OLAttachmentViewController::exportToFile);
 }
 
@@ -88,11 +89,10 @@ void OLUnknownAttachmentViewController::openInAnotherApplication() {
         tr("Keyloft writes an unencrypted copy of the file to a private folder for the other application to open. "
            "The copy is removed when this window closes or Keyloft locks."),
         MVMacAlertController::Warning);
-    alert.addAction(MVAlertAction::actionWithTitle(tr("Open"), MVAlertAction::Default,
-                                                   [self = QPointer(this)] {
-                                                       if (self)
-                                                           self->openCopy();
-                                                   }));
+    alert.addAction(MVAlertAction::actionWithTitle(tr("Open"), MVAlertAction::Default, [self = QPointer(this)] {
+        if (self)
+            self->openCopy();
+    }));
     alert.addAction(MVAlertAction::actionWithTitle(tr("Cancel"), MVAlertAction::Cancel));
     alert.presentAlert(window());
 }
@@ -100,8 +100,8 @@ void OLUnknownAttachmentViewController::openInAnotherApplication() {
 void OLUnknownAttachmentViewController::openCopy() {
     if (!attachment())
         return;
-    const QString path = m_copy.write(attachment()->filename().isEmpty() ? attachment()->name() : attachment()->filename(),
-                                      attachment()->data());
+    const QString path = m_copy.write(
+        attachment()->filename().isEmpty() ? attachment()->name() : attachment()->filename(), attachment()->data());
     if (path.isEmpty())
         return;
     if (opener())

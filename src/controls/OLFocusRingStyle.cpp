@@ -40,8 +40,8 @@ void OLFocusRingStyle::drawControl(ControlElement element, const QStyleOption* o
         drawFocusRing(option->rect, option, painter);
 }
 
-void OLFocusRingStyle::drawComplexControl(ComplexControl control, const QStyleOptionComplex* option,
-                                          QPainter* painter, const QWidget* widget) const {
+void OLFocusRingStyle::drawComplexControl(ComplexControl control, const QStyleOptionComplex* option, QPainter* painter,
+                                          const QWidget* widget) const {
     QProxyStyle::drawComplexControl(control, option, painter, widget);
     if (control == CC_ToolButton && (option->state & State_HasFocus) && (option->state & State_AutoRaise))
         drawFocusRing(option->rect, option, painter);

@@ -4,7 +4,6 @@
 #include <QPropertyAnimation>
 #include <QTabWidget>
 
-
 // A tab view that fits its window to the selected pane: when the user switches to a pane of another
 // height, the window's frame animates to the pane's preferred size with its top edge kept in place.
 // Subclasses can slow the animation or turn the resizing off.

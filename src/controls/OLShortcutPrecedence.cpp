@@ -18,7 +18,7 @@ OLShortcutPrecedence::OLShortcutPrecedence(QWidget* window, QObject* parent) : Q
 
 bool OLShortcutPrecedence::textFieldKeeps(const QKeySequence& sequence) {
     static const QKeySequence::StandardKey kept[] = {QKeySequence::Copy, QKeySequence::Cut,  QKeySequence::Paste,
-                                                      QKeySequence::Undo, QKeySequence::Redo, QKeySequence::SelectAll};
+                                                     QKeySequence::Undo, QKeySequence::Redo, QKeySequence::SelectAll};
     for (QKeySequence::StandardKey key : kept)
         if (QKeySequence::keyBindings(key).contains(sequence))
             return true;

@@ -57,14 +57,13 @@ void GetInfoWindowController::startObserving() {
     if (m_observing)
         return;
     m_observing = true;
-    NotificationCenter::defaultCenter().addObserver(
-        DataModelModifiedNotificationName, nullptr, this,
-        [this](const Notification&) {
-            if (isSheetVisible())
-                updateStatisticsWithCompletion({});
-            else
-                stopObserving();
-        });
+    NotificationCenter::defaultCenter().addObserver(DataModelModifiedNotificationName, nullptr, this,
+                                                    [this](const Notification&) {
+                                                        if (isSheetVisible())
+                                                            updateStatisticsWithCompletion({});
+                                                        else
+                                                            stopObserving();
+                                                    });
 }
 
 void GetInfoWindowController::stopObserving() {

@@ -6,8 +6,8 @@
 #include <QDialog>
 #include <QLabel>
 
-OLAuthorizationChallengeWindowController* OLAuthorizationChallenge::authorizationChallengeFromWindow(QWidget* window,
-                                                                                                    Completion completion) {
+OLAuthorizationChallengeWindowController*
+OLAuthorizationChallenge::authorizationChallengeFromWindow(QWidget* window, Completion completion) {
     return authorizationChallengeFromWindow(window, QString(), std::move(completion));
 }
 

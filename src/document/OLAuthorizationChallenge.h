@@ -18,7 +18,7 @@ public:
     using Completion = std::function<void(const MVAuthorizationResult& result)>;
 
     static OLAuthorizationChallengeWindowController* authorizationChallengeFromWindow(QWidget* window,
-                                                                                     Completion completion);
+                                                                                      Completion completion);
     // `textPrompt` replaces the sheet's explanation when not empty.
     static OLAuthorizationChallengeWindowController*
     authorizationChallengeFromWindow(QWidget* window, const QString& textPrompt, Completion completion);

@@ -80,17 +80,18 @@ OLDocument::OLDocument(QObject* parent) : QObject(parent) {
 
     // Attachments leave the database only after the master password is proven again; copies
     // handed to other applications by an earlier run that did not end cleanly go now.
-    OLAttachmentExporter::setChallenge([](QWidget* window, const QString& prompt,
-                                          OLAttachmentExporter::Completion completion) {
-        OLAuthorizationChallenge::authorizationChallengeFromWindow(window, prompt, std::move(completion));
-    });
+    OLAttachmentExporter::setChallenge(
+        [](QWidget* window, const QString& prompt, OLAttachmentExporter::Completion completion) {
+            OLAuthorizationChallenge::authorizationChallengeFromWindow(window, prompt, std::move(completion));
+        });
     OLAttachmentPrivateCopy::removeAll();
 
     // After the unlock's prompts: when none was shown, the helper agent's getting-started window
     // once (not in the store build).
     NotificationCenter::defaultCenter().addObserver(
         EWCPostLoginCompleteNotificationName, nullptr, this, [this](const Notification& notification) {
-            windowControllerPostLoginPromptsComplete(notification.userInfo.value(QStringLiteral("promptShown")).toBool());
+            windowControllerPostLoginPromptsComplete(
+                notification.userInfo.value(QStringLiteral("promptShown")).toBool());
         });
 }
 
@@ -200,8 +201,6 @@ void OLDocument::showWindows() {
     }
 }
 
-
-
 void OLDocument::windowControllerDidLoadNib(WindowController* controller) {
     if (controller != m_editWindowController.get())
         return;
@@ -235,14 +234,10 @@ void OLDocument::windowControllerDidLoadNib(WindowController* controller) {
     });
     window->refreshSyncStatus();
     connectSyncWindow(window);
-    connect(m_syncController, &MVSyncController::syncInProgressChanged, window,
-            &EditWindowController::validateToolbar);
+    connect(m_syncController, &MVSyncController::syncInProgressChanged, window, &EditWindowController::validateToolbar);
     observeSettings();
     observeCloudAuthorization();
 }
-
-
-
 
 void OLDocument::addWindowController(WindowController* controller) {
     m_windows->addWindowController(controller);
@@ -311,8 +306,6 @@ void OLDocument::generatePassword() {
     generator->updateInterface();
 }
 
-
-
 void OLDocument::showSidewickAgentSetup() {
     MVOGettingStartedWindowController* controller = gettingStartedWindowController();
     QWidget* window = controller->window();
@@ -334,12 +327,6 @@ void OLDocument::showRearviewWindow() {
     controller->loadData();
     controller->showWindow();
 }
-
-
-
-
-
-
 
 PreferenceController* OLDocument::preferenceController() {
     bool made = false;
@@ -389,4 +376,3 @@ void OLDocument::closeOpenWindows() {
     // integrity check) must not run on the locked database.
     MVSessionWaiter::closeWaitingSheetAndClearFinishEndingSessionBlock();
 }
-

@@ -20,8 +20,7 @@
 
 namespace {
 
-bool applicationLocked()
-{
+bool applicationLocked() {
     const ApplicationDelegate* app = ApplicationDelegate::shared();
     return !app || app->isLocked();
 }
@@ -80,29 +79,28 @@ void OLDocument::loadKeyloftCloudAccountInfoWithCompletion(std::function<void()>
             manager->setSyncUsername(name);
             return;
         }
-        MVSession::sharedSession().sessionClient().requestProfile(
-            [self, finish](const QVariantMap& profile, const Error& error) {
-                const QString profileName = profile.value(QString::fromLatin1(MVSessionClientProfileNameKey)).toString();
-                const QString profileUser =
-                    profile.value(QString::fromLatin1(MVSessionClientProfileUserIdKey)).toString();
-                if (error || profileName.isEmpty()) {
-                    if (error)
-                        qCInfo(lcDocument).noquote() << "The cloud profile could not be loaded:" << error.toString();
-                    return finish();
-                }
-                MainThread::post([self, finish, profileName, profileUser] {
-                    if (self) {
-                        self->m_keyloftCloudAccountName = profileName;
-                        const auto current = MVSession::sharedSession().sessionClient().sessionManager();
-                        if (current && !applicationLocked()) {
-                            current->setSyncUsername(profileName);
-                            current->setKeyloftCloudUserId(profileUser);
-                        }
-                        emit self->cloudAccountLinked(profileName);
+        MVSession::sharedSession().sessionClient().requestProfile([self, finish](const QVariantMap& profile,
+                                                                                 const Error& error) {
+            const QString profileName = profile.value(QString::fromLatin1(MVSessionClientProfileNameKey)).toString();
+            const QString profileUser = profile.value(QString::fromLatin1(MVSessionClientProfileUserIdKey)).toString();
+            if (error || profileName.isEmpty()) {
+                if (error)
+                    qCInfo(lcDocument).noquote() << "The cloud profile could not be loaded:" << error.toString();
+                return finish();
+            }
+            MainThread::post([self, finish, profileName, profileUser] {
+                if (self) {
+                    self->m_keyloftCloudAccountName = profileName;
+                    const auto current = MVSession::sharedSession().sessionClient().sessionManager();
+                    if (current && !applicationLocked()) {
+                        current->setSyncUsername(profileName);
+                        current->setKeyloftCloudUserId(profileUser);
                     }
-                    finish();
-                });
+                    emit self->cloudAccountLinked(profileName);
+                }
+                finish();
             });
+        });
     });
 }
 
@@ -111,8 +109,9 @@ void OLDocument::observeCloudAuthorization() {
     center.removeObserver(this, MVSessionClientAuthorizedNotification);
     center.removeObserver(this, MVSessionClientDeauthorizedNotification);
     for (const QString& name : {MVSessionClientAuthorizedNotification, MVSessionClientDeauthorizedNotification})
-        center.addObserver(name, nullptr, this,
-                           [this](const Notification& notification) { backgroundSyncAuthStatusChanged(notification.name); });
+        center.addObserver(name, nullptr, this, [this](const Notification& notification) {
+            backgroundSyncAuthStatusChanged(notification.name);
+        });
 }
 
 void OLDocument::backgroundSyncAuthStatusChanged(const QString& notificationName) {
@@ -128,7 +127,8 @@ void OLDocument::backgroundSyncAuthStatusChanged(const QString& notificationName
 void OLDocument::keyloftCloudDeauthorized() {
     MVLogger::sharedLogger().addTextToLog(QStringLiteral("Keyloft Cloud authorization was dropped; unlinking"));
     m_keyloftCloudAccountName.clear();
-    if (const auto manager = MVSession::sharedSession().sessionClient().sessionManager(); manager && !applicationLocked())
+    if (const auto manager = MVSession::sharedSession().sessionClient().sessionManager();
+        manager && !applicationLocked())
         manager->deleteSyncUsername();
     KeyloftSyncState& state = KeyloftSyncState::sharedState();
     state.setKeyloftCloudStatus(KFSyncStatus::statusUnauthorized());

@@ -2,7 +2,6 @@
 
 #include "document/OLDocument.h"
 
-
 #include "util/ApplicationDelegate.h"
 #include "util/KeyloftPaths.h"
 #include "platform/foundation/Logging.h"
@@ -111,8 +110,9 @@ void OLDocument::loadFileServiceAccountName(bool drive) {
                 return;
             }
         }
-        MVRemoteStoreSyncManager* service = drive ? static_cast<MVRemoteStoreSyncManager*>(self->m_syncController->driveSyncManager())
-                                                  : self->m_syncController->dropboxSyncManager();
+        MVRemoteStoreSyncManager* service =
+            drive ? static_cast<MVRemoteStoreSyncManager*>(self->m_syncController->driveSyncManager())
+                  : self->m_syncController->dropboxSyncManager();
         if (!service->isAuthorized())
             return;
         service->loadAccountInfo([self, row, field](const QString& name, const Error&) {
@@ -166,7 +166,8 @@ bool OLDocument::isFileServiceAuthorized(const QString& type) {
             }
             if (!error)
                 return;
-            MVMacAlertController alert(error.localizedDescription(), error.failureReason(), MVMacAlertController::Warning);
+            MVMacAlertController alert(error.localizedDescription(), error.failureReason(),
+                                       MVMacAlertController::Warning);
             alert.addAction(MVAlertAction::actionWithTitle(tr("OK"), MVAlertAction::Default));
             alert.presentAlert(self->windowForSheet());
         });
@@ -202,11 +203,21 @@ void OLDocument::dropboxAuthResult(int result) {
             if (name.isEmpty())
                 return;
             switch (self->m_syncOperation) {
-            case 1: self->startSync(); break;
-            case 2: self->startOverwrite(); break;
-            case 3: self->startRestore(); break;
-            case 4: self->startMerge(); break;
-            default: qCInfo(lcApp) << "No sync operation appears to be selected"; break;
+            case 1:
+                self->startSync();
+                break;
+            case 2:
+                self->startOverwrite();
+                break;
+            case 3:
+                self->startRestore();
+                break;
+            case 4:
+                self->startMerge();
+                break;
+            default:
+                qCInfo(lcApp) << "No sync operation appears to be selected";
+                break;
             }
         });
     }

@@ -60,7 +60,6 @@ MVSession* OLDocumentLockSequence::lockSession() const {
     return m_lockSession ? m_lockSession : &MVSession::sharedSession();
 }
 
-
 void OLDocumentLockSequence::lockInterfaceWithCompletion(LockCompletion completion) {
     m_document->stopEndSessionPolling();
     // The sync services stop first, so that no sync starts on a database about to close.
@@ -104,7 +103,6 @@ void OLDocumentLockSequence::lockWindowAndCloseDatabase(LockCompletion completio
     m_document->drainData();
     detachSessionAndCloseDatabase(std::move(completion));
 }
-
 
 void OLDocumentLockSequence::detachSessionAndCloseDatabase(LockCompletion completion) {
     auto closer = std::make_shared<LockCloser>();

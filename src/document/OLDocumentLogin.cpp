@@ -389,14 +389,17 @@ void OLDocument::selectEntry(const QString& guid, bool thenEdit) {
     category->load();
     OLEntrySelectionTarget* target = m_selectionTarget;
     // Queued on the document itself, so the selection is dropped if the document goes first.
-    QMetaObject::invokeMethod(this, [target, category, entry, thenEdit, this] {
-        if (m_selectionTarget != target)
-            return;
-        target->selectCategory(category);
-        target->selectEntry(entry);
-        if (thenEdit)
-            target->editEntry();
-    }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this,
+        [target, category, entry, thenEdit, this] {
+            if (m_selectionTarget != target)
+                return;
+            target->selectCategory(category);
+            target->selectEntry(entry);
+            if (thenEdit)
+                target->editEntry();
+        },
+        Qt::QueuedConnection);
 }
 
 void OLDocument::selectFirstCategoryWithEntries() {
@@ -544,7 +547,8 @@ OLEndSessionPoller* OLDocument::endSessionPoller() {
             if (main->content() && main->content()->blockingOperation() &&
                 main->content()->blockingOperation()->inProgress())
                 return QStringLiteral("Blocking operation in progress");
-            if (commands && commands->typesSheetController() && commands->typesSheetController()->typesSheet()->isVisible())
+            if (commands && commands->typesSheetController() &&
+                commands->typesSheetController()->typesSheet()->isVisible())
                 return QStringLiteral("Type sheet is visible");
             return QString();
         });

@@ -23,8 +23,7 @@
 #include <QPointer>
 #include <QThreadPool>
 
-namespace {
-} // namespace
+namespace {} // namespace
 
 void OLDocument::observeSettings() {
     if (m_observingSettings)
@@ -92,7 +91,8 @@ void OLDocument::deleteRollbackDatabaseInOldLocationIfPresent() {
             }
             const QString reason = file.errorString();
             MainThread::post([self, reason] {
-                QWidget* window = self && self->m_editWindowController ? self->m_editWindowController->window() : nullptr;
+                QWidget* window =
+                    self && self->m_editWindowController ? self->m_editWindowController->window() : nullptr;
                 MVMacAlertController alert(tr("Error removing legacy rollback database"), reason,
                                            MVMacAlertController::Warning);
                 alert.addAction(MVAlertAction::actionWithTitle(tr("Dismiss"), MVAlertAction::Default, [] {}));

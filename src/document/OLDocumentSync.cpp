@@ -26,14 +26,20 @@
 
 namespace {
 
-QString storedSyncType() { return UserDefaults::standard().stringForKey(OLSyncTypePreferenceKey); }
+QString storedSyncType() {
+    return UserDefaults::standard().stringForKey(OLSyncTypePreferenceKey);
+}
 
 QString operationName(int operation) {
     switch (operation) {
-    case 2: return QStringLiteral("Overwrite");
-    case 3: return QStringLiteral("Restore");
-    case 4: return QStringLiteral("Merge");
-    default: return QStringLiteral("Sync");
+    case 2:
+        return QStringLiteral("Overwrite");
+    case 3:
+        return QStringLiteral("Restore");
+    case 4:
+        return QStringLiteral("Merge");
+    default:
+        return QStringLiteral("Sync");
     }
 }
 
@@ -42,14 +48,15 @@ QString operationName(int operation) {
 void postSyncStatistics(int action, int operation, const Error& error = Error()) {
     const QString name = OLSyncRules::syncTypeName(storedSyncType());
     QVariantMap record{{QStringLiteral("sync_type"), name.isEmpty() ? QVariant() : QVariant(name)},
-                       {QStringLiteral("operation"), operation > 0 ? QVariant(MVSessionSyncManager::nameForOperation(operation))
-                                                                   : QVariant()},
+                       {QStringLiteral("operation"),
+                        operation > 0 ? QVariant(MVSessionSyncManager::nameForOperation(operation)) : QVariant()},
                        {QStringLiteral("action"), MVStatisticsMessenger::nameForStatisticsAction(action)}};
     if (error)
-        record.insert(QStringLiteral("error"), QVariantMap{{QStringLiteral("domain"), error.domain()},
-                                                           {QStringLiteral("code"), error.code()},
-                                                           {QStringLiteral("description"), error.localizedDescription()},
-                                                           {QStringLiteral("reason"), error.failureReason()}});
+        record.insert(QStringLiteral("error"),
+                      QVariantMap{{QStringLiteral("domain"), error.domain()},
+                                  {QStringLiteral("code"), error.code()},
+                                  {QStringLiteral("description"), error.localizedDescription()},
+                                  {QStringLiteral("reason"), error.failureReason()}});
     MVStatisticsMessenger::sharedMessenger().postObject(record, 3);
 }
 
@@ -96,13 +103,13 @@ void OLDocument::selectSyncOperation(int tag) {
             passThrough();
         }
     }));
-    alert.addAction(MVAlertAction::actionWithTitle(m_syncController->serviceName(), MVAlertAction::Default,
-                                                   [self, passThrough] {
-                                                       if (self) {
-                                                           self->m_syncController->setConflictAuthority(2);
-                                                           passThrough();
-                                                       }
-                                                   }));
+    alert.addAction(
+        MVAlertAction::actionWithTitle(m_syncController->serviceName(), MVAlertAction::Default, [self, passThrough] {
+            if (self) {
+                self->m_syncController->setConflictAuthority(2);
+                passThrough();
+            }
+        }));
     alert.addAction(MVAlertAction::actionWithTitle(tr("Cancel"), MVAlertAction::Cancel));
     alert.presentAlert(windowForSheet());
 }
@@ -121,10 +128,18 @@ void OLDocument::startSync() {
     if (!isAuthorized(storedSyncType()))
         return;
     switch (m_syncOperation) {
-    case 2: startOverwrite(); break;
-    case 3: startRestore(); break;
-    case 4: startMerge(); break;
-    default: performSync(); break;
+    case 2:
+        startOverwrite();
+        break;
+    case 3:
+        startRestore();
+        break;
+    case 4:
+        startMerge();
+        break;
+    default:
+        performSync();
+        break;
     }
 }
 
@@ -261,13 +276,14 @@ void OLDocument::collectChangesetThenPerformSync() {
                 if (self->m_editWindowController)
                     self->m_editWindowController->startedSync();
                 postSyncStatistics(15, operation);
-                MVLogger::sharedLogger().addTextToLog(QStringLiteral("Sync controller started %1 with %2")
-                                                          .arg(operationName(int(self->m_syncOperation)),
-                                                               OLSyncRules::syncTypeName(storedSyncType())));
+                MVLogger::sharedLogger().addTextToLog(
+                    QStringLiteral("Sync controller started %1 with %2")
+                        .arg(operationName(int(self->m_syncOperation)), OLSyncRules::syncTypeName(storedSyncType())));
                 return;
             }
             postSyncStatistics(16, operation, error);
-            qCWarning(lcDocument).noquote() << QStringLiteral("Sync controller returned an error: %1").arg(error.toString());
+            qCWarning(lcDocument).noquote()
+                << QStringLiteral("Sync controller returned an error: %1").arg(error.toString());
             MVLogger::sharedLogger().addTextToLog(
                 QStringLiteral("Sync controller returned an error: %1").arg(error.toString()));
             MVMacAlertController alert(error.localizedDescription(), error.failureReason(),
@@ -342,8 +358,8 @@ void OLDocument::respondToEndOfSync(int operation, const Error& error) {
     const bool canceled = error && error.code() == 32;
     // A folder whose files were sealed with another sync key fails every run the same way:
     // that error halts sync until the user resumes it.
-    const bool halting = error && error.domain() == QLatin1String("MVSessionSyncManagerErrorDomain") &&
-                         error.code() == 13;
+    const bool halting =
+        error && error.domain() == QLatin1String("MVSessionSyncManagerErrorDomain") && error.code() == 13;
     if (halting) {
         qCWarning(lcDocument).noquote() << QStringLiteral("error from sync controller: %1").arg(error.toString());
         MVSession::sharedSession().setLastError(error, true);
@@ -416,9 +432,11 @@ OLSyncItemState OLDocument::syncItemState(const QString& action) const {
     case 2:
     case 3:
         s.serviceAuthorized = isFileServiceLinked(OLSyncRules::serviceTypeForSyncType(s.syncType));
-        s.accountName = OLSyncRules::serviceTypeForSyncType(s.syncType) == 3 ? m_driveAccountName : m_dropboxAccountName;
+        s.accountName =
+            OLSyncRules::serviceTypeForSyncType(s.syncType) == 3 ? m_driveAccountName : m_dropboxAccountName;
         break;
-    default: break;
+    default:
+        break;
     }
     KeyloftSyncState& state = KeyloftSyncState::sharedState();
     s.cloudState = state.cloudServiceState();

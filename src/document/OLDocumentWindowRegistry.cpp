@@ -121,11 +121,12 @@ void OLDocumentWindowRegistry::setWindowFrameCenteredOnMainWindow(QWidget* windo
     if (!window || !main)
         return;
     window->ensurePolished();
-    const QSize size = window->isVisible() || window->testAttribute(Qt::WA_Resized) ? window->size()
-                                                                                    : window->sizeHint();
+    const QSize size =
+        window->isVisible() || window->testAttribute(Qt::WA_Resized) ? window->size() : window->sizeHint();
     QScreen* screen = main->screen() ? main->screen() : QGuiApplication::primaryScreen();
-    const QRect frame = OLDocument::centredFrame(main->geometry(), size.expandedTo(window->minimumSize()),
-                                                 constrainHeightToMainWindow, screen ? screen->availableGeometry() : QRect());
+    const QRect frame =
+        OLDocument::centredFrame(main->geometry(), size.expandedTo(window->minimumSize()), constrainHeightToMainWindow,
+                                 screen ? screen->availableGeometry() : QRect());
     window->setGeometry(frame);
 }
 

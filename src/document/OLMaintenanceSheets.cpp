@@ -146,7 +146,8 @@ void OLMaintenanceSheets::passwordResetControllerWillResetPassword(OLPasswordRes
     // On the rekey's worker thread: the rekey starts once the session has let go.
     auto detached = std::make_shared<std::promise<void>>();
     std::future<void> done = detached->get_future();
-    m_document->lockSession()->deleteAndQueueSessionAndDetach(true, [detached](bool, const Error&) { detached->set_value(); });
+    m_document->lockSession()->deleteAndQueueSessionAndDetach(
+        true, [detached](bool, const Error&) { detached->set_value(); });
     done.wait();
 }
 
@@ -155,7 +156,8 @@ void OLMaintenanceSheets::passwordResetControllerDidResetPassword(OLPasswordRese
     m_document->lockSession()->startSession();
 }
 
-void OLMaintenanceSheets::passwordGeneratorPanelDidChoose(MVPasswordGeneratorPanelController* panel, const QString& password) {
+void OLMaintenanceSheets::passwordGeneratorPanelDidChoose(MVPasswordGeneratorPanelController* panel,
+                                                          const QString& password) {
     if (m_passwordResetController && m_passwordResetController->isSheetVisible())
         m_passwordResetController->acceptSuggestion(password);
     else if (EditWindowController* main = m_document->editWindowController(); main && main->isEditing())
@@ -179,7 +181,7 @@ void OLMaintenanceSheets::compactDatabase() {
 }
 
 void OLMaintenanceSheets::didCompleteCompactingWithResult(OLCompactDatabaseWindowController* controller,
-                                                 const QVariantMap& result) {
+                                                          const QVariantMap& result) {
     QPointer<OLCompactDatabaseWindowController> target(controller);
     MainThread::post([target, result] {
         if (target)
@@ -224,7 +226,7 @@ void OLMaintenanceSheets::integrityCheckerUpdatedStatus(MVDMIntegrityChecker* ch
 }
 
 void OLMaintenanceSheets::integrityCheckerDidFinishFinding(MVDMIntegrityChecker* checker,
-                                                  const QList<MVDMIntegrityCheckResult>& results) {
+                                                           const QList<MVDMIntegrityCheckResult>& results) {
     (void)checker;
     QStringList messages;
     bool fileCheckFailed = false;

@@ -41,7 +41,6 @@ namespace {
 const char* const DefaultButtonProperty = "defaultButton";
 std::atomic<unsigned> lastSkip{0};
 
-
 // Not blank after trimming spaces and tabs, and acceptable to the database, which the
 // unlock checks too: a password chosen here can always be typed at the unlock screen.
 bool meetsPasswordRequirements(const QString& text) {
@@ -210,8 +209,8 @@ bool OLSetupViewController::eventFilter(QObject* watched, QEvent* event) {
         const auto* key = static_cast<QKeyEvent*>(event);
         const bool onward = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
         QWidget* step = m_stackView->currentWidget();
-        auto* button = step ? qobject_cast<QPushButton*>(step->property(DefaultButtonProperty).value<QObject*>())
-                            : nullptr;
+        auto* button =
+            step ? qobject_cast<QPushButton*>(step->property(DefaultButtonProperty).value<QObject*>()) : nullptr;
         if (onward && !(key->modifiers() & ~Qt::KeypadModifier) && button && button->isVisible() &&
             button->isEnabled()) {
             button->click();
@@ -600,9 +599,9 @@ void OLSetupViewController::persistCloudUser() {
         KeyloftSyncState::sharedState().syncConfiguration().setHasSyncKey(true);
         OLBackupSyncKeyReminder::setupReminder();
     } else {
-        qCWarning(lcSync).noquote()
-            << QStringLiteral("Error generating and setting a new Sync Key during Keyloft Cloud setup: %1")
-                   .arg(error.toString());
+        qCWarning(lcSync).noquote() << QStringLiteral(
+                                           "Error generating and setting a new Sync Key during Keyloft Cloud setup: %1")
+                                           .arg(error.toString());
     }
 }
 

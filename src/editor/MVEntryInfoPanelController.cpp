@@ -13,10 +13,18 @@ MVEntryInfoPanelController::MVEntryInfoPanelController(QWidget* parent)
 
 MVEntryInfoPanelController::~MVEntryInfoPanelController() = default;
 
-QLineEdit* MVEntryInfoPanelController::nameField() const { return m_ui->nameField; }
-QLineEdit* MVEntryInfoPanelController::GUIDField() const { return m_ui->GUIDField; }
-QLineEdit* MVEntryInfoPanelController::updatedField() const { return m_ui->updatedField; }
-QLineEdit* MVEntryInfoPanelController::createdField() const { return m_ui->createdField; }
+QLineEdit* MVEntryInfoPanelController::nameField() const {
+    return m_ui->nameField;
+}
+QLineEdit* MVEntryInfoPanelController::GUIDField() const {
+    return m_ui->GUIDField;
+}
+QLineEdit* MVEntryInfoPanelController::updatedField() const {
+    return m_ui->updatedField;
+}
+QLineEdit* MVEntryInfoPanelController::createdField() const {
+    return m_ui->createdField;
+}
 
 void MVEntryInfoPanelController::setEntry(const DMEntryPtr& entry) {
     if (entry == m_entry)

@@ -84,8 +84,12 @@ void MVPwnedPasswordChecker::check(const QString& password, std::function<void(R
     if (!address.isValid()) {
         qCWarning(lcEditor) << "The breached-password service address is not allowed:" << QUrl(base).scheme();
         hash.fill('\0');
-        QMetaObject::invokeMethod(this, [completion = std::move(completion)] { completion({Result::Unreachable, 0}); },
-                                  Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this,
+            [completion = std::move(completion)] {
+                completion({Result::Unreachable, 0});
+            },
+            Qt::QueuedConnection);
         return;
     }
     // Only the prefix travels; the rest of the hash stays here for the match.

@@ -38,11 +38,17 @@ QDateTime MVTOTPProgressView::currentTime() {
     return timeSource() ? timeSource()() : QDateTime::currentDateTimeUtc();
 }
 
-void MVTOTPProgressView::setTimeSource(TimeSource source) { timeSource() = std::move(source); }
+void MVTOTPProgressView::setTimeSource(TimeSource source) {
+    timeSource() = std::move(source);
+}
 
-void MVTOTPProgressView::setTickClock(Clock* clock) { tickClock() = clock; }
+void MVTOTPProgressView::setTickClock(Clock* clock) {
+    tickClock() = clock;
+}
 
-void MVTOTPProgressView::setPeriod(int seconds) { m_period = seconds > 0 ? seconds : 30; }
+void MVTOTPProgressView::setPeriod(int seconds) {
+    m_period = seconds > 0 ? seconds : 30;
+}
 
 void MVTOTPProgressView::setSelected(bool selected) {
     m_selected = selected;
@@ -55,9 +61,13 @@ void MVTOTPProgressView::startAnimating() {
     m_timer->start(std::chrono::milliseconds(1000), true);
 }
 
-void MVTOTPProgressView::stopAnimating() { m_timer->stop(); }
+void MVTOTPProgressView::stopAnimating() {
+    m_timer->stop();
+}
 
-bool MVTOTPProgressView::isAnimating() const { return m_timer->isActive(); }
+bool MVTOTPProgressView::isAnimating() const {
+    return m_timer->isActive();
+}
 
 void MVTOTPProgressView::tick() {
     const qint64 seconds = std::max<qint64>(0, currentTime().toSecsSinceEpoch());
@@ -89,7 +99,7 @@ void MVTOTPProgressView::paintEvent(QPaintEvent* event) {
     const QRectF ring(1, (height() - RingSize) / 2.0 + 1, RingSize - 2, RingSize - 2);
     const QColor track = m_selected ? QColor(255, 255, 255, 90) : QColor(0, 0, 0, 40);
     QColor fill = m_secondsRemaining <= NearingCompletionSeconds ? KeyloftColors::redAlertColor()
-                                                                  : KeyloftColors::keyloftBlueColor();
+                                                                 : KeyloftColors::keyloftBlueColor();
     if (m_selected)
         fill = Qt::white;
     painter.setPen(QPen(track, 2.5));

@@ -40,8 +40,8 @@ QList<Match> detect(const QString& text) {
             match.length = m.capturedLength();
             match.url = QUrl(QStringLiteral("mailto:") + m.captured(QStringLiteral("mail")), QUrl::StrictMode);
         }
-        if (match.length > 0 && match.url.isValid() && (match.url.scheme() == QLatin1String("mailto") ||
-                                                        !match.url.host().isEmpty()))
+        if (match.length > 0 && match.url.isValid() &&
+            (match.url.scheme() == QLatin1String("mailto") || !match.url.host().isEmpty()))
             matches.append(match);
     }
     return matches;

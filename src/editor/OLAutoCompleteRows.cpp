@@ -172,9 +172,9 @@ QStringList OLAutoCompleteRows::weaknessWarnings(const QString& password) {
 }
 
 MVCompletionResult OLAutoCompleteRows::breachedRow(qint64 count) {
-    const QString text = count == 1 ? tr("Seen once in a data breach: change this password")
-                                    : tr("Seen %1 times in data breaches: change this password")
-                                          .arg(QLocale().toString(count));
+    const QString text =
+        count == 1 ? tr("Seen once in a data breach: change this password")
+                   : tr("Seen %1 times in data breaches: change this password").arg(QLocale().toString(count));
     return line(MVCompletionResult::Leaks, text, true);
 }
 

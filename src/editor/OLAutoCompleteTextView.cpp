@@ -93,7 +93,7 @@ void OLAutoCompleteTextView::triggerAutoCompleteForText(const QString& text) {
             return;
         if (!m_field || (!m_field->supportsAutoComplete() && !m_field->isPassword()))
             return;
-        const int type = m_field->isSWKAction() ? OLAutoCompleteRows::HelperAgentAction
+        const int type = m_field->isSWKAction()  ? OLAutoCompleteRows::HelperAgentAction
                          : m_field->isPassword() ? OLAutoCompleteRows::Password
                                                  : OLAutoCompleteRows::Standard;
         const QPointer<OLAutoCompleteTextView> self(this);

@@ -84,8 +84,7 @@ QStringList OLAutoCompleteWindowController::shownTexts() const {
 }
 
 void OLAutoCompleteWindowController::display(QWidget* field, int completeType, const MVCompletionResults& answer,
-                                             const MVCompletionResults& templates, bool breachCheckOn,
-                                             bool breachRow) {
+                                             const MVCompletionResults& templates, bool breachCheckOn, bool breachRow) {
     m_type = completeType;
     MVCompletionResults rows = answer;
     int rowCount = int(answer.size() + templates.size());

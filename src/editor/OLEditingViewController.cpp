@@ -16,14 +16,15 @@ OLEditingViewController::OLEditingViewController(QWidget* parent) : QWidget(pare
     const UserDefaults& defaults = UserDefaults::standard();
     m_preferredFont = preferredFontFor(defaults.boolForKey(OLPreferenceUseFixedWidthFontKey),
                                        defaults.stringForKey(OLPreferenceFixedWidthFontNameKey));
-    NotificationCenter::defaultCenter().addObserver(OLPreferenceUseFixedWidthFontKey, nullptr, this,
-                                                    [this](const Notification& note) {
-                                                        fixedWidthFontPreferenceChanged(
-                                                            note.userInfo.value(QStringLiteral("value")).toBool());
-                                                    });
+    NotificationCenter::defaultCenter().addObserver(
+        OLPreferenceUseFixedWidthFontKey, nullptr, this, [this](const Notification& note) {
+            fixedWidthFontPreferenceChanged(note.userInfo.value(QStringLiteral("value")).toBool());
+        });
 }
 
-OLEditingViewController::~OLEditingViewController() { NotificationCenter::defaultCenter().removeObserversFor(this); }
+OLEditingViewController::~OLEditingViewController() {
+    NotificationCenter::defaultCenter().removeObserversFor(this);
+}
 
 QFont OLEditingViewController::preferredFontFor(bool useFixedWidth, const QString& fixedWidthFontName) {
     if (!useFixedWidth) {

@@ -18,8 +18,7 @@ public:
         (void)entry;
     }
     // The editor finished an end of editing or a save, whether or not anything was written.
-    virtual void editingViewControllerDidFinishSavingEntry(OLEditingViewController* editor,
-                                                           const DMEntryPtr& entry) {
+    virtual void editingViewControllerDidFinishSavingEntry(OLEditingViewController* editor, const DMEntryPtr& entry) {
         (void)editor;
         (void)entry;
     }

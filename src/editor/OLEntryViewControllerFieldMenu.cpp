@@ -80,7 +80,8 @@ void OLEntryViewController::validateFieldsMenu() {
             continue;
         const QString action = item->objectName();
         if (action == QLatin1String("copy")) {
-            const DMFieldPtr field = m_entry && selectedTabIndex() == 0 ? commandField(m_menuRow, nullptr) : DMFieldPtr();
+            const DMFieldPtr field =
+                m_entry && selectedTabIndex() == 0 ? commandField(m_menuRow, nullptr) : DMFieldPtr();
             item->setEnabled(field && !field->value().isEmpty());
             continue;
         }
@@ -242,8 +243,7 @@ void OLEntryViewController::reviewPasswordAt(int index) {
     QPointer<OLFieldCellView> target(cell);
     m_suggestionLoader->loadPasswordRows(password, [this, target, breachCheckOn](const MVCompletionResults& rows) {
         if (target)
-            m_reviewWindow->displayPasswordRows(target, OLAutoCompleteRows::PasswordReview, rows, breachCheckOn,
-                                                false);
+            m_reviewWindow->displayPasswordRows(target, OLAutoCompleteRows::PasswordReview, rows, breachCheckOn, false);
     });
     if (!breachCheckOn)
         return;
@@ -294,5 +294,6 @@ void OLEntryViewController::updateImageFileName(const QString& imageName) {
             showEntryIcon();
     };
     apply(imageName);
-    pushCommand(tr("Edit Icon"), [apply, before] { apply(before); }, [apply, imageName] { apply(imageName); });
+    pushCommand(
+        tr("Edit Icon"), [apply, before] { apply(before); }, [apply, imageName] { apply(imageName); });
 }

@@ -159,8 +159,8 @@ OLEntryViewController::MenuItemValidation OLEntryViewController::validateMenuIte
     } else if (action == QLatin1String("showQuickLook")) {
         if (target)
             result.title = tr("Magnify %1").arg(fieldLabelName(*target));
-        result.enabled = target && m_entry->type() != DMEntry::EntryTypeNote && !target->isNote() &&
-                         !target->value().isEmpty();
+        result.enabled =
+            target && m_entry->type() != DMEntry::EntryTypeNote && !target->isNote() && !target->value().isEmpty();
     } else if (action == QLatin1String("reviewPassword")) {
         result.enabled = target && !target->value().isEmpty() && target->isPassword();
         result.hidden = !result.enabled;

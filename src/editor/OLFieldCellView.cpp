@@ -7,7 +7,9 @@
 
 OLFieldCellView::OLFieldCellView(QWidget* parent) : QWidget(parent) {}
 
-OLFieldCellView::~OLFieldCellView() { disconnect(m_valueConnection); }
+OLFieldCellView::~OLFieldCellView() {
+    disconnect(m_valueConnection);
+}
 
 void OLFieldCellView::setObjectValue(const DMFieldPtr& field) {
     disconnect(m_valueConnection);
@@ -21,7 +23,9 @@ void OLFieldCellView::setObjectValue(const DMFieldPtr& field) {
     fieldValueChanged();
 }
 
-void OLFieldCellView::setIsEditing(bool editing) { m_editing = editing; }
+void OLFieldCellView::setIsEditing(bool editing) {
+    m_editing = editing;
+}
 
 void OLFieldCellView::setEditableField(QLineEdit* field) {
     m_editableField = field;
@@ -54,7 +58,9 @@ QWidget* OLFieldCellView::editableWidget() const {
     return m_editableField;
 }
 
-void OLFieldCellView::watchForActivation(QWidget* widget) { widget->installEventFilter(this); }
+void OLFieldCellView::watchForActivation(QWidget* widget) {
+    widget->installEventFilter(this);
+}
 
 QString OLFieldCellView::editedText() const {
     if (m_editableTextView)

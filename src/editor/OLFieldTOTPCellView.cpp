@@ -38,7 +38,9 @@ OLFieldTOTPCellView::OLFieldTOTPCellView(QWidget* parent)
     setIsEditing(false);
 }
 
-OLFieldTOTPCellView::~OLFieldTOTPCellView() { m_progressView->setDelegate(nullptr); }
+OLFieldTOTPCellView::~OLFieldTOTPCellView() {
+    m_progressView->setDelegate(nullptr);
+}
 
 void OLFieldTOTPCellView::setObjectValue(const DMFieldPtr& field) {
     OLFieldCellView::setObjectValue(field);
@@ -78,9 +80,13 @@ void OLFieldTOTPCellView::showCurrentCode() {
         m_codeField->setText(m_formatter ? m_formatter->stringForObjectValue(*code) : *code);
 }
 
-void OLFieldTOTPCellView::progressCompleted() { showCurrentCode(); }
+void OLFieldTOTPCellView::progressCompleted() {
+    showCurrentCode();
+}
 
-void OLFieldTOTPCellView::progressNearingCompletion() { setTextColor(m_codeField, KeyloftColors::redAlertColor()); }
+void OLFieldTOTPCellView::progressNearingCompletion() {
+    setTextColor(m_codeField, KeyloftColors::redAlertColor());
+}
 
 void OLFieldTOTPCellView::setBackgroundStyle(BackgroundStyle style) {
     if (m_forMagnifyDisplay)

@@ -29,8 +29,8 @@ void OLFieldWebsiteCellView::fieldValueChanged() {
 
 void OLFieldWebsiteCellView::setIsEditing(bool editing) {
     OLFieldCellView::setIsEditing(editing);
-    OLFieldCellWidgets::apply(OLFieldCellRules::websiteCell(m_displayedMasked, editing), m_textField,
-                              m_secureTextField, m_link);
+    OLFieldCellWidgets::apply(OLFieldCellRules::websiteCell(m_displayedMasked, editing), m_textField, m_secureTextField,
+                              m_link);
 }
 
 void OLFieldWebsiteCellView::setBackgroundStyle(BackgroundStyle style) {

@@ -39,7 +39,9 @@ int OLFieldsTableModel::rowCount(const QModelIndex& parent) const {
     return parent.isValid() || !m_entry ? 0 : int(m_entry->fields().size());
 }
 
-int OLFieldsTableModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : 2; }
+int OLFieldsTableModel::columnCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : 2;
+}
 
 QVariant OLFieldsTableModel::data(const QModelIndex& index, int role) const {
     const DMFieldPtr field = fieldAtRow(index.row());

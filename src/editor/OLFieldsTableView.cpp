@@ -5,7 +5,6 @@
 #include <QResizeEvent>
 #include <QTextLayout>
 
-
 namespace {
 // The text's inset in a value cell, on each side.
 constexpr double CellHorizontalInset = 6;

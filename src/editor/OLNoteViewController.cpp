@@ -60,13 +60,12 @@ OLNoteViewController::OLNoteViewController(QWidget* parent)
     connect(m_noteTextView, &NoteTextView::linkActivated, this, &OLNoteViewController::openLink);
     applyControls();
     m_dataDetectionEnabled = UserDefaults::standard().boolForKey(NoteDataDetectionKey);
-    NotificationCenter::defaultCenter().addObserver(NoteDataDetectionKey, nullptr, this,
-                                                    [this](const Notification& notification) {
-                                                        const QVariant value =
-                                                            notification.userInfo.value(QStringLiteral("value"));
-                                                        if (value.isValid())
-                                                            setDataDetectionEnabled(value.toBool());
-                                                    });
+    NotificationCenter::defaultCenter().addObserver(
+        NoteDataDetectionKey, nullptr, this, [this](const Notification& notification) {
+            const QVariant value = notification.userInfo.value(QStringLiteral("value"));
+            if (value.isValid())
+                setDataDetectionEnabled(value.toBool());
+        });
 }
 
 void OLNoteViewController::buildSearchInNoteBox() {

@@ -66,7 +66,9 @@ QWidget* OLQuickLookWindowController::window() {
     return m_window.get();
 }
 
-QScrollArea* OLQuickLookWindowController::scrollView() const { return m_ui->scrollView; }
+QScrollArea* OLQuickLookWindowController::scrollView() const {
+    return m_ui->scrollView;
+}
 
 QFont OLQuickLookWindowController::magnifyFont() {
     QFont font(QStringLiteral("Menlo"), MagnifyPointSize);

@@ -98,8 +98,8 @@ void OLCSVExportOperation::writeFile() {
                     if (label == escaped.cend()) {
                         const QString text = labels.value(field.labelKey);
                         label = escaped.insert(field.labelKey, field.labelKey.isEmpty() ? untitled
-                                                               : text.isEmpty()        ? QString()
-                                                                                       : escapeForCSV(text));
+                                                               : text.isEmpty()         ? QString()
+                                                                                        : escapeForCSV(text));
                     }
                     column = *label;
                 }

@@ -121,7 +121,9 @@ void OLExportOperation::forEachEntry(const std::function<QString(const Record&)>
     std::vector<Row> rows;
     DMSql::forEachRow(QStringLiteral("SELECT e.rowid FROM entries e LEFT JOIN categories c ON c.id = e.category_id "
                                      "ORDER BY UPPER(c.name), UPPER(e.name), e.id;"),
-                      {}, [&rows](const SqlCursor& row) { rows.push_back({row.integer(0), qsizetype(rows.size())}); });
+                      {}, [&rows](const SqlCursor& row) {
+                          rows.push_back({row.integer(0), qsizetype(rows.size())});
+                      });
     std::sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) { return a.rowid < b.rowid; });
 
     struct Category {
@@ -153,25 +155,24 @@ void OLExportOperation::forEachEntry(const std::function<QString(const Record&)>
         records.reserve(count);
         QHash<QString, size_t> byKey;
         std::vector<qsizetype> recordPositions;
-        DMSql::forEachRow(
-            QStringLiteral("SELECT e.rowid, e.id, e.type, e.name, e.image, e.is_favorite, e.category_id "
-                           "FROM entries e WHERE e.rowid IN (%1);")
-                .arg(marks),
-            params, [&](const SqlCursor& row) {
-                Record record;
-                record.name = row.text(3);
-                record.image = row.text(4);
-                record.note = row.integer(2) == DMEntry::EntryTypeNote;
-                record.favorite = row.integer(5) != 0;
-                const auto category = categories.constFind(row.text(6));
-                if (category != categories.cend()) {
-                    record.categoryName = category->name;
-                    record.categoryImage = category->image;
-                }
-                byKey.insert(row.text(1), records.size());
-                recordPositions.push_back(positions.value(row.integer(0)));
-                records.push_back(std::move(record));
-            });
+        DMSql::forEachRow(QStringLiteral("SELECT e.rowid, e.id, e.type, e.name, e.image, e.is_favorite, e.category_id "
+                                         "FROM entries e WHERE e.rowid IN (%1);")
+                              .arg(marks),
+                          params, [&](const SqlCursor& row) {
+                              Record record;
+                              record.name = row.text(3);
+                              record.image = row.text(4);
+                              record.note = row.integer(2) == DMEntry::EntryTypeNote;
+                              record.favorite = row.integer(5) != 0;
+                              const auto category = categories.constFind(row.text(6));
+                              if (category != categories.cend()) {
+                                  record.categoryName = category->name;
+                                  record.categoryImage = category->image;
+                              }
+                              byKey.insert(row.text(1), records.size());
+                              recordPositions.push_back(positions.value(row.integer(0)));
+                              records.push_back(std::move(record));
+                          });
         DMSql::forEachRow(QStringLiteral("SELECT f.entry_id, f.type_id, f.value FROM fields f "
                                          "WHERE f.entry_id IN (SELECT e.id FROM entries e WHERE e.rowid IN (%1)) "
                                          "ORDER BY f.entry_id, f.idx, f.id;")

@@ -64,7 +64,8 @@ QString OLPlainTextExportOperation::block(const Record& entry) {
                 .arg(orElse(entry.name, tr("Unnamed Entry")), orElse(entry.categoryName, tr("Unnamed Category")));
     const QString unnamedLabel = entry.note ? tr("Note") : tr("Unnamed Field");
     for (const Field& field : entry.fields)
-        text += QStringLiteral("%1: %2\n").arg(orElse(field.label, unnamedLabel), orElse(field.value, tr("Blank Field")));
+        text +=
+            QStringLiteral("%1: %2\n").arg(orElse(field.label, unnamedLabel), orElse(field.value, tr("Blank Field")));
     text += u'\n';
     return text;
 }

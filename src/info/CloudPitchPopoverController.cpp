@@ -16,7 +16,9 @@ CloudPitchPopoverController::CloudPitchPopoverController(QWidget* parent)
     connect(m_ui->learnMoreButton, &QPushButton::clicked, this, [this] {
         const QUrl url = OLUpgradePitchViewController::learnMoreURL();
         MVBundledURLHandler::sharedHandler().openURL(
-            url.isValid() ? url : MVBundledURLHandler::sharedHandler().URLforKey(QStringLiteral("OLKeyloftCloudLearnMoreURLKey")));
+            url.isValid()
+                ? url
+                : MVBundledURLHandler::sharedHandler().URLforKey(QStringLiteral("OLKeyloftCloudLearnMoreURLKey")));
         close();
     });
 }
@@ -31,9 +33,8 @@ QPushButton* CloudPitchPopoverController::closeButton() const {
     return m_ui->closeButton;
 }
 
-CloudPitchPopoverController* CloudPitchPopoverController::showKeyloftCloudPitchPopover(QWidget* statusButton,
-                                                                                       UserDefaults* defaults,
-                                                                                       Clock* clock) {
+CloudPitchPopoverController*
+CloudPitchPopoverController::showKeyloftCloudPitchPopover(QWidget* statusButton, UserDefaults* defaults, Clock* clock) {
     UserDefaults& settings = defaults ? *defaults : UserDefaults::standard();
     const QDateTime now = (clock ? *clock : Clock::shared()).currentDateTime();
     QDateTime displayDate = settings.value(displayDateKey()).toDateTime();

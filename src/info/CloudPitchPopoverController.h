@@ -28,9 +28,8 @@ public:
     // The schedule: the first call stores now and shows nothing; a later call shows the
     // popover once the stored date has passed and moves the date on by 30 days. Answers the
     // popover shown, or null. `statusButton` is the button it points at.
-    static CloudPitchPopoverController* showKeyloftCloudPitchPopover(QWidget* statusButton,
-                                                                     UserDefaults* defaults = nullptr,
-                                                                     Clock* clock = nullptr);
+    static CloudPitchPopoverController*
+    showKeyloftCloudPitchPopover(QWidget* statusButton, UserDefaults* defaults = nullptr, Clock* clock = nullptr);
     // Shows the popover above `anchor`.
     void showRelativeTo(QWidget* anchor);
 

@@ -11,7 +11,8 @@
 
 KeyloftCloudFeatureViewController::KeyloftCloudFeatureViewController(QWidget* parent)
     : QWidget(parent), m_titleLabel(new QLabel(this)), m_descriptionLabel(new QLabel(this)),
-      m_imageView(new QLabel(this)), m_featureHighlights(KeyloftCloudFeatureHighlight::setupKeyloftCloudFeaturePages()) {
+      m_imageView(new QLabel(this)),
+      m_featureHighlights(KeyloftCloudFeatureHighlight::setupKeyloftCloudFeaturePages()) {
     QFont heading = m_titleLabel->font();
     heading.setBold(true);
     heading.setPointSizeF(heading.pointSizeF() * 1.3);

@@ -9,8 +9,7 @@
 #include <QIcon>
 #include <QKeyEvent>
 
-OLAboutViewController::OLAboutViewController(QWidget* parent)
-    : QWidget(parent), m_ui(std::make_unique<Ui::About>()) {
+OLAboutViewController::OLAboutViewController(QWidget* parent) : QWidget(parent), m_ui(std::make_unique<Ui::About>()) {
     m_ui->setupUi(this);
     connect(m_ui->showCreditsButton, &QPushButton::clicked, this, [this] { showAcknowledgments(); });
     viewDidLoad();
@@ -18,12 +17,24 @@ OLAboutViewController::OLAboutViewController(QWidget* parent)
 
 OLAboutViewController::~OLAboutViewController() = default;
 
-QLabel* OLAboutViewController::nameField() const { return m_ui->nameField; }
-QLabel* OLAboutViewController::versionField() const { return m_ui->versionField; }
-QLabel* OLAboutViewController::distributionField() const { return m_ui->distributionField; }
-QLabel* OLAboutViewController::copyrightField() const { return m_ui->copyrightField; }
-QPushButton* OLAboutViewController::showCreditsButton() const { return m_ui->showCreditsButton; }
-QFrame* OLAboutViewController::backgroundBox() const { return m_ui->backgroundBox; }
+QLabel* OLAboutViewController::nameField() const {
+    return m_ui->nameField;
+}
+QLabel* OLAboutViewController::versionField() const {
+    return m_ui->versionField;
+}
+QLabel* OLAboutViewController::distributionField() const {
+    return m_ui->distributionField;
+}
+QLabel* OLAboutViewController::copyrightField() const {
+    return m_ui->copyrightField;
+}
+QPushButton* OLAboutViewController::showCreditsButton() const {
+    return m_ui->showCreditsButton;
+}
+QFrame* OLAboutViewController::backgroundBox() const {
+    return m_ui->backgroundBox;
+}
 
 QString OLAboutViewController::versionText(const QString& version, const QString& build) {
     if (version.isEmpty())
@@ -59,8 +70,8 @@ void OLAboutViewController::viewDidLoad() {
     if (!name.isEmpty())
         m_ui->nameField->setText(name);
     m_ui->copyrightField->setText(copyright());
-    const QString version =
-        QCoreApplication::applicationVersion().isEmpty() ? QStringLiteral(KEYLOFT_VERSION) : QCoreApplication::applicationVersion();
+    const QString version = QCoreApplication::applicationVersion().isEmpty() ? QStringLiteral(KEYLOFT_VERSION)
+                                                                             : QCoreApplication::applicationVersion();
     const QString text = versionText(version, QString::number(OLPostLoginPromptChain::currentBuildNumber()));
     if (!text.isEmpty())
         m_ui->versionField->setText(text);

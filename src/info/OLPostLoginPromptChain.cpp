@@ -56,7 +56,8 @@ QStringList oldBackupFiles(const QString& folder) {
 } // namespace
 
 OLPostLoginPromptChain::OLPostLoginPromptChain(OLPostLoginPromptHost& host, UserDefaults* defaults, Clock* clock)
-    : m_host(host), m_defaults(defaults ? *defaults : UserDefaults::standard()), m_clock(clock ? *clock : Clock::shared()) {}
+    : m_host(host), m_defaults(defaults ? *defaults : UserDefaults::standard()),
+      m_clock(clock ? *clock : Clock::shared()) {}
 
 bool OLPostLoginPromptChain::runShared() {
     OLPostLoginPromptHost* host = OLPostLoginPromptHost::shared();
@@ -195,7 +196,8 @@ void OLPostLoginPromptChain::showReleaseNotes() {
 }
 
 bool OLPostLoginPromptChain::sidewickAgentScriptNeedsUpdate() const {
-    return m_defaults.integerForKey(OLAgentVersionNumberKey) < CurrentAgentVersion && m_defaults.boolForKey(OLPreferenceLaunchAtLoginKey);
+    return m_defaults.integerForKey(OLAgentVersionNumberKey) < CurrentAgentVersion &&
+           m_defaults.boolForKey(OLPreferenceLaunchAtLoginKey);
 }
 
 QString OLPostLoginPromptChain::oldBackupsFolder() const {
@@ -217,7 +219,8 @@ void OLPostLoginPromptChain::scheduleOldBackupsRemovalReminder() {
 
 void OLPostLoginPromptChain::promptToRemoveOldBackups() {
     MVMacAlertController alert = MVMacAlertController::alertWithHelpURLKey(
-        QStringLiteral("OLRemoveOldBackupsHelpURLKey"), QCoreApplication::translate("OLPostLoginPromptChain", "Keyloft Upgrade Cleanup"),
+        QStringLiteral("OLRemoveOldBackupsHelpURLKey"),
+        QCoreApplication::translate("OLPostLoginPromptChain", "Keyloft Upgrade Cleanup"),
         QCoreApplication::translate("OLPostLoginPromptChain",
                                     "This version of Keyloft includes security and sync improvements that are "
                                     "incompatible with Keyloft 3 backup data files. Would you like to remove these "
@@ -225,9 +228,9 @@ void OLPostLoginPromptChain::promptToRemoveOldBackups() {
         MVMacAlertController::Warning);
     alert.setShowsSuppressionButton(true);
     const std::shared_ptr<bool> suppressed = alert.suppressionState();
-    alert.addAction(MVAlertAction::actionWithTitle(
-        QCoreApplication::translate("OLPostLoginPromptChain", "Remove Obsolete Backups"), MVAlertAction::Default,
-        guarded([this] { deleteOldBackups(); })));
+    alert.addAction(
+        MVAlertAction::actionWithTitle(QCoreApplication::translate("OLPostLoginPromptChain", "Remove Obsolete Backups"),
+                                       MVAlertAction::Default, guarded([this] { deleteOldBackups(); })));
     alert.addAction(MVAlertAction::actionWithTitle(QCoreApplication::translate("OLPostLoginPromptChain", "Cancel"),
                                                    MVAlertAction::Cancel, guarded([this, suppressed] {
                                                        if (*suppressed)
@@ -249,7 +252,8 @@ int OLPostLoginPromptChain::deleteOldBackups() {
         alert.presentAlert(m_host.mainWindow());
         return 0;
     }
-    m_host.showProgressSheetWithMessage(QCoreApplication::translate("OLPostLoginPromptChain", "Removing obselete backups..."));
+    m_host.showProgressSheetWithMessage(
+        QCoreApplication::translate("OLPostLoginPromptChain", "Removing obselete backups..."));
     const QStringList files = oldBackupFiles(folder);
     bool failed = false;
     for (const QString& path : files) {
@@ -260,7 +264,8 @@ int OLPostLoginPromptChain::deleteOldBackups() {
             MVMacAlertController alert(
                 QCoreApplication::translate("OLPostLoginPromptChain", "Unable to Delete File"),
                 file.errorString().isEmpty()
-                    ? QCoreApplication::translate("OLPostLoginPromptChain", "An unknown error occurred deleting the backup files.")
+                    ? QCoreApplication::translate("OLPostLoginPromptChain",
+                                                  "An unknown error occurred deleting the backup files.")
                     : file.errorString(),
                 MVMacAlertController::Warning);
             alert.presentAlert(m_host.mainWindow());
@@ -304,8 +309,9 @@ void OLPostLoginPromptChain::displayRemoteMessageIfAvailable(std::function<void(
 
 void OLPostLoginPromptChain::displayRemoteMessage(const RemoteMessage& message, std::function<void()> done) {
     const QString code = languageCode();
-    const QString title = message.hasTitle() ? RemoteMessage::translationForLanguageCode(message.title, code)
-                                             : QCoreApplication::translate("OLPostLoginPromptChain", "Important Message");
+    const QString title = message.hasTitle()
+                              ? RemoteMessage::translationForLanguageCode(message.title, code)
+                              : QCoreApplication::translate("OLPostLoginPromptChain", "Important Message");
     MVMacAlertController alert(title, RemoteMessage::translationForLanguageCode(message.message, code),
                                MVMacAlertController::Informational);
     const auto viewed = [message, done] {
@@ -315,11 +321,12 @@ void OLPostLoginPromptChain::displayRemoteMessage(const RemoteMessage& message, 
             done();
     };
     if (message.url.isValid())
-        alert.addAction(MVAlertAction::actionWithTitle(QCoreApplication::translate("OLPostLoginPromptChain", "More Info"),
-                                                       MVAlertAction::Default, [message, viewed] {
-                                                           MVBundledURLHandler::sharedHandler().openURL(message.url);
-                                                           viewed();
-                                                       }));
+        alert.addAction(
+            MVAlertAction::actionWithTitle(QCoreApplication::translate("OLPostLoginPromptChain", "More Info"),
+                                           MVAlertAction::Default, [message, viewed] {
+                                               MVBundledURLHandler::sharedHandler().openURL(message.url);
+                                               viewed();
+                                           }));
     alert.addAction(MVAlertAction::actionWithTitle(QCoreApplication::translate("OLPostLoginPromptChain", "Dismiss"),
                                                    MVAlertAction::Cancel, viewed));
     alert.presentAlert(m_host.mainWindow());

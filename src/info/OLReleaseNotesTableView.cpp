@@ -5,8 +5,8 @@
 OLReleaseNotesTableView::OLReleaseNotesTableView(QWidget* parent) : QTableWidget(parent) {}
 
 void OLReleaseNotesTableView::keyPressEvent(QKeyEvent* event) {
-    const bool closeKey = (event->key() == Qt::Key_W && (event->modifiers() & Qt::ControlModifier)) ||
-                          event->key() == Qt::Key_Escape;
+    const bool closeKey =
+        (event->key() == Qt::Key_W && (event->modifiers() & Qt::ControlModifier)) || event->key() == Qt::Key_Escape;
     if (closeKey) {
         window()->close();
         return;

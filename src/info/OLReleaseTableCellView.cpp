@@ -18,8 +18,8 @@ OLReleaseTableCellView::OLReleaseTableCellView(const OLReleaseNote& note, QWidge
     m_versionField->setTextFormat(Qt::PlainText);
     m_versionField->setText(note.version());
     m_dateField->setTextFormat(Qt::PlainText);
-    m_dateField->setText(note.date().isValid() ? QLocale().toString(note.date().toLocalTime().date(), QLocale::LongFormat)
-                                               : QString());
+    m_dateField->setText(
+        note.date().isValid() ? QLocale().toString(note.date().toLocalTime().date(), QLocale::LongFormat) : QString());
     m_dateField->setForegroundRole(QPalette::PlaceholderText);
     m_multilineChangesField->setTextFormat(Qt::PlainText);
     m_multilineChangesField->setWordWrap(true);

@@ -10,7 +10,8 @@ class QWidget;
 
 // The bracket around a long operation (paste, delete, the end of an edit): the content
 // area takes no input, a progress bar turns and auto-lock is paused. A finish without a
-// start only restarts auto-lock (through the registered application delegate); two starts and one finish leave nothing blocked.
+// start only restarts auto-lock (through the registered application delegate); two starts and one finish leave nothing
+// blocked.
 class BlockingOperation : public QObject {
     Q_OBJECT
 public:

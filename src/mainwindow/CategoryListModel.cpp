@@ -101,7 +101,9 @@ int CategoryListModel::rowCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : CategoryListRows::rowCount(int(m_categories.size()));
 }
 
-int CategoryListModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : 1; }
+int CategoryListModel::columnCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : 1;
+}
 
 QVariant CategoryListModel::data(const QModelIndex& index, int role) const {
     const int row = index.row();
@@ -119,8 +121,10 @@ QVariant CategoryListModel::data(const QModelIndex& index, int role) const {
         if (CategoryListRows::isCategoryRow(row))
             return QVariant::fromValue(m_categories.at(CategoryListRows::categoryIndexForRow(row)));
         return {};
-    case CellIdentifierRole: return CategoryListRows::cellIdentifier(row);
-    case OLTableView::IsGroupRowRole: return CategoryListRows::isGroupRow(row);
+    case CellIdentifierRole:
+        return CategoryListRows::cellIdentifier(row);
+    case OLTableView::IsGroupRowRole:
+        return CategoryListRows::isGroupRow(row);
     case Qt::FontRole: {
         if (!(CategoryListRows::isGroupRow(row)))
             return {};
@@ -128,7 +132,8 @@ QVariant CategoryListModel::data(const QModelIndex& index, int role) const {
         font.setBold(true);
         return font;
     }
-    default: return {};
+    default:
+        return {};
     }
 }
 

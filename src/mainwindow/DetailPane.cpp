@@ -23,11 +23,17 @@ DetailPane::DetailPane(OLEditingViewController* entryEditor, OLNoteViewControlle
     m_stack->setCurrentWidget(m_noEntryView);
 }
 
-QWidget* DetailPane::currentDataView() const { return m_stack->currentWidget(); }
+QWidget* DetailPane::currentDataView() const {
+    return m_stack->currentWidget();
+}
 
-void DetailPane::showEntryView() { show(View::Entry, m_entryEditor); }
+void DetailPane::showEntryView() {
+    show(View::Entry, m_entryEditor);
+}
 
-void DetailPane::showNoteView() { show(View::Note, m_noteEditor); }
+void DetailPane::showNoteView() {
+    show(View::Note, m_noteEditor);
+}
 
 QWidget* DetailPane::imageView() const {
     return m_imageView;
@@ -49,7 +55,9 @@ void DetailPane::showImageView(const DMEntryPtr& entry) {
     show(View::Image, m_imageView);
 }
 
-void DetailPane::showEmptySelectionView() { show(View::Empty, m_noEntryView); }
+void DetailPane::showEmptySelectionView() {
+    show(View::Empty, m_noEntryView);
+}
 
 void DetailPane::show(View view, QWidget* widget) {
     m_view = view;

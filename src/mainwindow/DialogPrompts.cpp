@@ -31,8 +31,7 @@ void DialogPrompts::chooseCategory(QWidget* window, const QList<DMCategoryPtr>& 
     auto* list = dialog->findChild<QComboBox*>();
     QObject::connect(dialog, &QDialog::finished, dialog, [list, done, choices](int result) {
         const int index = list ? list->currentIndex() : -1;
-        done(result == QDialog::Accepted && index >= 0 && index < choices.size() ? choices.at(index)
-                                                                                 : DMCategoryPtr());
+        done(result == QDialog::Accepted && index >= 0 && index < choices.size() ? choices.at(index) : DMCategoryPtr());
     });
     dialog->open();
 }

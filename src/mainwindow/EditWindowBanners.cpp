@@ -29,8 +29,8 @@ void EditWindowController::presentTitleBarAccessory(unsigned type, const QString
     };
     QPushButton* firstButton = makeButton(firstTitle, std::move(first));
     QPushButton* dismissButton = makeButton(tr("Dismiss"), std::move(dismiss));
-    m_titleBarAccessory = OLTitleBarAccessoryViewController::titleBarWithLabelText(
-        text, type, {firstButton, dismissButton});
+    m_titleBarAccessory =
+        OLTitleBarAccessoryViewController::titleBarWithLabelText(text, type, {firstButton, dismissButton});
     OLTitleBarAccessoryView* view = m_titleBarAccessory->view();
     view->setObjectName(type == CloudSignInBannerType ? QStringLiteral("cloudSignInBanner")
                                                       : QStringLiteral("gettingStartedBanner"));
@@ -67,8 +67,8 @@ void EditWindowController::presentGettingStartedLinkTitleBarAccessory() {
     if (m_titleBarAccessory)
         return;
     presentTitleBarAccessory(
-        GettingStartedBannerType, tr("New to Keyloft? Getting started tutorials are available."),
-        tr("Show Tutorials"), [this] { clickedOpenGettingStarted(); }, [this] { dismissGettingStartedBanner(); });
+        GettingStartedBannerType, tr("New to Keyloft? Getting started tutorials are available."), tr("Show Tutorials"),
+        [this] { clickedOpenGettingStarted(); }, [this] { dismissGettingStartedBanner(); });
 }
 
 void EditWindowController::clickedOpenGettingStarted() {

@@ -278,7 +278,8 @@ void EditWindowContent::tableViewSelectionDidChange(bool fromCategoryList) {
 
 void EditWindowContent::setAddButtonAction(const QString& action) {
     m_addButtonAction = action;
-    m_addEntryButton->setToolTip(action == QLatin1String("addNote") ? tr("Create a new Note") : tr("Create a new Entry"));
+    m_addEntryButton->setToolTip(action == QLatin1String("addNote") ? tr("Create a new Note")
+                                                                    : tr("Create a new Entry"));
 }
 
 void EditWindowContent::respondToCategorySelection() {
@@ -373,7 +374,9 @@ void EditWindowContent::showSearchResults(const QList<DMEntryPtr>& results, cons
 void EditWindowContent::extendSearchResults(const QList<DMEntryPtr>& results, const QStringList& unreadKeys) {
     const EntryListMapping& mapping = m_entryModel.mapping();
     const qsizetype shown = mapping.entryCount();
-    const auto keyOf = [&](qsizetype i) { return i < results.size() ? results.at(i)->key() : unreadKeys.at(i - results.size()); };
+    const auto keyOf = [&](qsizetype i) {
+        return i < results.size() ? results.at(i)->key() : unreadKeys.at(i - results.size());
+    };
     bool prefix = m_isSearching && mapping.mode() == EntryListMapping::Mode::Search && !mapping.hasUnreadRows() &&
                   shown <= results.size();
     for (qsizetype i = 0; prefix && i < shown; ++i)
@@ -651,8 +654,8 @@ void EditWindowContent::doReloadAfterOutsideChanges() {
             kept.select(editor->fieldsModel()->index(row, 0), editor->fieldsModel()->index(row, 0));
     }
     if (!kept.isEmpty())
-        editor->fieldsView()->selectionModel()->select(kept, QItemSelectionModel::ClearAndSelect |
-                                                                 QItemSelectionModel::Rows);
+        editor->fieldsView()->selectionModel()->select(kept,
+                                                       QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
 }
 
 void EditWindowContent::reloadAfterOutsideChanges() {
@@ -874,7 +877,8 @@ void EditWindowContent::editEntry() {
         m_blocking->finish();
     } else if (m_isEditing) {
         editor->startEditing();
-        MainWindowStatistics::report(entry->isNote() ? MainWindowStatistics::EditNote : MainWindowStatistics::EditEntry);
+        MainWindowStatistics::report(entry->isNote() ? MainWindowStatistics::EditNote
+                                                     : MainWindowStatistics::EditEntry);
     } else {
         editor->stopEditing(); // its save report finishes the blocking operation
         if (m_dataNeedsReload) {

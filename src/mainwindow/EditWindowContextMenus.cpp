@@ -87,8 +87,7 @@ void EditWindowController::validateContextMenu(OLTableView* table) {
     state.mainWindowFrontmost = true;
     // A right-click outside the selection acts on the clicked row alone.
     const int clicked = table->clickedRow();
-    if (table == m_content->categoriesView() && clicked >= 0 &&
-        !m_content->selectedCategoryRows().contains(clicked)) {
+    if (table == m_content->categoriesView() && clicked >= 0 && !m_content->selectedCategoryRows().contains(clicked)) {
         state.selectedCategoryRow = clicked;
         state.onlyCategoryRowsSelected = CategoryListRows::isCategoryRow(clicked);
     }

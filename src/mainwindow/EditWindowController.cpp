@@ -293,8 +293,7 @@ OLEntryViewController* EditWindowController::shownEntryEditor() const {
 void EditWindowController::toolbarCopy(const MainWindowState& state) {
     // Copy goes where the keyboard is: the selected field while the fields table has the focus,
     // otherwise the selected records.
-    OLEntryViewController* editor =
-        state.hasSelectedFields && state.fieldsTableFocused ? shownEntryEditor() : nullptr;
+    OLEntryViewController* editor = state.hasSelectedFields && state.fieldsTableFocused ? shownEntryEditor() : nullptr;
     if (!editor) {
         m_pasteboard->toolbarCopy();
         return;
@@ -313,7 +312,8 @@ void EditWindowController::showStatusMessage(const QString& text) {
     QStatusBar* bar = mainWindow()->statusBar();
     if (!m_statusBarWired) {
         // The bar shows only while it has something to say.
-        connect(bar, &QStatusBar::messageChanged, bar, [bar](const QString& message) { bar->setVisible(!message.isEmpty()); });
+        connect(bar, &QStatusBar::messageChanged, bar,
+                [bar](const QString& message) { bar->setVisible(!message.isEmpty()); });
         m_statusBarWired = true;
     }
     bar->show();

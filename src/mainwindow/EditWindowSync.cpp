@@ -98,7 +98,8 @@ void EditWindowSync::willApplyChangesetsOfSize(quint64 size, std::function<void(
             return;
         }
         largeTotal = size;
-        MVLogger::sharedLogger().addTextToLog(QStringLiteral("Got the notification that we're applying a large changeset"));
+        MVLogger::sharedLogger().addTextToLog(
+            QStringLiteral("Got the notification that we're applying a large changeset"));
         self->m_applyingLargeChangeset = true;
         self->showChangesetBusyAlert();
         self->m_window->validateToolbar();

@@ -64,8 +64,9 @@ void EntryCommands::showCategorySheet(const DMCategoryPtr& category, int mode, s
     m_editCategorySheet->setCategory(category);
     m_editCategorySheet->setEditingMode(mode);
     m_editCategorySheet->beginSheet(m_window, std::move(ended));
-    MainWindowStatistics::report(mode == OLEditCategorySheetController::CreateMode ? MainWindowStatistics::NewCategory
-                                                                              : MainWindowStatistics::EditCategory);
+    MainWindowStatistics::report(mode == OLEditCategorySheetController::CreateMode
+                                     ? MainWindowStatistics::NewCategory
+                                     : MainWindowStatistics::EditCategory);
 }
 
 void EntryCommands::editCategoryAsNewObject(bool asNewObject) {

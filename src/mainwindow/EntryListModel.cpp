@@ -131,9 +131,13 @@ void EntryListModel::refreshEntry(const DMEntryPtr& entry) {
         emit dataChanged(index(row, 0), index(row, 0));
 }
 
-int EntryListModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : m_mapping.rowCount(); }
+int EntryListModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : m_mapping.rowCount();
+}
 
-int EntryListModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : 1; }
+int EntryListModel::columnCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : 1;
+}
 
 QVariant EntryListModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid())
@@ -147,17 +151,19 @@ QVariant EntryListModel::data(const QModelIndex& index, int role) const {
         if (m_realCategory || m_mapping.mode() == EntryListMapping::Mode::Search)
             return item.entry->name();
         const DMCategoryPtr category = item.entry->category();
-        return category ? QStringLiteral("%1 \u2014 %2").arg(item.entry->name(), category->name())
-                        : item.entry->name();
+        return category ? QStringLiteral("%1 \u2014 %2").arg(item.entry->name(), category->name()) : item.entry->name();
     }
     case Qt::ToolTipRole:
     case Qt::AccessibleTextRole: {
         const EntryListItem item = m_mapping.itemAtRow(row);
         return item.entry ? item.entry->name() : item.header;
     }
-    case EntryRole: return QVariant::fromValue(m_mapping.entryAtRow(row));
-    case CellIdentifierRole: return m_mapping.cellIdentifier(row, m_realCategory);
-    case OLTableView::IsGroupRowRole: return m_mapping.isGroupRow(row);
+    case EntryRole:
+        return QVariant::fromValue(m_mapping.entryAtRow(row));
+    case CellIdentifierRole:
+        return m_mapping.cellIdentifier(row, m_realCategory);
+    case OLTableView::IsGroupRowRole:
+        return m_mapping.isGroupRow(row);
     case Qt::FontRole: {
         if (!(m_mapping.isGroupRow(row)))
             return {};
@@ -165,7 +171,8 @@ QVariant EntryListModel::data(const QModelIndex& index, int role) const {
         font.setBold(true);
         return font;
     }
-    default: return {};
+    default:
+        return {};
     }
 }
 

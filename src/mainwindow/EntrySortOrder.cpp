@@ -25,7 +25,9 @@ void sortEntries(QList<DMEntryPtr>& entries, EntrySortOrder order) {
     QCollator collator;
     collator.setCaseSensitivity(Qt::CaseInsensitive);
     switch (order) {
-    case EntrySortOrder::Name: sortByNameKeys(entries, collator); break;
+    case EntrySortOrder::Name:
+        sortByNameKeys(entries, collator);
+        break;
     case EntrySortOrder::TouchedDescending:
         std::stable_sort(entries.begin(), entries.end(),
                          [](const DMEntryPtr& a, const DMEntryPtr& b) { return a->touched_at() > b->touched_at(); });
@@ -38,7 +40,9 @@ void sortEntries(QList<DMEntryPtr>& entries, EntrySortOrder order) {
         std::stable_sort(entries.begin(), entries.end(),
                          [](const DMEntryPtr& a, const DMEntryPtr& b) { return a->updated_at() > b->updated_at(); });
         break;
-    case EntrySortOrder::FavoritesFirst: sortSearchResults(entries); break;
+    case EntrySortOrder::FavoritesFirst:
+        sortSearchResults(entries);
+        break;
     }
 }
 

@@ -6,11 +6,11 @@
 
 // The orders of the shown entry list.
 enum class EntrySortOrder {
-    Name,             // name, ascending, case-insensitive in the user's locale
+    Name, // name, ascending, case-insensitive in the user's locale
     TouchedDescending,
     CreatedDescending,
     UpdatedDescending,
-    FavoritesFirst,   // favourites first, then by name (search results)
+    FavoritesFirst, // favourites first, then by name (search results)
 };
 
 // Sorts stably; equal keys keep their order.

@@ -291,9 +291,7 @@ void MainWindowSearch::activateSearchField() {
 
 void MainWindowSearch::reset() {
     cancel();
-    {
-        std::lock_guard wait(m_shared->runMutex);
-    }
+    { std::lock_guard wait(m_shared->runMutex); }
     m_shared->rankingOutdated = true;
     m_guidPriorToSearch.clear();
     m_canceledSearch = false;

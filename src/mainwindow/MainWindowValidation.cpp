@@ -10,8 +10,12 @@ bool isOneOf(const QString& action, std::initializer_list<const char*> names) {
     return false;
 }
 
-bool categoryRowSelected(const MainWindowState& s) { return s.selectedCategoryRow >= 5; }
-bool entryOfTypeZero(const MainWindowState& s) { return s.selectedEntryType == 0; }
+bool categoryRowSelected(const MainWindowState& s) {
+    return s.selectedCategoryRow >= 5;
+}
+bool entryOfTypeZero(const MainWindowState& s) {
+    return s.selectedEntryType == 0;
+}
 } // namespace
 
 MenuValidation MainWindowValidation::validateMenuItem(const QString& action, const MainWindowState& s) {
@@ -63,7 +67,7 @@ MenuValidation MainWindowValidation::validateMenuItem(const QString& action, con
         if (!s.entryRowSelected && !s.entryRowClicked)
             return off;
         MenuValidation result = on(true);
-        result.state = s.targetFavoriteCount == 0                   ? Qt::Unchecked
+        result.state = s.targetFavoriteCount == 0                    ? Qt::Unchecked
                        : s.targetFavoriteCount == s.targetEntryCount ? Qt::Checked
                                                                      : Qt::PartiallyChecked;
         return result;

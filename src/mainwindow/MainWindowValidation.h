@@ -6,21 +6,21 @@
 // at, gathered so that the ordered rules run without a widget.
 struct MainWindowState {
     bool locked = false;
-    bool blocking = false;               // a blocking operation runs
+    bool blocking = false; // a blocking operation runs
     bool applyingLargeChangeset = false;
     bool setupNewDatabase = false;
-    bool syncBlocksDatabase = false;     // a manual sync runs, or the session blocks the database
-    bool actionValidDuringSync = false;  // the application delegate's answer for this action
+    bool syncBlocksDatabase = false;    // a manual sync runs, or the session blocks the database
+    bool actionValidDuringSync = false; // the application delegate's answer for this action
     bool mainWindowFrontmost = true;
-    int selectedCategoryRow = -1;        // first selected row, -1 for none
+    int selectedCategoryRow = -1; // first selected row, -1 for none
     bool onlyCategoryRowsSelected = false;
     bool entryRowSelected = false;
-    bool entryRowClicked = false;        // a context menu's row
-    int selectedEntryType = -1;          // -1 without a selected entry
+    bool entryRowClicked = false; // a context menu's row
+    int selectedEntryType = -1;   // -1 without a selected entry
     int categoryCount = 0;
-    int targetEntryCount = 0;            // entries a favourite toggle or move acts on
+    int targetEntryCount = 0; // entries a favourite toggle or move acts on
     int targetFavoriteCount = 0;
-    bool entryEditorAllows = true;       // the entry editor's own answer for its commands
+    bool entryEditorAllows = true; // the entry editor's own answer for its commands
     bool fieldsTableFocused = false;
     bool hasSelectedFields = false;
     // The field the magnify command would show (the clicked or selected one) exists, neither

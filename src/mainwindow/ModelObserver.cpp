@@ -21,7 +21,9 @@ ModelObserver::ModelObserver(QObject* parent) : QObject(parent) {
     });
 }
 
-ModelObserver::~ModelObserver() { ignoreAll(); }
+ModelObserver::~ModelObserver() {
+    ignoreAll();
+}
 
 void ModelObserver::watch(const QSharedPointer<DataModel>& record, Kind kind) {
     if (!record || m_watched.contains(record.data()))
@@ -30,9 +32,13 @@ void ModelObserver::watch(const QSharedPointer<DataModel>& record, Kind kind) {
     m_watched.insert(record.data(), Watch{record, kind});
 }
 
-void ModelObserver::observe(const DMEntryPtr& entry) { watch(entry, Kind::Entry); }
+void ModelObserver::observe(const DMEntryPtr& entry) {
+    watch(entry, Kind::Entry);
+}
 
-void ModelObserver::observe(const DMCategoryPtr& category) { watch(category, Kind::Category); }
+void ModelObserver::observe(const DMCategoryPtr& category) {
+    watch(category, Kind::Category);
+}
 
 // A record freed while watched leaves an expired entry: it can never match a newer record
 // at the same address.

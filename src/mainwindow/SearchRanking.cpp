@@ -46,8 +46,7 @@ QString matchCondition(const QString& pattern, const SearchRules::Scopes& scopes
 }
 
 // Favourites first, then by collation key; equal ones keep their order.
-template <class Keyed>
-void sortFavoritesFirst(std::vector<Keyed>& keyed) {
+template <class Keyed> void sortFavoritesFirst(std::vector<Keyed>& keyed) {
     std::stable_sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) {
         if (a.favorite != b.favorite)
             return a.favorite;
@@ -127,9 +126,9 @@ QList<DMEntryPtr> SearchRanking::firstRows(const QString& text, const SearchRule
             params << m_order[i];
         const QString condition = matchCondition(pattern, scopes, params);
         QSet<qint64> matched;
-        DMSql::forEachRow(QStringLiteral("SELECT e.rowid FROM entries e WHERE e.rowid IN (%1) AND (%2);")
-                              .arg(marks(n), condition),
-                          params, [&matched](const SqlCursor& row) { matched.insert(row.integer(0)); });
+        DMSql::forEachRow(
+            QStringLiteral("SELECT e.rowid FROM entries e WHERE e.rowid IN (%1) AND (%2);").arg(marks(n), condition),
+            params, [&matched](const SqlCursor& row) { matched.insert(row.integer(0)); });
         for (size_t i = first; i < first + n && hits.size() < size_t(count); ++i)
             if (matched.contains(m_order[i]))
                 hits.push_back(m_order[i]);
@@ -140,11 +139,12 @@ QList<DMEntryPtr> SearchRanking::firstRows(const QString& text, const SearchRule
     for (qint64 rowid : hits)
         params << rowid;
     QHash<QString, qsizetype> place; // by key
-    DMSql::forEachRow(QStringLiteral("SELECT e.rowid, e.id FROM entries e WHERE e.rowid IN (%1);").arg(marks(hits.size())),
-                      params, [&](const SqlCursor& row) {
-                          const qint64 rowid = row.integer(0);
-                          place.insert(row.text(1), qsizetype(std::find(hits.begin(), hits.end(), rowid) - hits.begin()));
-                      });
+    DMSql::forEachRow(
+        QStringLiteral("SELECT e.rowid, e.id FROM entries e WHERE e.rowid IN (%1);").arg(marks(hits.size())), params,
+        [&](const SqlCursor& row) {
+            const qint64 rowid = row.integer(0);
+            place.insert(row.text(1), qsizetype(std::find(hits.begin(), hits.end(), rowid) - hits.begin()));
+        });
     QList<DMEntryPtr> rows = DMEntry::getEntriesWithSQL(
         QStringLiteral("SELECT %1 WHERE e.rowid IN (%2);").arg(DMEntrySelect, marks(hits.size())), params);
     std::sort(rows.begin(), rows.end(), [&place](const DMEntryPtr& a, const DMEntryPtr& b) {

@@ -2,9 +2,12 @@
 
 int SplitViewLimits::minimumPosition(int divider, int proposed, int categoryPaneWidth) {
     switch (divider) {
-    case 0: return MinimumListWidth;
-    case 1: return categoryPaneWidth + MinimumListWidth;
-    default: return proposed;
+    case 0:
+        return MinimumListWidth;
+    case 1:
+        return categoryPaneWidth + MinimumListWidth;
+    default:
+        return proposed;
     }
 }
 
@@ -18,8 +21,11 @@ int SplitViewLimits::maximumPosition(int divider, int proposed, int splitWidth, 
 bool SplitViewLimits::shouldAdjustSize(int pane, int width) {
     switch (pane) {
     case 0:
-    case 1: return width > MinimumListWidth;
-    case 2: return width > MinimumDetailWidth;
-    default: return true;
+    case 1:
+        return width > MinimumListWidth;
+    case 2:
+        return width > MinimumDetailWidth;
+    default:
+        return true;
     }
 }

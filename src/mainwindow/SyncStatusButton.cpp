@@ -49,23 +49,35 @@ bool SyncStatusButton::isHidden(int serviceType) {
 
 QString SyncStatusButton::toolTipFor(int serviceType, const QString& cloudMessage) {
     switch (serviceType) {
-    case 0: return cloudMessage;
-    case 1: return QStringLiteral("Desktop WiFi Sync");
-    case 2: return QStringLiteral("Dropbox Sync");
-    case 3: return QStringLiteral("Google Drive Sync");
-    case 4: return QStringLiteral("Local Folder Sync");
-    default: return {};
+    case 0:
+        return cloudMessage;
+    case 1:
+        return QStringLiteral("Desktop WiFi Sync");
+    case 2:
+        return QStringLiteral("Dropbox Sync");
+    case 3:
+        return QStringLiteral("Google Drive Sync");
+    case 4:
+        return QStringLiteral("Local Folder Sync");
+    default:
+        return {};
     }
 }
 
 QString SyncStatusButton::imageNameFor(int serviceType, const QString& cloudIconName) {
     switch (serviceType) {
-    case 0: return cloudIconName;
-    case 1: return QStringLiteral("service.wifi");
-    case 2: return QStringLiteral("service.dropbox");
-    case 3: return QStringLiteral("service.google");
-    case 4: return QStringLiteral("service.folder");
-    default: return {};
+    case 0:
+        return cloudIconName;
+    case 1:
+        return QStringLiteral("service.wifi");
+    case 2:
+        return QStringLiteral("service.dropbox");
+    case 3:
+        return QStringLiteral("service.google");
+    case 4:
+        return QStringLiteral("service.folder");
+    default:
+        return {};
     }
 }
 
@@ -133,9 +145,9 @@ void SyncStatusButton::turn() {
 void SyncStatusButton::clicked() {
     KeyloftSyncState& state = KeyloftSyncState::sharedState();
     MVSyncConfiguration& configuration = state.syncConfiguration();
-    const QString item = menuItemFor(bool(configuration.haltingError()), configuration.hasSyncKey(),
-                                     configuration.syncServiceType(),
-                                     MVSession::sharedSession().sessionClient().isAuthorized());
+    const QString item =
+        menuItemFor(bool(configuration.haltingError()), configuration.hasSyncKey(), configuration.syncServiceType(),
+                    MVSession::sharedSession().sessionClient().isAuthorized());
     if (item.isEmpty())
         return;
     auto* menu = new QMenu(this);
@@ -168,9 +180,9 @@ void SyncStatusButton::presentAlertForHaltingError(QWidget* window) {
     if (!error)
         return;
     MVMacAlertController alert(error.localizedDescription(),
-                               QStringLiteral("%1\n\n%2").arg(error.failureReason(),
-                                                              tr("Keyloft Cloud Auto Sync will remain paused until "
-                                                                 "you choose to resume.")),
+                               QStringLiteral("%1\n\n%2")
+                                   .arg(error.failureReason(), tr("Keyloft Cloud Auto Sync will remain paused until "
+                                                                  "you choose to resume.")),
                                MVMacAlertController::Critical);
     alert.addAction(MVAlertAction::actionWithTitle(tr("Dismiss"), MVAlertAction::Default));
     alert.addAction(MVAlertAction::actionWithTitle(tr("Resume Auto Sync"), MVAlertAction::Default, [] {

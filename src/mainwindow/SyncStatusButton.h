@@ -8,7 +8,6 @@
 
 class QTimer;
 
-
 // The main window's sync status button: the chosen service's icon and tool tip, the cloud
 // state's icon turning while work runs, and a menu with the one step the user should take
 // next (the halting error, the sync-key set-up, the cloud sign-in).

@@ -6,7 +6,9 @@
 #include <QVersionNumber>
 
 namespace {
-QString id(const char* name) { return QStringLiteral("OLToolbar%1ItemIdentifier").arg(QLatin1String(name)); }
+QString id(const char* name) {
+    return QStringLiteral("OLToolbar%1ItemIdentifier").arg(QLatin1String(name));
+}
 
 const QList<ToolbarItems::Item>& items() {
     static const QList<ToolbarItems::Item> all = {
@@ -66,20 +68,18 @@ QStringList ToolbarItems::defaultItemIdentifiers(const QString& setupVersion) {
     const QVersionNumber version = QVersionNumber::fromString(setupVersion);
     const bool legacy = setupVersion.isEmpty() || version.isNull() || version < QVersionNumber(5, 0, 0);
     if (legacy)
-        return {id("Lock"),         id("Sync"),  id("RemoveDocument"), id("AddCategory"),
-                id("AddDocument"),  id("Note"),  FlexibleSpace,        id("CopyDocument"),
-                id("Paste"),        id("Generator"), id("Masking"),    id("Search")};
-    return {id("Lock"),         id("Sync"),  id("RemoveDocument"), id("AddCategory"), id("AddDocument"),
-            id("CopyDocument"), id("Paste"), FlexibleSpace,        id("Generator"),   id("Masking"),
-            id("Search")};
+        return {id("Lock"),        id("Sync"),      id("RemoveDocument"), id("AddCategory"),
+                id("AddDocument"), id("Note"),      FlexibleSpace,        id("CopyDocument"),
+                id("Paste"),       id("Generator"), id("Masking"),        id("Search")};
+    return {id("Lock"),  id("Sync"),    id("RemoveDocument"), id("AddCategory"), id("AddDocument"), id("CopyDocument"),
+            id("Paste"), FlexibleSpace, id("Generator"),      id("Masking"),     id("Search")};
 }
 
 const ToolbarItems::Item* ToolbarItems::itemForIdentifier(const QString& identifier) {
     for (const Item& item : items())
         if (item.identifier == identifier)
             return &item;
-    qCWarning(lcMainWindow).noquote() << QStringLiteral(
-                                             "Unrecognized toolbar item identifier '%1' requested, this may be a bug")
-                                             .arg(identifier);
+    qCWarning(lcMainWindow).noquote()
+        << QStringLiteral("Unrecognized toolbar item identifier '%1' requested, this may be a bug").arg(identifier);
     return nullptr;
 }

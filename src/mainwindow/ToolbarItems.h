@@ -5,17 +5,16 @@
 #include <QString>
 #include <QStringList>
 
-
 // The main window's toolbar items: their identifiers, texts and commands, and the two
 // default sets.
 class ToolbarItems {
 public:
     struct Item {
         QString identifier;
-        const char* label;        // texts translated in the EditWindowController context
+        const char* label; // texts translated in the EditWindowController context
         const char* paletteLabel;
         const char* toolTip;
-        QString action;           // the command it sends, as validation names it
+        QString action; // the command it sends, as validation names it
     };
 
     static inline const QString FlexibleSpace = QStringLiteral("NSToolbarFlexibleSpaceItem");

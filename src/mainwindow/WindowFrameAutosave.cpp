@@ -15,7 +15,9 @@ bool WindowFrameAutosave::restore() {
     return !saved.isEmpty() && m_window->restoreGeometry(saved);
 }
 
-void WindowFrameAutosave::save() { UserDefaults::standard().setValue(m_name, m_window->saveGeometry()); }
+void WindowFrameAutosave::save() {
+    UserDefaults::standard().setValue(m_name, m_window->saveGeometry());
+}
 
 bool WindowFrameAutosave::eventFilter(QObject* watched, QEvent* event) {
     if (watched == m_window && m_window->isVisible() &&

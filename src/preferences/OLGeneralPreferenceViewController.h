@@ -10,7 +10,6 @@ class QKeySequenceEdit;
 class QLabel;
 class UserDefaults;
 
-
 // The General pane: the helper agent at login and its global hot key, note data detection,
 // the editors' fixed-width font, the Journal order and the password breach check.
 class OLGeneralPreferenceViewController : public OLPreferenceViewController {

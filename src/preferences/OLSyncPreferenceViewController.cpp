@@ -31,7 +31,8 @@ OLSyncPreferenceViewController::OLSyncPreferenceViewController(QWidget* parent, 
       m_ui(std::make_unique<Ui::OLSyncPreferenceViewController>()) {
     initSyncPaneResources();
     m_ui->setupUi(this);
-    connect(m_ui->syncServiceButton, &QComboBox::activated, this, &OLSyncPreferenceViewController::syncPreferenceChanged);
+    connect(m_ui->syncServiceButton, &QComboBox::activated, this,
+            &OLSyncPreferenceViewController::syncPreferenceChanged);
     connect(m_ui->changeLocalFolderButton, &QPushButton::clicked, this,
             &OLSyncPreferenceViewController::changeLocalFolderPath);
     const auto hook = [](const std::function<void()>& f) {
@@ -167,7 +168,8 @@ void OLSyncPreferenceViewController::updateSyncServiceStatus(const QString& type
         else if (name.isEmpty())
             setCurrentSyncStatus(drive ? tr("Google Drive") : tr("Dropbox"));
         else
-            setCurrentSyncStatus(drive ? tr("Google Drive account: %1").arg(name) : tr("Dropbox account: %1").arg(name));
+            setCurrentSyncStatus(drive ? tr("Google Drive account: %1").arg(name)
+                                       : tr("Dropbox account: %1").arg(name));
         m_ui->accountLabel->setVisible(m_cloudServiceLinked);
         m_ui->unlinkDriveButton->setVisible(m_cloudServiceLinked);
     } else if (service == 1) {
@@ -213,13 +215,15 @@ void OLSyncPreferenceViewController::updateLocalFolderTo(const QString& path) {
 void OLSyncPreferenceViewController::cloudAccountLinked() {
     m_cloudServiceLinked = true;
     const QString type = m_defaults.stringForKey(OLSyncTypePreferenceKey);
-    QMetaObject::invokeMethod(this, [this, type] { updateSyncServiceStatus(type); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this, type] { updateSyncServiceStatus(type); }, Qt::QueuedConnection);
 }
 
 void OLSyncPreferenceViewController::cloudAccountUnlinked() {
     m_cloudServiceLinked = false;
     const QString type = m_defaults.stringForKey(OLSyncTypePreferenceKey);
-    QMetaObject::invokeMethod(this, [this, type] { updateSyncServiceStatus(type); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this, type] { updateSyncServiceStatus(type); }, Qt::QueuedConnection);
 }
 
 void OLSyncPreferenceViewController::requestAuthorizationWithUsername(const QString& user) {

@@ -99,7 +99,8 @@ void OLUpdatePreferenceViewController::confirmSwitchToBetaChannel() {
     alert->addMessageParagraph(tr("Are you sure you want to change Release Channel to Beta?"));
     alert->addButtonWithTitle(tr("Switch to Beta"), this, [this] { confirmedSwitchToBeta(); });
     // The mailing list opens in the browser and the question stays up.
-    alert->addButtonWithTitle(tr("Join Beta Mailing List"), this, [this] { joinMailingList(); }, false);
+    alert->addButtonWithTitle(
+        tr("Join Beta Mailing List"), this, [this] { joinMailingList(); }, false);
     alert->addButtonWithTitle(tr("Cancel"), this, [this] { cancelSwitchToBeta(); });
     // Escape and the window's close answer Cancel too.
     connect(alert, &QDialog::rejected, this, [this] { cancelSwitchToBeta(); });

@@ -6,12 +6,10 @@
 
 #include <QPointer>
 
-
 class QComboBox;
 class QLabel;
 class QPushButton;
 class UserDefaults;
-
 
 // The Updates pane: the release channel (Public or Beta, confirmed before Beta is taken), a
 // link to the Beta mailing list and a manual update check.

@@ -64,8 +64,8 @@ void OLHKAutoType::poll() {
         return;
     }
     if (m_waited.elapsed() > m_waitLimitMs) {
-        qCWarning(lcQuickAccess) << "Typing stopped:" << (focused ? "a modifier key is still held"
-                                                                  : "the window lost the keyboard focus");
+        qCWarning(lcQuickAccess) << "Typing stopped:"
+                                 << (focused ? "a modifier key is still held" : "the window lost the keyboard focus");
         finish(false, focused ? tr("Release the modifier keys to type.")
                               : tr("The window to type into no longer has the keyboard focus."));
     }

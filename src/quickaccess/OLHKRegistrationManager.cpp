@@ -24,8 +24,8 @@ namespace {
 const QString AutostartName = QStringLiteral("app.keyloft.Sidewick");
 
 void showFailure(const QString& informative) {
-    MVMacAlertController alert(QCoreApplication::translate("OLHKRegistrationManager", "An error occurred"),
-                               informative, MVMacAlertController::Critical);
+    MVMacAlertController alert(QCoreApplication::translate("OLHKRegistrationManager", "An error occurred"), informative,
+                               MVMacAlertController::Critical);
     alert.addAction(MVAlertAction::actionWithTitle(QCoreApplication::translate("OLHKRegistrationManager", "Dismiss"),
                                                    MVAlertAction::Default));
     alert.presentAlert();
@@ -116,8 +116,8 @@ void OLHKRegistrationManager::agentHotKeyPressed(const QDBusMessage& message) {
     QDBusConnection bus = QDBusConnection::sessionBus();
     const QString owner = bus.interface() ? bus.interface()->serviceOwner(helperAgentServiceName()).value() : QString();
     if (owner.isEmpty() || message.service() != owner) {
-        qCWarning(lcQuickAccess).noquote() << "Ignored a hot-key signal from" << message.service()
-                                           << "which is not the helper agent";
+        qCWarning(lcQuickAccess).noquote()
+            << "Ignored a hot-key signal from" << message.service() << "which is not the helper agent";
         return;
     }
     emit hotKeyPressed();

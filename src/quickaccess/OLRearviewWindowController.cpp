@@ -46,7 +46,8 @@ void OLRearviewWindowController::loadData() {
     for (const DMEntryPtr& entry : m_entries) {
         const DMCategoryPtr category = entry->category();
         const QDateTime updated = DataModel::dateFromTimestamp(entry->updated_at());
-        m_model->appendRow({new QStandardItem(entry->name()), new QStandardItem(category ? category->name() : QString()),
+        m_model->appendRow({new QStandardItem(entry->name()),
+                            new QStandardItem(category ? category->name() : QString()),
                             new QStandardItem(locale.toString(updated.toLocalTime(), QLocale::ShortFormat))});
     }
     m_ui->tableView->resizeColumnToContents(0);

@@ -17,7 +17,7 @@ class OLSWKScript {
     Q_DECLARE_TR_FUNCTIONS(OLSWKScript)
 public:
     struct Step {
-        QString text;           // typed now (empty for a pause)
+        QString text;            // typed now (empty for a pause)
         double pauseSeconds = 0; // a pause before the steps that follow
         bool isPause() const { return text.isEmpty(); }
     };

@@ -19,9 +19,12 @@ struct SyncType {
     const char* serviceName;
 };
 constexpr SyncType kTypes[] = {
-    {"OLSyncTypeMorvane", 0, "Keyloft Cloud"},    {"OLSyncTypeWiFi", 1, "Remote Host"},
-    {"OLSyncTypeDropbox", 2, "Dropbox"},          {"OLSyncTypeDrive", 3, "Google Drive"},
-    {"OLSyncTypeLocalFolder", 4, "Local Sync Folder"}, {"OLSyncTypeNone", 5, "Remote"},
+    {"OLSyncTypeMorvane", 0, "Keyloft Cloud"},
+    {"OLSyncTypeWiFi", 1, "Remote Host"},
+    {"OLSyncTypeDropbox", 2, "Dropbox"},
+    {"OLSyncTypeDrive", 3, "Google Drive"},
+    {"OLSyncTypeLocalFolder", 4, "Local Sync Folder"},
+    {"OLSyncTypeNone", 5, "Remote"},
 };
 
 QString chosenType() {
@@ -69,19 +72,27 @@ QString MVSyncController::serviceName() const {
 
 QString MVSyncController::titleForSyncOperation(int operation) const {
     switch (operation) {
-    case 2: return tr("Overwrite to %1").arg(serviceName());
-    case 3: return tr("Restore from %1").arg(serviceName());
-    case 4: return tr("Merge with %1").arg(serviceName());
-    default: return tr("Sync with %1").arg(serviceName());
+    case 2:
+        return tr("Overwrite to %1").arg(serviceName());
+    case 3:
+        return tr("Restore from %1").arg(serviceName());
+    case 4:
+        return tr("Merge with %1").arg(serviceName());
+    default:
+        return tr("Sync with %1").arg(serviceName());
     }
 }
 
 QString MVSyncController::descriptionForSyncOperation(int operation) const {
     switch (operation) {
-    case 2: return tr("Overwrite local data to %1").arg(serviceName());
-    case 3: return tr("Restore local Keyloft data from %1").arg(serviceName());
-    case 4: return tr("Merge local Keyloft data with %1").arg(serviceName());
-    default: return tr("Exchange all changes with %1").arg(serviceName());
+    case 2:
+        return tr("Overwrite local data to %1").arg(serviceName());
+    case 3:
+        return tr("Restore local Keyloft data from %1").arg(serviceName());
+    case 4:
+        return tr("Merge local Keyloft data with %1").arg(serviceName());
+    default:
+        return tr("Exchange all changes with %1").arg(serviceName());
     }
 }
 
@@ -112,11 +123,11 @@ bool MVSyncController::startSync(Error* error) {
         if (name.isEmpty()) {
             setSyncInProgress(false);
             MVLogger::sharedLogger().addTextToLog(QStringLiteral("No account name supplied from %1").arg(service));
-            return Error::set(error,
-                              Error(MVSyncControllerErrorDomain, ErrorNoAccountName,
-                                    drive ? tr("No Google Drive Account Name Loaded") : tr("No Dropbox Account Name Loaded"),
-                                    drive ? tr("Please relaunch Keyloft or unlink/relink Google Drive then retry")
-                                          : tr("Please relaunch Keyloft or unlink/relink Dropbox then retry")));
+            return Error::set(
+                error, Error(MVSyncControllerErrorDomain, ErrorNoAccountName,
+                             drive ? tr("No Google Drive Account Name Loaded") : tr("No Dropbox Account Name Loaded"),
+                             drive ? tr("Please relaunch Keyloft or unlink/relink Google Drive then retry")
+                                   : tr("Please relaunch Keyloft or unlink/relink Dropbox then retry")));
         }
         if (drive)
             startFileService(m_driveSyncManager.get(), name);
@@ -130,8 +141,9 @@ bool MVSyncController::startSync(Error* error) {
     }
     setSyncInProgress(false);
     // Desktop WiFi and none have nothing to run.
-    return Error::set(error, Error(MVSyncControllerErrorDomain, ErrorUnrecognizedType, QStringLiteral("Unrecognized Sync Type"),
-                                   tr("Nothing to do for sync type: %1").arg(type)));
+    return Error::set(error,
+                      Error(MVSyncControllerErrorDomain, ErrorUnrecognizedType,
+                            QStringLiteral("Unrecognized Sync Type"), tr("Nothing to do for sync type: %1").arg(type)));
 }
 
 void MVSyncController::startLocalFolder() {
@@ -217,9 +229,8 @@ void MVSyncController::syncManagerUpdateSyncProgressStatus(MVSessionSyncManager*
 }
 
 void MVSyncController::syncManagerWarningError(MVSessionSyncManager*, const Error& error) {
-    MainThread::post([error] {
-        MVLogger::sharedLogger().addTextToLog(QStringLiteral("Sync warning: %1").arg(error.toString()));
-    });
+    MainThread::post(
+        [error] { MVLogger::sharedLogger().addTextToLog(QStringLiteral("Sync warning: %1").arg(error.toString())); });
 }
 
 void MVSyncController::syncManagerDidCompleteOperation(MVSessionSyncManager*, int operation, const Error& error) {
@@ -234,4 +245,3 @@ void MVSyncController::syncManagerDidCompleteOperation(MVSessionSyncManager*, in
             m_delegate->syncControllerDidCompleteOperation(this, operation, error);
     });
 }
-

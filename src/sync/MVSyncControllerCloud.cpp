@@ -15,15 +15,13 @@
 #include <QThreadPool>
 
 namespace {
-QString supportAddress()
-{
+QString supportAddress() {
     const QString stored = UserDefaults::standard().stringForKey(QStringLiteral("OLSupportEmailAddressKey"));
     return stored.isEmpty() ? QStringLiteral("support@keyloft.example.org") : stored;
 }
 } // namespace
 
-void MVSyncController::startCloud()
-{
+void MVSyncController::startCloud() {
     KeyloftSyncState& state = KeyloftSyncState::sharedState();
     MVSyncConfiguration& configuration = state.syncConfiguration();
     MVSession& session = MVSession::sharedSession();
@@ -46,7 +44,7 @@ void MVSyncController::startCloud()
             }
             // A check that could not be made is not an empty cloud: its error is shown instead.
             const QString text = check.success || !check.error ? tr("No data available in Keyloft Cloud.")
-                                                                : check.error.localizedDescription();
+                                                               : check.error.localizedDescription();
             MainThread::post([this, keptHalting, keptError, keptStatus, text] {
                 KeyloftSyncState& state = KeyloftSyncState::sharedState();
                 if (keptHalting)
@@ -62,8 +60,7 @@ void MVSyncController::startCloud()
         });
 }
 
-void MVSyncController::runCloudOperation()
-{
+void MVSyncController::runCloudOperation() {
     QThreadPool::globalInstance()->start(
         [this] {
             const int operation = KeyloftSyncState::sharedState().syncConfiguration().operation();
@@ -79,8 +76,7 @@ void MVSyncController::runCloudOperation()
         QThread::HighPriority);
 }
 
-void MVSyncController::finishCloudOperation(bool success)
-{
+void MVSyncController::finishCloudOperation(bool success) {
     KeyloftSyncState& state = KeyloftSyncState::sharedState();
     const QString action = MVSessionClient::operationActionWithServiceNameForOperation(m_syncOperation);
     state.setKeyloftCloudStatus(state.keyloftCloudStatus());
@@ -91,10 +87,10 @@ void MVSyncController::finishCloudOperation(bool success)
         MVLogger::sharedLogger().addTextToLog(QStringLiteral("User canceled advanced sync operation"));
     } else {
         const Error error = session.lastError();
-        presentCloudAlert(tr("An error occurred when attempting to %1").arg(action),
-                          error ? error.localizedDescription()
-                                : tr("Please retry the operation. If the problem continues, contact %1.")
-                                      .arg(supportAddress()));
+        presentCloudAlert(
+            tr("An error occurred when attempting to %1").arg(action),
+            error ? error.localizedDescription()
+                  : tr("Please retry the operation. If the problem continues, contact %1.").arg(supportAddress()));
     }
     m_syncOperation = 1;
     state.syncConfiguration().setOperation(1);
@@ -102,8 +98,7 @@ void MVSyncController::finishCloudOperation(bool success)
         m_delegate->syncControllerDidEndCloudOperation(this);
 }
 
-void MVSyncController::presentCloudAlert(const QString& title, const QString& text)
-{
+void MVSyncController::presentCloudAlert(const QString& title, const QString& text) {
     MVLogger::sharedLogger().addTextToLog(text.isEmpty() ? title : title + QStringLiteral(": ") + text);
     MVMacAlertController alert(title, text, MVMacAlertController::Informational);
     alert.addAction(MVAlertAction::actionWithTitle(tr("OK"), MVAlertAction::Default));

@@ -17,8 +17,7 @@ void log(const QString& text) {
 }
 
 // Runs `block` on the main thread unless the controller is gone by then.
-template <typename Block>
-void later(MVSyncController* controller, Block block) {
+template <typename Block> void later(MVSyncController* controller, Block block) {
     QPointer<MVSyncController> self(controller);
     MainThread::post([self, block] {
         if (self)
@@ -38,8 +37,8 @@ void MVSyncController::startObservingNotifications() {
     if (m_observing)
         return;
     m_observing = true;
-    m_defaultsObservation =
-        connect(&UserDefaults::standard(), &UserDefaults::valueChanged, this, [this](const QString& key) { settingsChanged(key); });
+    m_defaultsObservation = connect(&UserDefaults::standard(), &UserDefaults::valueChanged, this,
+                                    [this](const QString& key) { settingsChanged(key); });
 }
 
 void MVSyncController::stopObservingNotifications() {
@@ -61,7 +60,8 @@ void MVSyncController::settingsChanged(const QString& key) {
 }
 
 void MVSyncController::startSyncService() {
-    QMetaObject::invokeMethod(this, [this] { startSyncServiceNow(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this] { startSyncServiceNow(); }, Qt::QueuedConnection);
 }
 
 void MVSyncController::startSyncServiceNow() {
@@ -106,7 +106,8 @@ void MVSyncController::reloadSyncService() {
     startSyncService();
 }
 
-void MVSyncController::syncServerReceivedConnectionFrom(SyncServer*, const QString& peer, std::function<void()> completion) {
+void MVSyncController::syncServerReceivedConnectionFrom(SyncServer*, const QString& peer,
+                                                        std::function<void()> completion) {
     later(this, [this, peer, completion] {
         log(QStringLiteral("WiFi sync requested by %1").arg(peer));
         setSyncInProgress(true);

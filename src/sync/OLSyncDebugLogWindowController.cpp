@@ -48,8 +48,7 @@ std::unique_ptr<QWidget> OLSyncDebugLogWindowController::loadWindow() {
     });
     connect(m_ui->clearTextLogButton, &QPushButton::clicked, m_ui->logTextView, &QPlainTextEdit::clear);
     connect(m_ui->clipboardCopyButton, &QPushButton::clicked, this, [this] {
-        const QPlainTextEdit* view =
-            currentView() == ErrorLogView ? m_ui->errorLogTextView : m_ui->logTextView;
+        const QPlainTextEdit* view = currentView() == ErrorLogView ? m_ui->errorLogTextView : m_ui->logTextView;
         QApplication::clipboard()->setText(view->toPlainText());
     });
     connect(m_ui->viewErrorLogsButton, &QPushButton::clicked, this, [this](bool on) {

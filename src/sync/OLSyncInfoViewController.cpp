@@ -18,7 +18,8 @@ std::shared_ptr<MVSessionManager> sessionManager() {
 } // namespace
 
 OLSyncInfoViewController::OLSyncInfoViewController(QWidget* parent)
-    : OLOnBoardThisDeviceNavigationContentViewController(parent), m_ui(std::make_unique<Ui::OLSyncInfoViewController>()) {
+    : OLOnBoardThisDeviceNavigationContentViewController(parent),
+      m_ui(std::make_unique<Ui::OLSyncInfoViewController>()) {
     m_ui->setupUi(this);
     connect(m_ui->gotItButton, &QPushButton::clicked, this, &OLSyncInfoViewController::gotIt);
     m_ui->syncServicesBox->hide();
@@ -42,11 +43,21 @@ void OLSyncInfoViewController::setWidthSpacingOnEachSide(double spacing) {
     }
 }
 
-QGroupBox* OLSyncInfoViewController::syncServicesBox() const { return m_ui->syncServicesBox; }
-QLabel* OLSyncInfoViewController::noSyncServicesLabel() const { return m_ui->noSyncServicesLabel; }
-QLabel* OLSyncInfoViewController::regularTitle() const { return m_ui->regularTitle; }
-QWidget* OLSyncInfoViewController::instructionsStackView() const { return m_ui->instructionsStackView; }
-QLayout* OLSyncInfoViewController::rowsLayout() const { return m_ui->changesetRemotesStackView->layout(); }
+QGroupBox* OLSyncInfoViewController::syncServicesBox() const {
+    return m_ui->syncServicesBox;
+}
+QLabel* OLSyncInfoViewController::noSyncServicesLabel() const {
+    return m_ui->noSyncServicesLabel;
+}
+QLabel* OLSyncInfoViewController::regularTitle() const {
+    return m_ui->regularTitle;
+}
+QWidget* OLSyncInfoViewController::instructionsStackView() const {
+    return m_ui->instructionsStackView;
+}
+QLayout* OLSyncInfoViewController::rowsLayout() const {
+    return m_ui->changesetRemotesStackView->layout();
+}
 
 void OLSyncInfoViewController::viewWillAppear() {
     OLOnBoardThisDeviceNavigationContentViewController::viewWillAppear();

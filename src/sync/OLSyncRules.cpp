@@ -13,7 +13,9 @@
 #include <unistd.h>
 
 namespace {
-QString tr(const char* text) { return QCoreApplication::translate("OLSyncRules", text); }
+QString tr(const char* text) {
+    return QCoreApplication::translate("OLSyncRules", text);
+}
 
 OLSyncFolderBookmark::Chooser& chooser() {
     static OLSyncFolderBookmark::Chooser instance;
@@ -22,30 +24,41 @@ OLSyncFolderBookmark::Chooser& chooser() {
 } // namespace
 
 int OLSyncRules::serviceTypeForSyncType(const QString& type) {
-    static const QStringList types{QStringLiteral("OLSyncTypeMorvane"), QStringLiteral("OLSyncTypeWiFi"),
-                                   QStringLiteral("OLSyncTypeDropbox"), QStringLiteral("OLSyncTypeDrive"),
+    static const QStringList types{QStringLiteral("OLSyncTypeMorvane"),     QStringLiteral("OLSyncTypeWiFi"),
+                                   QStringLiteral("OLSyncTypeDropbox"),     QStringLiteral("OLSyncTypeDrive"),
                                    QStringLiteral("OLSyncTypeLocalFolder"), QStringLiteral("OLSyncTypeNone")};
     return int(types.indexOf(type));
 }
 
 QString OLSyncRules::syncTypeName(const QString& type) {
     switch (serviceTypeForSyncType(type)) {
-    case 0: return QStringLiteral("Keyloft Cloud");
-    case 1: return tr("Desktop WiFi");
-    case 2: return tr("Dropbox");
-    case 3: return tr("Google Drive");
-    case 4: return tr("local sync folder");
-    default: return {};
+    case 0:
+        return QStringLiteral("Keyloft Cloud");
+    case 1:
+        return tr("Desktop WiFi");
+    case 2:
+        return tr("Dropbox");
+    case 3:
+        return tr("Google Drive");
+    case 4:
+        return tr("local sync folder");
+    default:
+        return {};
     }
 }
 
 int OLSyncRules::operationForTag(int tag) {
     switch (tag) {
-    case 20: return 1;
-    case 21: return 3;
-    case 22: return 2;
-    case 23: return 4;
-    default: return 0;
+    case 20:
+        return 1;
+    case 21:
+        return 3;
+    case 22:
+        return 2;
+    case 23:
+        return 4;
+    default:
+        return 0;
     }
 }
 
@@ -85,9 +98,10 @@ OLSyncItemValidation OLSyncRules::startSyncItem(const OLSyncItemState& s,
 OLSyncItemValidation OLSyncRules::operationItem(int tag, const OLSyncItemState& s,
                                                 const std::function<QString(int)>& operationDescription) {
     OLSyncItemValidation out;
-    static const QHash<int, const char*> titles{
-        {20, QT_TRANSLATE_NOOP("OLSyncRules", "Sync")}, {21, QT_TRANSLATE_NOOP("OLSyncRules", "Restore")},
-        {22, QT_TRANSLATE_NOOP("OLSyncRules", "Overwrite")}, {23, QT_TRANSLATE_NOOP("OLSyncRules", "Merge…")}};
+    static const QHash<int, const char*> titles{{20, QT_TRANSLATE_NOOP("OLSyncRules", "Sync")},
+                                                {21, QT_TRANSLATE_NOOP("OLSyncRules", "Restore")},
+                                                {22, QT_TRANSLATE_NOOP("OLSyncRules", "Overwrite")},
+                                                {23, QT_TRANSLATE_NOOP("OLSyncRules", "Merge…")}};
     if (titles.contains(tag)) {
         out.title = tr(titles.value(tag));
         if (operationDescription)
@@ -121,8 +135,12 @@ OLSyncItemValidation OLSyncRules::unlinkItem(const OLSyncItemState& s) {
             linked(QT_TRANSLATE_NOOP("OLSyncRules", "Unlink Dropbox"),
                    QT_TRANSLATE_NOOP("OLSyncRules", "Unlink Dropbox (%1)"));
         break;
-    case 1: out.title = tr("Desktop WiFi Sync"); break;
-    case 4: out.title = tr("Local Folder Sync"); break;
+    case 1:
+        out.title = tr("Desktop WiFi Sync");
+        break;
+    case 4:
+        out.title = tr("Local Folder Sync");
+        break;
     case 0:
         if (!s.serviceAuthorized)
             out.title = tr("Keyloft Cloud Sync");
@@ -130,7 +148,9 @@ OLSyncItemValidation OLSyncRules::unlinkItem(const OLSyncItemState& s) {
             linked(QT_TRANSLATE_NOOP("OLSyncRules", "Sign Out of Keyloft Cloud"),
                    QT_TRANSLATE_NOOP("OLSyncRules", "Sign Out of Keyloft Cloud (%1)"));
         break;
-    default: out.title = tr("No Sync Service"); break;
+    default:
+        out.title = tr("No Sync Service");
+        break;
     }
     if (!passesCommonChecks(s))
         out.enabled = false;
@@ -154,7 +174,8 @@ OLSyncItemValidation OLSyncRules::autoSyncToggleItem(int serviceType, bool autoS
     //: autoSyncToggleTitleDisable / autoSyncToggleTitleEnable
     out.title = autoSyncEnabled ? tr("Pause Keyloft Cloud Auto Sync") : tr("Resume Keyloft Cloud Auto Sync");
     if (out.enabled)
-        out.imageName = autoSyncEnabled ? QStringLiteral("kfcloud.status.offline") : QStringLiteral("kfcloud.status.okay");
+        out.imageName =
+            autoSyncEnabled ? QStringLiteral("kfcloud.status.offline") : QStringLiteral("kfcloud.status.okay");
     return out;
 }
 
@@ -197,7 +218,8 @@ QString OLSyncFolderBookmark::resolve(const QByteArray& data, bool* stale) {
     const QByteArray encoded = QFile::encodeName(path);
     const bool usable = !path.isEmpty() && ::stat(encoded.constData(), &info) == 0 && S_ISDIR(info.st_mode) &&
                         ::access(encoded.constData(), R_OK | W_OK | X_OK) == 0;
-    const bool same = usable && object.value(QStringLiteral("device")).toString() == QString::number(quint64(info.st_dev)) &&
+    const bool same = usable &&
+                      object.value(QStringLiteral("device")).toString() == QString::number(quint64(info.st_dev)) &&
                       object.value(QStringLiteral("inode")).toString() == QString::number(quint64(info.st_ino));
     if (stale)
         *stale = !same;

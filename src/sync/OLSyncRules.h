@@ -16,11 +16,11 @@ struct OLSyncItemState {
     bool syncInProgress = false;
     bool sessionBlocksDatabase = false;
     bool actionValidDuringSync = false;
-    int serviceType = -1;         // -1, or 0 cloud, 1 WiFi, 2 Dropbox, 3 Drive, 4 local folder, 5 none
-    QString syncType;             // the stored service string
-    int syncOperation = 1;        // the document's pending operation
+    int serviceType = -1;           // -1, or 0 cloud, 1 WiFi, 2 Dropbox, 3 Drive, 4 local folder, 5 none
+    QString syncType;               // the stored service string
+    int syncOperation = 1;          // the document's pending operation
     bool serviceAuthorized = false; // Drive, Dropbox or the cloud client, for the chosen one
-    QString accountName;          // of the chosen service
+    QString accountName;            // of the chosen service
     int cloudState = 0;
     QString cloudStateMessage;
 };

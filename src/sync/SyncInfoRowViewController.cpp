@@ -50,9 +50,21 @@ void SyncInfoRowViewController::viewWillAppear() {
     setRowIndex(m_rowIndex);
 }
 
-QLabel* SyncInfoRowViewController::nameLabel() const { return m_ui->nameLabel; }
-QLabel* SyncInfoRowViewController::statusLabel() const { return m_ui->statusLabel; }
-QLabel* SyncInfoRowViewController::localCSNLabel() const { return m_ui->localCSNLabel; }
-QLabel* SyncInfoRowViewController::remoteCSNLabel() const { return m_ui->remoteCSNLabel; }
-QLabel* SyncInfoRowViewController::lastSyncLabel() const { return m_ui->lastSyncLabel; }
-QPushButton* SyncInfoRowViewController::deleteButton() const { return m_ui->deleteButton; }
+QLabel* SyncInfoRowViewController::nameLabel() const {
+    return m_ui->nameLabel;
+}
+QLabel* SyncInfoRowViewController::statusLabel() const {
+    return m_ui->statusLabel;
+}
+QLabel* SyncInfoRowViewController::localCSNLabel() const {
+    return m_ui->localCSNLabel;
+}
+QLabel* SyncInfoRowViewController::remoteCSNLabel() const {
+    return m_ui->remoteCSNLabel;
+}
+QLabel* SyncInfoRowViewController::lastSyncLabel() const {
+    return m_ui->lastSyncLabel;
+}
+QPushButton* SyncInfoRowViewController::deleteButton() const {
+    return m_ui->deleteButton;
+}

@@ -14,9 +14,11 @@ OLCompletedSyncKeyOnBoardingLandingViewController::OLCompletedSyncKeyOnBoardingL
         QFont font = button->font();
         font.setUnderline(true);
         button->setFont(font);
-        connect(button, &QAbstractButton::clicked, this, &OLCompletedSyncKeyOnBoardingLandingViewController::clickedInfoLink);
+        connect(button, &QAbstractButton::clicked, this,
+                &OLCompletedSyncKeyOnBoardingLandingViewController::clickedInfoLink);
     }
-    connect(m_ui->doneButton, &QAbstractButton::clicked, this, &OLCompletedSyncKeyOnBoardingLandingViewController::done);
+    connect(m_ui->doneButton, &QAbstractButton::clicked, this,
+            &OLCompletedSyncKeyOnBoardingLandingViewController::done);
     setFocusProxy(m_ui->doneButton);
 }
 

@@ -31,11 +31,21 @@ OLNavigationCoordinatorViewController::OLNavigationCoordinatorViewController(QWi
 
 OLNavigationCoordinatorViewController::~OLNavigationCoordinatorViewController() = default;
 
-QLabel* OLNavigationCoordinatorViewController::titleLabel() const { return m_ui->titleLabel; }
-QWidget* OLNavigationCoordinatorViewController::containerView() const { return m_ui->containerView; }
-QAbstractButton* OLNavigationCoordinatorViewController::backButton() const { return m_ui->backButton; }
-QAbstractButton* OLNavigationCoordinatorViewController::cancelButton() const { return m_ui->cancelButton; }
-QAbstractButton* OLNavigationCoordinatorViewController::helpButton() const { return m_ui->helpButton; }
+QLabel* OLNavigationCoordinatorViewController::titleLabel() const {
+    return m_ui->titleLabel;
+}
+QWidget* OLNavigationCoordinatorViewController::containerView() const {
+    return m_ui->containerView;
+}
+QAbstractButton* OLNavigationCoordinatorViewController::backButton() const {
+    return m_ui->backButton;
+}
+QAbstractButton* OLNavigationCoordinatorViewController::cancelButton() const {
+    return m_ui->cancelButton;
+}
+QAbstractButton* OLNavigationCoordinatorViewController::helpButton() const {
+    return m_ui->helpButton;
+}
 
 void OLNavigationCoordinatorViewController::setURLOpenerForTesting(std::function<void(const QUrl&)> opener) {
     urlOpener() = std::move(opener);
@@ -221,7 +231,8 @@ void OLNavigationCoordinatorViewController::help() {
     else
         MVBundledURLHandler::sharedHandler().openURL(url);
     MVStatisticsMessenger::sharedMessenger().postObject(
-        QVariantMap{{QStringLiteral("action"), MVStatisticsMessenger::nameForStatisticsAction(107)}, {QStringLiteral("URL"), url.toString()}},
+        QVariantMap{{QStringLiteral("action"), MVStatisticsMessenger::nameForStatisticsAction(107)},
+                    {QStringLiteral("URL"), url.toString()}},
         3);
 }
 
@@ -233,8 +244,8 @@ QWidget* OLNavigationCoordinatorViewController::makeWizardWindow(QWidget* parent
     return window;
 }
 
-void OLNavigationCoordinatorViewController::setContentViewController(QWidget* window,
-                                                                     OLNavigationCoordinatorViewController* coordinator) {
+void OLNavigationCoordinatorViewController::setContentViewController(
+    QWidget* window, OLNavigationCoordinatorViewController* coordinator) {
     auto* layout = qobject_cast<QStackedLayout*>(window->layout());
     if (!layout || !coordinator)
         return;

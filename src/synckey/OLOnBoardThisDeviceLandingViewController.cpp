@@ -17,8 +17,10 @@ OLOnBoardThisDeviceLandingViewController::OLOnBoardThisDeviceLandingViewControll
     m_ui->setupUi(this);
     setHelpURL(MVBundledURLHandler::sharedHandler().URLforKey(QStringLiteral("OLSyncSetupHelpURLKey")));
     m_ui->spinner->hide();
-    connect(m_ui->newSyncKeyButton, &QAbstractButton::clicked, this, &OLOnBoardThisDeviceLandingViewController::newSyncKey);
-    connect(m_ui->haveSyncKeyButton, &QAbstractButton::clicked, this, &OLOnBoardThisDeviceLandingViewController::haveSyncKey);
+    connect(m_ui->newSyncKeyButton, &QAbstractButton::clicked, this,
+            &OLOnBoardThisDeviceLandingViewController::newSyncKey);
+    connect(m_ui->haveSyncKeyButton, &QAbstractButton::clicked, this,
+            &OLOnBoardThisDeviceLandingViewController::haveSyncKey);
     connect(m_ui->nextButton, &QAbstractButton::clicked, this, &OLOnBoardThisDeviceLandingViewController::next);
     setFocusProxy(m_ui->newSyncKeyButton);
 }
@@ -32,13 +34,15 @@ void OLOnBoardThisDeviceLandingViewController::viewWillAppear() {
     updateInterfaceForGeneratedSuccess(false);
 }
 
-OLRescueCodeNavigationCoordinatorViewController* OLOnBoardThisDeviceLandingViewController::rescueCodeNavCoordinatorViewController() {
+OLRescueCodeNavigationCoordinatorViewController*
+OLOnBoardThisDeviceLandingViewController::rescueCodeNavCoordinatorViewController() {
     if (!m_rescueCoordinator)
         m_rescueCoordinator = OLRescueCodeNavigationCoordinatorViewController::initFromStoryboard(window());
     return m_rescueCoordinator;
 }
 
-OLBackupSyncKeyNavigationCoordinatorViewController* OLOnBoardThisDeviceLandingViewController::backupSyncKeyNavCoordinatorViewController() {
+OLBackupSyncKeyNavigationCoordinatorViewController*
+OLOnBoardThisDeviceLandingViewController::backupSyncKeyNavCoordinatorViewController() {
     if (!m_backupCoordinator)
         m_backupCoordinator = OLBackupSyncKeyNavigationCoordinatorViewController::initFromStoryboard(window());
     return m_backupCoordinator;

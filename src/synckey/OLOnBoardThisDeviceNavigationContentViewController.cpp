@@ -61,7 +61,8 @@ void OLOnBoardThisDeviceNavigationContentViewController::attemptToSetSyncKeyUsin
     }
     if (error.code() == MVSessionSyncKeyHelper::CloudLoginFailed) {
         KeyloftSyncState::sharedState().syncConfiguration().setHasSyncKey(true);
-        MVLogger::sharedLogger().addTextToLog(QStringLiteral("Error generating access token from existing token %1").arg(error.failureReason()));
+        MVLogger::sharedLogger().addTextToLog(
+            QStringLiteral("Error generating access token from existing token %1").arg(error.failureReason()));
         error = Error(errorDomain(), 3, tr("Failed to login to Keyloft Cloud Account"),
                       tr("Sync Key successfully imported, but failed to login to Keyloft Cloud Account.\n"
                          "Please login to Keyloft Cloud manually."));
@@ -76,15 +77,16 @@ void OLOnBoardThisDeviceNavigationContentViewController::displayAlertForError(co
     MVMacAlertController alert(error.localizedDescription(), error.failureReason(), MVMacAlertController::Warning);
     if (error.code() == MVSessionSyncKeyHelper::DifferentSyncKeyStored) {
         alert.addAction(MVAlertAction::actionWithTitle(tr("Cancel"), MVAlertAction::Cancel));
-        alert.addAction(MVAlertAction::actionWithTitle(tr("Overwrite"), MVAlertAction::Destructive, [self, result, success] {
-            if (!self)
-                return;
-            Error deletion;
-            if (syncKeyHelper().deleteSyncKey(&deletion))
-                self->attemptToSetSyncKeyUsingScanResult(result, success);
-            else
-                self->displayAlertForError(deletion, result, success);
-        }));
+        alert.addAction(
+            MVAlertAction::actionWithTitle(tr("Overwrite"), MVAlertAction::Destructive, [self, result, success] {
+                if (!self)
+                    return;
+                Error deletion;
+                if (syncKeyHelper().deleteSyncKey(&deletion))
+                    self->attemptToSetSyncKeyUsingScanResult(result, success);
+                else
+                    self->displayAlertForError(deletion, result, success);
+            }));
     } else {
         const bool continues = error.code() == 3 && error.domain() == errorDomain();
         alert.addAction(MVAlertAction::actionWithTitle(tr("Ok"), MVAlertAction::Default, [continues, success] {

@@ -17,7 +17,8 @@ OLOnBoardThisDeviceWindowController::OLOnBoardThisDeviceWindowController(QObject
     : WindowController(QStringLiteral("OLOnBoardThisDeviceWindowController"), parent) {}
 
 OLOnBoardThisDeviceWindowController* OLOnBoardThisDeviceWindowController::controllerForWindow(QWidget* window) {
-    return window ? qobject_cast<OLOnBoardThisDeviceWindowController*>(window->property(ControllerProperty).value<QObject*>())
+    return window ? qobject_cast<OLOnBoardThisDeviceWindowController*>(
+                        window->property(ControllerProperty).value<QObject*>())
                   : nullptr;
 }
 
@@ -54,7 +55,8 @@ QString OLOnBoardThisDeviceWindowController::windowTitleForDocumentDisplayName(c
     const QWidget* w = isWindowLoaded() ? const_cast<OLOnBoardThisDeviceWindowController*>(this)->window() : nullptr;
     if (w)
         const_cast<QWidget*>(w)->setWindowFilePath(QString());
-    if (OLNavigationCoordinatorViewController* c = OLNavigationCoordinatorViewController::contentViewController(const_cast<QWidget*>(w)))
+    if (OLNavigationCoordinatorViewController* c =
+            OLNavigationCoordinatorViewController::contentViewController(const_cast<QWidget*>(w)))
         return c->titleLabel()->text();
     return displayName;
 }

@@ -21,7 +21,8 @@ OLQRScanPasswordViewController::OLQRScanPasswordViewController(QWidget* parent)
     m_ui->passwordSpinner->hide();
     m_ui->passwordErrorLabel->hide();
     connect(m_ui->submitButton, &QAbstractButton::clicked, this, &OLQRScanPasswordViewController::submitPassword);
-    connect(m_ui->showPasswordCheckbox, &QCheckBox::toggled, this, &OLQRScanPasswordViewController::togglePasswordMasking);
+    connect(m_ui->showPasswordCheckbox, &QCheckBox::toggled, this,
+            &OLQRScanPasswordViewController::togglePasswordMasking);
     for (QLineEdit* field : {m_ui->passwordTextField, m_ui->plaintextPasswordTextField})
         connect(field, &QLineEdit::returnPressed, this, &OLQRScanPasswordViewController::submitPassword);
     setFocusProxy(m_ui->passwordTextField);
@@ -38,7 +39,8 @@ void OLQRScanPasswordViewController::viewDidAppear() {
 
 void OLQRScanPasswordViewController::togglePasswordMasking() {
     // Checked shows the password in plain text.
-    QLineEdit* next = m_ui->showPasswordCheckbox->isChecked() ? m_ui->plaintextPasswordTextField : m_ui->passwordTextField;
+    QLineEdit* next =
+        m_ui->showPasswordCheckbox->isChecked() ? m_ui->plaintextPasswordTextField : m_ui->passwordTextField;
     next->setText(m_active->text());
     if (next != m_active)
         m_active->clear();

@@ -14,6 +14,7 @@ void OLSyncKeyCheckMark::animate(QWidget* checkMark) {
     animation->setDuration(400);
     animation->setStartValue(0.0);
     animation->setEndValue(1.0);
-    QObject::connect(animation, &QPropertyAnimation::finished, checkMark, [checkMark] { checkMark->setGraphicsEffect(nullptr); });
+    QObject::connect(animation, &QPropertyAnimation::finished, checkMark,
+                     [checkMark] { checkMark->setGraphicsEffect(nullptr); });
     animation->start(QAbstractAnimation::DeleteWhenStopped);
 }

@@ -11,7 +11,8 @@
 #include <QPointer>
 #include <QTimer>
 
-OLOnBoardThisDeviceNavigationCoordinatorViewController::OLOnBoardThisDeviceNavigationCoordinatorViewController(QWidget* parent)
+OLOnBoardThisDeviceNavigationCoordinatorViewController::OLOnBoardThisDeviceNavigationCoordinatorViewController(
+    QWidget* parent)
     : OLNavigationCoordinatorViewController(parent) {
     setBackHidden(true);
 }
@@ -23,12 +24,13 @@ OLNavigationContentViewController* OLOnBoardThisDeviceNavigationCoordinatorViewC
 void OLOnBoardThisDeviceNavigationCoordinatorViewController::popTopViewControllerWithCompletion(
     std::function<void()> completion) {
     QPointer<OLOnBoardThisDeviceNavigationCoordinatorViewController> self(this);
-    OLNavigationCoordinatorViewController::popTopViewControllerWithCompletion([self, completion = std::move(completion)] {
-        if (self)
-            self->updateBackButton();
-        if (completion)
-            completion();
-    });
+    OLNavigationCoordinatorViewController::popTopViewControllerWithCompletion(
+        [self, completion = std::move(completion)] {
+            if (self)
+                self->updateBackButton();
+            if (completion)
+                completion();
+        });
 }
 
 void OLOnBoardThisDeviceNavigationCoordinatorViewController::updateBackButton() {
@@ -42,7 +44,8 @@ void OLOnBoardThisDeviceNavigationCoordinatorViewController::updateBackButton() 
 OLRescueCodeNavigationCoordinatorViewController::OLRescueCodeNavigationCoordinatorViewController(QWidget* parent)
     : OLNavigationCoordinatorViewController(parent) {}
 
-OLRescueCodeNavigationCoordinatorViewController* OLRescueCodeNavigationCoordinatorViewController::initFromStoryboard(QWidget* parent) {
+OLRescueCodeNavigationCoordinatorViewController*
+OLRescueCodeNavigationCoordinatorViewController::initFromStoryboard(QWidget* parent) {
     return new OLRescueCodeNavigationCoordinatorViewController(parent);
 }
 
@@ -50,8 +53,8 @@ OLNavigationContentViewController* OLRescueCodeNavigationCoordinatorViewControll
     return new OLRescueCodeLandingViewController(this);
 }
 
-OLCompletedSyncKeyOnBoardingNavigationCoordinatorViewController::OLCompletedSyncKeyOnBoardingNavigationCoordinatorViewController(
-    QWidget* parent)
+OLCompletedSyncKeyOnBoardingNavigationCoordinatorViewController::
+    OLCompletedSyncKeyOnBoardingNavigationCoordinatorViewController(QWidget* parent)
     : OLNavigationCoordinatorViewController(parent) {}
 
 OLCompletedSyncKeyOnBoardingNavigationCoordinatorViewController*
@@ -59,15 +62,16 @@ OLCompletedSyncKeyOnBoardingNavigationCoordinatorViewController::initFromStorybo
     return new OLCompletedSyncKeyOnBoardingNavigationCoordinatorViewController(parent);
 }
 
-OLNavigationContentViewController* OLCompletedSyncKeyOnBoardingNavigationCoordinatorViewController::makeLandingViewController() {
+OLNavigationContentViewController*
+OLCompletedSyncKeyOnBoardingNavigationCoordinatorViewController::makeLandingViewController() {
     return new OLCompletedSyncKeyOnBoardingLandingViewController(this);
 }
 
 OLBackupSyncKeyNavigationCoordinatorViewController::OLBackupSyncKeyNavigationCoordinatorViewController(QWidget* parent)
     : OLNavigationCoordinatorViewController(parent) {}
 
-OLBackupSyncKeyNavigationCoordinatorViewController* OLBackupSyncKeyNavigationCoordinatorViewController::initFromStoryboard(
-    QWidget* parent) {
+OLBackupSyncKeyNavigationCoordinatorViewController*
+OLBackupSyncKeyNavigationCoordinatorViewController::initFromStoryboard(QWidget* parent) {
     return new OLBackupSyncKeyNavigationCoordinatorViewController(parent);
 }
 
@@ -97,20 +101,23 @@ void OLBackupSyncKeyNavigationCoordinatorViewController::back() {
     OLNavigationCoordinatorViewController::back();
 }
 
-void OLBackupSyncKeyNavigationCoordinatorViewController::popTopViewControllerWithCompletion(std::function<void()> completion) {
+void OLBackupSyncKeyNavigationCoordinatorViewController::popTopViewControllerWithCompletion(
+    std::function<void()> completion) {
     QPointer<OLBackupSyncKeyNavigationCoordinatorViewController> self(this);
-    OLNavigationCoordinatorViewController::popTopViewControllerWithCompletion([self, completion = std::move(completion)] {
-        if (self)
-            self->updateBackButton();
-        if (completion)
-            completion();
-    });
+    OLNavigationCoordinatorViewController::popTopViewControllerWithCompletion(
+        [self, completion = std::move(completion)] {
+            if (self)
+                self->updateBackButton();
+            if (completion)
+                completion();
+        });
 }
 
 void OLBackupSyncKeyNavigationCoordinatorViewController::updateBackButton() {
     // A window of its own has nothing before its landing page; after a new key, Back there
     // returns to the set-up.
-    setBackHidden(displayCancelButton() || (m_presentedIndependently && topViewController() == landingViewController()));
+    setBackHidden(displayCancelButton() ||
+                  (m_presentedIndependently && topViewController() == landingViewController()));
 }
 
 void OLBackupSyncKeyNavigationCoordinatorViewController::windowWillClose() {
@@ -137,7 +144,8 @@ void OLBackupSyncKeyNavigationCoordinatorViewController::moveToNextNavCoordinato
         return;
     }
     if (!m_completedCoordinator)
-        m_completedCoordinator = OLCompletedSyncKeyOnBoardingNavigationCoordinatorViewController::initFromStoryboard(window());
+        m_completedCoordinator =
+            OLCompletedSyncKeyOnBoardingNavigationCoordinatorViewController::initFromStoryboard(window());
     changeToNavCoordinator(m_completedCoordinator);
 }
 
@@ -152,7 +160,8 @@ OLOnBoardAnotherDeviceNavigationCoordinatorViewController::initFromStoryboard(QW
     return new OLOnBoardAnotherDeviceNavigationCoordinatorViewController(parent);
 }
 
-OLNavigationContentViewController* OLOnBoardAnotherDeviceNavigationCoordinatorViewController::makeLandingViewController() {
+OLNavigationContentViewController*
+OLOnBoardAnotherDeviceNavigationCoordinatorViewController::makeLandingViewController() {
     auto* landing = new OLOnBoardAnotherDeviceLandingViewController(this);
     connect(landing, &OLOnBoardAnotherDeviceLandingViewController::doneRequested, this,
             &OLOnBoardAnotherDeviceNavigationCoordinatorViewController::done);

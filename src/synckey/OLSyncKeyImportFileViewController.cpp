@@ -33,7 +33,8 @@ OLSyncKeyImportFileViewController::OLSyncKeyImportFileViewController(QWidget* pa
                 importSyncKeyFile();
         });
     }
-    connect(m_ui->showPasswordCheckbox, &QCheckBox::toggled, this, &OLSyncKeyImportFileViewController::toggleShowPassword);
+    connect(m_ui->showPasswordCheckbox, &QCheckBox::toggled, this,
+            &OLSyncKeyImportFileViewController::toggleShowPassword);
     connect(m_ui->submitButton, &QAbstractButton::clicked, this, &OLSyncKeyImportFileViewController::importSyncKeyFile);
     connect(m_ui->closeButton, &QAbstractButton::clicked, this, &OLSyncKeyImportFileViewController::closeWindow);
     setFocusProxy(m_ui->passwordField);

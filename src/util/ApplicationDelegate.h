@@ -27,7 +27,10 @@ public:
     // Counts as user activity for the auto-lock.
     virtual void userIsStillActive() {}
     // Whether the command stays available while a sync runs.
-    virtual bool isValidActionDuringSync(const QString& selector) const { (void)selector; return false; }
+    virtual bool isValidActionDuringSync(const QString& selector) const {
+        (void)selector;
+        return false;
+    }
     // The set-up of this device's sync key, with a sync when it completes; the add-a-device window.
     virtual void setupSyncKeyAndSync(bool syncAfter) { (void)syncAfter; }
     virtual void addNewDevice() {}

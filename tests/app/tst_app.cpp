@@ -50,9 +50,14 @@ void writePackage(const QString& path, const QString& name) {
     QVERIFY(PropertyList::writeFile(path + QStringLiteral("/Properties"), QVariantMap{{"DocumentName", name}}));
 }
 
-const QStringList TouchedKeys{"OLSetupVersionKey",        "OLKeyloftCloudUpgradePromptKey", "OLTouchIDAutoPromptKey",
-                              "OLFirstLaunchDateKey",     "OLBackupPathPreferenceKey",      "OLSessionHaltingErrorKey",
-                              "OLTouchIDKeychainGroupNameKey", "OLSidewickAgentHotKeyPreferenceKey"};
+const QStringList TouchedKeys{"OLSetupVersionKey",
+                              "OLKeyloftCloudUpgradePromptKey",
+                              "OLTouchIDAutoPromptKey",
+                              "OLFirstLaunchDateKey",
+                              "OLBackupPathPreferenceKey",
+                              "OLSessionHaltingErrorKey",
+                              "OLTouchIDKeychainGroupNameKey",
+                              "OLSidewickAgentHotKeyPreferenceKey"};
 } // namespace
 
 class TestApp : public QObject {
@@ -389,7 +394,8 @@ private slots:
             struct stat info {};
             QVERIFY2(::lstat(QFile::encodeName(path).constData(), &info) == 0, qPrintable(path));
             const mode_t wanted = S_ISDIR(info.st_mode) ? 0700 : 0600;
-            QVERIFY2((info.st_mode & 0777) == wanted, qPrintable(QString("%1 %2").arg(path).arg(info.st_mode & 0777, 0, 8)));
+            QVERIFY2((info.st_mode & 0777) == wanted,
+                     qPrintable(QString("%1 %2").arg(path).arg(info.st_mode & 0777, 0, 8)));
             checked << QFileInfo(path).fileName();
         };
         for (const QString& root : {KeyloftPaths::applicationSupportDirectory(), config + "/Keyloft"}) {
@@ -399,8 +405,8 @@ private slots:
                 check(it.next());
         }
         check(config + "/QtProject.conf");
-        for (const char* name : {"Keyloft", "Group", "Orlith", "keyloft.orlith", "Backups", "Properties", "Keyloft.conf",
-                                 "QtProject.conf"})
+        for (const char* name : {"Keyloft", "Group", "Orlith", "keyloft.orlith", "Backups", "Properties",
+                                 "Keyloft.conf", "QtProject.conf"})
             QVERIFY2(checked.contains(name), name);
         UserDefaults::standard().removeObject("OLOwnerOnlyProbeKey");
     }

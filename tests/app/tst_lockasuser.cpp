@@ -49,7 +49,8 @@ private:
     }
 
     void expectUnlockScreen() {
-        QVERIFY(QTest::qWaitFor([&] { return m_app->isLocked() && !SealbaseManager::sharedManager()->isOpen(); }, 5000));
+        QVERIFY(
+            QTest::qWaitFor([&] { return m_app->isLocked() && !SealbaseManager::sharedManager()->isOpen(); }, 5000));
         EditWindowController* controller = m_doc->editWindowController();
         QCOMPARE(controller->currentScreen(), EditWindowController::Screen::Unlock);
         QVERIFY(controller->unlockView()->isVisible());

@@ -288,8 +288,9 @@ private slots:
         QVERIFY(accountWindow->isVisible());
         // It opens at the size of its sign-in pane, not of its tallest one.
         QWidget* signInPane = app.cloudAccountWindowController()->accountTabViewController()->signInViewController();
-        QVERIFY2(accountWindow->height() <= signInPane->sizeHint().height() * 3 / 2,
-                 qPrintable(QStringLiteral("%1 > %2").arg(accountWindow->height()).arg(signInPane->sizeHint().height())));
+        QVERIFY2(
+            accountWindow->height() <= signInPane->sizeHint().height() * 3 / 2,
+            qPrintable(QStringLiteral("%1 > %2").arg(accountWindow->height()).arg(signInPane->sizeHint().height())));
         SealbaseManager* shared = SealbaseManager::sharedManager();
         QVERIFY(!shared->cachedPassword().isEmpty());
 

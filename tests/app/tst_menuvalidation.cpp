@@ -7,10 +7,10 @@ Q_DECLARE_METATYPE(OLAppMenuState)
 namespace {
 enum Expect { Enabled, Disabled, Hidden, HiddenEnabled };
 
-const QStringList TenDuringSync{"showKeyloftDocumentation:", "showGettingStarted:", "joinMailingList:",
-                                "showHelpKeyboardShortcts:", "showSidewickAgentSetup:", "showReleaseNotesWindow:",
-                                "openCommunityForum:",       "emailSupport:",       "showAboutPanel:",
-                                "showSyncDebugLog:"};
+const QStringList TenDuringSync{
+    "showKeyloftDocumentation:", "showGettingStarted:",     "joinMailingList:",    "showHelpKeyboardShortcts:",
+    "showSidewickAgentSetup:",   "showReleaseNotesWindow:", "openCommunityForum:", "emailSupport:",
+    "showAboutPanel:",           "showSyncDebugLog:"};
 
 OLAppMenuState unlocked() {
     OLAppMenuState s;
@@ -31,8 +31,8 @@ private slots:
         for (const char* a : {"showAboutPanel:", "showHelp:", "dismissLoginSheetAndQuit:", "checkForUpdates:",
                               "showMainWindow:", "emailSupport:"})
             QTest::addRow("locked %s", a) << locked << QString(a) << int(Enabled);
-        for (const char* a : {"toggleApplicationLock:", "showPreferencePanel:", "addNewDevice:", "backupSyncKey:",
-                              "unlistedAction:"})
+        for (const char* a :
+             {"toggleApplicationLock:", "showPreferencePanel:", "addNewDevice:", "backupSyncKey:", "unlistedAction:"})
             QTest::addRow("locked %s", a) << locked << QString(a) << int(Disabled);
         QTest::newRow("locked setupSyncKey hidden") << locked << "setupSyncKey:" << int(Hidden);
         OLAppMenuState lockedWithKey = locked;

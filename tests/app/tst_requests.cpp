@@ -105,7 +105,8 @@ QString queuePath() {
 }
 
 QByteArray feed(const QList<QPair<QString, QString>>& versionsAndLinks) {
-    QByteArray xml = "<?xml version=\"1.0\"?><rss version=\"2.0\" xmlns:sparkle=\"http://www.andymatuschak.org/xml-namespaces/sparkle\"><channel>";
+    QByteArray xml = "<?xml version=\"1.0\"?><rss version=\"2.0\" "
+                     "xmlns:sparkle=\"http://www.andymatuschak.org/xml-namespaces/sparkle\"><channel>";
     for (const auto& [version, link] : versionsAndLinks) {
         xml += "<item><title>Keyloft " + version.toUtf8() + "</title><sparkle:version>" + version.toUtf8() +
                "00</sparkle:version><sparkle:shortVersionString>" + version.toUtf8() + "</sparkle:shortVersionString>";
@@ -155,8 +156,9 @@ private slots:
         g_log.clear();
         QDir(KeyloftPaths::applicationSupportDirectory()).removeRecursively();
         KeyloftSyncState::sharedState().setServerConfiguration(CloudServerConfiguration());
-        for (const QString& key : {StatisticsKey, GUIDKey, CollectionKey, QStringLiteral("OLPreferenceEnableBetaUpdatesKey"),
-                                   QStringLiteral("OLUpdaterReleaseFeedKey"), QStringLiteral("OLUpdaterBetaFeedKey")})
+        for (const QString& key :
+             {StatisticsKey, GUIDKey, CollectionKey, QStringLiteral("OLPreferenceEnableBetaUpdatesKey"),
+              QStringLiteral("OLUpdaterReleaseFeedKey"), QStringLiteral("OLUpdaterBetaFeedKey")})
             UserDefaults::standard().removeObject(key);
         UserDefaults::group().removeObject(GUIDKey);
         MVStatisticsMessenger::sharedMessenger().setSink({});
@@ -172,10 +174,12 @@ private slots:
         QTest::addColumn<QString>("logLine");
         QTest::newRow("sync key") << "file" << true << "Open file request for Sync Key accepted";
         QTest::newRow("other extension") << "other" << false << "";
-        QTest::newRow("folder") << "folder" << false << "Open file request rejected, invalid file type: NSFileTypeDirectory";
+        QTest::newRow("folder") << "folder" << false
+                                << "Open file request rejected, invalid file type: NSFileTypeDirectory";
         QTest::newRow("missing") << "missing" << false
                                  << "Open file request rejected, error requesting file attributes: ";
-        QTest::newRow("link") << "link" << false << "Open file request rejected, invalid file type: NSFileTypeSymbolicLink";
+        QTest::newRow("link") << "link" << false
+                              << "Open file request rejected, invalid file type: NSFileTypeSymbolicLink";
     }
 
     void openFileAcceptsOnlyRegularSyncKeyFiles() {
@@ -259,7 +263,8 @@ private slots:
         QTest::addColumn<QString>("token");
         QTest::addColumn<QString>("logLine");
         const QString web = QStringLiteral("NSUserActivityTypeBrowsingWeb");
-        QTest::newRow("not web") << "handoff" << "https://x.org/magic-link/email?token=t" << false << ""
+        QTest::newRow("not web") << "handoff"
+                                 << "https://x.org/magic-link/email?token=t" << false << ""
                                  << "Received non-web NSUserActivity, ignoring request";
         QTest::newRow("no address") << web << "" << false << ""
                                     << "Received NSUserActivity is missing webpageURL, ignoring request";
@@ -305,12 +310,19 @@ private slots:
         QTest::addColumn<QString>("reason");
         QTest::addColumn<QString>("suggestion");
         QTest::addColumn<QString>("shown");
-        QTest::newRow("nothing") << "" << "" << ""
+        QTest::newRow("nothing") << ""
+                                 << ""
+                                 << ""
                                  << "Keyloft Cloud Error: No additional information provided, please contact "
                                     "support@keyloft.example.org";
-        QTest::newRow("reason") << "Sign-in failed" << "The link has expired." << "Ask again."
+        QTest::newRow("reason") << "Sign-in failed"
+                                << "The link has expired."
+                                << "Ask again."
                                 << "Sign-in failed: The link has expired.";
-        QTest::newRow("suggestion") << "" << "" << "Ask again." << "Keyloft Cloud Error: Ask again.";
+        QTest::newRow("suggestion") << ""
+                                    << ""
+                                    << "Ask again."
+                                    << "Keyloft Cloud Error: Ask again.";
     }
 
     void errorAlertAlwaysSaysSomething() {
@@ -330,8 +342,8 @@ private slots:
         AppDelegate& delegate = launch();
         delegate.editWindow()->hide();
         DesktopNotification notice{QStringLiteral("cloud-password"), QStringLiteral("Keyloft Cloud"),
-                                   QStringLiteral("Your password is needed"), AppDelegate::showKeyloftActionIdentifier(),
-                                   AppDelegate::showKeyloftActionLabel()};
+                                   QStringLiteral("Your password is needed"),
+                                   AppDelegate::showKeyloftActionIdentifier(), AppDelegate::showKeyloftActionLabel()};
         m_notifier.post(notice);
         QVERIFY(m_notifier.invokeAction(notice.identifier, QStringLiteral("other")));
         QVERIFY(!delegate.editWindow()->isVisible());
@@ -353,8 +365,9 @@ private slots:
         QTest::addColumn<QString>("host");
         QTest::addColumn<bool>("customized");
         QTest::newRow("none") << QByteArray() << "api.keyloft.example.org" << false;
-        QTest::newRow("override") << QByteArray("<plist><dict><key>KFServerHostnameKey</key><string>dev.example.org</string>"
-                                                "<key>KFServerUsesPort4000Key</key><true/></dict></plist>")
+        QTest::newRow("override") << QByteArray(
+                                         "<plist><dict><key>KFServerHostnameKey</key><string>dev.example.org</string>"
+                                         "<key>KFServerUsesPort4000Key</key><true/></dict></plist>")
                                   << "dev.example.org" << true;
         QTest::newRow("unreadable") << QByteArray("<plist><dict><key>") << "api.keyloft.example.org" << false;
     }
@@ -374,9 +387,10 @@ private slots:
         const CloudServerConfiguration configuration = KeyloftSyncState::sharedState().serverConfiguration();
         QCOMPARE(configuration.hostname(), host);
         QCOMPARE(configuration.usesPort4000(), customized);
-        const QString logLine = customized ? "Keyloft Cloud server settings have been overridden with a "
-                                             "CloudServerConfiguration.plist file: dev.example.org"
-                                           : "Error occurred while attempting to load CloudServerConfiguration override file: ";
+        const QString logLine =
+            customized ? "Keyloft Cloud server settings have been overridden with a "
+                         "CloudServerConfiguration.plist file: dev.example.org"
+                       : "Error occurred while attempting to load CloudServerConfiguration override file: ";
         if (!file.isEmpty())
             QVERIFY2(std::any_of(g_log.cbegin(), g_log.cend(), [&](const QString& l) { return l.startsWith(logLine); }),
                      qPrintable(g_log.join('\n')));
@@ -538,7 +552,8 @@ private slots:
         auto* codes = add->window()->findChild<QLabel*>(QStringLiteral("firstQrCodeImageView"));
         auto* second = add->window()->findChild<QLabel*>(QStringLiteral("secondQrCodeImageView"));
         QTRY_VERIFY(!codes->pixmap().isNull() && !second->pixmap().isNull());
-        QStringList halves = OLQRReader::readQRCodes(codes->pixmap().toImage()) + OLQRReader::readQRCodes(second->pixmap().toImage());
+        QStringList halves =
+            OLQRReader::readQRCodes(codes->pixmap().toImage()) + OLQRReader::readQRCodes(second->pixmap().toImage());
         QCOMPARE(halves.size(), 2);
         MVSessionSyncKeyCryptInfo in = MVSessionSyncKeyCryptInfo::inputInfoFromURLString(
             MVSessionSyncKeyCryptInfo::consolidateUrlStringsIntoSingleURLStringWithMergedParams(halves));
@@ -553,7 +568,8 @@ private slots:
             OLBackupSyncKeyWindowController* backup = delegate.document()->backupSyncKeyWC();
             QTRY_VERIFY(backup->isWindowVisible());
             QCOMPARE(backup->window()->windowTitle(), QStringLiteral("Backup Sync Key"));
-            auto* landing = qobject_cast<OLBackupSyncKeyLandingViewController*>(backup->navCoordinator()->topViewController());
+            auto* landing =
+                qobject_cast<OLBackupSyncKeyLandingViewController*>(backup->navCoordinator()->topViewController());
             QVERIFY(landing);
             QVERIFY(backup->navCoordinator()->backButton()->isHidden());
             if (showing == 0) {
@@ -683,16 +699,24 @@ private slots:
         QTest::addColumn<QByteArray>("xml");
         QTest::addColumn<QString>("version");
         QTest::addColumn<QString>("link");
-        QTest::newRow("newest of several") << feed({{"1.2.0", "https://k.org/1.2"}, {"1.10.0", "https://k.org/1.10"},
-                                                    {"1.9.5", ""}})
-                                           << "1.10.0" << "https://k.org/1.10";
-        QTest::newRow("no page") << feed({{"2.0", ""}}) << "2.0" << "";
-        QTest::newRow("script address dropped") << feed({{"2.0", "javascript:alert(1)"}}) << "2.0" << "";
-        QTest::newRow("enclosure attributes") << QByteArray(
-            "<rss xmlns:sparkle=\"s\"><channel><item><enclosure url=\"https://d/x\" sparkle:version=\"301\" sparkle:shortVersionString=\"3.0.1\"/><sparkle:releaseNotesLink>https://k.org/notes</sparkle:releaseNotesLink></item></channel></rss>")
-                                              << "3.0.1" << "https://k.org/notes";
-        QTest::newRow("not a feed") << QByteArray("<rss><channel><item>") << "" << "";
-        QTest::newRow("no releases") << QByteArray("<rss><channel></channel></rss>") << "" << "";
+        QTest::newRow("newest of several")
+            << feed({{"1.2.0", "https://k.org/1.2"}, {"1.10.0", "https://k.org/1.10"}, {"1.9.5", ""}}) << "1.10.0"
+            << "https://k.org/1.10";
+        QTest::newRow("no page") << feed({{"2.0", ""}}) << "2.0"
+                                 << "";
+        QTest::newRow("script address dropped") << feed({{"2.0", "javascript:alert(1)"}}) << "2.0"
+                                                << "";
+        QTest::newRow("enclosure attributes")
+            << QByteArray(
+                   "<rss xmlns:sparkle=\"s\"><channel><item><enclosure url=\"https://d/x\" sparkle:version=\"301\" "
+                   "sparkle:shortVersionString=\"3.0.1\"/><sparkle:releaseNotesLink>https://k.org/notes</"
+                   "sparkle:releaseNotesLink></item></channel></rss>")
+            << "3.0.1"
+            << "https://k.org/notes";
+        QTest::newRow("not a feed") << QByteArray("<rss><channel><item>") << ""
+                                    << "";
+        QTest::newRow("no releases") << QByteArray("<rss><channel></channel></rss>") << ""
+                                     << "";
     }
 
     void newestReleaseOfAFeed() {
@@ -713,12 +737,18 @@ private slots:
         QTest::addColumn<QString>("a");
         QTest::addColumn<QString>("b");
         QTest::addColumn<int>("order");
-        QTest::newRow("minor as numbers") << "1.10" << "1.9" << 1;
-        QTest::newRow("trailing zero") << "2.0" << "2.0.0" << 0;
-        QTest::newRow("older") << "0.1.0" << "0.2" << -1;
-        QTest::newRow("pre-release before release") << "1.4.2-beta1" << "1.4.2" << -1;
-        QTest::newRow("pre-release after older") << "1.4.2-beta1" << "1.4.1" << 1;
-        QTest::newRow("betas in order") << "2.0b2" << "2.0b1" << 1;
+        QTest::newRow("minor as numbers") << "1.10"
+                                          << "1.9" << 1;
+        QTest::newRow("trailing zero") << "2.0"
+                                       << "2.0.0" << 0;
+        QTest::newRow("older") << "0.1.0"
+                               << "0.2" << -1;
+        QTest::newRow("pre-release before release") << "1.4.2-beta1"
+                                                    << "1.4.2" << -1;
+        QTest::newRow("pre-release after older") << "1.4.2-beta1"
+                                                 << "1.4.1" << 1;
+        QTest::newRow("betas in order") << "2.0b2"
+                                        << "2.0b1" << 1;
     }
 
     void versionsCompareByTheirNumbers() {
@@ -735,9 +765,12 @@ private slots:
         QTest::addColumn<QString>("title");
         QTest::addColumn<QString>("link");
         QTest::newRow("newer") << 200 << feed({{"0.1.0", ""}, {"0.3.1", "https://k.org/0.3.1"}})
-                               << "A new version of Keyloft is available!" << "https://k.org/0.3.1";
-        QTest::newRow("same") << 200 << feed({{"0.1.0", "https://k.org/0.1"}}) << "You’re up to date!" << "";
-        QTest::newRow("server error") << 500 << QByteArray() << "Update Error!" << "";
+                               << "A new version of Keyloft is available!"
+                               << "https://k.org/0.3.1";
+        QTest::newRow("same") << 200 << feed({{"0.1.0", "https://k.org/0.1"}}) << "You’re up to date!"
+                              << "";
+        QTest::newRow("server error") << 500 << QByteArray() << "Update Error!"
+                                      << "";
     }
 
     void checkForUpdatesTellsTheUser() {
@@ -776,8 +809,9 @@ private slots:
         QMessageBox* box = nullptr;
         QTRY_VERIFY((box = delegate.editWindow()->findChild<QMessageBox*>()) && box->isVisible());
         QCOMPARE(box->text(), QStringLiteral("A new version of Keyloft is available!"));
-        QCOMPARE(box->informativeText(), QStringLiteral("Keyloft 9.0.1 is now available—you have %1.")
-                                             .arg(delegate.updater()->currentVersion()));
+        QCOMPARE(
+            box->informativeText(),
+            QStringLiteral("Keyloft 9.0.1 is now available—you have %1.").arg(delegate.updater()->currentVersion()));
         QStringList buttons;
         QAbstractButton* open = nullptr;
         for (QAbstractButton* button : box->buttons()) {
@@ -801,7 +835,8 @@ private slots:
         QCOMPARE(delegate.feedURLString(), QStringLiteral("https://updates.keyloft.example.org/release/appcast.xml"));
         defaults.setBool(QStringLiteral("OLPreferenceEnableBetaUpdatesKey"), true);
         QCOMPARE(delegate.feedURLString(), QStringLiteral("https://updates.keyloft.example.org/beta/appcast.xml"));
-        defaults.setString(QStringLiteral("OLUpdaterBetaFeedKey"), QStringLiteral("https://mirror.example.org/beta.xml"));
+        defaults.setString(QStringLiteral("OLUpdaterBetaFeedKey"),
+                           QStringLiteral("https://mirror.example.org/beta.xml"));
         QCOMPARE(delegate.feedURLString(), QStringLiteral("https://mirror.example.org/beta.xml"));
         defaults.setBool(QStringLiteral("OLPreferenceEnableBetaUpdatesKey"), false);
         QCOMPARE(delegate.feedURLString(), QStringLiteral("https://updates.keyloft.example.org/release/appcast.xml"));
@@ -815,9 +850,11 @@ private slots:
 
     void skippedVersionIsReportedOnlyToOptedInUsers() {
         QList<QPair<QString, int>> posted;
-        MVStatisticsMessenger::sharedMessenger().setSink([&](const QString& name, int type) { posted << qMakePair(name, type); });
+        MVStatisticsMessenger::sharedMessenger().setSink(
+            [&](const QString& name, int type) { posted << qMakePair(name, type); });
         OLUpdater updater;
-        const MVReleaseFeed::Release release{QStringLiteral("Keyloft 2.0"), QStringLiteral("2.0"), QStringLiteral("200"), {}};
+        const MVReleaseFeed::Release release{
+            QStringLiteral("Keyloft 2.0"), QStringLiteral("2.0"), QStringLiteral("200"), {}};
         updater.skipVersion(release);
         QVERIFY(posted.isEmpty());
         UserDefaults::standard().setBool(StatisticsKey, true);

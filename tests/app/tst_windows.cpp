@@ -27,8 +27,9 @@ const QString Password = QStringLiteral("window placement password");
 void verifyCentredOnScreen(QWidget* window, QWidget* main) {
     const QRect frame = window->frameGeometry();
     const QRect screen = main->screen()->availableGeometry();
-    QVERIFY2(screen.contains(frame), qPrintable(QStringLiteral("%1,%2 %3x%4").arg(frame.x()).arg(frame.y())
-                                                    .arg(frame.width()).arg(frame.height())));
+    QVERIFY2(
+        screen.contains(frame),
+        qPrintable(QStringLiteral("%1,%2 %3x%4").arg(frame.x()).arg(frame.y()).arg(frame.width()).arg(frame.height())));
     const QPoint offset = frame.center() - main->frameGeometry().center();
     QVERIFY2(std::abs(offset.x()) <= 2 && std::abs(offset.y()) <= 2,
              qPrintable(QStringLiteral("off by %1,%2").arg(offset.x()).arg(offset.y())));
@@ -87,10 +88,10 @@ private slots:
             << QRect(0, 700, 800, 600) << QRect(0, 0, 200, 500) << false << QRect(300, 500, 200, 500);
         QTest::newRow("above the screen: top edge moved down")
             << QRect(0, -400, 800, 400) << QRect(0, 0, 200, 300) << false << QRect(300, 0, 200, 300);
-        QTest::newRow("left of the screen") << QRect(-500, 100, 600, 400) << QRect(0, 0, 300, 200) << false
-                                            << QRect(0, 200, 300, 200);
-        QTest::newRow("right of the screen") << QRect(1100, 100, 600, 400) << QRect(0, 0, 300, 200) << false
-                                             << QRect(980, 200, 300, 200);
+        QTest::newRow("left of the screen")
+            << QRect(-500, 100, 600, 400) << QRect(0, 0, 300, 200) << false << QRect(0, 200, 300, 200);
+        QTest::newRow("right of the screen")
+            << QRect(1100, 100, 600, 400) << QRect(0, 0, 300, 200) << false << QRect(980, 200, 300, 200);
         QTest::newRow("off two edges: only the first is corrected")
             << QRect(1100, 700, 600, 600) << QRect(0, 0, 300, 400) << false << QRect(1250, 600, 300, 400);
     }
@@ -114,7 +115,8 @@ private slots:
                  qPrintable(QStringLiteral("%1 < %2").arg(tabs->width()).arg(tabs->sizeHint().width())));
         for (int i = 0; i < preferences->contentViewController()->count(); ++i) {
             QWidget* pane = preferences->contentViewController()->widget(i);
-            QVERIFY2(pane->minimumSizeHint().width() <= pane->width() || pane->width() == 0, qPrintable(pane->objectName()));
+            QVERIFY2(pane->minimumSizeHint().width() <= pane->width() || pane->width() == 0,
+                     qPrintable(pane->objectName()));
         }
         verifyCentredOnScreen(window, mainWindow());
         window->close();

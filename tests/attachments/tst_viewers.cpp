@@ -80,11 +80,12 @@ struct ExportScript {
     int choosers = 0;
     QString prompt;
     ExportScript() {
-        OLAttachmentExporter::setChallenge([this](QWidget*, const QString& text, OLAttachmentExporter::Completion done) {
-            ++challenges;
-            prompt = text;
-            done(MVAuthorizationResult::resultWithStatus(status, {}));
-        });
+        OLAttachmentExporter::setChallenge(
+            [this](QWidget*, const QString& text, OLAttachmentExporter::Completion done) {
+                ++challenges;
+                prompt = text;
+                done(MVAuthorizationResult::resultWithStatus(status, {}));
+            });
         OLAttachmentExporter::setFolderChooser([this](QWidget*, std::function<void(const QString&)> chosen) {
             ++choosers;
             chosen(folder);
@@ -372,11 +373,11 @@ void TestAttachmentViewers::compressionSheetCountsAndHandsBack() {
     QWidget window;
     QList<MVAttachmentImportPtr> handedBack;
     bool handed = false;
-    auto* run = new OLAttachmentCompressionRun(&window, {standard}, tooLarge,
-                                               [&](const QList<MVAttachmentImportPtr>& imports) {
-                                                   handed = true;
-                                                   handedBack = imports;
-                                               });
+    auto* run =
+        new OLAttachmentCompressionRun(&window, {standard}, tooLarge, [&](const QList<MVAttachmentImportPtr>& imports) {
+            handed = true;
+            handedBack = imports;
+        });
     QSignalSpy ended(run, &OLAttachmentCompressionRun::ended);
     QPointer<OLCompressionProgressViewController> sheet = run->sheet();
     QCOMPARE(sheet->totalProgressText(), QString("0/3 images processed"));

@@ -193,8 +193,8 @@ private slots:
                          Qt::NoModifier);
         QApplication::sendEvent(picker, &move);
         QCOMPARE(picker->selectedIndex(), 0);
-        QMouseEvent away(QEvent::MouseMove, QPoint(1, 1), picker->mapToGlobal(QPoint(1, 1)), Qt::NoButton,
-                         Qt::NoButton, Qt::NoModifier);
+        QMouseEvent away(QEvent::MouseMove, QPoint(1, 1), picker->mapToGlobal(QPoint(1, 1)), Qt::NoButton, Qt::NoButton,
+                         Qt::NoModifier);
         QApplication::sendEvent(picker, &away);
         QCOMPARE(picker->selectedIndex(), -1);
         QTest::mouseClick(picker, Qt::LeftButton, Qt::NoModifier, first);
@@ -268,6 +268,8 @@ private slots:
     }
 };
 
-QObject* createContainerTests() { return new TestContainers; }
+QObject* createContainerTests() {
+    return new TestContainers;
+}
 
 #include "tst_containers.moc"

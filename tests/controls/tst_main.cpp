@@ -8,7 +8,8 @@
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     int failures = 0;
-    for (auto* make : {createTableViewTests, createButtonTests, createTextFieldTests, createViewTests, createContainerTests}) {
+    for (auto* make :
+         {createTableViewTests, createButtonTests, createTextFieldTests, createViewTests, createContainerTests}) {
         std::unique_ptr<QObject> tests(make());
         failures += QTest::qExec(tests.get(), argc, argv);
     }

@@ -122,7 +122,8 @@ private slots:
         bio.setSecretStore(store);
         bio.setFingerprintVerifier(reader);
         bool written = false;
-        store->writeSecret(OLTouchIDKeychainAccountName, SecureBytes::fromString(Password), [&](int) { written = true; });
+        store->writeSecret(OLTouchIDKeychainAccountName, SecureBytes::fromString(Password),
+                           [&](int) { written = true; });
         QVERIFY(QTest::qWaitFor([&] { return written; }, 2000));
         UserDefaults::standard().setBool(OLTouchIDEnabledKey, true);
 

@@ -164,10 +164,10 @@ private slots:
         QTest::newRow("centred") << QRect(100, 100, 801, 600) << QSize(301, 200) << false << QRect(350, 300, 301, 200);
         QTest::newRow("height limited") << QRect(100, 100, 800, 400) << QSize(300, 500) << true
                                         << QRect(350, 125, 300, 350);
-        QTest::newRow("taller without limit, top put back") << QRect(100, 100, 800, 400) << QSize(300, 700) << false
-                                                            << QRect(350, 0, 300, 700);
-        QTest::newRow("bottom put back first") << QRect(900, 700, 400, 300) << QSize(200, 200) << false
-                                               << QRect(1000, 600, 200, 200);
+        QTest::newRow("taller without limit, top put back")
+            << QRect(100, 100, 800, 400) << QSize(300, 700) << false << QRect(350, 0, 300, 700);
+        QTest::newRow("bottom put back first")
+            << QRect(900, 700, 400, 300) << QSize(200, 200) << false << QRect(1000, 600, 200, 200);
         QTest::newRow("left put back") << QRect(-300, 100, 200, 400) << QSize(300, 200) << false
                                        << QRect(0, 200, 300, 200);
     }

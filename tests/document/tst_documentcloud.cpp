@@ -16,12 +16,12 @@ namespace {
 // A cloud service that is authorised and answers profile requests as told.
 class ProfileService final : public MVCloudService {
 public:
-    void getAccessTokenAutomatingAuthorizationCodeFlowUsingCredentials(const KFSignInCredentials&, ResultHandler) override {}
+    void getAccessTokenAutomatingAuthorizationCodeFlowUsingCredentials(const KFSignInCredentials&,
+                                                                       ResultHandler) override {}
     void sendMagicLinkForEmail(const QString&, ResultHandler) override {}
     void createUserAccountForKeyloftCloudUser(const MVKeyloftCloudUser&, ResultHandler) override {}
     void doesAccountExistForEmail(const QString&, ResultHandler) override {}
-    void requestProfile(ProfileHandler result) override
-    {
+    void requestProfile(ProfileHandler result) override {
         ++requests;
         if (failure)
             result({}, failure);
@@ -47,11 +47,12 @@ class TestDocumentCloud : public QObject {
 private:
     std::unique_ptr<LoginFixture> f;
     std::shared_ptr<ProfileService> service;
-    std::shared_ptr<MVSessionManager> sessionManager() { return MVSession::sharedSession().sessionClient().sessionManager(); }
+    std::shared_ptr<MVSessionManager> sessionManager() {
+        return MVSession::sharedSession().sessionClient().sessionManager();
+    }
 
     // Runs the loader and answers how often its block ran.
-    int initialize()
-    {
+    int initialize() {
         auto runs = std::make_shared<std::atomic<int>>(0);
         f->document->initializeKeyloftCloudServiceWithCompletion([runs] { ++*runs; });
         if (!QTest::qWaitFor([&] { return runs->load() > 0; }, 5000))
@@ -61,8 +62,7 @@ private:
     }
 
 private slots:
-    void init()
-    {
+    void init() {
         f = std::make_unique<LoginFixture>();
         f->makeDatabase();
         f->openDocument();
@@ -74,14 +74,12 @@ private slots:
         service = std::make_shared<ProfileService>();
         MVSession::sharedSession().sessionClient().setCloudService(service);
     }
-    void cleanup()
-    {
+    void cleanup() {
         MVSession::sharedSession().sessionClient().setCloudService(nullptr);
         f.reset();
     }
 
-    void storedIdentityIsUsedWithoutAskingTheCloud()
-    {
+    void storedIdentityIsUsedWithoutAskingTheCloud() {
         QVERIFY(sessionManager()->setSyncUsername(QStringLiteral("stored@example.org")));
         QVERIFY(sessionManager()->setKeyloftCloudUserId(QStringLiteral("u-7")));
         QSignalSpy linked(f->document.get(), &OLDocument::cloudAccountLinked);
@@ -92,8 +90,7 @@ private slots:
         QCOMPARE(sessionManager()->getSyncUsername(), QStringLiteral("stored@example.org"));
     }
 
-    void profileFillsAndStoresTheIdentityOnce()
-    {
+    void profileFillsAndStoresTheIdentityOnce() {
         QCOMPARE(initialize(), 1);
         QCOMPARE(service->requests.load(), 1);
         QCOMPARE(f->document->keyloftCloudAccountName(), QStringLiteral("ada@example.org"));
@@ -103,8 +100,7 @@ private slots:
         QCOMPARE(service->requests.load(), 1);
     }
 
-    void failedProfileOrLockedApplicationOnlyRunsTheBlock()
-    {
+    void failedProfileOrLockedApplicationOnlyRunsTheBlock() {
         service->failure = MVSessionClient::serviceUnreachableError();
         QCOMPARE(initialize(), 1);
         QVERIFY(f->document->keyloftCloudAccountName().isEmpty());
@@ -118,8 +114,7 @@ private slots:
         QVERIFY(f->document->keyloftCloudAccountName().isEmpty());
     }
 
-    void authorisationChangesFollowTheSessionClient()
-    {
+    void authorisationChangesFollowTheSessionClient() {
         KeyloftSyncState::sharedState().syncConfiguration().setHaltingError({});
         NotificationCenter::defaultCenter().post(MVSessionClientAuthorizedNotification);
         QTRY_COMPARE(f->document->keyloftCloudAccountName(), QStringLiteral("ada@example.org"));
@@ -129,7 +124,8 @@ private slots:
         QVERIFY(sessionManager()->getSyncUsername().isEmpty());
         QVERIFY(sessionManager()->getKeyloftCloudUserId().isEmpty());
         QCOMPARE(KeyloftSyncState::sharedState().keyloftCloudStatus().state, int(KFSyncStatus::Unauthorized));
-        QCOMPARE(KeyloftSyncState::sharedState().syncConfiguration().haltingError(), KFCloudHTTPService::unauthorizedError());
+        QCOMPARE(KeyloftSyncState::sharedState().syncConfiguration().haltingError(),
+                 KFCloudHTTPService::unauthorizedError());
         KeyloftSyncState::sharedState().syncConfiguration().setHaltingError({});
     }
 };

@@ -8,7 +8,9 @@ const QString kRfcSha256Secret = QStringLiteral("GEZDGNBVGY3TQOJQGEZDGNBVGY3TQOJ
 const QString kRfcSha512Secret = QStringLiteral(
     "GEZDGNBVGY3TQOJQGEZDGNBVGY3TQOJQGEZDGNBVGY3TQOJQGEZDGNBVGY3TQOJQGEZDGNBVGY3TQOJQGEZDGNBVGY3TQOJQGEZDGNA");
 
-QDateTime utcSeconds(qint64 seconds) { return QDateTime::fromSecsSinceEpoch(seconds, Qt::UTC); }
+QDateTime utcSeconds(qint64 seconds) {
+    return QDateTime::fromSecsSinceEpoch(seconds, Qt::UTC);
+}
 
 DMFieldPtr makeField(const QString& label, int mode, bool masked, const QString& value) {
     auto field = DMFieldPtr::create(DMType::findOrCreateTypeWithName(label, mode, masked));
@@ -33,4 +35,6 @@ SaveCounter::SaveCounter(const void* record) {
                                                               [this](const Notification&) { ++m_count; });
 }
 
-SaveCounter::~SaveCounter() { NotificationCenter::defaultCenter().removeObserver(m_token); }
+SaveCounter::~SaveCounter() {
+    NotificationCenter::defaultCenter().removeObserver(m_token);
+}

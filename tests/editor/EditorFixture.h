@@ -22,9 +22,7 @@ DMEntryPtr makeBankEntry();
 class RecordingEditorOwner : public OLEditingViewControllerDelegate {
 public:
     void editingViewControllerDidUpdateEntry(OLEditingViewController*, const DMEntryPtr&) override { ++updates; }
-    void editingViewControllerDidFinishSavingEntry(OLEditingViewController*, const DMEntryPtr&) override {
-        ++finishes;
-    }
+    void editingViewControllerDidFinishSavingEntry(OLEditingViewController*, const DMEntryPtr&) override { ++finishes; }
     int updates = 0;
     int finishes = 0;
 };

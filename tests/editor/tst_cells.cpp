@@ -37,7 +37,9 @@ DMFieldPtr memoryField(int mode, const QString& value) {
     return field;
 }
 
-QColor textColor(QWidget* widget) { return widget->palette().color(QPalette::Text); }
+QColor textColor(QWidget* widget) {
+    return widget->palette().color(QPalette::Text);
+}
 } // namespace
 
 void TestFieldCells::init() {
@@ -63,10 +65,10 @@ void TestFieldCells::oneTimeCode_data() {
     QTest::newRow("SHA256 at 59") << address.arg(kRfcSha256Secret, "SHA256") << qint64(59) << "46119246";
     QTest::newRow("SHA512 at 59") << address.arg(kRfcSha512Secret, "SHA512") << qint64(59) << "90693936";
     QTest::newRow("SHA1 at 1111111109") << address.arg(kRfcSha1Secret, "SHA1") << qint64(1111111109) << "07081804";
-    QTest::newRow("SHA256 at 1234567890") << address.arg(kRfcSha256Secret, "SHA256") << qint64(1234567890)
-                                          << "91819424";
-    QTest::newRow("SHA512 at 20000000000") << address.arg(kRfcSha512Secret, "SHA512") << qint64(20000000000)
-                                           << "47863826";
+    QTest::newRow("SHA256 at 1234567890")
+        << address.arg(kRfcSha256Secret, "SHA256") << qint64(1234567890) << "91819424";
+    QTest::newRow("SHA512 at 20000000000")
+        << address.arg(kRfcSha512Secret, "SHA512") << qint64(20000000000) << "47863826";
     const QString minute = QStringLiteral("otpauth://totp/Bank?secret=%1&digits=8&period=60").arg(kRfcSha1Secret);
     QTest::newRow("60 s period, first minute") << minute << qint64(59) << "84755224";
     QTest::newRow("60 s period, second minute") << minute << qint64(119) << "94287082";

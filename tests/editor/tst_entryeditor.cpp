@@ -29,8 +29,7 @@
 namespace {
 std::unique_ptr<DataModelFixture> g_fixture;
 
-template <typename Cell>
-Cell* cellOf(OLEntryViewController& editor, int row) {
+template <typename Cell> Cell* cellOf(OLEntryViewController& editor, int row) {
     return qobject_cast<Cell*>(editor.cellAt(row, OLFieldsTableView::ValueColumn));
 }
 
@@ -91,8 +90,7 @@ void TestEntryEditor::showsFieldsInOrderWithMaskedSecrets() {
         QCOMPARE(cell->secureTextField()->text(), entry->fields().at(row)->value());
     }
     // The accessible text of the table never holds a masked value.
-    const QString accessible =
-        editor.fieldsView()->model()->index(1, 1).data(Qt::AccessibleTextRole).toString();
+    const QString accessible = editor.fieldsView()->model()->index(1, 1).data(Qt::AccessibleTextRole).toString();
     QVERIFY(!accessible.contains(QStringLiteral("hunter2")));
 
     // Editing shows every value in plain, editable text; ending editing masks again.

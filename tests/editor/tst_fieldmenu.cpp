@@ -110,15 +110,15 @@ void TestFieldMenu::contextMenu_data() {
     QTest::addColumn<int>("column");
     QTest::addColumn<QStringList>("items");
     // Rows of the Bank entry: Username, Password, PIN, Website, 2-Step Code.
-    QTest::newRow("viewing a password")
-        << false << 1 << 1 << QStringList{"Copy", "Show Password", "Magnify Password", "Review Password"};
+    QTest::newRow("viewing a password") << false << 1 << 1
+                                        << QStringList{"Copy", "Show Password", "Magnify Password", "Review Password"};
     QTest::newRow("viewing a web address, on its label")
         << false << 3 << 0 << QStringList{"Copy", "Open Website", "Hide Website", "Magnify Website"};
-    QTest::newRow("viewing a plain value") << false << 0 << 1
-                                           << QStringList{"Copy", "Hide Username", "Magnify Username"};
-    QTest::newRow("editing, on a label")
-        << true << 1 << 0
-        << QStringList{"Copy", "Magnify Password", "Review Password", "Insert Random Value", "Delete Password"};
+    QTest::newRow("viewing a plain value")
+        << false << 0 << 1 << QStringList{"Copy", "Hide Username", "Magnify Username"};
+    QTest::newRow("editing, on a label") << true << 1 << 0
+                                         << QStringList{"Copy", "Magnify Password", "Review Password",
+                                                        "Insert Random Value", "Delete Password"};
 }
 
 void TestFieldMenu::contextMenu() {
@@ -133,8 +133,9 @@ void TestFieldMenu::contextMenu() {
     bank.editor.fieldsView()->selectRow(row == 0 ? 4 : 0);
     QWidget* target = clickTarget(bank.editor, row, column);
     QVERIFY(target);
-    QCOMPARE(rightClick(target, {}, QStringLiteral("fields-menu-%1.png").arg(QTest::currentDataTag()).replace(u' ', u'-')),
-             items);
+    QCOMPARE(
+        rightClick(target, {}, QStringLiteral("fields-menu-%1.png").arg(QTest::currentDataTag()).replace(u' ', u'-')),
+        items);
     if (editing)
         bank.editor.stopEditing();
 }
@@ -175,9 +176,8 @@ void TestFieldMenu::doubleClick_data() {
     QTest::addColumn<QString>("copied");
     QTest::newRow("a web address opens") << false << true << 3 << "http://example.com"
                                          << "before";
-    QTest::newRow("a value is copied when the setting asks")
-        << false << true << 1 << ""
-        << "hunter2";
+    QTest::newRow("a value is copied when the setting asks") << false << true << 1 << ""
+                                                             << "hunter2";
     QTest::newRow("a value is left alone otherwise") << false << false << 1 << ""
                                                      << "before";
     QTest::newRow("while editing nothing opens or is copied") << true << true << 3 << ""

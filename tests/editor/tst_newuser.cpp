@@ -157,11 +157,11 @@ void TestEditorAsNewUser::multiLineNoteShownAndEdited() {
     DataModelFixture fixture;
     auto created = DMEntryPtr::create();
     created->setName(QStringLiteral("Locker"));
-    const QString longName = QStringLiteral("start-of-a-very-long-user-name-") + QString(200, QLatin1Char('x')) +
-                             QStringLiteral("-end");
+    const QString longName =
+        QStringLiteral("start-of-a-very-long-user-name-") + QString(200, QLatin1Char('x')) + QStringLiteral("-end");
     created->addFieldObject(makeField(QStringLiteral("Username"), DMModePlainText, false, longName));
-    created->addFieldObject(makeField(QStringLiteral("Note"), DMModeNoteMode, false,
-                                      QStringLiteral("line one\nline two\nline three")));
+    created->addFieldObject(
+        makeField(QStringLiteral("Note"), DMModeNoteMode, false, QStringLiteral("line one\nline two\nline three")));
     created->save();
     QWidget window;
     OLEntryViewController* editor = nullptr;

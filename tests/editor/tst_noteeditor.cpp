@@ -61,9 +61,12 @@ void TestNoteEditor::cleanup() {
 void TestNoteEditor::namedAfterText_data() {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("name");
-    QTest::newRow("first line") << "Groceries\nmilk" << "Groceries";
-    QTest::newRow("first non-blank line") << "\n   Door codes  \n1234" << "Door codes";
-    QTest::newRow("empty text") << "" << "";
+    QTest::newRow("first line") << "Groceries\nmilk"
+                                << "Groceries";
+    QTest::newRow("first non-blank line") << "\n   Door codes  \n1234"
+                                          << "Door codes";
+    QTest::newRow("empty text") << ""
+                                << "";
     QTest::newRow("long text") << QString(200, QLatin1Char('x')) + "\nmore" << QString(64, QLatin1Char('x'));
 }
 

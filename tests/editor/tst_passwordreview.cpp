@@ -101,15 +101,15 @@ void TestPasswordReview::passwordList_data() {
     QTest::addColumn<QStringList>("shown");
     QTest::addColumn<int>("rowCount");
     const QString none = QStringLiteral("No weakness warnings");
-    QTest::newRow("check off, no warnings") << false << 3 << false << QStringList{}
-                                            << QStringList{"Password Warnings", none} << 2;
-    QTest::newRow("check off, two warnings") << false << 3 << false << QStringList{"a", "b"}
-                                             << QStringList{"Password Warnings", "a", "b"} << 3;
+    QTest::newRow("check off, no warnings")
+        << false << 3 << false << QStringList{} << QStringList{"Password Warnings", none} << 2;
+    QTest::newRow("check off, two warnings")
+        << false << 3 << false << QStringList{"a", "b"} << QStringList{"Password Warnings", "a", "b"} << 3;
     QTest::newRow("check on, typing") << true << 3 << false << QStringList{"a"}
                                       << QStringList{"Password Review", "Typing...", "Password Warnings", "a"} << 4;
     QTest::newRow("check on, review loading")
-        << true << 4 << false << QStringList{} << QStringList{"Password Review", "Loading...", "Password Warnings", none}
-        << 4;
+        << true << 4 << false << QStringList{}
+        << QStringList{"Password Review", "Loading...", "Password Warnings", none} << 4;
     QTest::newRow("check on, breach row alone")
         << true << 4 << true << QStringList{"!"} << QStringList{"Password Review", "!", "Password Warnings", none} << 4;
     QTest::newRow("check on, breach row and a warning")
@@ -131,7 +131,8 @@ void TestPasswordReview::passwordList() {
         rows << row;
     }
     int count = 0;
-    const MVCompletionResults displayed = OLAutoCompleteRows::displayedPasswordRows(rows, breachCheckOn, breachRow, &count);
+    const MVCompletionResults displayed =
+        OLAutoCompleteRows::displayedPasswordRows(rows, breachCheckOn, breachRow, &count);
     const MVCompletionResults list = OLAutoCompleteRows::passwordList(displayed, type, breachCheckOn);
     QCOMPARE(texts(list), shown);
     QCOMPARE(count, rowCount);
@@ -256,7 +257,8 @@ void TestPasswordReview::reviewInEditor_data() {
     QTest::addColumn<QString>("breachLine");
     QTest::newRow("breached") << "hit"
                               << "Seen " + QLocale().toString(17043) + " times in data breaches: change this password";
-    QTest::newRow("not breached") << "miss" << "Not found in any known data breach";
+    QTest::newRow("not breached") << "miss"
+                                  << "Not found in any known data breach";
     QTest::newRow("offline") << "offline"
                              << "Could not check for breaches: the service cannot be reached. Check your connection.";
     QTest::newRow("unreadable answer") << "garbage"
@@ -306,8 +308,8 @@ void TestPasswordReview::standardSuggestions_data() {
     QTest::newRow("most used first, then by name")
         << QStringList{"anne", "annabel", "anne", "bob", "Andrew"} << "an" << QStringList{"anne", "Andrew", "annabel"};
     QTest::newRow("case ignored, the value as stored") << QStringList{"Ann Lee"} << "ann l" << QStringList{"Ann Lee"};
-    QTest::newRow("what was typed already is no suggestion") << QStringList{"ann", "anna"} << "ann"
-                                                             << QStringList{"anna"};
+    QTest::newRow("what was typed already is no suggestion")
+        << QStringList{"ann", "anna"} << "ann" << QStringList{"anna"};
     QTest::newRow("nothing begins so") << QStringList{"bob"} << "an" << QStringList{};
 }
 
@@ -449,8 +451,7 @@ void TestPasswordReview::typingAPasswordReviewsIt() {
     OLAutoCompleteWindowController* window = completionWindow(text);
     QCOMPARE(window->shownTexts().mid(0, 3), (QStringList{"Password Review", "Typing...", "Password Warnings"}));
     QTRY_COMPARE(window->shownTexts().value(1), QStringLiteral("Loading..."));
-    QTRY_COMPARE(window->shownTexts().value(1),
-                 QStringLiteral("Seen once in a data breach: change this password"));
+    QTRY_COMPARE(window->shownTexts().value(1), QStringLiteral("Seen once in a data breach: change this password"));
     QCOMPARE(service.requests().size(), 1);
     // Rows of the password list are read, not chosen; the arrows stay with the caret.
     QTest::keyClick(text, Qt::Key_Down);

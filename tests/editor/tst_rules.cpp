@@ -120,9 +120,12 @@ void TestFieldRules::labelColumnWidth() {
 void TestFieldRules::addressToOpen_data() {
     QTest::addColumn<QString>("value");
     QTest::addColumn<QString>("url");
-    QTest::newRow("no scheme") << "example.com/login" << "http://example.com/login";
-    QTest::newRow("https") << "https://example.com" << "https://example.com";
-    QTest::newRow("mail") << "mailto:ann@example.com" << "mailto:ann@example.com";
+    QTest::newRow("no scheme") << "example.com/login"
+                               << "http://example.com/login";
+    QTest::newRow("https") << "https://example.com"
+                           << "https://example.com";
+    QTest::newRow("mail") << "mailto:ann@example.com"
+                          << "mailto:ann@example.com";
 }
 
 void TestFieldRules::addressToOpen() {
@@ -167,12 +170,19 @@ void TestFieldRules::newLabelChecks_data() {
     QTest::addColumn<int>("mode");
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("error");
-    QTest::newRow("name") << "Locker" << 0 << "Locker" << "";
-    QTest::newRow("spaces and tabs trimmed") << " \tLocker code \t" << 2 << "Locker code" << "";
-    QTest::newRow("only spaces") << "   " << 0 << "" << "Enter a name for the new label.";
-    QTest::newRow("empty") << "" << 0 << "" << "Enter a name for the new label.";
-    QTest::newRow("no mode") << "Locker" << -1 << "Locker" << "Choose a mode for the new label.";
-    QTest::newRow("line break kept") << "Locker\n" << 0 << "Locker\n" << "";
+    QTest::newRow("name") << "Locker" << 0 << "Locker"
+                          << "";
+    QTest::newRow("spaces and tabs trimmed") << " \tLocker code \t" << 2 << "Locker code"
+                                             << "";
+    QTest::newRow("only spaces") << "   " << 0 << ""
+                                 << "Enter a name for the new label.";
+    QTest::newRow("empty") << "" << 0 << ""
+                           << "Enter a name for the new label.";
+    QTest::newRow("no mode") << "Locker" << -1 << "Locker"
+                             << "Choose a mode for the new label.";
+    QTest::newRow("line break kept") << "Locker\n"
+                                     << 0 << "Locker\n"
+                                     << "";
 }
 
 void TestFieldRules::newLabelChecks() {
@@ -201,10 +211,14 @@ void TestFieldRules::draggedRowData() {
 void TestFieldRules::noteTitle_data() {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("title");
-    QTest::newRow("first line") << "Shopping\nmilk\neggs" << "Shopping";
-    QTest::newRow("first non-blank line, trimmed") << "\n  \n\t Shopping list  \nmilk" << "Shopping list";
-    QTest::newRow("empty") << "" << "";
-    QTest::newRow("only blank lines") << "\n   \n" << "";
+    QTest::newRow("first line") << "Shopping\nmilk\neggs"
+                                << "Shopping";
+    QTest::newRow("first non-blank line, trimmed") << "\n  \n\t Shopping list  \nmilk"
+                                                   << "Shopping list";
+    QTest::newRow("empty") << ""
+                           << "";
+    QTest::newRow("only blank lines") << "\n   \n"
+                                      << "";
     QTest::newRow("long line") << QString(100, QLatin1Char('a')) << QString(64, QLatin1Char('a'));
     // A character outside the basic plane at the cut is left out whole, never halved.
     const QString a62(62, QLatin1Char('a'));

@@ -24,16 +24,26 @@ int g_runs = 0;
 
 std::shared_ptr<ImportOperationBase> makeOperation(uint8_t kind, const QUrl& url) {
     switch (kind % 10) {
-    case 0: return std::make_shared<ImportOperation>(url, nullptr);
-    case 1: return std::make_shared<MVLastPassImportOperation>(url);
-    case 2: return std::make_shared<MV1PasswordImportOperation>(url);
-    case 3: return std::make_shared<MVBitwardenImportOperation>(url);
-    case 4: return std::make_shared<MVmSecureImportOperation>(url);
-    case 5: return std::make_shared<MVKeepassImportOperation>(url);
-    case 6: return std::make_shared<MVEnpassImportOperation>(url);
-    case 7: return std::make_shared<MVKeeperImportOperation>(url);
-    case 8: return std::make_shared<MVRoboformImportOperation>(url);
-    default: return std::make_shared<ImportOperation>(url, nullptr);
+    case 0:
+        return std::make_shared<ImportOperation>(url, nullptr);
+    case 1:
+        return std::make_shared<MVLastPassImportOperation>(url);
+    case 2:
+        return std::make_shared<MV1PasswordImportOperation>(url);
+    case 3:
+        return std::make_shared<MVBitwardenImportOperation>(url);
+    case 4:
+        return std::make_shared<MVmSecureImportOperation>(url);
+    case 5:
+        return std::make_shared<MVKeepassImportOperation>(url);
+    case 6:
+        return std::make_shared<MVEnpassImportOperation>(url);
+    case 7:
+        return std::make_shared<MVKeeperImportOperation>(url);
+    case 8:
+        return std::make_shared<MVRoboformImportOperation>(url);
+    default:
+        return std::make_shared<ImportOperation>(url, nullptr);
     }
 }
 

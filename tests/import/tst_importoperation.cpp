@@ -256,10 +256,10 @@ void TestImportOperation::searchIndexFollowsImports() {
     QCOMPARE(found("quartz"), QStringList{"Existing Quartz"});
 
     RecordingDelegate bad;
-    QVERIFY(run(makeImport(writeFile(QStringLiteral("bad.csv"),
-                                     "Entry,Category,Colour\nLost Lagoon,New,teal\nLost Reef,New\n"),
-                           true),
-                bad));
+    QVERIFY(run(
+        makeImport(writeFile(QStringLiteral("bad.csv"), "Entry,Category,Colour\nLost Lagoon,New,teal\nLost Reef,New\n"),
+                   true),
+        bad));
     QCOMPARE(bad.events.last(), QStringLiteral("error"));
     QVERIFY(indexSound());
     QCOMPARE(found("lagoon"), QStringList());
@@ -323,8 +323,8 @@ struct ImportPause {
 void TestImportOperation::aSaveDuringAFailingImportStays() {
     SealbaseManager* db = fixture().manager();
     ImportPause pause;
-    QCOMPARE(sqlite3_create_function(db->handle(), "import_pause", 0, SQLITE_UTF8, &pause, &ImportPause::call,
-                                     nullptr, nullptr),
+    QCOMPARE(sqlite3_create_function(db->handle(), "import_pause", 0, SQLITE_UTF8, &pause, &ImportPause::call, nullptr,
+                                     nullptr),
              SQLITE_OK);
     QVERIFY(db->execute(QStringLiteral(
         "CREATE TRIGGER pause_first AFTER INSERT ON entries WHEN NEW.name = 'first' BEGIN SELECT import_pause(); END;"

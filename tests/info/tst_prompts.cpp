@@ -112,10 +112,9 @@ private slots:
     void initTestCase() {
         QStandardPaths::setTestModeEnabled(true);
         OLPostLoginPromptChain::setCurrentBuildNumberForTesting(200);
-        NotificationCenter::defaultCenter().addObserver("EWCPostLoginCompleteNotificationName", nullptr, this,
-                                                        [this](const Notification& n) {
-                                                            m_posted << n.userInfo.value("promptShown").toBool();
-                                                        });
+        NotificationCenter::defaultCenter().addObserver(
+            "EWCPostLoginCompleteNotificationName", nullptr, this,
+            [this](const Notification& n) { m_posted << n.userInfo.value("promptShown").toBool(); });
     }
     void init() {
         m_dir = std::make_unique<QTemporaryDir>();
@@ -177,7 +176,8 @@ private slots:
         // Day 1: the sync-key reminder is due; its next date is 14 days on.
         advanceDays(1);
         QCOMPARE(unlock(host), QStringList{"syncKeyBackup"});
-        QCOMPARE(m_defaults->value("OLBackupSyncKeyReminderDateKey").toDateTime(), m_clock->currentDateTime().addDays(14));
+        QCOMPARE(m_defaults->value("OLBackupSyncKeyReminderDateKey").toDateTime(),
+                 m_clock->currentDateTime().addDays(14));
         // Day 2: the release notes of the new build, then never again for it.
         advanceDays(1);
         QCOMPARE(unlock(host), QStringList{"releaseNotes"});
@@ -270,8 +270,10 @@ private slots:
         host.cloud = false;
         m_defaults->setValue("OLBackupPathPreferenceKey", backups.path());
         unlock(host);
-        QTRY_COMPARE(host.calls, (QStringList{"progress:Removing obselete backups...", "finished:Removed 3 obselete backups"}));
-        QCOMPARE(QDir(backups.path()).entryList(QDir::Files), (QStringList{"keep.txt", "Keyloft Backup 2026-03-01.db"}));
+        QTRY_COMPARE(host.calls,
+                     (QStringList{"progress:Removing obselete backups...", "finished:Removed 3 obselete backups"}));
+        QCOMPARE(QDir(backups.path()).entryList(QDir::Files),
+                 (QStringList{"keep.txt", "Keyloft Backup 2026-03-01.db"}));
         QVERIFY(!m_defaults->hasStoredValue("OLBackupPathPreferenceKey"));
     }
 
@@ -281,19 +283,22 @@ private slots:
         QTest::addColumn<int>("status");
         QTest::addColumn<QByteArray>("body");
         QTest::addColumn<bool>("shown");
-        const QByteArray good = "{\"id\":\"m1\",\"platforms\":[\"linux\"],\"title\":{\"en\":\"<b>Notice</b>\"},"
-                                "\"message\":{\"en\":\"<img src=x>Read me\"},\"url\":\"https://keyloft.example.org/n\"}";
+        const QByteArray good =
+            "{\"id\":\"m1\",\"platforms\":[\"linux\"],\"title\":{\"en\":\"<b>Notice</b>\"},"
+            "\"message\":{\"en\":\"<img src=x>Read me\"},\"url\":\"https://keyloft.example.org/n\"}";
         QTest::newRow("good") << 200 << good << true;
         QTest::newRow("oversized") << 200 << QByteArray(good).append(QByteArray(70 * 1024, ' ')) << false;
         QTest::newRow("not json") << 200 << QByteArray("<html>hello</html>") << false;
         QTest::newRow("no platforms") << 200 << QByteArray("{\"id\":\"m1\",\"title\":{\"en\":\"x\"}}") << false;
-        QTest::newRow("text not a string") << 200 << QByteArray("{\"id\":\"m1\",\"platforms\":[\"linux\"],\"message\":{\"en\":5}}")
-                                           << false;
+        QTest::newRow("text not a string")
+            << 200 << QByteArray("{\"id\":\"m1\",\"platforms\":[\"linux\"],\"message\":{\"en\":5}}") << false;
         QTest::newRow("plain http link") << 200
-                                         << QByteArray("{\"id\":\"m1\",\"platforms\":[\"linux\"],\"url\":\"http://x.org/\"}")
+                                         << QByteArray(
+                                                "{\"id\":\"m1\",\"platforms\":[\"linux\"],\"url\":\"http://x.org/\"}")
                                          << false;
         QTest::newRow("script link") << 200
-                                     << QByteArray("{\"id\":\"m1\",\"platforms\":[\"linux\"],\"url\":\"javascript:alert(1)\"}")
+                                     << QByteArray(
+                                            "{\"id\":\"m1\",\"platforms\":[\"linux\"],\"url\":\"javascript:alert(1)\"}")
                                      << false;
         QTest::newRow("other platform") << 200 << QByteArray("{\"id\":\"m1\",\"platforms\":[\"macos\"]}") << false;
         QTest::newRow("server error") << 500 << good << false;
@@ -334,8 +339,9 @@ private slots:
 
     void remoteMessageDismissedOpensNothingAndShowsPlainText() {
         LoopbackHttpServer server;
-        server.answer(200, "{\"id\":\"m2\",\"platforms\":[\"linux\"],\"message\":{\"en\":\"<a href='https://x.org'>go</a>\"},"
-                           "\"url\":\"https://keyloft.example.org/n\"}");
+        server.answer(
+            200, "{\"id\":\"m2\",\"platforms\":[\"linux\"],\"message\":{\"en\":\"<a href='https://x.org'>go</a>\"},"
+                 "\"url\":\"https://keyloft.example.org/n\"}");
         UserDefaults::standard().setString(RemoteMessageService::addressKey(), server.url("/m"));
         QWidget window;
         window.show();
@@ -371,7 +377,8 @@ private slots:
             LoopbackHttpServer closed;
             port = QUrl(closed.url("/")).port();
         }
-        UserDefaults::standard().setString(RemoteMessageService::addressKey(), QString("http://127.0.0.1:%1/m").arg(port));
+        UserDefaults::standard().setString(RemoteMessageService::addressKey(),
+                                           QString("http://127.0.0.1:%1/m").arg(port));
         RemoteMessageService service;
         bool answered = false;
         service.fetchMessageWithCompletion([&answered](std::optional<RemoteMessage> m) {
@@ -397,11 +404,11 @@ private slots:
 
     void everyHelpKeyOpensItsAddress_data() {
         QTest::addColumn<QString>("key");
-        for (const char* key : {"OLRemoveOldBackupsHelpURLKey", "OLTroubleshootingWiFiURLKey", "OLSyncSetupHelpURLKey",
-                                "OLSidewickAgentUpdateURLKey", "OLWelcomeViewSyncKeyHelpURLKey",
-                                "OLBackupSyncKeyHelpURLKey", "MVDeleteSyncKeyHelpURLKey", "OLSyncKeyWordListHelpURLKey",
-                                "OLPasswordReviewHelpURLKey", "OLIntegrityCheckHelpURLKey",
-                                "OLDriveAuthKeychainDeniedHelpURLKey"})
+        for (const char* key :
+             {"OLRemoveOldBackupsHelpURLKey", "OLTroubleshootingWiFiURLKey", "OLSyncSetupHelpURLKey",
+              "OLSidewickAgentUpdateURLKey", "OLWelcomeViewSyncKeyHelpURLKey", "OLBackupSyncKeyHelpURLKey",
+              "MVDeleteSyncKeyHelpURLKey", "OLSyncKeyWordListHelpURLKey", "OLPasswordReviewHelpURLKey",
+              "OLIntegrityCheckHelpURLKey", "OLDriveAuthKeychainDeniedHelpURLKey"})
             QTest::newRow(key) << QString(key);
     }
     void everyHelpKeyOpensItsAddress() {
@@ -442,7 +449,8 @@ private slots:
         help->click();
         QTest::qWait(10);
         QVERIFY(box && box->isVisible());
-        QCOMPARE(m_opener->opened(), QList<QUrl>{MVBundledURLHandler::sharedHandler().URLforKey("OLSyncSetupHelpURLKey")});
+        QCOMPARE(m_opener->opened(),
+                 QList<QUrl>{MVBundledURLHandler::sharedHandler().URLforKey("OLSyncSetupHelpURLKey")});
         box->close();
     }
 
@@ -453,7 +461,8 @@ private slots:
         QCOMPARE(m_opener->opened(),
                  QList<QUrl>{MVBundledURLHandler::sharedHandler().URLforKey("OLBackupSyncKeyHelpURLKey")});
         const MVMacAlertController none = MVMacAlertController::alertWithHelpURLKey(QString());
-        QTest::ignoreMessage(QtWarningMsg, "Error: unable to show help for the current alert dialog, missing helpURLKey");
+        QTest::ignoreMessage(QtWarningMsg,
+                             "Error: unable to show help for the current alert dialog, missing helpURLKey");
         QVERIFY(!none.clickHelp());
         QCOMPARE(m_opener->opened().size(), 1);
     }

@@ -165,7 +165,8 @@ private slots:
         alert->alertTitle()->setText("Switch to Beta Updates?");
         alert->addMessageParagraph("Beta updates provide early access to new features.");
         alert->addButtonWithTitle("First", &target, [&] { ran << "first"; });
-        alert->addButtonWithTitle("Stays", &target, [&] { ran << "stays"; }, false);
+        alert->addButtonWithTitle(
+            "Stays", &target, [&] { ran << "stays"; }, false);
         alert->addButtonWithTitle("Third", nullptr, [&] { ran << "never"; });
         alert->presentOver(&window);
         QTRY_VERIFY(alert->isVisible());

@@ -205,8 +205,8 @@ private slots:
         const QRect covered(controller.blockerView()->mapTo(controller.window(), QPoint(0, 0)),
                             controller.blockerView()->size());
         QVERIFY(covered.width() > 100 && covered.height() > 100);
-        for (const QPoint& at : {covered.topLeft() + QPoint(5, 5), covered.center(),
-                                 covered.bottomRight() - QPoint(5, 5)})
+        for (const QPoint& at :
+             {covered.topLeft() + QPoint(5, 5), covered.center(), covered.bottomRight() - QPoint(5, 5)})
             QCOMPARE(picture.pixelColor(at), KeyloftColors::keyloftBlueColor());
         controller.window()->setWindowState(Qt::WindowNoState);
         QTRY_VERIFY(!controller.blockerView()->isVisible());
@@ -276,7 +276,8 @@ private slots:
         controller.toolbarCustomizationSheet()->useDefaultSet();
         controller.toolbarCustomizationSheet()->accept();
         QVERIFY(!controller.toolbar()->actionForIdentifier(integrity));
-        QCOMPARE(controller.toolbar()->itemIdentifiers(), ToolbarItems::defaultItemIdentifiers(QStringLiteral("5.0.0")));
+        QCOMPARE(controller.toolbar()->itemIdentifiers(),
+                 ToolbarItems::defaultItemIdentifiers(QStringLiteral("5.0.0")));
         UserDefaults::standard().removeObject(EditWindowController::ToolbarItemsKey);
         UserDefaults::standard().removeObject(OLSetupVersionKey);
     }
@@ -351,8 +352,12 @@ private slots:
     }
 };
 
-QObject* createWindowLookTests() { return new WindowLookTests; }
+QObject* createWindowLookTests() {
+    return new WindowLookTests;
+}
 
-QObject* createBannerTests() { return new BannerTests; }
+QObject* createBannerTests() {
+    return new BannerTests;
+}
 
 #include "tst_banners.moc"

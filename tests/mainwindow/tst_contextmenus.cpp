@@ -210,6 +210,8 @@ private slots:
     }
 };
 
-QObject* createContextMenuTests() { return new ContextMenuTests; }
+QObject* createContextMenuTests() {
+    return new ContextMenuTests;
+}
 
 #include "tst_contextmenus.moc"

@@ -81,8 +81,8 @@ private slots:
         QCOMPARE(mappingFor(EntryListMapping::Mode::Normal).rowCount(), 3);
         QCOMPARE(mappingFor(EntryListMapping::Mode::Search).rowCount(), 4);
         QCOMPARE(mappingFor(EntryListMapping::Mode::History).rowCount(), 5);
-        for (auto mode : {EntryListMapping::Mode::Normal, EntryListMapping::Mode::Search,
-                          EntryListMapping::Mode::History})
+        for (auto mode :
+             {EntryListMapping::Mode::Normal, EntryListMapping::Mode::Search, EntryListMapping::Mode::History})
             QCOMPARE(mappingFor(mode).countForEntriesList(), 3);
     }
 
@@ -140,6 +140,8 @@ private slots:
     }
 };
 
-QObject* createListRuleTests() { return new ListRuleTests; }
+QObject* createListRuleTests() {
+    return new ListRuleTests;
+}
 
 #include "tst_listrules.moc"

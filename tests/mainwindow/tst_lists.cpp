@@ -88,7 +88,9 @@ private slots:
     void historyGroups() {
         const auto work = MainWindowFixture::makeCategory(QStringLiteral("Work"));
         const QList<std::pair<const char*, const char*>> ages = {
-            {"recent", "-5 days"}, {"two months", "-45 days"}, {"ancient", "-400 days"},
+            {"recent", "-5 days"},
+            {"two months", "-45 days"},
+            {"ancient", "-400 days"},
             {"future", "+1 day"},
         };
         for (const auto& [name, age] : ages)
@@ -173,7 +175,8 @@ private slots:
 
     void imageEntryShowsAndEditsItsPicture() {
         const auto work = MainWindowFixture::makeCategory(QStringLiteral("Work"));
-        const DMEntryPtr entry = MainWindowFixture::makeEntry(QStringLiteral("passport"), work, DMEntry::EntryTypeImage);
+        const DMEntryPtr entry =
+            MainWindowFixture::makeEntry(QStringLiteral("passport"), work, DMEntry::EntryTypeImage);
         DMFileAttachmentPtr picture(
             new DMFileAttachment(QStringLiteral("scan.png"), pngBytes(60, 40, Qt::red), QStringLiteral("image/png")));
         picture->setEntry_id(entry->key());
@@ -193,8 +196,8 @@ private slots:
         viewer->didUpdateImageAndName(replacement, QStringLiteral("renewed"));
         content->editEntry();
         QVERIFY(!viewer->isEditing());
-        const SqlRows rows = DMSql::rows(QStringLiteral("SELECT name, data FROM attachments WHERE entry_id = ?;"),
-                                         {entry->key()});
+        const SqlRows rows =
+            DMSql::rows(QStringLiteral("SELECT name, data FROM attachments WHERE entry_id = ?;"), {entry->key()});
         QCOMPARE(rows.size(), 1);
         const SqlRow& stored = rows.first();
         QCOMPARE(stored.value(QStringLiteral("name")).toString(), QStringLiteral("renewed"));
@@ -301,6 +304,8 @@ private slots:
     }
 };
 
-QObject* createListTests() { return new ListTests; }
+QObject* createListTests() {
+    return new ListTests;
+}
 
 #include "tst_lists.moc"

@@ -11,8 +11,8 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     int failures = 0;
     for (auto* make : {createListRuleTests, createListTests, createCommandTests, createWindowTests, createObserverTests,
-                       createSearchTests, createPasteboardTests, createImportExportTests,
-                       createBannerTests, createContextMenuTests, createWindowLookTests}) {
+                       createSearchTests, createPasteboardTests, createImportExportTests, createBannerTests,
+                       createContextMenuTests, createWindowLookTests}) {
         std::unique_ptr<QObject> tests(make());
         failures += QTest::qExec(tests.get(), argc, argv);
     }

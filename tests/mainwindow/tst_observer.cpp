@@ -91,6 +91,8 @@ private slots:
     }
 };
 
-QObject* createObserverTests() { return new ObserverTests; }
+QObject* createObserverTests() {
+    return new ObserverTests;
+}
 
 #include "tst_observer.moc"

@@ -241,8 +241,7 @@ private slots:
         const QStringList expected = entryNames(content->entries());
         inBackground();
         QList<QStringList> shown;
-        connect(search(), &MainWindowSearch::firstRowsShown, this,
-                [&]() { shown << entryNames(content->entries()); });
+        connect(search(), &MainWindowSearch::firstRowsShown, this, [&]() { shown << entryNames(content->entries()); });
         type(text);
         QTRY_VERIFY(!search()->isRunning());
         QCOMPARE(entryNames(content->entries()), expected);
@@ -258,10 +257,8 @@ private slots:
         fill();
         inBackground();
         QList<QStringList> shown;
-        connect(search(), &MainWindowSearch::firstRowsShown, this,
-                [&]() { shown << entryNames(content->entries()); });
-        connect(search(), &MainWindowSearch::searchFinished, this,
-                [&]() { shown << entryNames(content->entries()); });
+        connect(search(), &MainWindowSearch::firstRowsShown, this, [&]() { shown << entryNames(content->entries()); });
+        connect(search(), &MainWindowSearch::searchFinished, this, [&]() { shown << entryNames(content->entries()); });
         type(QStringLiteral("ban")); // three edits before the first search ends
         QTRY_VERIFY(!search()->isRunning());
         QVERIFY(!shown.isEmpty());

@@ -187,9 +187,9 @@ private slots:
         QVERIFY(!editor->isEditing());
         QCOMPARE(editor->entry(), shown.at(1));
         QCOMPARE(editor->numberOfChangesMade(), quint64(0));
-        QCOMPARE(DMSql::count(QStringLiteral("SELECT COUNT(*) FROM attachments WHERE entry_id = ?;"),
-                              {shown.at(0)->key()}),
-                 1);
+        QCOMPARE(
+            DMSql::count(QStringLiteral("SELECT COUNT(*) FROM attachments WHERE entry_id = ?;"), {shown.at(0)->key()}),
+            1);
 
         // The same again, then a lock: nothing of the edit survives it.
         controller.selectEntry(shown.at(0));

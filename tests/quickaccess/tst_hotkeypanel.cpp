@@ -52,8 +52,7 @@ struct LoginForm {
         window.raise();
         window.activateWindow();
         user->setFocus();
-        return QTest::qWaitForWindowActive(&window, 3000) &&
-               QTest::qWaitFor([this] { return user->hasFocus(); }, 2000);
+        return QTest::qWaitForWindowActive(&window, 3000) && QTest::qWaitFor([this] { return user->hasFocus(); }, 2000);
     }
 };
 } // namespace
@@ -63,11 +62,16 @@ class TestHotKeyPanel : public QObject {
 private slots:
     void initTestCase() {
         QVERIFY(m_database.create());
-        const auto user = [](const QString& value) { return std::tuple{QStringLiteral("Username"), int(DMModePlainText), value}; };
-        const auto password = [](const QString& value) { return std::tuple{QStringLiteral("Password"), int(DMModePasswordMode), value}; };
-        QuickAccessDatabase::makeEntry(QStringLiteral("Bank"), {user(QStringLiteral("ann")), password(QStringLiteral("hunter2"))});
+        const auto user = [](const QString& value) {
+            return std::tuple{QStringLiteral("Username"), int(DMModePlainText), value};
+        };
+        const auto password = [](const QString& value) {
+            return std::tuple{QStringLiteral("Password"), int(DMModePasswordMode), value};
+        };
+        QuickAccessDatabase::makeEntry(QStringLiteral("Bank"),
+                                       {user(QStringLiteral("ann")), password(QStringLiteral("hunter2"))});
         QuickAccessDatabase::makeEntry(QStringLiteral("Café Zürich"), {user(QStringLiteral("Zoë@Grüße€")),
-                                                                      password(QStringLiteral("p<tab>ß ł漢 #[x]"))});
+                                                                       password(QStringLiteral("p<tab>ß ł漢 #[x]"))});
 
         QVERIFY(run(QStringLiteral("setxkbmap"), {QStringLiteral("us")}));
         m_agent.setProgram(QStringLiteral(SIDEWICK_PATH));
@@ -200,7 +204,8 @@ private slots:
 
     void signalsFromAnotherSenderAreIgnored() {
         const int before = m_presses;
-        QDBusConnection intruder = QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("intruder"));
+        QDBusConnection intruder =
+            QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("intruder"));
         QVERIFY(intruder.isConnected());
         intruder.send(QDBusMessage::createSignal(OLHKRegistrationManager::notificationPath(),
                                                  OLHKRegistrationManager::notificationInterface(),
@@ -252,9 +257,9 @@ private slots:
     void launchAtLoginWritesTheLoginItemAndAnnouncesTheHotKey() {
         m_bridge.setHelperAgentProgram(QStringLiteral(SIDEWICK_PATH));
         m_bridge.setAnnounceDelayMs(50);
-        UserDefaults::standard().setValue(QStringLiteral("OLSidewickAgentHotKeyPreferenceKey"),
-                                          QVariantMap{{QStringLiteral("keyCode"), int(Qt::Key_K)},
-                                                      {QStringLiteral("modifiers"), 0x1800}});
+        UserDefaults::standard().setValue(
+            QStringLiteral("OLSidewickAgentHotKeyPreferenceKey"),
+            QVariantMap{{QStringLiteral("keyCode"), int(Qt::Key_K)}, {QStringLiteral("modifiers"), 0x1800}});
         m_bridge.launchAtLogin(true);
         const XdgAutostartEntry entry(QStringLiteral("app.keyloft.Sidewick"));
         QVERIFY(entry.exists());
@@ -272,8 +277,8 @@ private slots:
         QDBusMessage change = QDBusMessage::createSignal(QStringLiteral("/app/keyloft/Keyloft"),
                                                          OLHKRegistrationManager::notificationInterface(),
                                                          OLHKRegistrationManager::hotKeyChangedNotification());
-        change << SidewickProtocol::encodeHotKey({{QStringLiteral("keyCode"), int(Qt::Key_J)},
-                                                  {QStringLiteral("modifiers"), 0x1800}});
+        change << SidewickProtocol::encodeHotKey(
+            {{QStringLiteral("keyCode"), int(Qt::Key_J)}, {QStringLiteral("modifiers"), 0x1800}});
         intruder.send(change);
         QTest::qWait(500);
         const int now = m_presses;

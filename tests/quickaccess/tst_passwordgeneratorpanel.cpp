@@ -270,7 +270,8 @@ private slots:
             QCOMPARE(reports.at(0), QStringLiteral("3:") + MVStatisticsMessenger::nameForStatisticsAction(46));
             QCOMPARE(reports.at(1), QStringLiteral("3:") + MVStatisticsMessenger::nameForStatisticsAction(47));
             const QVariantMap report = objects.at(1);
-            QCOMPARE(report.keys(), (QStringList{"action", "character_set", "omit_chars", "password_length", "set_size"}));
+            QCOMPARE(report.keys(),
+                     (QStringList{"action", "character_set", "omit_chars", "password_length", "set_size"}));
             QCOMPARE(report.value("password_length").toInt(), 16);
             for (const QVariant& value : report)
                 QVERIFY(!value.toString().contains(suggestion));

@@ -43,38 +43,58 @@ class TestQuickAccessRules : public QObject {
 private slots:
     void parsesScripts_data() {
         QTest::addColumn<QString>("script");
-        QTest::addColumn<QString>("typed");  // describe() of the steps
-        QTest::addColumn<double>("total");   // total pause
-        QTest::addColumn<QString>("error");  // part of the error, empty when valid
+        QTest::addColumn<QString>("typed"); // describe() of the steps
+        QTest::addColumn<double>("total");  // total pause
+        QTest::addColumn<QString>("error"); // part of the error, empty when valid
 
-        QTest::newRow("user, tab, password, enter") << "#[username]<tab>#[password]<enter>" << "ann\thunter2\r" << 0.0 << "";
-        QTest::newRow("tokens and labels ignore case") << "#[USERNAME]<TAB>#[Password]<Enter><SPACE>" << "ann\thunter2\r " << 0.0 << "";
-        QTest::newRow("pauses: 2 s, then default 5 s") << "a<wait2>b<wait>c" << "a|2|b|5|c" << 7.0 << "";
-        QTest::newRow("pause rounded to hundredths") << "a<wait1.236>b" << "a|1.24|b" << 1.24 << "";
-        QTest::newRow("pause half away from zero") << "a<wait0.125>b" << "a|0.13|b" << 0.13 << "";
-        QTest::newRow("total sums exact values") << "a<wait0.004>b<wait0.004>c" << "a|0|b|0|c" << 0.01 << "";
-        QTest::newRow("neighbouring pauses join") << "a<wait1><wait2>b" << "a|3|b" << 3.0 << "";
-        QTest::newRow("pause at the end types the text only") << "a<wait3>" << "a" << 3.0 << "";
-        QTest::newRow("pause first") << "<wait1>a" << "|1|a" << 1.0 << "";
-        QTest::newRow("values are never read as tokens") << "#[note]" << "x<tab>#[password]" << 0.0 << "";
-        QTest::newRow("a lone angle bracket is text") << "a < b <> c<" << "a < b <> c<" << 0.0 << "";
-        QTest::newRow("a hash without bracket is text") << "#1 #x" << "#1 #x" << 0.0 << "";
-        QTest::newRow("empty script") << "" << "" << 0.0 << "";
-        QTest::newRow("unknown key") << "a<tabb>b" << "" << 0.0 << "\"<tabb>\" is not a known key";
-        QTest::newRow("wait with parentheses") << "<wait(2)>" << "" << 0.0 << "is not a known key";
-        QTest::newRow("wait with two points") << "<wait1.2.3>" << "" << 0.0 << "is not a known key";
-        QTest::newRow("wait with a point only") << "<wait.>" << "" << 0.0 << "no valid number";
-        QTest::newRow("unknown label") << "#[pin]" << "" << 0.0 << "no field labelled \"pin\"";
-        QTest::newRow("unclosed reference") << "#[username" << "" << 0.0 << "no closing";
+        QTest::newRow("user, tab, password, enter") << "#[username]<tab>#[password]<enter>"
+                                                    << "ann\thunter2\r" << 0.0 << "";
+        QTest::newRow("tokens and labels ignore case") << "#[USERNAME]<TAB>#[Password]<Enter><SPACE>"
+                                                       << "ann\thunter2\r " << 0.0 << "";
+        QTest::newRow("pauses: 2 s, then default 5 s") << "a<wait2>b<wait>c"
+                                                       << "a|2|b|5|c" << 7.0 << "";
+        QTest::newRow("pause rounded to hundredths") << "a<wait1.236>b"
+                                                     << "a|1.24|b" << 1.24 << "";
+        QTest::newRow("pause half away from zero") << "a<wait0.125>b"
+                                                   << "a|0.13|b" << 0.13 << "";
+        QTest::newRow("total sums exact values") << "a<wait0.004>b<wait0.004>c"
+                                                 << "a|0|b|0|c" << 0.01 << "";
+        QTest::newRow("neighbouring pauses join") << "a<wait1><wait2>b"
+                                                  << "a|3|b" << 3.0 << "";
+        QTest::newRow("pause at the end types the text only") << "a<wait3>"
+                                                              << "a" << 3.0 << "";
+        QTest::newRow("pause first") << "<wait1>a"
+                                     << "|1|a" << 1.0 << "";
+        QTest::newRow("values are never read as tokens") << "#[note]"
+                                                         << "x<tab>#[password]" << 0.0 << "";
+        QTest::newRow("a lone angle bracket is text") << "a < b <> c<"
+                                                      << "a < b <> c<" << 0.0 << "";
+        QTest::newRow("a hash without bracket is text") << "#1 #x"
+                                                        << "#1 #x" << 0.0 << "";
+        QTest::newRow("empty script") << ""
+                                      << "" << 0.0 << "";
+        QTest::newRow("unknown key") << "a<tabb>b"
+                                     << "" << 0.0 << "\"<tabb>\" is not a known key";
+        QTest::newRow("wait with parentheses") << "<wait(2)>"
+                                               << "" << 0.0 << "is not a known key";
+        QTest::newRow("wait with two points") << "<wait1.2.3>"
+                                              << "" << 0.0 << "is not a known key";
+        QTest::newRow("wait with a point only") << "<wait.>"
+                                                << "" << 0.0 << "no valid number";
+        QTest::newRow("unknown label") << "#[pin]"
+                                       << "" << 0.0 << "no field labelled \"pin\"";
+        QTest::newRow("unclosed reference") << "#[username"
+                                            << "" << 0.0 << "no closing";
     }
     void parsesScripts() {
         QFETCH(QString, script);
         QFETCH(QString, typed);
         QFETCH(double, total);
         QFETCH(QString, error);
-        const QList<DMFieldPtr> fields{field(QStringLiteral("Username"), DMModePlainText, QStringLiteral("ann")),
-                                       field(QStringLiteral("Password"), DMModePasswordMode, QStringLiteral("hunter2")),
-                                       field(QStringLiteral("Note"), DMModeNoteMode, QStringLiteral("x<tab>#[password]"))};
+        const QList<DMFieldPtr> fields{
+            field(QStringLiteral("Username"), DMModePlainText, QStringLiteral("ann")),
+            field(QStringLiteral("Password"), DMModePasswordMode, QStringLiteral("hunter2")),
+            field(QStringLiteral("Note"), DMModeNoteMode, QStringLiteral("x<tab>#[password]"))};
         const OLSWKScript parsed = OLSWKScript::parse(script, OLHKEntryScripts::lookupForFields(fields));
         if (!error.isEmpty()) {
             QVERIFY2(!parsed.isValid(), qPrintable(describe(parsed)));
@@ -157,14 +177,16 @@ private slots:
         OLHotKeyCombination::convertStoredValueOnce(defaults);
         const auto read = [&] {
             const QVariantMap map = defaults.dictionaryForKey(key);
-            return map.isEmpty() ? QVariantMap()
-                                 : QVariantMap{{QStringLiteral("keyCode"), map.value(QStringLiteral("keyCode")).toInt()},
-                                               {QStringLiteral("modifiers"), map.value(QStringLiteral("modifiers")).toInt()}};
+            return map.isEmpty()
+                       ? QVariantMap()
+                       : QVariantMap{{QStringLiteral("keyCode"), map.value(QStringLiteral("keyCode")).toInt()},
+                                     {QStringLiteral("modifiers"), map.value(QStringLiteral("modifiers")).toInt()}};
         };
         const QVariantMap expected =
-            after.isEmpty() ? QVariantMap()
-                            : QVariantMap{{QStringLiteral("keyCode"), after.value(QStringLiteral("keyCode")).toInt()},
-                                          {QStringLiteral("modifiers"), after.value(QStringLiteral("modifiers")).toInt()}};
+            after.isEmpty()
+                ? QVariantMap()
+                : QVariantMap{{QStringLiteral("keyCode"), after.value(QStringLiteral("keyCode")).toInt()},
+                              {QStringLiteral("modifiers"), after.value(QStringLiteral("modifiers")).toInt()}};
         QCOMPARE(read(), expected);
         // Once: a value stored later in the old form stays as it is.
         defaults.setValue(key, QVariantMap{{QStringLiteral("keyCode"), 42}, {QStringLiteral("modifiers"), 0x23FF}});
@@ -191,9 +213,9 @@ private slots:
     }
 
     void charactersMapToKeysymsAndBack() {
-        const std::pair<char32_t, unsigned long> table[] = {
-            {U'a', XK_a}, {U'@', XK_at}, {U'\t', XK_Tab}, {U'\r', XK_Return}, {U'ß', XK_ssharp},
-            {U'ł', 0x1000142}, {U'漢', 0x1006f22}, {U'😀', 0x101f600}};
+        const std::pair<char32_t, unsigned long> table[] = {{U'a', XK_a},       {U'@', XK_at},     {U'\t', XK_Tab},
+                                                            {U'\r', XK_Return}, {U'ß', XK_ssharp}, {U'ł', 0x1000142},
+                                                            {U'漢', 0x1006f22}, {U'😀', 0x101f600}};
         for (const auto& [c, keysym] : table) {
             QCOMPARE(X11KeySyms::keysymForCharacter(c), keysym);
             if (c >= 0x20)
@@ -207,8 +229,7 @@ private slots:
     }
 
     void grabsCoverEveryLockCombination() {
-        QCOMPARE(X11KeySyms::lockVariants(Mod2Mask, 0),
-                 (QList<unsigned>{0, LockMask, Mod2Mask, LockMask | Mod2Mask}));
+        QCOMPARE(X11KeySyms::lockVariants(Mod2Mask, 0), (QList<unsigned>{0, LockMask, Mod2Mask, LockMask | Mod2Mask}));
         QCOMPARE(X11KeySyms::lockVariants(Mod2Mask, Mod5Mask).size(), 8);
         QCOMPARE(X11KeySyms::lockVariants(0, 0), (QList<unsigned>{0, LockMask}));
     }
@@ -216,7 +237,8 @@ private slots:
     void hotKeyMessagesRoundTrip() {
         const QVariantMap hotKey = OLHotKeyCombination::linuxDefault().plist();
         const QString message = SidewickProtocol::encodeHotKey(hotKey);
-        QCOMPARE(SidewickProtocol::decodeHotKey(message).value(QStringLiteral("keyCode")).toInt(), int(Qt::Key_Backslash));
+        QCOMPARE(SidewickProtocol::decodeHotKey(message).value(QStringLiteral("keyCode")).toInt(),
+                 int(Qt::Key_Backslash));
         QCOMPARE(SidewickProtocol::decodeHotKey(message).value(QStringLiteral("modifiers")).toInt(), 0x1800);
         for (const QString& bad : {QStringLiteral("not base64!"), QStringLiteral("e30="), QString(),
                                    QString::fromLatin1(QByteArray("[1,2]").toBase64())})

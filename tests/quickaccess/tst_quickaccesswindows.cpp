@@ -161,8 +161,8 @@ private slots:
     }
 
     void lockEmptiesThePanel() {
-        QuickAccessDatabase::makeEntry(QStringLiteral("Mail"), {{QStringLiteral("Password"), int(DMModePasswordMode),
-                                                                 QStringLiteral("secret")}});
+        QuickAccessDatabase::makeEntry(
+            QStringLiteral("Mail"), {{QStringLiteral("Password"), int(DMModePasswordMode), QStringLiteral("secret")}});
         OLHotKeyPanelController panel;
         panel.showWindow();
         auto* search = panel.window()->findChild<QLineEdit*>(QStringLiteral("searchField"));

@@ -19,7 +19,7 @@ public:
     };
 
     void getAccessTokenAutomatingAuthorizationCodeFlowUsingCredentials(const KFSignInCredentials& credentials,
-                                                                      ResultHandler result) override {
+                                                                       ResultHandler result) override {
         const Answer answer = record([&] { signIns << credentials; }, signInAnswer);
         reply(answer, std::move(result), [this, answer] {
             std::lock_guard lock(m_mutex);

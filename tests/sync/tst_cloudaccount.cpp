@@ -91,12 +91,24 @@ private slots:
         QTest::addColumn<QString>("email");
         QTest::addColumn<QString>("password");
         QTest::addColumn<QString>("message");
-        QTest::newRow("empty e-mail") << false << "  " << "secret" << "Email address is required";
-        QTest::newRow("empty e-mail, no password") << false << "" << "" << "Email address is required";
-        QTest::newRow("malformed e-mail, no password") << false << "ann" << "" << "Password is required";
-        QTest::newRow("malformed e-mail") << false << "ann@" << "secret" << "Invalid email address";
-        QTest::newRow("link: empty e-mail") << true << "\t" << "" << "Email address is required";
-        QTest::newRow("link: malformed e-mail") << true << "ann.example.org" << "" << "Invalid email address";
+        QTest::newRow("empty e-mail") << false << "  "
+                                      << "secret"
+                                      << "Email address is required";
+        QTest::newRow("empty e-mail, no password") << false << ""
+                                                   << ""
+                                                   << "Email address is required";
+        QTest::newRow("malformed e-mail, no password") << false << "ann"
+                                                       << ""
+                                                       << "Password is required";
+        QTest::newRow("malformed e-mail") << false << "ann@"
+                                          << "secret"
+                                          << "Invalid email address";
+        QTest::newRow("link: empty e-mail") << true << "\t"
+                                            << ""
+                                            << "Email address is required";
+        QTest::newRow("link: malformed e-mail") << true << "ann.example.org"
+                                                << ""
+                                                << "Invalid email address";
     }
     void signInValidation() {
         QFETCH(bool, emailLink);
@@ -154,9 +166,8 @@ private slots:
         QTest::newRow("code 10: description and reason")
             << cloudError(10, "Wrong password", "Check the password and try again.")
             << "Wrong password\nCheck the password and try again.";
-        QTest::newRow("other code: reason only")
-            << cloudError(4, "Wrong password", "Check the password and try again.")
-            << "Check the password and try again.";
+        QTest::newRow("other code: reason only") << cloudError(4, "Wrong password", "Check the password and try again.")
+                                                 << "Check the password and try again.";
         QTest::newRow("other code without reason") << cloudError(4, "Wrong password") << "Wrong password";
         QTest::newRow("expired link") << cloudError(4, "Invalid token")
                                       << "Invalid or expired sign-in link. Please request a new sign-in link.";
@@ -204,7 +215,8 @@ private slots:
         QTest::addColumn<FakeCloudService::Answer>("answer");
         QTest::addColumn<QString>("progress");
         QTest::addColumn<QString>("error");
-        QTest::newRow("sent") << FakeCloudService::Answer{true, {}} << "Link sent, check your Email" << "";
+        QTest::newRow("sent") << FakeCloudService::Answer{true, {}} << "Link sent, check your Email"
+                              << "";
         QTest::newRow("refused") << FakeCloudService::Answer{false, cloudError(3, "No such account")} << ""
                                  << "Failed to send Email link:No such account";
         QTest::newRow("no error") << FakeCloudService::Answer{false, {}} << ""
@@ -281,10 +293,18 @@ private slots:
             {KFAccountTabViewController::Success, 0}};
         for (const auto& [index, code] : codes) {
             switch (index) {
-            case KFAccountTabViewController::Welcome: tabs.showWelcome(); break;
-            case KFAccountTabViewController::CreateAccount: tabs.showCreateAccount(); break;
-            case KFAccountTabViewController::SignIn: tabs.showSignIn(); break;
-            case KFAccountTabViewController::Success: tabs.showSuccess(); break;
+            case KFAccountTabViewController::Welcome:
+                tabs.showWelcome();
+                break;
+            case KFAccountTabViewController::CreateAccount:
+                tabs.showCreateAccount();
+                break;
+            case KFAccountTabViewController::SignIn:
+                tabs.showSignIn();
+                break;
+            case KFAccountTabViewController::Success:
+                tabs.showSuccess();
+                break;
             }
             QCOMPARE(tabs.selectedTabViewItemIndex(), int(index));
             tabs.skipButtonPressed();
@@ -313,14 +333,34 @@ private slots:
         QTest::addColumn<QString>("lastName");
         QTest::addColumn<bool>("agreed");
         QTest::addColumn<QString>("message");
-        QTest::newRow("nothing") << "" << "" << "" << "" << false << "Email address is required";
-        QTest::newRow("malformed e-mail, rest empty") << "ann@x" << "" << "" << "" << false << "Invalid email address";
-        QTest::newRow("no password") << "ann@example.org" << "" << "Ann" << "Lee" << true << "Password is required";
-        QTest::newRow("no first name") << "ann@example.org" << "pw" << "" << "Lee" << true << "First name is required";
-        QTest::newRow("no last name") << "ann@example.org" << "pw" << "Ann" << "" << true << "Last name is required";
-        QTest::newRow("terms not agreed") << "ann@example.org" << "pw" << "Ann" << "Lee" << false
-                                          << "Agreement to the Terms of Service is required";
-        QTest::newRow("names of spaces pass") << " Ann@Example.org " << "pw" << " " << "  " << true << "";
+        QTest::newRow("nothing") << ""
+                                 << ""
+                                 << ""
+                                 << "" << false << "Email address is required";
+        QTest::newRow("malformed e-mail, rest empty") << "ann@x"
+                                                      << ""
+                                                      << ""
+                                                      << "" << false << "Invalid email address";
+        QTest::newRow("no password") << "ann@example.org"
+                                     << ""
+                                     << "Ann"
+                                     << "Lee" << true << "Password is required";
+        QTest::newRow("no first name") << "ann@example.org"
+                                       << "pw"
+                                       << ""
+                                       << "Lee" << true << "First name is required";
+        QTest::newRow("no last name") << "ann@example.org"
+                                      << "pw"
+                                      << "Ann"
+                                      << "" << true << "Last name is required";
+        QTest::newRow("terms not agreed") << "ann@example.org"
+                                          << "pw"
+                                          << "Ann"
+                                          << "Lee" << false << "Agreement to the Terms of Service is required";
+        QTest::newRow("names of spaces pass") << " Ann@Example.org "
+                                              << "pw"
+                                              << " "
+                                              << "  " << true << "";
     }
     void createAccountValidation() {
         QFETCH(QString, email);
@@ -557,9 +597,10 @@ private slots:
         tabs.setDelegate(&delegate);
         tabs.showWelcome();
         KFWelcomeViewController* welcome = tabs.welcomeViewController();
-        const QList<std::pair<QString, bool>> addresses{
-            {QStringLiteral("a@"), false}, {QStringLiteral(" a@b "), false}, {QStringLiteral("ann@example"), false},
-            {QStringLiteral("  Ann@Example.org\t"), true}};
+        const QList<std::pair<QString, bool>> addresses{{QStringLiteral("a@"), false},
+                                                        {QStringLiteral(" a@b "), false},
+                                                        {QStringLiteral("ann@example"), false},
+                                                        {QStringLiteral("  Ann@Example.org\t"), true}};
         for (const auto& [text, enabled] : addresses) {
             welcome->emailField()->setText(text);
             QCOMPARE(welcome->continueButton()->isEnabled(), enabled);

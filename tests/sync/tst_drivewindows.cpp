@@ -97,12 +97,18 @@ private slots:
         QTest::addColumn<QString>("status");
         QTest::addColumn<QString>("unlinkTitle");
         QTest::addColumn<QString>("files");
-        QTest::newRow("dropbox") << "OLSyncTypeDropbox" << "OLDropboxAccountNameKey" << "dropbox.user@example.org"
+        QTest::newRow("dropbox") << "OLSyncTypeDropbox"
+                                 << "OLDropboxAccountNameKey"
+                                 << "dropbox.user@example.org"
                                  << "Dropbox account: dropbox.user@example.org"
-                                 << "Unlink Dropbox (dropbox.user@example.org)" << "dropbox_files";
-        QTest::newRow("drive") << "OLSyncTypeDrive" << "OLGoogleDriveAccountNameKey" << "drive.user@example.org"
+                                 << "Unlink Dropbox (dropbox.user@example.org)"
+                                 << "dropbox_files";
+        QTest::newRow("drive") << "OLSyncTypeDrive"
+                               << "OLGoogleDriveAccountNameKey"
+                               << "drive.user@example.org"
                                << "Google Drive account: drive.user@example.org"
-                               << "Unlink Google Drive (drive.user@example.org)" << "drive_files";
+                               << "Unlink Google Drive (drive.user@example.org)"
+                               << "drive_files";
     }
     void signInFromStartSyncSyncsAndARevokedSignInAsksAgain() {
         QFETCH(QString, type);
@@ -113,8 +119,9 @@ private slots:
         QFETCH(QString, files);
         m_fake.control({{QStringLiteral("reset"), true}});
         const qsizetype opened = m_browser.opened().size();
-        const QString keyring = type == QLatin1String("OLSyncTypeDrive") ? MVDriveSyncManager::configuration().keyringAccount
-                                                                         : MVDropboxSyncManager::configuration().keyringAccount;
+        const QString keyring = type == QLatin1String("OLSyncTypeDrive")
+                                    ? MVDriveSyncManager::configuration().keyringAccount
+                                    : MVDropboxSyncManager::configuration().keyringAccount;
         UserDefaults::standard().removeObject(OLSyncTypePreferenceKey);
         f = std::make_unique<LoginFixture>();
         unlock();
@@ -144,8 +151,8 @@ private slots:
         QTRY_COMPARE(pane->currentSyncStatus(), status);
         pane->resize(520, 260);
         QDir().mkpath(QStringLiteral(KEYLOFT_ARTIFACTS_DIR));
-        QVERIFY(pane->grab().save(QStringLiteral(KEYLOFT_ARTIFACTS_DIR "/drives-pane-") + QString::fromLatin1(QTest::currentDataTag()) +
-                                  QStringLiteral(".png")));
+        QVERIFY(pane->grab().save(QStringLiteral(KEYLOFT_ARTIFACTS_DIR "/drives-pane-") +
+                                  QString::fromLatin1(QTest::currentDataTag()) + QStringLiteral(".png")));
         QTRY_VERIFY_WITH_TIMEOUT(m_fake.state().value(files).toArray().size() >= 2, 20000);
         QTRY_VERIFY_WITH_TIMEOUT(!f->document->syncController()->syncInProgress() &&
                                      !f->document->syncSheetController()->isSheetVisible(),
@@ -191,8 +198,9 @@ private slots:
         QVERIFY(drive->startAuthorization(browser, [&](bool ok, const Error&) { signedIn = ok; }));
         browse(browser.opened().constFirst(), true);
         QTRY_VERIFY(signedIn);
-        QVERIFY(manager()->execute(QStringLiteral("INSERT INTO preferences (id, scope, name, value) "
-                                                  "VALUES ('r1', 's', 'OLGoogleDriveAccountNameKey', 'stored@example.org');")));
+        QVERIFY(manager()->execute(
+            QStringLiteral("INSERT INTO preferences (id, scope, name, value) "
+                           "VALUES ('r1', 's', 'OLGoogleDriveAccountNameKey', 'stored@example.org');")));
         const int asked = m_fake.state().value(QStringLiteral("account_requests")).toInt();
 
         // Choosing Google Drive loads the name: the row is enough.
@@ -201,7 +209,8 @@ private slots:
         QCOMPARE(m_fake.state().value(QStringLiteral("account_requests")).toInt(), asked);
 
         // Without the row the service is asked once and the row written.
-        QVERIFY(manager()->execute(QStringLiteral("DELETE FROM preferences WHERE name = 'OLGoogleDriveAccountNameKey';")));
+        QVERIFY(
+            manager()->execute(QStringLiteral("DELETE FROM preferences WHERE name = 'OLGoogleDriveAccountNameKey';")));
         f->document->setDriveAccountName(QString());
         f->document->initializeDriveService();
         QTRY_COMPARE(f->document->driveAccountName(), QStringLiteral("drive.user@example.org"));

@@ -12,8 +12,7 @@ private slots:
     void initTestCase() { MVLogger::sharedLogger().setLogging(true); }
     void cleanup() { UserDefaults::standard().removeObject(MVSessionHWMDelayKey); }
 
-    void interval_data()
-    {
+    void interval_data() {
         QTest::addColumn<QVariant>("value");
         QTest::addColumn<int>("seconds");
         QTest::newRow("unset") << QVariant() << 10;
@@ -21,8 +20,7 @@ private slots:
         QTest::newRow("thirty") << QVariant(30) << 30;
     }
 
-    void interval()
-    {
+    void interval() {
         QFETCH(QVariant, value);
         QFETCH(int, seconds);
         if (value.isValid())
@@ -30,8 +28,7 @@ private slots:
         QCOMPARE(OLEndSessionPoller::interval(), seconds);
     }
 
-    void pollsOnlyWithSomethingToPushAndOnlyWhenNothingIsBusy()
-    {
+    void pollsOnlyWithSomethingToPushAndOnlyWhenNothingIsBusy() {
         OLEndSessionPoller poller;
         bool push = false;
         QString busy;
@@ -59,7 +56,8 @@ private slots:
         poller.poll();
         QCOMPARE(requested.count(), 1);
         QTRY_COMPARE(ends, 1);
-        QVERIFY(MVLogger::sharedLogger().getLogContents().contains(QStringLiteral("Allowing end session during polling")));
+        QVERIFY(
+            MVLogger::sharedLogger().getLogContents().contains(QStringLiteral("Allowing end session during polling")));
 
         push = false;
         QVERIFY(!poller.shouldEndSessionDuringPolling());

@@ -9,13 +9,11 @@
 namespace {
 class RecordingDelegate : public MVSyncControllerDelegate {
 public:
-    void syncControllerDidStartOperation(MVSyncController*, int operation, std::function<void()> completion) override
-    {
+    void syncControllerDidStartOperation(MVSyncController*, int operation, std::function<void()> completion) override {
         started << operation;
         completion();
     }
-    void syncControllerDidCompleteOperation(MVSyncController*, int operation, const Error& error) override
-    {
+    void syncControllerDidCompleteOperation(MVSyncController*, int operation, const Error& error) override {
         completed << operation;
         errors << error;
     }
@@ -40,14 +38,12 @@ private:
 private slots:
     void initTestCase() { MVLogger::sharedLogger().setLogging(true); }
 
-    void cleanup()
-    {
+    void cleanup() {
         MVSession::sharedSession().sessionClient().setSessionManager(nullptr);
         UserDefaults::standard().removeObject(OLSyncTypePreferenceKey);
     }
 
-    void namesAndMenuTexts()
-    {
+    void namesAndMenuTexts() {
         MVSyncController controller;
         choose(QStringLiteral("OLSyncTypeLocalFolder"));
         QCOMPARE(controller.serviceName(), QStringLiteral("Local Sync Folder"));
@@ -55,31 +51,33 @@ private slots:
         QCOMPARE(controller.titleForSyncOperation(3), QStringLiteral("Restore from Local Sync Folder"));
         QCOMPARE(controller.titleForSyncOperation(4), QStringLiteral("Merge with Local Sync Folder"));
         QCOMPARE(controller.titleForSyncOperation(1), QStringLiteral("Sync with Local Sync Folder"));
-        QCOMPARE(controller.descriptionForSyncOperation(9), QStringLiteral("Exchange all changes with Local Sync Folder"));
-        QCOMPARE(controller.descriptionForSyncOperation(3), QStringLiteral("Restore local Keyloft data from Local Sync Folder"));
+        QCOMPARE(controller.descriptionForSyncOperation(9),
+                 QStringLiteral("Exchange all changes with Local Sync Folder"));
+        QCOMPARE(controller.descriptionForSyncOperation(3),
+                 QStringLiteral("Restore local Keyloft data from Local Sync Folder"));
         choose(QStringLiteral("Nonsense"));
         QCOMPARE(controller.serviceName(), QStringLiteral("Remote"));
     }
 
-    void refusedStarts_data()
-    {
+    void refusedStarts_data() {
         QTest::addColumn<bool>("withKey");
         QTest::addColumn<QString>("type");
         QTest::addColumn<int>("code");
         QTest::addColumn<QString>("description");
         QTest::addColumn<QString>("reason");
-        QTest::newRow("no key") << false << "OLSyncTypeLocalFolder" << 3 << "No Sync Key present" << "Sync Key needed to sync";
+        QTest::newRow("no key") << false << "OLSyncTypeLocalFolder" << 3 << "No Sync Key present"
+                                << "Sync Key needed to sync";
         QTest::newRow("drive, no account") << true << "OLSyncTypeDrive" << 4 << "No Google Drive Account Name Loaded"
                                            << "Please relaunch Keyloft or unlink/relink Google Drive then retry";
         QTest::newRow("dropbox, no account") << true << "OLSyncTypeDropbox" << 4 << "No Dropbox Account Name Loaded"
                                              << "Please relaunch Keyloft or unlink/relink Dropbox then retry";
         QTest::newRow("wifi") << true << "OLSyncTypeWiFi" << 2 << "Unrecognized Sync Type"
                               << "Nothing to do for sync type: OLSyncTypeWiFi";
-        QTest::newRow("unknown") << true << "Elsewhere" << 2 << "Unrecognized Sync Type" << "Nothing to do for sync type: Elsewhere";
+        QTest::newRow("unknown") << true << "Elsewhere" << 2 << "Unrecognized Sync Type"
+                                 << "Nothing to do for sync type: Elsewhere";
     }
 
-    void refusedStarts()
-    {
+    void refusedStarts() {
         QFETCH(bool, withKey);
         QFETCH(QString, type);
         QFETCH(int, code);
@@ -97,11 +95,11 @@ private slots:
         QCOMPARE(error.failureReason(), reason);
         QVERIFY(!controller.syncInProgress());
         if (code == 4)
-            QVERIFY(MVLogger::sharedLogger().getLogContents().contains(QStringLiteral("No account name supplied from")));
+            QVERIFY(
+                MVLogger::sharedLogger().getLogContents().contains(QStringLiteral("No account name supplied from")));
     }
 
-    void localFolderRunReportsToTheDelegate()
-    {
+    void localFolderRunReportsToTheDelegate() {
         SyncHome home(QByteArray(32, 'c'), m_folder.path(), false);
         home.exec(QStringLiteral("INSERT INTO categories (id, name) VALUES ('c1', 'Through the controller');"));
         MVSession::sharedSession().sessionClient().setSessionManager(home.sessionManager);
@@ -126,8 +124,7 @@ private slots:
         QVERIFY(QFile::exists(m_folder.path() + QStringLiteral("/Keyloft/shards/keyloft-metadata.db")));
     }
 
-    void progressNeverPassesAHundred()
-    {
+    void progressNeverPassesAHundred() {
         RecordingDelegate delegate;
         MVSyncController controller;
         controller.setDelegate(&delegate);
@@ -140,7 +137,8 @@ private slots:
         QCOMPARE(controller.syncProgress(), 90.0);
         QCOMPARE(delegate.advances.size(), 3);
         QCOMPARE(controller.syncProgressMessage(), QStringLiteral("step 3"));
-        reports->syncManagerDidCompleteOperation(&transport, 1, Error(QStringLiteral("d"), 5, QStringLiteral("failed")));
+        reports->syncManagerDidCompleteOperation(&transport, 1,
+                                                 Error(QStringLiteral("d"), 5, QStringLiteral("failed")));
         QTRY_COMPARE(delegate.completed.size(), 1);
         QCOMPARE(controller.syncProgress(), 90.0); // a failed end leaves the progress where it was
     }

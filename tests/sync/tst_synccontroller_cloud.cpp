@@ -13,8 +13,7 @@
 namespace {
 class CloudDelegate : public MVSyncControllerDelegate {
 public:
-    void syncControllerDidStartOperation(MVSyncController*, int, std::function<void()> completion) override
-    {
+    void syncControllerDidStartOperation(MVSyncController*, int, std::function<void()> completion) override {
         ++reports;
         completion();
     }
@@ -33,9 +32,9 @@ private:
     FakeCloud m_cloud;
     int m_account = 0;
 
-    std::shared_ptr<KFCloudHTTPService> freshAccount()
-    {
-        auto cloud = std::make_shared<KFCloudHTTPService>(m_cloud.configuration(), std::make_shared<MemorySecretStore>());
+    std::shared_ptr<KFCloudHTTPService> freshAccount() {
+        auto cloud =
+            std::make_shared<KFCloudHTTPService>(m_cloud.configuration(), std::make_shared<MemorySecretStore>());
         std::promise<bool> done;
         cloud->createUserAccountForKeyloftCloudUser(
             MVKeyloftCloudUser::userWithEmail(QStringLiteral("user%1@example.org").arg(++m_account),
@@ -45,8 +44,7 @@ private:
     }
 
     // Runs one operation through the controller and answers its alert; the alert's title.
-    static QString run(MVSyncController& controller, int operation)
-    {
+    static QString run(MVSyncController& controller, int operation) {
         ScriptedAlertAnswerer answerer({0});
         AlertAnswerer::install(&answerer);
         controller.setSyncOperation(operation);
@@ -62,8 +60,7 @@ private:
     }
 
 private slots:
-    void initTestCase()
-    {
+    void initTestCase() {
         if (QStandardPaths::findExecutable(QStringLiteral("python3")).isEmpty())
             QSKIP("python3 is not installed");
         QVERIFY(m_cloud.start());
@@ -72,16 +69,14 @@ private slots:
         KeyloftSyncState::sharedState().syncConfiguration().setSyncServiceType(MVSyncConfiguration::KeyloftCloud);
     }
 
-    void cleanup()
-    {
+    void cleanup() {
         m_cloud.normal();
         MVSession::sharedSession().sessionClient().setSessionManager(nullptr);
         MVSession::sharedSession().sessionClient().setCloudService(nullptr);
         MVSession::sharedSession().setLastError({});
     }
 
-    void restoreFromAnEmptyCloudRestoresNothing()
-    {
+    void restoreFromAnEmptyCloudRestoresNothing() {
         SyncHome home(QByteArray(32, 'e'), {});
         home.exec(QStringLiteral("INSERT INTO categories (id, name) VALUES ('c1', 'Stays local');"));
         MVSession::sharedSession().sessionClient().setSessionManager(home.sessionManager);
@@ -96,7 +91,8 @@ private slots:
         MVSyncController controller;
         controller.setDelegate(&delegate);
         QCOMPARE(run(controller, 3), QStringLiteral("Restore Failed"));
-        QVERIFY(MVLogger::sharedLogger().getLogContents().contains(QStringLiteral("No data available in Keyloft Cloud.")));
+        QVERIFY(
+            MVLogger::sharedLogger().getLogContents().contains(QStringLiteral("No data available in Keyloft Cloud.")));
         QCOMPARE(MVSession::sharedSession().lastError(), kept);
         QVERIFY(MVSession::sharedSession().isLastErrorHaltingError());
         QCOMPARE(state.keyloftCloudStatus(), (KFSyncStatus{KFSyncStatus::Offline, QStringLiteral("away")}));
@@ -109,8 +105,7 @@ private slots:
                  QStringLiteral("Stays local"));
     }
 
-    void operationsReportTheirOutcome()
-    {
+    void operationsReportTheirOutcome() {
         SyncHome home(QByteArray(32, 'o'), {});
         home.exec(QStringLiteral("INSERT INTO categories (id, name) VALUES ('c2', 'Goes up');"));
         auto cloud = freshAccount();
@@ -128,11 +123,13 @@ private slots:
 
         m_cloud.control({{QStringLiteral("mode"), QStringLiteral("error500")}});
         QCOMPARE(run(controller, 1), QStringLiteral("An error occurred when attempting to Sync with Keyloft Cloud"));
-        QVERIFY(MVLogger::sharedLogger().getLogContents().contains(QStringLiteral("Keyloft Cloud is not available right now.")));
+        QVERIFY(MVLogger::sharedLogger().getLogContents().contains(
+            QStringLiteral("Keyloft Cloud is not available right now.")));
         // A restore whose check cannot be made says why, not that the cloud is empty.
         MVLogger::sharedLogger().clearLog();
         QCOMPARE(run(controller, 3), QStringLiteral("Restore Failed"));
-        QVERIFY(MVLogger::sharedLogger().getLogContents().contains(QStringLiteral("Keyloft Cloud is not available right now.")));
+        QVERIFY(MVLogger::sharedLogger().getLogContents().contains(
+            QStringLiteral("Keyloft Cloud is not available right now.")));
         QVERIFY(!MVLogger::sharedLogger().getLogContents().contains(QStringLiteral("No data available")));
         QCOMPARE(delegate.ended, 4);
         QCOMPARE(delegate.reports, 0);

@@ -36,7 +36,9 @@ public:
 
 class Named : public MVWiFiAdvertiser {
 public:
-    void start(const QString&, const QString&, quint16, Report report) override { report(true, QStringLiteral("desk")); }
+    void start(const QString&, const QString&, quint16, Report report) override {
+        report(true, QStringLiteral("desk"));
+    }
     void stop() override {}
 };
 
@@ -69,8 +71,9 @@ void TestSyncControllerWiFi::listenerFollowsTheChosenType() {
     controller.setDelegate(&delegate);
     controller.syncServer()->setPort(freePort());
     QStringList statuses;
-    NotificationCenter::defaultCenter().addObserver(MVSyncControllerSyncStatusNotification, &controller, &controller,
-                                                    [&](const Notification&) { statuses << controller.currentStatus(); });
+    NotificationCenter::defaultCenter().addObserver(
+        MVSyncControllerSyncStatusNotification, &controller, &controller,
+        [&](const Notification&) { statuses << controller.currentStatus(); });
     controller.startObservingNotifications();
     UserDefaults::standard().setString(OLSyncTypePreferenceKey, QStringLiteral("OLSyncTypeWiFi"));
     QTRY_VERIFY(controller.serverEnabled());
@@ -148,7 +151,8 @@ void TestSyncControllerWiFi::aFailedStartAlertsOnce() {
     controller.startSyncService();
     QTRY_VERIFY(controller.syncServiceUnavailable());
     QCOMPARE(alerts.size(), 1);
-    QVERIFY(alerts.first().startsWith(QStringLiteral("Unable to start sync listener on port 57419. Check to make sure")));
+    QVERIFY(
+        alerts.first().startsWith(QStringLiteral("Unable to start sync listener on port 57419. Check to make sure")));
     QCOMPARE(controller.currentStatus(), QStringLiteral("Unable to start sync listener on port 57419"));
     QVERIFY(!controller.serverEnabled());
     QVERIFY(!controller.changingConfiguration());

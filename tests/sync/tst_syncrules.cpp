@@ -4,8 +4,12 @@
 #include <QtTest>
 
 namespace {
-QString title(int operation) { return QStringLiteral("title %1").arg(operation); }
-QString description(int operation) { return QStringLiteral("description %1").arg(operation); }
+QString title(int operation) {
+    return QStringLiteral("title %1").arg(operation);
+}
+QString description(int operation) {
+    return QStringLiteral("description %1").arg(operation);
+}
 
 OLSyncItemState state(int serviceType, const QString& type = {}) {
     OLSyncItemState s;
@@ -74,13 +78,20 @@ private slots:
         QTest::addColumn<bool>("enabled");
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("toolTip");
-        QTest::newRow("sync") << 20 << 4 << false << true << "Sync" << "description 1";
-        QTest::newRow("restore") << 21 << 4 << false << true << "Restore" << "description 3";
-        QTest::newRow("overwrite") << 22 << 2 << false << true << "Overwrite" << "description 2";
-        QTest::newRow("merge") << 23 << 3 << false << true << "Merge…" << "description 4";
-        QTest::newRow("wifi") << 20 << 1 << false << false << "Sync" << "description 1";
-        QTest::newRow("while a sync runs") << 21 << 4 << true << false << "Restore" << "description 3";
-        QTest::newRow("another tag") << 24 << 4 << false << true << "" << "";
+        QTest::newRow("sync") << 20 << 4 << false << true << "Sync"
+                              << "description 1";
+        QTest::newRow("restore") << 21 << 4 << false << true << "Restore"
+                                 << "description 3";
+        QTest::newRow("overwrite") << 22 << 2 << false << true << "Overwrite"
+                                   << "description 2";
+        QTest::newRow("merge") << 23 << 3 << false << true << "Merge…"
+                               << "description 4";
+        QTest::newRow("wifi") << 20 << 1 << false << false << "Sync"
+                              << "description 1";
+        QTest::newRow("while a sync runs") << 21 << 4 << true << false << "Restore"
+                                           << "description 3";
+        QTest::newRow("another tag") << 24 << 4 << false << true << ""
+                                     << "";
     }
     void operationItems() {
         QFETCH(int, tag);
@@ -148,7 +159,8 @@ private slots:
         QTest::newRow("fresh install") << state(-1) << false << disabled;
         QTest::newRow("local folder") << state(4) << true << "Start sync";
         QTest::newRow("none") << state(5) << true << "Start sync";
-        QTest::newRow("cloud") << state(0) << false << "Keyloft Cloud Sync is enabled, no need to trigger sync manually";
+        QTest::newRow("cloud") << state(0) << false
+                               << "Keyloft Cloud Sync is enabled, no need to trigger sync manually";
         QTest::newRow("wifi") << state(1) << false
                               << "Start sync command is disabled for Desktop WiFi, initiate sync from Keyloft on your "
                                  "mobile device or switch your sync method in Preferences";
@@ -178,10 +190,10 @@ private slots:
         QTest::addColumn<QString>("toggleImage");
         const QString pause = QStringLiteral("Pause Keyloft Cloud Auto Sync");
         const QString resume = QStringLiteral("Resume Keyloft Cloud Auto Sync");
-        QTest::newRow("cloud, halted, pushing") << 0 << true << true << true << "kfcloud.status.error.red" << true
-                                                << pause << "kfcloud.status.offline";
-        QTest::newRow("cloud, fine, paused") << 0 << false << false << false << "" << true << resume
-                                             << "kfcloud.status.okay";
+        QTest::newRow("cloud, halted, pushing")
+            << 0 << true << true << true << "kfcloud.status.error.red" << true << pause << "kfcloud.status.offline";
+        QTest::newRow("cloud, fine, paused")
+            << 0 << false << false << false << "" << true << resume << "kfcloud.status.okay";
         QTest::newRow("local folder, halted") << 4 << true << true << false << "" << false << pause << "";
         QTest::newRow("not configured") << -1 << false << false << false << "" << false << resume << "";
         QTest::newRow("none") << 5 << true << false << false << "" << false << resume << "";

@@ -98,9 +98,9 @@ private:
         window()->validateToolbar();
         QVERIFY2(syncItem()->isEnabled(), qPrintable(syncItem()->toolTip()));
         syncItem()->trigger();
-        QTRY_VERIFY2_WITH_TIMEOUT(sheetShows > shown,
-                                  qPrintable(f->alerts.answeredTitles().join(u'/') + MVLogger::sharedLogger().getLogContents()),
-                                  10000);
+        QTRY_VERIFY2_WITH_TIMEOUT(
+            sheetShows > shown,
+            qPrintable(f->alerts.answeredTitles().join(u'/') + MVLogger::sharedLogger().getLogContents()), 10000);
         QTRY_VERIFY_WITH_TIMEOUT(!f->document->syncSheetController()->isSheetVisible() &&
                                      !f->document->syncController()->syncInProgress(),
                                  30000);
@@ -431,17 +431,20 @@ private slots:
         QStringList signedOut;
         Error cloudError;
         for (int service : {0, 2, 3})
-            OLSyncServiceUnlinker::setUnlinker(service, [&signedOut, &cloudError, service](OLSyncServiceUnlinker::Done done) {
-                signedOut << QString::number(service);
-                done(service == 0 ? cloudError : Error());
-            });
+            OLSyncServiceUnlinker::setUnlinker(service,
+                                               [&signedOut, &cloudError, service](OLSyncServiceUnlinker::Done done) {
+                                                   signedOut << QString::number(service);
+                                                   done(service == 0 ? cloudError : Error());
+                                               });
         const auto storeRow = [this](const QString& name) {
             QVERIFY(manager()->execute(QStringLiteral("INSERT INTO preferences (id, scope, name, value) "
                                                       "VALUES (lower(hex(randomblob(16))), '', ?, 'someone');"),
                                        {name}));
         };
         const auto rows = [this](const QString& name) {
-            return manager()->scalar(QStringLiteral("SELECT count(*) FROM preferences WHERE name = ?;"), {name}).toInt();
+            return manager()
+                ->scalar(QStringLiteral("SELECT count(*) FROM preferences WHERE name = ?;"), {name})
+                .toInt();
         };
         struct Case {
             const char* type;
@@ -556,8 +559,9 @@ private slots:
         MVSession::sharedSession().setLastError(halting, true);
         f->alerts.addAnswer(0);
         for (int i = 0; i < 2; ++i) {
-            NotificationCenter::defaultCenter().post(MVKeyloftCloudStatusNotification, nullptr,
-                                                     {{MVKeyloftCloudStatusNotificationInfoKey, int(KFSyncStatus::Error)}});
+            NotificationCenter::defaultCenter().post(
+                MVKeyloftCloudStatusNotification, nullptr,
+                {{MVKeyloftCloudStatusNotificationInfoKey, int(KFSyncStatus::Error)}});
             QTest::qWait(50);
         }
         QCOMPARE(f->alerts.answeredTitles(), QStringList{QStringLiteral("Auto sync stopped")});
@@ -629,11 +633,13 @@ private slots:
         MVStatisticsMessenger::sharedMessenger().setSink([&](const QString& name, int) { reported << name; });
         unlock();
         chooseFolderInPane(folder->path());
-        QCOMPARE(UserDefaults::standard().stringForKey(OLSyncTypePreferenceKey), QStringLiteral("OLSyncTypeLocalFolder"));
+        QCOMPARE(UserDefaults::standard().stringForKey(OLSyncTypePreferenceKey),
+                 QStringLiteral("OLSyncTypeLocalFolder"));
         syncFromToolbar();
         QVERIFY(f->alerts.answeredTitles().isEmpty());
         QVERIFY(QFileInfo::exists(folder->path() + QStringLiteral("/Keyloft/shards/keyloft-metadata.db")));
-        QVERIFY(MVLogger::sharedLogger().getLogContents().contains(QStringLiteral("Started local sync folder Sync on")));
+        QVERIFY(
+            MVLogger::sharedLogger().getLogContents().contains(QStringLiteral("Started local sync folder Sync on")));
         QCOMPARE(reported.filter(QRegularExpression(QStringLiteral("^action-1[4-7]$"))),
                  (QStringList{QStringLiteral("action-14"), QStringLiteral("action-15")}));
         MVStatisticsMessenger::sharedMessenger().setSink({});
@@ -678,8 +684,8 @@ private slots:
         f->alerts.addAnswer(0);
         syncItem()->trigger();
         QTRY_COMPARE(f->alerts.answeredTitles().size(), 2);
-        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(replacement.path() + QStringLiteral("/Keyloft/shards/keyloft-metadata.db")),
-                                 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            QFileInfo::exists(replacement.path() + QStringLiteral("/Keyloft/shards/keyloft-metadata.db")), 30000);
         QTRY_VERIFY_WITH_TIMEOUT(!f->document->syncController()->syncInProgress(), 30000);
         bool stale = true;
         QCOMPARE(OLSyncFolderBookmark::resolve(UserDefaults::standard().dataForKey(OLSyncLocalFolderBookmarkDataKey),

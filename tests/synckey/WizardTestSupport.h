@@ -7,8 +7,7 @@
 #include <QWidget>
 
 // The page on top of a wizard window, when it is a T.
-template <typename T>
-T* topPage(QWidget* window) {
+template <typename T> T* topPage(QWidget* window) {
     OLNavigationCoordinatorViewController* c = OLNavigationCoordinatorViewController::contentViewController(window);
     return c ? qobject_cast<T*>(c->topViewController()) : nullptr;
 }

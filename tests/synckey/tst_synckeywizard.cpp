@@ -33,7 +33,8 @@ namespace {
 // A wizard of plain pages, for the framework's own rules.
 class Page : public OLNavigationContentViewController {
 public:
-    explicit Page(QString title, QWidget* parent = nullptr) : OLNavigationContentViewController(parent), m_title(std::move(title)) {}
+    explicit Page(QString title, QWidget* parent = nullptr)
+        : OLNavigationContentViewController(parent), m_title(std::move(title)) {}
     QString displayTitle() const override { return m_title; }
 
 private:
@@ -64,20 +65,17 @@ private:
     QTemporaryDir m_dir;
 
 private slots:
-    void initTestCase()
-    {
+    void initTestCase() {
         qputenv("XDG_CONFIG_HOME", m_dir.filePath(QStringLiteral("config")).toUtf8());
         qputenv("XDG_DATA_HOME", m_dir.filePath(QStringLiteral("data")).toUtf8());
         MVSessionSyncKeyCryptInfo::setIterationsForTesting(1000);
     }
-    void cleanup()
-    {
+    void cleanup() {
         OLOnBoardThisDeviceNavigationContentViewController::setSessionManagerForTesting(nullptr);
         AlertAnswerer::install(nullptr);
     }
 
-    void pagesPushPopAndHandOver()
-    {
+    void pagesPushPopAndHandOver() {
         std::unique_ptr<QWidget> window(OLNavigationCoordinatorViewController::makeWizardWindow());
         auto* first = new Coordinator(window.get());
         OLNavigationCoordinatorViewController::setContentViewController(window.get(), first);
@@ -113,7 +111,8 @@ private slots:
         first->helpButton()->click();
         QCOMPARE(opened, QList<QUrl>{third->helpURL()});
         QCOMPARE(posted.value(0).value(QStringLiteral("URL")).toString(), third->helpURL().toString());
-        QCOMPARE(posted.value(0).value(QStringLiteral("action")).toString(), MVStatisticsMessenger::nameForStatisticsAction(107));
+        QCOMPARE(posted.value(0).value(QStringLiteral("action")).toString(),
+                 MVStatisticsMessenger::nameForStatisticsAction(107));
         MVStatisticsMessenger::sharedMessenger().setDelivery({});
         OLNavigationCoordinatorViewController::setURLOpenerForTesting({});
 
@@ -144,8 +143,7 @@ private slots:
         QTRY_VERIFY(!window->isVisible());
     }
 
-    void reminderCountsLocalCalendarDays()
-    {
+    void reminderCountsLocalCalendarDays() {
         qputenv("TZ", "Europe/Berlin");
         tzset();
         UserDefaults defaults(m_dir.filePath(QStringLiteral("reminder.conf")));
@@ -172,8 +170,7 @@ private slots:
 
     // A new key on a device that has another: Overwrite, then the success view, the reminder,
     // the backup offer and the closing page; the window tells its delegate 0.25 s after it closed.
-    void newKeyOverwritesAfterAsking()
-    {
+    void newKeyOverwritesAfterAsking() {
         QTemporaryDir folder;
         SyncHome home(testKeyFor('n'), folder.path());
         OLOnBoardThisDeviceNavigationContentViewController::setSessionManagerForTesting(home.sessionManager.get());
@@ -202,7 +199,8 @@ private slots:
         QCOMPARE(alerts.answeredTitles().size(), 2);
         QVERIFY(home.sessionManager->getSyncKey() != testKeyFor('n'));
         QCOMPARE(home.sessionManager->getSyncKey().size(), 32);
-        QVERIFY(OLBackupSyncKeyReminder::reminderDate(UserDefaults::standard()) > QDateTime::currentDateTime().addDays(13));
+        QVERIFY(OLBackupSyncKeyReminder::reminderDate(UserDefaults::standard()) >
+                QDateTime::currentDateTime().addDays(13));
         saveShot(controller.window(), QStringLiteral("synckey-setup-created"));
 
         // Next offers the backup of the new key; Not Now keeps the reminder and goes on.
@@ -226,8 +224,7 @@ private slots:
 
     // Generated in one home, saved as a file, imported in a second home through the window that
     // opening the file shows; then the two homes sync through a folder.
-    void importedFileLetsTwoHomesSync()
-    {
+    void importedFileLetsTwoHomesSync() {
         QTemporaryDir folder;
         SyncHome a(testKeyFor('a'), folder.path()), b(testKeyFor('b'), folder.path());
         MVSessionSyncKeyCryptInfo out;
@@ -276,7 +273,8 @@ private slots:
         QTest::keyClicks(page->activePasswordField(), QStringLiteral("wrong"));
         QTest::keyClick(page->activePasswordField(), Qt::Key_Return);
         QTRY_COMPARE(finished.size(), 1);
-        QCOMPARE(page->ui()->errorLabel->text(), QStringLiteral("Error importing Sync Key file: Incorrect master password"));
+        QCOMPARE(page->ui()->errorLabel->text(),
+                 QStringLiteral("Error importing Sync Key file: Incorrect master password"));
         QCOMPARE(b.sessionManager->getSyncKey(), testKeyFor('b'));
         saveShot(controller.window(), QStringLiteral("synckey-import-wrong-password"));
 
@@ -305,13 +303,14 @@ private slots:
                               "('22222222-2222-2222-2222-222222222222', 'Shared', '2026-01-01', '2026-01-01');"));
         QCOMPARE(a.syncText(), QString());
         QCOMPARE(b.syncText(), QString());
-        QCOMPARE(b.value(QStringLiteral("SELECT name FROM categories WHERE id = '22222222-2222-2222-2222-222222222222';")).toString(),
-                 QStringLiteral("Shared"));
+        QCOMPARE(
+            b.value(QStringLiteral("SELECT name FROM categories WHERE id = '22222222-2222-2222-2222-222222222222';"))
+                .toString(),
+            QStringLiteral("Shared"));
     }
 
     // The import wizard reached from the set-up landing page: a damaged file, then Back.
-    void damagedFileStoresNothing()
-    {
+    void damagedFileStoresNothing() {
         QTemporaryDir folder;
         SyncHome home(QByteArray(), folder.path());
         OLOnBoardThisDeviceNavigationContentViewController::setSessionManagerForTesting(home.sessionManager.get());
@@ -339,7 +338,8 @@ private slots:
         QTest::keyClicks(page->activePasswordField(), QStringLiteral("pw"));
         page->ui()->submitButton->click();
         QTRY_COMPARE(finished.size(), 1);
-        QCOMPARE(page->ui()->errorLabel->text(), QStringLiteral("Error importing Sync Key file: The Sync Key data is damaged"));
+        QCOMPARE(page->ui()->errorLabel->text(),
+                 QStringLiteral("Error importing Sync Key file: The Sync Key data is damaged"));
         QVERIFY(!home.sessionManager->syncKeyExists());
 
         // Back twice: the import landing page, then the set-up landing page as it was.
@@ -352,8 +352,7 @@ private slots:
 
     // A scanned payload (as the camera page hands it on) is decrypted with the master password
     // of the other device, stored, and confirmed on "Sync Key Captured".
-    void scannedPayloadIsDecryptedAndStored()
-    {
+    void scannedPayloadIsDecryptedAndStored() {
         QTemporaryDir folder;
         SyncHome home(QByteArray(), folder.path());
         OLOnBoardThisDeviceNavigationContentViewController::setSessionManagerForTesting(home.sessionManager.get());
@@ -364,7 +363,8 @@ private slots:
         out.setKey(QStringLiteral("other device"));
         out.setDecryptedSyncKeyData(key);
         QVERIFY(out.encrypt());
-        const QString payload = MVSessionSyncKeyCryptInfo::consolidateUrlStringsIntoSingleURLStringWithMergedParams(out.qrURLStrings());
+        const QString payload =
+            MVSessionSyncKeyCryptInfo::consolidateUrlStringsIntoSingleURLStringWithMergedParams(out.qrURLStrings());
 
         OLOnBoardThisDeviceWindowController controller;
         controller.showWindow();

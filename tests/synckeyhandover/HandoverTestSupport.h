@@ -12,8 +12,7 @@
 #include <QWidget>
 
 // A page's control by its object name in the page's .ui file.
-template <typename T = QWidget>
-T* part(const QWidget& page, const char* name) {
+template <typename T = QWidget> T* part(const QWidget& page, const char* name) {
     return page.findChild<T*>(QLatin1String(name));
 }
 

@@ -7,7 +7,6 @@
 #include <QSignalSpy>
 #include <QTest>
 
-
 class TestAnotherDevicePage : public QObject {
     Q_OBJECT
 

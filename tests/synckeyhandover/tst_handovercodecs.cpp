@@ -311,10 +311,12 @@ void TestHandoverCodecs::syncKeyFile() {
     // The file reads back as the payload the halves merge to.
     QString payload;
     QVERIFY(MVSyncKeyFile::readPayload(path, &payload, &error));
-    QCOMPARE(payload, MVSessionSyncKeyCryptInfo::consolidateUrlStringsIntoSingleURLStringWithMergedParams({FirstHalf, SecondHalf}));
+    QCOMPARE(payload, MVSessionSyncKeyCryptInfo::consolidateUrlStringsIntoSingleURLStringWithMergedParams(
+                          {FirstHalf, SecondHalf}));
 
     // A failed save says why and leaves no partial or temporary file behind.
-    QVERIFY(!MVSyncKeyFile::write(dir.filePath(QStringLiteral("missing/Keyloft.synckey")), {FirstHalf, SecondHalf}, &error));
+    QVERIFY(!MVSyncKeyFile::write(dir.filePath(QStringLiteral("missing/Keyloft.synckey")), {FirstHalf, SecondHalf},
+                                  &error));
     QVERIFY(!error.localizedDescription().isEmpty());
     QVERIFY(QDir().mkpath(dir.filePath(QStringLiteral("folder.synckey"))));
     QVERIFY(!MVSyncKeyFile::write(dir.filePath(QStringLiteral("folder.synckey")), {FirstHalf, SecondHalf}, &error));

@@ -58,10 +58,10 @@ private:
     std::unique_ptr<SyncHome> m_giver;
     std::unique_ptr<SyncHome> m_receiver;
     QByteArray m_key;
-    QImage m_codes[2];        // Add a Device's two codes, as shown
-    QList<QStringList> m_words;  // the word list, as shown
-    QString m_pdf;             // the printout
-    QString m_file;            // the saved key file
+    QImage m_codes[2];          // Add a Device's two codes, as shown
+    QList<QStringList> m_words; // the word list, as shown
+    QString m_pdf;              // the printout
+    QString m_file;             // the saved key file
 
     void useHome(SyncHome& home) {
         OLOnBoardThisDeviceNavigationContentViewController::setSessionManagerForTesting(home.sessionManager.get());
@@ -83,7 +83,9 @@ private:
         if (!scan)
             return {};
         auto source = std::make_shared<QPointer<FakeSource>>();
-        scan->setCameraList([] { return QList<QPair<QByteArray, QString>>{{"/dev/video7", QStringLiteral("Test Camera")}}; });
+        scan->setCameraList([] {
+            return QList<QPair<QByteArray, QString>>{{"/dev/video7", QStringLiteral("Test Camera")}};
+        });
         scan->setSourceFactory([source](const QByteArray&) {
             *source = new FakeSource;
             return source->data();
@@ -173,13 +175,14 @@ void TestHandoverEndToEnd::giverShowsPrintsAndSavesTheKey() {
     backup.showWindow();
     landing = topPage<OLBackupSyncKeyLandingViewController>(backup.window());
     QVERIFY(landing);
-    landing->printViewController()->setPrinting([this](QWidget*, const QString& a, const QString& b, const QDate& date) {
-        QPrinter printer(QPrinter::HighResolution);
-        printer.setOutputFormat(QPrinter::PdfFormat);
-        printer.setOutputFileName(m_pdf);
-        printer.setResolution(300);
-        return OLSyncKeyPrintout::print(&printer, a, b, date);
-    });
+    landing->printViewController()->setPrinting(
+        [this](QWidget*, const QString& a, const QString& b, const QDate& date) {
+            QPrinter printer(QPrinter::HighResolution);
+            printer.setOutputFormat(QPrinter::PdfFormat);
+            printer.setOutputFileName(m_pdf);
+            printer.setResolution(300);
+            return OLSyncKeyPrintout::print(&printer, a, b, date);
+        });
     landing->printRescueCode();
     auto* done = landing->printViewController()->findChild<QAbstractButton*>(QStringLiteral("doneButton"));
     QTRY_VERIFY(done->isEnabled());
@@ -333,20 +336,25 @@ void TestHandoverEndToEnd::keyFileThenTheHomesSync() {
     QCOMPARE(page->ui()->statusField->text(), QStringLiteral("Sync Key successfully imported!"));
     QCOMPARE(receivedKey(), m_key);
 
-    m_giver->exec(QStringLiteral("INSERT INTO categories (id, name, created_at, updated_at) VALUES "
-                                 "('33333333-3333-3333-3333-333333333333', 'Handed over', '2026-01-01', '2026-01-01');"));
+    m_giver->exec(
+        QStringLiteral("INSERT INTO categories (id, name, created_at, updated_at) VALUES "
+                       "('33333333-3333-3333-3333-333333333333', 'Handed over', '2026-01-01', '2026-01-01');"));
     QCOMPARE(m_giver->syncText(), QString());
     QCOMPARE(m_receiver->syncText(), QString());
-    QCOMPARE(m_receiver->value(QStringLiteral("SELECT name FROM categories WHERE id = '33333333-3333-3333-3333-333333333333';"))
-                 .toString(),
-             QStringLiteral("Handed over"));
-    m_receiver->exec(QStringLiteral("INSERT INTO categories (id, name, created_at, updated_at) VALUES "
-                                    "('44444444-4444-4444-4444-444444444444', 'Handed back', '2026-01-02', '2026-01-02');"));
+    QCOMPARE(
+        m_receiver
+            ->value(QStringLiteral("SELECT name FROM categories WHERE id = '33333333-3333-3333-3333-333333333333';"))
+            .toString(),
+        QStringLiteral("Handed over"));
+    m_receiver->exec(
+        QStringLiteral("INSERT INTO categories (id, name, created_at, updated_at) VALUES "
+                       "('44444444-4444-4444-4444-444444444444', 'Handed back', '2026-01-02', '2026-01-02');"));
     QCOMPARE(m_receiver->syncText(), QString());
     QCOMPARE(m_giver->syncText(), QString());
-    QCOMPARE(m_giver->value(QStringLiteral("SELECT name FROM categories WHERE id = '44444444-4444-4444-4444-444444444444';"))
-                 .toString(),
-             QStringLiteral("Handed back"));
+    QCOMPARE(
+        m_giver->value(QStringLiteral("SELECT name FROM categories WHERE id = '44444444-4444-4444-4444-444444444444';"))
+            .toString(),
+        QStringLiteral("Handed back"));
 }
 
 // Without a camera the scan page says so at once instead of waiting for frames.
@@ -384,7 +392,8 @@ void TestHandoverEndToEnd::wizardWindowsAreWalkedByKeyboard() {
     QVERIFY(landing);
     QTest::keyClick(backup.window(), Qt::Key_Tab); // the user's first Tab: focus is shown from now on
     KeyboardWalk::verifyTabChain(backup.window(), landing->findChild<QAbstractButton*>(QStringLiteral("printButton")));
-    landing->printViewController()->setPrinting([](QWidget*, const QString&, const QString&, const QDate&) { return false; });
+    landing->printViewController()->setPrinting(
+        [](QWidget*, const QString&, const QString&, const QDate&) { return false; });
     landing->printRescueCode();
     auto* retry = landing->printViewController()->findChild<QAbstractButton*>(QStringLiteral("printRetryButton"));
     QTRY_VERIFY(retry->isVisible());

@@ -56,7 +56,9 @@ void TestPrintout::codesReadBackFromThePdf() {
     const QImage page = pdf.render(0, (points * 150.0 / 72.0).toSize());
     QVERIFY(!page.isNull());
     QDir().mkpath(QStringLiteral(QT_TESTCASE_BUILDDIR "/../../artifacts"));
-    page.save(QStringLiteral(QT_TESTCASE_BUILDDIR "/../../artifacts/synckey-printout-%1.png").arg(QTest::currentDataTag()).replace(' ', '-'));
+    page.save(QStringLiteral(QT_TESTCASE_BUILDDIR "/../../artifacts/synckey-printout-%1.png")
+                  .arg(QTest::currentDataTag())
+                  .replace(' ', '-'));
     QStringList found = OLQRReader::readQRCodes(page);
     found.sort();
     QCOMPARE(found, (QStringList{FirstHalf, SecondHalf}));

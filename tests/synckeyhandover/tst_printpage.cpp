@@ -8,7 +8,6 @@
 #include <QSignalSpy>
 #include <QTest>
 
-
 class TestPrintPage : public QObject {
     Q_OBJECT
 
@@ -86,7 +85,8 @@ void TestPrintPage::encryptionOutcomes_data() {
     QTest::addColumn<QStringList>("strings");
     QTest::addColumn<QString>("error");
     QTest::newRow("failed") << false << QStringList() << QStringLiteral("Encryption failed.");
-    QTest::newRow("one string") << true << QStringList{TestHalves.first()} << QStringLiteral("Unexpected number of QR codes.");
+    QTest::newRow("one string") << true << QStringList{TestHalves.first()}
+                                << QStringLiteral("Unexpected number of QR codes.");
 }
 
 void TestPrintPage::encryptionOutcomes() {

@@ -84,8 +84,8 @@ void TestRescueWordlistPage::captureWithAMistakeThenRight() {
     // Line 2 with a first word that makes the group invalid: reported on leaving its fifth word.
     for (int line = 0; line < 4; ++line)
         for (int column = 0; column < 5; ++column)
-            typeWord(fields[line][column], line == 1 && column == 0 ? Words::rescueWordList().last()
-                                                                    : words[line][column]);
+            typeWord(fields[line][column],
+                     line == 1 && column == 0 ? Words::rescueWordList().last() : words[line][column]);
     // Later lines were right, so the last check cleared the message; leaving line 2 again brings it back.
     fields[1][4]->setFocus();
     QTest::keyClick(fields[1][4], Qt::Key_Tab);
@@ -99,7 +99,7 @@ void TestRescueWordlistPage::captureWithAMistakeThenRight() {
     QVERIFY(!page.errorLabel()->isVisible());
     QCOMPARE(fields[1][0]->property("rescueRowState").toInt(), 0);
     QString wrong = words[2][3] == Words::rescueWordList().first() ? Words::rescueWordList().at(1)
-                                                                    : Words::rescueWordList().first();
+                                                                   : Words::rescueWordList().first();
     QList<QStringList> typoList = words;
     typoList[2][3] = wrong;
     if (Words::dataFromWordList(typoList).isEmpty()) {

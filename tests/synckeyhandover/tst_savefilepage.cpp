@@ -10,7 +10,6 @@
 
 #include <sys/stat.h>
 
-
 class TestSaveFilePage : public QObject {
     Q_OBJECT
 
@@ -81,7 +80,8 @@ void TestSaveFilePage::failures() {
     QTemporaryDir dir;
     OLBackupSyncKeySaveFileViewController page;
     page.setEncryption([=] { return OLSyncKeyEncryptionResult{success, strings}; });
-    const QString path = dir.filePath(writable ? QStringLiteral("Keyloft.synckey") : QStringLiteral("gone/Keyloft.synckey"));
+    const QString path =
+        dir.filePath(writable ? QStringLiteral("Keyloft.synckey") : QStringLiteral("gone/Keyloft.synckey"));
     page.setChooser([=](QWidget*) { return path; });
     page.show();
     if (!writable)

@@ -10,7 +10,6 @@
 #include <QSignalSpy>
 #include <QTest>
 
-
 class TestScanPage : public QObject {
     Q_OBJECT
 
@@ -25,7 +24,9 @@ void TestScanPage::scansBothHalves() {
     OLQRScanViewController page;
     QPointer<FakeSource> source;
     QByteArray chosen;
-    page.setCameraList([] { return QList<QPair<QByteArray, QString>>{{"/dev/video0", QStringLiteral("Test Camera")}}; });
+    page.setCameraList([] {
+        return QList<QPair<QByteArray, QString>>{{"/dev/video0", QStringLiteral("Test Camera")}};
+    });
     page.setSourceFactory([&](const QByteArray& id) {
         chosen = id;
         source = new FakeSource;
@@ -73,7 +74,8 @@ void TestScanPage::noCamera() {
 void TestScanPage::busyCamera() {
     OLQRScanViewController page;
     page.setCameraList([] { return QList<QPair<QByteArray, QString>>{{"/dev/video0", QStringLiteral("Busy")}}; });
-    page.setSourceFactory([](const QByteArray&) { return new FakeSource(OLCameraFrameSource::cameraUnavailableMessage()); });
+    page.setSourceFactory(
+        [](const QByteArray&) { return new FakeSource(OLCameraFrameSource::cameraUnavailableMessage()); });
     QSignalSpy failed(&page, &OLQRScanViewController::cameraFailed);
     page.show();
     page.viewDidAppear();
@@ -89,7 +91,8 @@ void TestScanPage::formatsOfAPluggedInCamera() {
     OLQRScanViewController page;
     QList<QPointer<FakeSource>> made;
     page.setCameraList([] {
-        return QList<QPair<QByteArray, QString>>{{"/dev/video2", QStringLiteral("USB Camera")}, {"/dev/video0", QStringLiteral("Built-in")}};
+        return QList<QPair<QByteArray, QString>>{{"/dev/video2", QStringLiteral("USB Camera")},
+                                                 {"/dev/video0", QStringLiteral("Built-in")}};
     });
     page.setSourceFactory([&](const QByteArray& id) {
         auto* source = new FakeSource;

@@ -22,8 +22,8 @@ int main(int argc, char** argv) {
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Syncs a sync folder with Keyloft's Desktop WiFi listener."));
     parser.addHelpOption();
-    const QCommandLineOption host(QStringLiteral("host"), QStringLiteral("Computer to sync with."), QStringLiteral("host"),
-                                  QStringLiteral("127.0.0.1"));
+    const QCommandLineOption host(QStringLiteral("host"), QStringLiteral("Computer to sync with."),
+                                  QStringLiteral("host"), QStringLiteral("127.0.0.1"));
     const QCommandLineOption port(QStringLiteral("port"), QStringLiteral("Listener port."), QStringLiteral("port"),
                                   QString::number(SyncServer::DefaultPort));
     const QCommandLineOption keyFile(QStringLiteral("key-file"), QStringLiteral("File holding the sync key."),

@@ -200,7 +200,8 @@ void OnePuxItemMapping::addAttachment(DMEntry& entry, const OnePuxDocumentAttrib
     }
     file.close();
     // The application's own limit and compression apply, as to a file the user adds.
-    const MVAttachmentImportPtr import = MVAttachmentImport::fromURL(QUrl::fromLocalFile(path), MVAttachmentImport::AnyType);
+    const MVAttachmentImportPtr import =
+        MVAttachmentImport::fromURL(QUrl::fromLocalFile(path), MVAttachmentImport::AnyType);
     if (!import) {
         qCWarning(lcImport, "Unable to access attached file in archive at URL: %s, error: %s",
                   qUtf8Printable(QUrl::fromLocalFile(path).toString()), "not a readable regular file");

@@ -15,21 +15,15 @@ const QString kManagerInterface = QStringLiteral("net.reactivated.Fprint.Manager
 const QString kDeviceInterface = QStringLiteral("net.reactivated.Fprint.Device");
 constexpr int kCallTimeoutMs = 3000;
 
-Error biometryError(int code, const char* text)
-{
+Error biometryError(int code, const char* text) {
     return Error(MVBiometryErrorDomain, code, QCoreApplication::translate("FprintdVerifier", text));
 }
 
 } // namespace
 
-FprintdVerifier::FprintdVerifier(QDBusConnection bus, QObject* parent)
-    : QObject(parent)
-    , m_bus(std::move(bus))
-{
-}
+FprintdVerifier::FprintdVerifier(QDBusConnection bus, QObject* parent) : QObject(parent), m_bus(std::move(bus)) {}
 
-FprintdVerifier::~FprintdVerifier()
-{
+FprintdVerifier::~FprintdVerifier() {
     if (m_done) {
         m_done = {}; // the owner is gone; nobody is told
         deviceCall(QStringLiteral("VerifyStop"));
@@ -37,35 +31,32 @@ FprintdVerifier::~FprintdVerifier()
     }
 }
 
-QDBusMessage FprintdVerifier::deviceCall(const QString& method, const QVariantList& arguments) const
-{
+QDBusMessage FprintdVerifier::deviceCall(const QString& method, const QVariantList& arguments) const {
     QDBusMessage call = QDBusMessage::createMethodCall(serviceName(), m_devicePath, kDeviceInterface, method);
     call.setArguments(arguments);
     return call;
 }
 
-Error FprintdVerifier::availability()
-{
+Error FprintdVerifier::availability() {
     if (!m_bus.isConnected())
         return biometryError(MVBiometryErrorNotAvailable, "The fingerprint service cannot be reached.");
-    const QDBusMessage reply = m_bus.call(
-        QDBusMessage::createMethodCall(serviceName(), kManagerPath, kManagerInterface, QStringLiteral("GetDefaultDevice")),
-        QDBus::Block, kCallTimeoutMs);
+    const QDBusMessage reply = m_bus.call(QDBusMessage::createMethodCall(serviceName(), kManagerPath, kManagerInterface,
+                                                                         QStringLiteral("GetDefaultDevice")),
+                                          QDBus::Block, kCallTimeoutMs);
     if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
         return biometryError(MVBiometryErrorNotAvailable, "No fingerprint reader is available.");
     const QString path = qvariant_cast<QDBusObjectPath>(reply.arguments().constFirst()).path();
-    QDBusMessage list = QDBusMessage::createMethodCall(serviceName(), path, kDeviceInterface,
-                                                       QStringLiteral("ListEnrolledFingers"));
+    QDBusMessage list =
+        QDBusMessage::createMethodCall(serviceName(), path, kDeviceInterface, QStringLiteral("ListEnrolledFingers"));
     list.setArguments({QString()});
     const QDBusMessage fingers = m_bus.call(list, QDBus::Block, kCallTimeoutMs);
-    if (fingers.type() != QDBusMessage::ReplyMessage || fingers.arguments().isEmpty()
-        || fingers.arguments().constFirst().toStringList().isEmpty())
+    if (fingers.type() != QDBusMessage::ReplyMessage || fingers.arguments().isEmpty() ||
+        fingers.arguments().constFirst().toStringList().isEmpty())
         return biometryError(MVBiometryErrorNotEnrolled, "No fingerprint is enrolled for this user.");
     return {};
 }
 
-void FprintdVerifier::verify(const QString&, Done done)
-{
+void FprintdVerifier::verify(const QString&, Done done) {
     if (m_done) {
         done(Verdict::Failed); // one verification at a time
         return;
@@ -90,8 +81,7 @@ void FprintdVerifier::verify(const QString&, Done done)
     });
 }
 
-void FprintdVerifier::claimAndStart()
-{
+void FprintdVerifier::claimAndStart() {
     m_listening = m_bus.connect(serviceName(), m_devicePath, kDeviceInterface, QStringLiteral("VerifyStatus"), this,
                                 SLOT(onVerifyStatus(QString, bool)));
     auto* claim = new QDBusPendingCallWatcher(m_bus.asyncCall(deviceCall(QStringLiteral("Claim"), {QString()})), this);
@@ -117,16 +107,15 @@ void FprintdVerifier::claimAndStart()
     });
 }
 
-void FprintdVerifier::onVerifyStatus(const QString& result, bool done)
-{
+void FprintdVerifier::onVerifyStatus(const QString& result, bool done) {
     if (!m_done)
         return;
     if (result == QLatin1String("verify-match"))
         return finish(Verdict::Match);
     if (result == QLatin1String("verify-no-match"))
         return finish(Verdict::NoMatch);
-    if (result.startsWith(QLatin1String("verify-retry")) || result == QLatin1String("verify-swipe-too-short")
-        || result == QLatin1String("verify-finger-not-centered") || result == QLatin1String("verify-remove-and-retry")) {
+    if (result.startsWith(QLatin1String("verify-retry")) || result == QLatin1String("verify-swipe-too-short") ||
+        result == QLatin1String("verify-finger-not-centered") || result == QLatin1String("verify-remove-and-retry")) {
         if (!done)
             return; // the reader asks for another scan
         return finish(Verdict::NoMatch);
@@ -135,14 +124,12 @@ void FprintdVerifier::onVerifyStatus(const QString& result, bool done)
     finish(Verdict::Failed);
 }
 
-void FprintdVerifier::cancel()
-{
+void FprintdVerifier::cancel() {
     if (m_done)
         finish(Verdict::Cancelled);
 }
 
-void FprintdVerifier::finish(Verdict verdict)
-{
+void FprintdVerifier::finish(Verdict verdict) {
     Done done = std::exchange(m_done, {});
     if (m_listening) {
         m_bus.disconnect(serviceName(), m_devicePath, kDeviceInterface, QStringLiteral("VerifyStatus"), this,

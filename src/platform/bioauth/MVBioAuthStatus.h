@@ -6,8 +6,8 @@
 enum MVBioAuthStatus {
     MVBioAuthStatusSuccess = 0,
     MVBioAuthStatusUserCancelled = -128,
-    MVBioAuthStatusNotAvailable = -25291,   // no keyring service or no fingerprint reader
-    MVBioAuthStatusAuthFailed = -25293,     // the fingerprint did not match
+    MVBioAuthStatusNotAvailable = -25291, // no keyring service or no fingerprint reader
+    MVBioAuthStatusAuthFailed = -25293,   // the fingerprint did not match
     MVBioAuthStatusDuplicateItem = -25299,
     MVBioAuthStatusItemNotFound = -25300,
     MVBioAuthStatusInteractionNotAllowed = -25308, // the keyring refused access
@@ -16,9 +16,9 @@ enum MVBioAuthStatus {
 
 // Error codes of the biometry check (MVBiometryErrorDomain).
 enum MVBiometryErrorCode {
-    MVBiometryErrorNotAvailable = -6,  // no fingerprint service or reader
-    MVBiometryErrorNotEnrolled = -7,   // a reader, but no enrolled finger
-    MVBiometryErrorNoKeyring = -1000,  // no Secret Service to keep the item in
+    MVBiometryErrorNotAvailable = -6, // no fingerprint service or reader
+    MVBiometryErrorNotEnrolled = -7,  // a reader, but no enrolled finger
+    MVBiometryErrorNoKeyring = -1000, // no Secret Service to keep the item in
 };
 
 inline const QString MVBiometryErrorDomain = QStringLiteral("MVBiometryErrorDomain");

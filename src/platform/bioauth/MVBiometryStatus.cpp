@@ -4,22 +4,17 @@
 #include "platform/bioauth/MVBioAuthStatus.h"
 
 MVBiometryStatus::MVBiometryStatus(MVBioAuthConfiguration* configuration)
-    : m_configuration(configuration ? *configuration : MVBioAuthConfiguration::sharedConfiguration())
-{
-}
+    : m_configuration(configuration ? *configuration : MVBioAuthConfiguration::sharedConfiguration()) {}
 
-bool MVBiometryStatus::isBiometricAuthAvailable(Error* error) const
-{
+bool MVBiometryStatus::isBiometricAuthAvailable(Error* error) const {
     return m_configuration.isBiometricAuthAvailable(error);
 }
 
-int MVBiometryStatus::biometryType() const
-{
+int MVBiometryStatus::biometryType() const {
     return Fingerprint;
 }
 
-QString MVBiometryStatus::localizedBiometryPolicyErrorMessage(const Error& error) const
-{
+QString MVBiometryStatus::localizedBiometryPolicyErrorMessage(const Error& error) const {
     if (!error)
         return {};
     switch (error.code()) {

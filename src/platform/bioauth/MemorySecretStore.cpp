@@ -2,8 +2,7 @@
 
 #include "platform/bioauth/MVBioAuthStatus.h"
 
-void MemorySecretStore::readSecret(const QString& account, ReadDone done)
-{
+void MemorySecretStore::readSecret(const QString& account, ReadDone done) {
     if (failWithStatus)
         return done(failWithStatus, {});
     std::shared_ptr<SecureBytes> item;
@@ -17,8 +16,7 @@ void MemorySecretStore::readSecret(const QString& account, ReadDone done)
     done(MVBioAuthStatusSuccess, item->clone());
 }
 
-void MemorySecretStore::writeSecret(const QString& account, const SecureBytes& secret, StatusDone done)
-{
+void MemorySecretStore::writeSecret(const QString& account, const SecureBytes& secret, StatusDone done) {
     if (failWithStatus)
         return done(failWithStatus);
     {
@@ -28,8 +26,7 @@ void MemorySecretStore::writeSecret(const QString& account, const SecureBytes& s
     done(MVBioAuthStatusSuccess);
 }
 
-void MemorySecretStore::deleteSecret(const QString& account, StatusDone done)
-{
+void MemorySecretStore::deleteSecret(const QString& account, StatusDone done) {
     if (failWithStatus)
         return done(failWithStatus);
     bool removed = false;
@@ -40,8 +37,7 @@ void MemorySecretStore::deleteSecret(const QString& account, StatusDone done)
     done(removed ? MVBioAuthStatusSuccess : MVBioAuthStatusItemNotFound);
 }
 
-bool MemorySecretStore::contains(const QString& account) const
-{
+bool MemorySecretStore::contains(const QString& account) const {
     std::lock_guard lock(m_mutex);
     return m_items.contains(account);
 }

@@ -1,7 +1,6 @@
 #include "platform/bioauth/FingerprintVerifier.h"
 
-void ScriptedFingerprintVerifier::verify(const QString& prompt, Done done)
-{
+void ScriptedFingerprintVerifier::verify(const QString& prompt, Done done) {
     ++verifications;
     lastPrompt = prompt;
     if (holdUntilCancelled) {
@@ -11,8 +10,7 @@ void ScriptedFingerprintVerifier::verify(const QString& prompt, Done done)
     done(verdict);
 }
 
-void ScriptedFingerprintVerifier::cancel()
-{
+void ScriptedFingerprintVerifier::cancel() {
     if (Done done = std::exchange(m_pending, {}))
         done(Verdict::Cancelled);
 }

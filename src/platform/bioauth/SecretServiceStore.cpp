@@ -12,8 +12,7 @@ namespace {
 
 const QString kSecretsService = QStringLiteral("org.freedesktop.secrets");
 
-int statusForJob(const QKeychain::Job* job)
-{
+int statusForJob(const QKeychain::Job* job) {
     switch (job->error()) {
     case QKeychain::NoError:
         return MVBioAuthStatusSuccess;
@@ -31,9 +30,7 @@ int statusForJob(const QKeychain::Job* job)
     }
 }
 
-template <typename Job>
-Job* makeJob(const QString& service, const QString& account)
-{
+template <typename Job> Job* makeJob(const QString& service, const QString& account) {
     auto* job = new Job(service);
     job->setAutoDelete(true);
     job->setInsecureFallback(false); // the item lives in the keyring or nowhere
@@ -41,9 +38,7 @@ Job* makeJob(const QString& service, const QString& account)
     return job;
 }
 
-template <typename Job>
-void finishWithStatus(Job* job, SecretStore::StatusDone done)
-{
+template <typename Job> void finishWithStatus(Job* job, SecretStore::StatusDone done) {
     QObject::connect(job, &QKeychain::Job::finished, job, [done = std::move(done)](QKeychain::Job* finished) {
         const int status = statusForJob(finished);
         if (status != MVBioAuthStatusSuccess && status != MVBioAuthStatusItemNotFound)
@@ -55,13 +50,9 @@ void finishWithStatus(Job* job, SecretStore::StatusDone done)
 
 } // namespace
 
-SecretServiceStore::SecretServiceStore(QString serviceName)
-    : m_service(std::move(serviceName))
-{
-}
+SecretServiceStore::SecretServiceStore(QString serviceName) : m_service(std::move(serviceName)) {}
 
-bool SecretServiceStore::isAvailable() const
-{
+bool SecretServiceStore::isAvailable() const {
     QDBusConnectionInterface* bus = QDBusConnection::sessionBus().interface();
     if (!bus)
         return false;
@@ -71,8 +62,7 @@ bool SecretServiceStore::isAvailable() const
     return activatable.isValid() && activatable.value().contains(kSecretsService);
 }
 
-void SecretServiceStore::readSecret(const QString& account, ReadDone done)
-{
+void SecretServiceStore::readSecret(const QString& account, ReadDone done) {
     auto* job = makeJob<QKeychain::ReadPasswordJob>(m_service, account);
     QObject::connect(job, &QKeychain::Job::finished, job, [done = std::move(done)](QKeychain::Job* finished) {
         auto* read = static_cast<QKeychain::ReadPasswordJob*>(finished);
@@ -90,8 +80,7 @@ void SecretServiceStore::readSecret(const QString& account, ReadDone done)
     job->start();
 }
 
-void SecretServiceStore::writeSecret(const QString& account, const SecureBytes& secret, StatusDone done)
-{
+void SecretServiceStore::writeSecret(const QString& account, const SecureBytes& secret, StatusDone done) {
     auto* job = makeJob<QKeychain::WritePasswordJob>(m_service, account);
     QByteArray data(reinterpret_cast<const char*>(secret.data()), qsizetype(secret.size()));
     job->setBinaryData(data);
@@ -99,7 +88,6 @@ void SecretServiceStore::writeSecret(const QString& account, const SecureBytes& 
     finishWithStatus(job, std::move(done));
 }
 
-void SecretServiceStore::deleteSecret(const QString& account, StatusDone done)
-{
+void SecretServiceStore::deleteSecret(const QString& account, StatusDone done) {
     finishWithStatus(makeJob<QKeychain::DeletePasswordJob>(m_service, account), std::move(done));
 }

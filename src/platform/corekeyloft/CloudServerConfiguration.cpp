@@ -2,15 +2,10 @@
 
 CloudServerConfiguration::CloudServerConfiguration(QString hostname, bool usesSeparatePorts, bool overridesHTTPS,
                                                    bool usesPort4000)
-    : m_hostname(std::move(hostname))
-    , m_usesSeparatePorts(usesSeparatePorts)
-    , m_overridesHTTPS(overridesHTTPS)
-    , m_usesPort4000(usesPort4000)
-{
-}
+    : m_hostname(std::move(hostname)), m_usesSeparatePorts(usesSeparatePorts), m_overridesHTTPS(overridesHTTPS),
+      m_usesPort4000(usesPort4000) {}
 
-QUrl CloudServerConfiguration::pageURL(const QString& path) const
-{
+QUrl CloudServerConfiguration::pageURL(const QString& path) const {
     if (m_hostname.isEmpty())
         return {};
     QUrl url = URLComponentsWithServerType(0);
@@ -20,8 +15,7 @@ QUrl CloudServerConfiguration::pageURL(const QString& path) const
     return url;
 }
 
-QUrl CloudServerConfiguration::URLComponentsWithServerType(int serverType) const
-{
+QUrl CloudServerConfiguration::URLComponentsWithServerType(int serverType) const {
     QUrl url;
     url.setScheme(m_overridesHTTPS ? QStringLiteral("http") : QStringLiteral("https"));
     url.setHost(m_hostname);

@@ -9,8 +9,7 @@
 namespace {
 
 // A flag counts only when it is a boolean or a number that is true.
-bool flag(const QVariantMap& map, const QString& key)
-{
+bool flag(const QVariantMap& map, const QString& key) {
     const QVariant value = map.value(key);
     const auto type = value.typeId();
     if (type == QMetaType::Bool || type == QMetaType::Int || type == QMetaType::LongLong || type == QMetaType::Double)
@@ -21,8 +20,7 @@ bool flag(const QVariantMap& map, const QString& key)
 } // namespace
 
 std::optional<CloudServerConfiguration> CloudServerConfiguration::loadConfigurationWithFileURL(const QString& path,
-                                                                                               Error* error)
-{
+                                                                                               Error* error) {
     Error readError;
     const QVariant root = PropertyList::readFile(path, &readError);
     if (readError)
@@ -43,4 +41,3 @@ std::optional<CloudServerConfiguration> CloudServerConfiguration::loadConfigurat
         configuration.setPort(port.toInt());
     return configuration;
 }
-

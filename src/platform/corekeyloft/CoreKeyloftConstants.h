@@ -22,10 +22,12 @@ enum MVSessionErrorCode {
 
 inline const QString MVApplicationOpenURLNotification = QStringLiteral("MVApplicationOpenURLNotification");
 inline const QString MVSessionClientAuthorizedNotification = QStringLiteral("MVSessionClientAuthorizedNotification");
-inline const QString MVSessionClientDeauthorizedNotification = QStringLiteral("MVSessionClientDeauthorizedNotification");
+inline const QString MVSessionClientDeauthorizedNotification =
+    QStringLiteral("MVSessionClientDeauthorizedNotification");
 inline const QString MVSyncConfigurationChangeNotification = QStringLiteral("MVSyncConfigurationChangeNotification");
 inline const QString MVKeyloftCloudStatusNotification = QStringLiteral("MVKeyloftCloudStatusNotification");
-inline const QString MVKeyloftCloudStatusNotificationInfoKey = QStringLiteral("MVKeyloftCloudStatusNotificationInfoKey");
+inline const QString MVKeyloftCloudStatusNotificationInfoKey =
+    QStringLiteral("MVKeyloftCloudStatusNotificationInfoKey");
 inline const QString MVSessionRemotesDidChange = QStringLiteral("MVSessionRemotesDidChange");
 inline const QString MVBackgroundSyncNotification = QStringLiteral("MVBackgroundSyncNotification");
 inline const QString MVSessionNotifyUserOfLongRunningSyncNotificationKey =

@@ -3,21 +3,15 @@
 #include <mutex>
 
 // One value behind its own lock, read and written whole from any thread.
-template <typename T>
-class Guarded {
+template <typename T> class Guarded {
 public:
     Guarded() = default;
-    explicit Guarded(T value)
-        : m_value(std::move(value))
-    {
-    }
-    T get() const
-    {
+    explicit Guarded(T value) : m_value(std::move(value)) {}
+    T get() const {
         std::lock_guard lock(m_mutex);
         return m_value;
     }
-    void set(T value)
-    {
+    void set(T value) {
         std::lock_guard lock(m_mutex);
         m_value = std::move(value);
     }

@@ -24,8 +24,7 @@
 
 namespace {
 
-QString tr(const char* text)
-{
+QString tr(const char* text) {
     return QCoreApplication::translate("KFCloudHTTPService", text);
 }
 
@@ -40,21 +39,18 @@ enum CloudErrorCode {
     ErrorUntrustedServer = 29,
 };
 
-Error cloudError(int code, const char* description, const QString& reason)
-{
+Error cloudError(int code, const char* description, const QString& reason) {
     return Error(MVSessionClientErrorDomain, code, tr(description), reason);
 }
 
 // Waits for one answer given on another thread.
-template <typename T>
-struct Waiter {
+template <typename T> struct Waiter {
     std::mutex mutex;
     std::condition_variable cv;
     bool done = false;
     T value{};
 
-    void give(T v)
-    {
+    void give(T v) {
         {
             std::lock_guard lock(mutex);
             if (done)
@@ -64,51 +60,43 @@ struct Waiter {
         }
         cv.notify_all();
     }
-    bool wait(std::chrono::milliseconds timeout)
-    {
+    bool wait(std::chrono::milliseconds timeout) {
         std::unique_lock lock(mutex);
         return cv.wait_for(lock, timeout, [this] { return done; });
     }
 };
 
-QJsonObject parseObject(const QByteArray& body, bool* ok)
-{
+QJsonObject parseObject(const QByteArray& body, bool* ok) {
     QJsonParseError parseError;
     const QJsonDocument document = QJsonDocument::fromJson(body, &parseError);
     *ok = parseError.error == QJsonParseError::NoError && document.isObject();
     return *ok ? document.object() : QJsonObject();
 }
 
-bool isNonEmptyString(const QJsonObject& object, const char* key)
-{
+bool isNonEmptyString(const QJsonObject& object, const char* key) {
     const QJsonValue value = object.value(QLatin1String(key));
     return value.isString() && !value.toString().isEmpty() && value.toString().size() <= 4096;
 }
 
-bool isOptionalString(const QJsonObject& object, const char* key)
-{
+bool isOptionalString(const QJsonObject& object, const char* key) {
     const QJsonValue value = object.value(QLatin1String(key));
     return value.isUndefined() || value.isNull() || (value.isString() && value.toString().size() <= 1024);
 }
 
-bool tokenShape(const QJsonObject& o)
-{
+bool tokenShape(const QJsonObject& o) {
     return isNonEmptyString(o, "access_token") && isNonEmptyString(o, "refresh_token") &&
            isOptionalString(o, "user_id") && isOptionalString(o, "name");
 }
 
-bool profileShape(const QJsonObject& o)
-{
+bool profileShape(const QJsonObject& o) {
     return isNonEmptyString(o, "name") && isNonEmptyString(o, "user_id");
 }
 
-bool existsShape(const QJsonObject& o)
-{
+bool existsShape(const QJsonObject& o) {
     return o.value(QLatin1String("exists")).isBool();
 }
 
-bool hwmShape(const QJsonObject& o)
-{
+bool hwmShape(const QJsonObject& o) {
     const QJsonValue value = o.value(QLatin1String("hwm"));
     if (!value.isDouble())
         return false;
@@ -116,67 +104,57 @@ bool hwmShape(const QJsonObject& o)
     return number >= 0 && number <= 9007199254740991.0 && std::floor(number) == number;
 }
 
-QByteArray compact(const QJsonObject& object)
-{
+QByteArray compact(const QJsonObject& object) {
     return QJsonDocument(object).toJson(QJsonDocument::Compact);
 }
 
 } // namespace
 
-bool KFCloudHTTPService::Response::retryable() const
-{
+bool KFCloudHTTPService::Response::retryable() const {
     return error.domain() == MVSessionClientErrorDomain &&
            (error.code() == ErrorServer || error.code() == ErrorTimedOut ||
             error.code() == MVSessionClientErrorServiceUnreachable);
 }
 
-Error KFCloudHTTPService::unauthorizedError()
-{
+Error KFCloudHTTPService::unauthorizedError() {
     return cloudError(ErrorUnauthorized, "Your Keyloft Cloud sign-in has expired.",
                       tr("Please sign in to Keyloft Cloud again to keep syncing."));
 }
 
-Error KFCloudHTTPService::invalidCredentialsError()
-{
+Error KFCloudHTTPService::invalidCredentialsError() {
     return cloudError(ErrorInvalidCredentials, "The e-mail address or password is incorrect.",
                       tr("Check them and try again, or use a sign-in link sent by e-mail."));
 }
 
-Error KFCloudHTTPService::serverError(int status)
-{
+Error KFCloudHTTPService::serverError(int status) {
     return cloudError(ErrorServer, "Keyloft Cloud is not available right now.",
                       tr("The server answered with an error (%1). Keyloft will try again later.").arg(status));
 }
 
-Error KFCloudHTTPService::timedOutError()
-{
+Error KFCloudHTTPService::timedOutError() {
     return cloudError(ErrorTimedOut, "Keyloft Cloud did not answer in time.",
                       tr("Check your internet connection. Keyloft will try again later."));
 }
 
-Error KFCloudHTTPService::badResponseError()
-{
+Error KFCloudHTTPService::badResponseError() {
     return cloudError(ErrorBadResponse, "Keyloft Cloud sent an answer Keyloft cannot read.",
                       tr("The answer was malformed or too large and was refused. Nothing was changed."));
 }
 
-Error KFCloudHTTPService::redirectError()
-{
+Error KFCloudHTTPService::redirectError() {
     return cloudError(ErrorRedirect, "Keyloft Cloud sent Keyloft to another address.",
                       tr("The redirect was not followed, so your sign-in stayed private."));
 }
 
-Error KFCloudHTTPService::refusedError(int status, const QString& message)
-{
-    const QString reason = message.isEmpty() ? tr("The server refused the request (%1).").arg(status)
-                                             : message.left(200);
+Error KFCloudHTTPService::refusedError(int status, const QString& message) {
+    const QString reason =
+        message.isEmpty() ? tr("The server refused the request (%1).").arg(status) : message.left(200);
     return cloudError(ErrorRefused, "Keyloft Cloud refused the request.", reason);
 }
 
 KFCloudHTTPService::KFCloudHTTPService(CloudServerConfiguration configuration, std::shared_ptr<SecretStore> store)
-    : m_base(configuration.URLComponentsWithServerType(0))
-    , m_store(store ? std::move(store) : std::make_shared<SecretServiceStore>(KeyringService))
-{
+    : m_base(configuration.URLComponentsWithServerType(0)),
+      m_store(store ? std::move(store) : std::make_shared<SecretServiceStore>(KeyringService)) {
     m_workers.setMaxThreadCount(4);
     m_thread = new QThread;
     m_thread->setObjectName(QStringLiteral("Keyloft Cloud network"));
@@ -186,10 +164,10 @@ KFCloudHTTPService::KFCloudHTTPService(CloudServerConfiguration configuration, s
     m_nam->setRedirectPolicy(QNetworkRequest::SameOriginRedirectPolicy);
 }
 
-KFCloudHTTPService::~KFCloudHTTPService()
-{
+KFCloudHTTPService::~KFCloudHTTPService() {
     m_workers.waitForDone();
-    QMetaObject::invokeMethod(m_nam, [nam = m_nam] { delete nam; }, Qt::BlockingQueuedConnection);
+    QMetaObject::invokeMethod(
+        m_nam, [nam = m_nam] { delete nam; }, Qt::BlockingQueuedConnection);
     m_thread->quit();
     m_thread->wait();
     delete m_thread;
@@ -198,8 +176,7 @@ KFCloudHTTPService::~KFCloudHTTPService()
     wipeBytes(m_tokens.refresh);
 }
 
-std::shared_ptr<KFCloudHTTPService> KFCloudHTTPService::installForConfiguredServer()
-{
+std::shared_ptr<KFCloudHTTPService> KFCloudHTTPService::installForConfiguredServer() {
     const CloudServerConfiguration configuration = KeyloftSyncState::sharedState().serverConfiguration();
     if (!configuration.isConfigured())
         return nullptr;
@@ -221,37 +198,31 @@ std::shared_ptr<KFCloudHTTPService> KFCloudHTTPService::installForConfiguredServ
     return service;
 }
 
-void KFCloudHTTPService::async(std::function<void()> work)
-{
+void KFCloudHTTPService::async(std::function<void()> work) {
     m_workers.start(std::move(work));
 }
 
-KFCloudHTTPService::Tokens KFCloudHTTPService::tokens() const
-{
+KFCloudHTTPService::Tokens KFCloudHTTPService::tokens() const {
     std::lock_guard lock(m_mutex);
     return m_tokens;
 }
 
-bool KFCloudHTTPService::isAuthorized() const
-{
+bool KFCloudHTTPService::isAuthorized() const {
     std::lock_guard lock(m_mutex);
     return !m_tokens.isEmpty();
 }
 
-QString KFCloudHTTPService::userId() const
-{
+QString KFCloudHTTPService::userId() const {
     std::lock_guard lock(m_mutex);
     return m_tokens.userId;
 }
 
-QString KFCloudHTTPService::accountName() const
-{
+QString KFCloudHTTPService::accountName() const {
     std::lock_guard lock(m_mutex);
     return m_tokens.name;
 }
 
-bool KFCloudHTTPService::loadAuthorization()
-{
+bool KFCloudHTTPService::loadAuthorization() {
     auto waiter = std::make_shared<Waiter<QByteArray>>();
     std::shared_ptr<SecretStore> store = m_store;
     QMetaObject::invokeMethod(m_nam, [store, waiter] {
@@ -277,8 +248,7 @@ bool KFCloudHTTPService::loadAuthorization()
     return true;
 }
 
-bool KFCloudHTTPService::storeTokens(const Tokens& tokens)
-{
+bool KFCloudHTTPService::storeTokens(const Tokens& tokens) {
     QJsonObject object{{QStringLiteral("access"), QString::fromUtf8(tokens.access)},
                        {QStringLiteral("refresh"), QString::fromUtf8(tokens.refresh)},
                        {QStringLiteral("user_id"), tokens.userId},
@@ -297,8 +267,7 @@ bool KFCloudHTTPService::storeTokens(const Tokens& tokens)
     return ok;
 }
 
-void KFCloudHTTPService::removeStoredTokens()
-{
+void KFCloudHTTPService::removeStoredTokens() {
     auto waiter = std::make_shared<Waiter<int>>();
     std::shared_ptr<SecretStore> store = m_store;
     QMetaObject::invokeMethod(m_nam, [store, waiter] {
@@ -307,8 +276,7 @@ void KFCloudHTTPService::removeStoredTokens()
     waiter->wait(std::chrono::seconds(15));
 }
 
-bool KFCloudHTTPService::acceptTokens(const QJsonObject& answer, bool announce)
-{
+bool KFCloudHTTPService::acceptTokens(const QJsonObject& answer, bool announce) {
     if (!tokenShape(answer))
         return false;
     Tokens fresh;
@@ -318,8 +286,8 @@ bool KFCloudHTTPService::acceptTokens(const QJsonObject& answer, bool announce)
         std::lock_guard lock(m_mutex);
         fresh.userId = answer.contains(QLatin1String("user_id")) ? answer.value(QLatin1String("user_id")).toString()
                                                                  : m_tokens.userId;
-        fresh.name = answer.contains(QLatin1String("name")) ? answer.value(QLatin1String("name")).toString()
-                                                            : m_tokens.name;
+        fresh.name =
+            answer.contains(QLatin1String("name")) ? answer.value(QLatin1String("name")).toString() : m_tokens.name;
         wipeBytes(m_tokens.access);
         wipeBytes(m_tokens.refresh);
         m_tokens = fresh;
@@ -339,8 +307,7 @@ bool KFCloudHTTPService::acceptTokens(const QJsonObject& answer, bool announce)
     return true;
 }
 
-void KFCloudHTTPService::dropAuthorization(bool announce)
-{
+void KFCloudHTTPService::dropAuthorization(bool announce) {
     bool had = false;
     {
         std::lock_guard lock(m_mutex);
@@ -360,8 +327,7 @@ void KFCloudHTTPService::dropAuthorization(bool announce)
 KFCloudHTTPService::Response KFCloudHTTPService::transfer(const QByteArray& verb, const QString& path,
                                                           const QByteArray& body, const QByteArray& contentType,
                                                           const QByteArray& bearer, const Headers& headers,
-                                                          qint64 maxBytes)
-{
+                                                          qint64 maxBytes) {
     QUrl url = m_base;
     url.setPath(path);
     const int timeout = m_timeoutMs;
@@ -419,8 +385,8 @@ KFCloudHTTPService::Response KFCloudHTTPService::transfer(const QByteArray& verb
             } else if (failure == QNetworkReply::SslHandshakeFailedError) {
                 response.error = cloudError(ErrorUntrustedServer, "The Keyloft Cloud server could not be verified.",
                                             tr("Its certificate is not trusted, so nothing was sent."));
-            } else if (response.status == 0 && (failure == QNetworkReply::OperationCanceledError ||
-                                                failure == QNetworkReply::TimeoutError)) {
+            } else if (response.status == 0 &&
+                       (failure == QNetworkReply::OperationCanceledError || failure == QNetworkReply::TimeoutError)) {
                 response.error = timedOutError();
             } else if (response.status == 0) {
                 response.error = MVSessionClient::serviceUnreachableError();
@@ -448,8 +414,7 @@ KFCloudHTTPService::Response KFCloudHTTPService::transfer(const QByteArray& verb
     return std::move(waiter->value);
 }
 
-bool KFCloudHTTPService::refreshTokens(const QByteArray& usedAccess)
-{
+bool KFCloudHTTPService::refreshTokens(const QByteArray& usedAccess) {
     std::lock_guard serial(m_refreshMutex);
     const Tokens current = tokens();
     if (current.access != usedAccess && !current.access.isEmpty())
@@ -473,8 +438,7 @@ bool KFCloudHTTPService::refreshTokens(const QByteArray& usedAccess)
 
 KFCloudHTTPService::Response KFCloudHTTPService::send(const QByteArray& verb, const QString& path,
                                                       const QByteArray& body, const QByteArray& contentType,
-                                                      bool authorized, const Headers& headers, qint64 maxBytes)
-{
+                                                      bool authorized, const Headers& headers, qint64 maxBytes) {
     if (!authorized)
         return transfer(verb, path, body, contentType, {}, headers, maxBytes);
     Tokens current = tokens();
@@ -499,12 +463,11 @@ KFCloudHTTPService::Response KFCloudHTTPService::send(const QByteArray& verb, co
 }
 
 KFCloudHTTPService::Response KFCloudHTTPService::sendJson(const QByteArray& verb, const QString& path,
-                                                          const QJsonObject& body, bool authorized,
-                                                          QJsonObject* answer, bool (*check)(const QJsonObject&))
-{
+                                                          const QJsonObject& body, bool authorized, QJsonObject* answer,
+                                                          bool (*check)(const QJsonObject&)) {
     QByteArray data = body.isEmpty() ? QByteArray() : compact(body);
-    Response response = send(verb, path, data, data.isEmpty() ? QByteArray() : QByteArray("application/json"),
-                             authorized);
+    Response response =
+        send(verb, path, data, data.isEmpty() ? QByteArray() : QByteArray("application/json"), authorized);
     wipeBytes(data);
     if (response.error || !answer)
         return response;
@@ -517,8 +480,7 @@ KFCloudHTTPService::Response KFCloudHTTPService::sendJson(const QByteArray& verb
     return response;
 }
 
-MVSessionClientResult KFCloudHTTPService::signIn(const KFSignInCredentials& credentials)
-{
+MVSessionClientResult KFCloudHTTPService::signIn(const KFSignInCredentials& credentials) {
     QJsonObject body;
     if (credentials.hasToken()) {
         body = {{QStringLiteral("grant"), QStringLiteral("magic_link")}, {QStringLiteral("token"), credentials.token}};
@@ -541,8 +503,7 @@ MVSessionClientResult KFCloudHTTPService::signIn(const KFSignInCredentials& cred
 }
 
 void KFCloudHTTPService::getAccessTokenAutomatingAuthorizationCodeFlowUsingCredentials(
-    const KFSignInCredentials& credentials, ResultHandler result)
-{
+    const KFSignInCredentials& credentials, ResultHandler result) {
     async([this, credentials, result] {
         const MVSessionClientResult outcome = signIn(credentials);
         if (result)
@@ -550,21 +511,21 @@ void KFCloudHTTPService::getAccessTokenAutomatingAuthorizationCodeFlowUsingCrede
     });
 }
 
-void KFCloudHTTPService::sendMagicLinkForEmail(const QString& email, ResultHandler result)
-{
+void KFCloudHTTPService::sendMagicLinkForEmail(const QString& email, ResultHandler result) {
     async([this, email, result] {
-        const Response response = sendJson("POST", QStringLiteral("/v1/auth/magic-link"),
-                                           {{QStringLiteral("email"), email}}, false, nullptr);
+        const Response response =
+            sendJson("POST", QStringLiteral("/v1/auth/magic-link"), {{QStringLiteral("email"), email}}, false, nullptr);
         if (result)
             result({!response.error, response.error});
     });
 }
 
-void KFCloudHTTPService::createUserAccountForKeyloftCloudUser(const MVKeyloftCloudUser& user, ResultHandler result)
-{
+void KFCloudHTTPService::createUserAccountForKeyloftCloudUser(const MVKeyloftCloudUser& user, ResultHandler result) {
     async([this, user, result] {
-        const QJsonObject body{{QStringLiteral("email"), user.email},           {QStringLiteral("password"), user.password},
-                               {QStringLiteral("first_name"), user.firstName}, {QStringLiteral("last_name"), user.lastName},
+        const QJsonObject body{{QStringLiteral("email"), user.email},
+                               {QStringLiteral("password"), user.password},
+                               {QStringLiteral("first_name"), user.firstName},
+                               {QStringLiteral("last_name"), user.lastName},
                                {QStringLiteral("hostname"), user.hostname}};
         QJsonObject answer;
         Response response = sendJson("POST", QStringLiteral("/v1/accounts"), body, false, &answer, tokenShape);
@@ -577,8 +538,7 @@ void KFCloudHTTPService::createUserAccountForKeyloftCloudUser(const MVKeyloftClo
     });
 }
 
-void KFCloudHTTPService::doesAccountExistForEmail(const QString& email, ResultHandler result)
-{
+void KFCloudHTTPService::doesAccountExistForEmail(const QString& email, ResultHandler result) {
     async([this, email, result] {
         QJsonObject answer;
         const Response response = sendJson("POST", QStringLiteral("/v1/accounts/lookup"),
@@ -592,8 +552,7 @@ void KFCloudHTTPService::doesAccountExistForEmail(const QString& email, ResultHa
     });
 }
 
-void KFCloudHTTPService::requestProfile(ProfileHandler result)
-{
+void KFCloudHTTPService::requestProfile(ProfileHandler result) {
     async([this, result] {
         QJsonObject answer;
         const Response response = sendJson("GET", QStringLiteral("/v1/profile"), {}, true, &answer, profileShape);
@@ -616,12 +575,12 @@ void KFCloudHTTPService::requestProfile(ProfileHandler result)
     });
 }
 
-void KFCloudHTTPService::discardAuthorizationWithCompletion(ErrorHandler completion)
-{
+void KFCloudHTTPService::discardAuthorizationWithCompletion(ErrorHandler completion) {
     async([this, completion] {
         const Tokens current = tokens();
         if (!current.access.isEmpty()) {
-            const Response response = transfer("POST", QStringLiteral("/v1/auth/revoke"), {}, {}, current.access, {}, 0);
+            const Response response =
+                transfer("POST", QStringLiteral("/v1/auth/revoke"), {}, {}, current.access, {}, 0);
             if (response.error)
                 qCInfo(lcCore).noquote() << "The server did not confirm the sign-out:" << response.error.toString();
         }
@@ -633,8 +592,7 @@ void KFCloudHTTPService::discardAuthorizationWithCompletion(ErrorHandler complet
     });
 }
 
-void KFCloudHTTPService::checkAuthorization(StatusHandler completion)
-{
+void KFCloudHTTPService::checkAuthorization(StatusHandler completion) {
     async([this, completion] {
         if (!isAuthorized()) {
             if (completion)
@@ -651,8 +609,7 @@ void KFCloudHTTPService::checkAuthorization(StatusHandler completion)
     });
 }
 
-MVCloudChangesetCheck KFCloudHTTPService::checkForNewChangesets()
-{
+MVCloudChangesetCheck KFCloudHTTPService::checkForNewChangesets() {
     QJsonObject answer;
     const Response response = sendJson("GET", QStringLiteral("/v1/sync/hwm"), {}, true, &answer, hwmShape);
     if (response.error)
@@ -660,8 +617,7 @@ MVCloudChangesetCheck KFCloudHTTPService::checkForNewChangesets()
     return {true, qint64(answer.value(QLatin1String("hwm")).toDouble()), {}};
 }
 
-void KFCloudHTTPService::checkForNewChangesetsWithCompletion(ChangesetCheckHandler completion)
-{
+void KFCloudHTTPService::checkForNewChangesetsWithCompletion(ChangesetCheckHandler completion) {
     async([this, completion] {
         const MVCloudChangesetCheck check = checkForNewChangesets();
         if (completion)

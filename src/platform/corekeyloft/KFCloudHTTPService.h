@@ -34,9 +34,9 @@ class SecretStore;
 class KFCloudHTTPService final : public MVCloudService {
 public:
     struct Response {
-        int status = 0;      // the HTTP status; 0 when none arrived
-        QByteArray body;     // capped
-        Error error;         // set for every failure, with the texts the user sees
+        int status = 0;         // the HTTP status; 0 when none arrived
+        QByteArray body;        // capped
+        Error error;            // set for every failure, with the texts the user sees
         bool retryable() const; // a 5xx, a timeout or no connection: worth trying again later
     };
     using Headers = QList<std::pair<QByteArray, QByteArray>>;
@@ -77,7 +77,7 @@ public:
                       QJsonObject* answer, bool (*check)(const QJsonObject&) = nullptr);
 
     void getAccessTokenAutomatingAuthorizationCodeFlowUsingCredentials(const KFSignInCredentials& credentials,
-                                                                      ResultHandler result) override;
+                                                                       ResultHandler result) override;
     void sendMagicLinkForEmail(const QString& email, ResultHandler result) override;
     void createUserAccountForKeyloftCloudUser(const MVKeyloftCloudUser& user, ResultHandler result) override;
     void doesAccountExistForEmail(const QString& email, ResultHandler result) override;
@@ -110,8 +110,7 @@ private:
     };
 
     Response transfer(const QByteArray& verb, const QString& path, const QByteArray& body,
-                      const QByteArray& contentType, const QByteArray& bearer, const Headers& headers,
-                      qint64 maxBytes);
+                      const QByteArray& contentType, const QByteArray& bearer, const Headers& headers, qint64 maxBytes);
     bool refreshTokens(const QByteArray& usedAccess);
     bool acceptTokens(const QJsonObject& answer, bool announce);
     void dropAuthorization(bool announce);

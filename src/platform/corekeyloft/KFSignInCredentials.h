@@ -9,8 +9,7 @@ struct KFSignInCredentials {
     QString password;
     QString token;
 
-    static KFSignInCredentials withUsernamePassword(const QString& username, const QString& password)
-    {
+    static KFSignInCredentials withUsernamePassword(const QString& username, const QString& password) {
         return {username, password, {}};
     }
     static KFSignInCredentials withToken(const QString& token) { return {{}, {}, token}; }

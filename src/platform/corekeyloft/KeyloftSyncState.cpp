@@ -1,13 +1,11 @@
 #include "platform/corekeyloft/KeyloftSyncState.h"
 
-KeyloftSyncState& KeyloftSyncState::sharedState()
-{
+KeyloftSyncState& KeyloftSyncState::sharedState() {
     static KeyloftSyncState state;
     return state;
 }
 
-QString KeyloftSyncState::cloudServiceStateIconName() const
-{
+QString KeyloftSyncState::cloudServiceStateIconName() const {
     switch (cloudServiceState()) {
     case 6:
         return QStringLiteral("kfcloud.status.error.red");

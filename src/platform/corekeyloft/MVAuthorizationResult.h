@@ -8,8 +8,7 @@ public:
     enum Status { Cancelled = 2, Success = 3 };
 
     static MVAuthorizationResult successResult() { return resultWithStatus(Success, {}); }
-    static MVAuthorizationResult resultWithStatus(int status, const Error& error)
-    {
+    static MVAuthorizationResult resultWithStatus(int status, const Error& error) {
         MVAuthorizationResult result;
         result.m_status = status;
         result.m_error = error;

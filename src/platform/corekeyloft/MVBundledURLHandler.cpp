@@ -50,8 +50,8 @@ QString MVBundledURLHandler::stringForKey(const QString& key) const {
 }
 
 bool MVBundledURLHandler::isServiceAddressKey(const QString& key) {
-    return key == MVAnonymousStatisticsCollectionURLKey || key == OLUpdaterBetaFeedKey || key == OLUpdaterReleaseFeedKey
-        || key == OLRemoteMessageURLKey;
+    return key == MVAnonymousStatisticsCollectionURLKey || key == OLUpdaterBetaFeedKey ||
+           key == OLUpdaterReleaseFeedKey || key == OLRemoteMessageURLKey;
 }
 
 QUrl MVBundledURLHandler::URLforKey(const QString& key) const {

@@ -136,8 +136,8 @@ bool MVChangeRecorder::readRows(sqlite3* db, const QList<QPair<int, QString>>& k
     for (const auto& [index, guid] : keys) {
         auto& statement = statements[index];
         if (!statement) {
-            statement = std::make_shared<Statement>(
-                db, QStringLiteral("SELECT %1 FROM %2 WHERE id = ?;").arg(selectColumns(tables[index]), tables[index].name));
+            statement = std::make_shared<Statement>(db, QStringLiteral("SELECT %1 FROM %2 WHERE id = ?;")
+                                                            .arg(selectColumns(tables[index]), tables[index].name));
             if (!statement->isValid())
                 return false;
         }
@@ -166,7 +166,8 @@ bool MVChangeRecorder::snapshot(sqlite3* db, QList<MVChangeRecord>* records) {
     const auto& tables = MVSyncTables::tables();
     for (int index = 0; index < tables.size(); ++index) {
         const auto& t = tables[index];
-        Statement statement(db, QStringLiteral("SELECT %1 FROM %2 WHERE id IS NOT NULL;").arg(selectColumns(t), t.name));
+        Statement statement(db,
+                            QStringLiteral("SELECT %1 FROM %2 WHERE id IS NOT NULL;").arg(selectColumns(t), t.name));
         if (!statement.isValid())
             return false;
         int rc = SQLITE_ROW;

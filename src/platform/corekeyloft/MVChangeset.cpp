@@ -10,9 +10,8 @@ constexpr quint32 kMagic = 0x4B4C4353;
 constexpr quint32 kVersion = 1;
 
 QList<MVSyncTables::Table> makeTables() {
-    static const QStringList synced = {QStringLiteral("categories"), QStringLiteral("types"),
-                                       QStringLiteral("entries"), QStringLiteral("fields"),
-                                       QStringLiteral("attachments")};
+    static const QStringList synced = {QStringLiteral("categories"), QStringLiteral("types"), QStringLiteral("entries"),
+                                       QStringLiteral("fields"), QStringLiteral("attachments")};
     QList<MVSyncTables::Table> out;
     for (const QString& name : synced) {
         for (const DMSchema::Table& t : DMSchema::tables()) {

@@ -121,7 +121,8 @@ struct MVChangesetApplier::Impl {
         auto& reader = readers[table];
         if (!reader)
             reader = std::make_shared<Statement>(
-                db, QStringLiteral("SELECT %1 FROM %2 WHERE id = ?;").arg(t.columns.join(QStringLiteral(", ")), t.name));
+                db,
+                QStringLiteral("SELECT %1 FROM %2 WHERE id = ?;").arg(t.columns.join(QStringLiteral(", ")), t.name));
         Statement* s = reader.get();
         if (!s->isValid()) {
             failure = lastError(db);
@@ -190,7 +191,8 @@ struct MVChangesetApplier::Impl {
     bool mergeLabel(const MVChangeRecord& r, bool* handled) {
         *handled = false;
         const int nameColumn = int(tables[r.table].columns.indexOf(QStringLiteral("name")));
-        Statement* s = statement(QStringLiteral("SELECT id FROM types WHERE name = ? AND id <> ? ORDER BY id LIMIT 1;"));
+        Statement* s =
+            statement(QStringLiteral("SELECT id FROM types WHERE name = ? AND id <> ? ORDER BY id LIMIT 1;"));
         if (!s)
             return false;
         s->reset();
@@ -344,9 +346,10 @@ struct MVChangesetApplier::Impl {
 
     bool saveApplied() {
         for (const QString& origin : std::as_const(dirtyOrigins)) {
-            if (!run(QStringLiteral("INSERT INTO preferences (id, scope, name, value) VALUES (?, ?, ?, ?) "
-                                    "ON CONFLICT(id) DO UPDATE SET value = excluded.value;"),
-                     {AppliedCsnScope + u':' + origin, AppliedCsnScope, origin, QString::number(applied.value(origin))}))
+            if (!run(
+                    QStringLiteral("INSERT INTO preferences (id, scope, name, value) VALUES (?, ?, ?, ?) "
+                                   "ON CONFLICT(id) DO UPDATE SET value = excluded.value;"),
+                    {AppliedCsnScope + u':' + origin, AppliedCsnScope, origin, QString::number(applied.value(origin))}))
                 return false;
         }
         return true;
@@ -357,8 +360,9 @@ MVChangesetApplier::MVChangesetApplier(SealbaseManager* database, MVSessionMetaD
     : m_db(database), m_meta(meta) {}
 
 qint64 MVChangesetApplier::appliedCsn(SealbaseManager* database, const QString& origin) {
-    return database->scalar(QStringLiteral("SELECT value FROM preferences WHERE scope = ? AND name = ?;"),
-                            {AppliedCsnScope, origin})
+    return database
+        ->scalar(QStringLiteral("SELECT value FROM preferences WHERE scope = ? AND name = ?;"),
+                 {AppliedCsnScope, origin})
         .toLongLong();
 }
 

@@ -33,8 +33,8 @@ class SealbaseManager;
 class MVChangesetApplier {
 public:
     struct Result {
-        int applied = 0;  // changesets applied
-        int skipped = 0;  // changesets applied before
+        int applied = 0; // changesets applied
+        int skipped = 0; // changesets applied before
         int rowsChanged = 0;
         // Rows to send again after the apply (table index, guid).
         QList<QPair<int, QString>> resend;

@@ -39,7 +39,7 @@ public:
 
     // Signs in; on success the service holds the authorisation later requests use.
     virtual void getAccessTokenAutomatingAuthorizationCodeFlowUsingCredentials(const KFSignInCredentials& credentials,
-                                                                              ResultHandler result) = 0;
+                                                                               ResultHandler result) = 0;
     virtual void sendMagicLinkForEmail(const QString& email, ResultHandler result) = 0;
     virtual void createUserAccountForKeyloftCloudUser(const MVKeyloftCloudUser& user, ResultHandler result) = 0;
     // `success` set: an account exists for the address; no success and no error: none exists.

@@ -11,30 +11,25 @@
 
 namespace {
 
-QString tr(const char* text)
-{
+QString tr(const char* text) {
     return QCoreApplication::translate("MVCloudSyncManager", text);
 }
 
 const QString FilesPath = QStringLiteral("/v1/sync/files");
 const QString LockPath = QStringLiteral("/v1/sync/lock");
 
-bool lockShape(const QJsonObject& o)
-{
+bool lockShape(const QJsonObject& o) {
     const QJsonValue lock = o.value(QLatin1String("lock"));
     return lock.isString() && !lock.toString().isEmpty() && lock.toString().size() <= 128;
 }
 
 } // namespace
 
-MVCloudSyncManager::MVCloudSyncManager(std::shared_ptr<KFCloudHTTPService> service)
-    : m_service(std::move(service))
-{
+MVCloudSyncManager::MVCloudSyncManager(std::shared_ptr<KFCloudHTTPService> service) : m_service(std::move(service)) {
     m_serviceName = tr("Keyloft Cloud");
 }
 
-void MVCloudSyncManager::startOperation()
-{
+void MVCloudSyncManager::startOperation() {
     m_lock.clear();
     m_metaFetched = false;
     m_retryable = false;
@@ -44,8 +39,7 @@ void MVCloudSyncManager::startOperation()
     MVSessionSyncManager::startOperation();
 }
 
-void MVCloudSyncManager::bailWithResponse(int code, const QString& description, const Error& error)
-{
+void MVCloudSyncManager::bailWithResponse(int code, const QString& description, const Error& error) {
     const KFCloudHTTPService::Response probe{0, {}, error};
     m_retryable = probe.retryable();
     // The client's own errors say what happened (sign in again, try later); others get the
@@ -57,37 +51,31 @@ void MVCloudSyncManager::bailWithResponse(int code, const QString& description, 
 }
 
 // An overwrite removes the account's files once the lock is held (stepCreateLock).
-void MVCloudSyncManager::preprocessOverwriteOperationWithCompletion(std::function<void(bool)> completion)
-{
+void MVCloudSyncManager::preprocessOverwriteOperationWithCompletion(std::function<void(bool)> completion) {
     MVSessionSyncManager::preprocessOverwriteOperationWithCompletion(std::move(completion));
 }
 
-void MVCloudSyncManager::cancelCurrentTask()
-{
+void MVCloudSyncManager::cancelCurrentTask() {
     const bool own = holdsLock();
     MVSessionSyncManager::cancelCurrentTask();
     if (own)
         deleteLock();
 }
 
-void MVCloudSyncManager::releaseLockAfterFailure()
-{
+void MVCloudSyncManager::releaseLockAfterFailure() {
     deleteLock();
 }
 
-void MVCloudSyncManager::deleteLock()
-{
+void MVCloudSyncManager::deleteLock() {
     if (m_lock.isEmpty() || !m_service)
         return;
-    const auto response =
-        m_service->send("DELETE", LockPath, {}, {}, true, {{LockHeader, m_lock}});
+    const auto response = m_service->send("DELETE", LockPath, {}, {}, true, {{LockHeader, m_lock}});
     if (response.error)
         log(QStringLiteral("there was an error deleting the sync lock = %1").arg(response.error.toString()));
     m_lock.clear();
 }
 
-void MVCloudSyncManager::stepCheckDirectory()
-{
+void MVCloudSyncManager::stepCheckDirectory() {
     log(QStringLiteral("stepCheckDirectory"));
     if (!m_service || !m_service->isAuthorized()) {
         bailWithError(KFCloudHTTPService::unauthorizedError());
@@ -96,21 +84,18 @@ void MVCloudSyncManager::stepCheckDirectory()
     performStep(4); // the account's file store needs no folder
 }
 
-void MVCloudSyncManager::stepCreateDirectory()
-{
+void MVCloudSyncManager::stepCreateDirectory() {
     performStep(nextStep());
 }
 
 // Taking the lock is one request (stepCreateLock): the server answers 423 while another
 // device holds a lock younger than two minutes.
-void MVCloudSyncManager::stepCheckLock()
-{
+void MVCloudSyncManager::stepCheckLock() {
     log(QStringLiteral("stepCheckLock"));
     performStep(nextStep());
 }
 
-void MVCloudSyncManager::stepCreateLock()
-{
+void MVCloudSyncManager::stepCreateLock() {
     log(QStringLiteral("stepCreateLock"));
     QJsonObject answer;
     // The lock names this device: a lock it left behind (a run cut short) is its own to retake.
@@ -140,8 +125,7 @@ void MVCloudSyncManager::stepCreateLock()
     performStep(nextStep());
 }
 
-bool MVCloudSyncManager::fetch(const QString& name, const QString& target, int* status)
-{
+bool MVCloudSyncManager::fetch(const QString& name, const QString& target, int* status) {
     const auto response = m_service->send("GET", FilesPath + u'/' + name, {}, {}, true, {}, m_service->maxFileBytes());
     *status = response.status;
     if (response.status == 404)
@@ -161,8 +145,7 @@ bool MVCloudSyncManager::fetch(const QString& name, const QString& target, int* 
     return true;
 }
 
-void MVCloudSyncManager::stepCheckForMeta()
-{
+void MVCloudSyncManager::stepCheckForMeta() {
     log(QStringLiteral("stepCheckForMeta"));
     int status = 0;
     m_metaFetched = fetch(MetadataFileName, metadataDownloadURL(), &status);
@@ -173,31 +156,26 @@ void MVCloudSyncManager::stepCheckForMeta()
     // otherwise the fetch has ended the run
 }
 
-void MVCloudSyncManager::stepDownloadLegacyDb()
-{
+void MVCloudSyncManager::stepDownloadLegacyDb() {
     performStep(9); // the cloud never held the older layout
 }
 
-void MVCloudSyncManager::stepUploadFirstChanges()
-{
+void MVCloudSyncManager::stepUploadFirstChanges() {
     if (numberOfChangesetsInOutputQ() > 0)
         upload(remoteFilename(), changesetOutputURL(), tr("Error uploading changes to Keyloft Cloud"));
     else
         performStep(nextStep());
 }
 
-void MVCloudSyncManager::stepUploadFirstMeta()
-{
+void MVCloudSyncManager::stepUploadFirstMeta() {
     upload(MetadataFileName, metadataOutputURL(), tr("Error uploading metadata file to Keyloft Cloud"));
 }
 
-void MVCloudSyncManager::stepDeleteLegacyDb()
-{
+void MVCloudSyncManager::stepDeleteLegacyDb() {
     cleanupDeleteLock();
 }
 
-void MVCloudSyncManager::stepDownloadMeta()
-{
+void MVCloudSyncManager::stepDownloadMeta() {
     log(QStringLiteral("stepDownloadMeta"));
     if (!m_metaFetched) {
         bailWithErrorCode(18, tr("Unable to download sync data"), tr("The metadata file was not fetched"));
@@ -212,8 +190,7 @@ void MVCloudSyncManager::stepDownloadMeta()
     performStep(14);
 }
 
-void MVCloudSyncManager::stepDownloadFiles()
-{
+void MVCloudSyncManager::stepDownloadFiles() {
     const QList<RemoteFile> files = filesToDownload();
     const qsizetype n = files.size();
     log(QStringLiteral("total files to download = %1").arg(n));
@@ -238,8 +215,7 @@ void MVCloudSyncManager::stepDownloadFiles()
     performStep(nextStep());
 }
 
-void MVCloudSyncManager::stepUploadChanges()
-{
+void MVCloudSyncManager::stepUploadChanges() {
     log(QStringLiteral("stepUploadMetaAndChanges"));
     const int q = numberOfChangesetsInOutputQ();
     log(QStringLiteral("Number of changesets q'd = %1").arg(q));
@@ -251,21 +227,19 @@ void MVCloudSyncManager::stepUploadChanges()
     }
 }
 
-void MVCloudSyncManager::stepUploadMeta()
-{
+void MVCloudSyncManager::stepUploadMeta() {
     upload(MetadataFileName, metadataOutputURL(), tr("Error uploading metadata file to Keyloft Cloud"));
 }
 
-void MVCloudSyncManager::upload(const QString& name, const QString& source, const QString& reason)
-{
+void MVCloudSyncManager::upload(const QString& name, const QString& source, const QString& reason) {
     QByteArray data;
     Error error;
     if (!MVSyncFileSystem::defaultManager().readFile(source, &data, &error)) {
         bailWithErrorCode(19, error.localizedDescription(), reason);
         return;
     }
-    const auto response = m_service->send("PUT", FilesPath + u'/' + name, data, "application/octet-stream", true,
-                                          {{LockHeader, m_lock}});
+    const auto response =
+        m_service->send("PUT", FilesPath + u'/' + name, data, "application/octet-stream", true, {{LockHeader, m_lock}});
     if (response.error) {
         bailWithResponse(19, tr("Unable to upload sync data"), response.error);
         return;
@@ -273,8 +247,7 @@ void MVCloudSyncManager::upload(const QString& name, const QString& source, cons
     performStep(nextStep());
 }
 
-void MVCloudSyncManager::cleanupDeleteLock()
-{
+void MVCloudSyncManager::cleanupDeleteLock() {
     log(QStringLiteral("cleaning up deleting lock"));
     MVSessionSyncManager::cleanupDeleteLock();
     setHoldsLock(false);

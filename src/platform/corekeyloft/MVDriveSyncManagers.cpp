@@ -34,7 +34,8 @@ bool MVDropboxSyncManager::authorizeFromWorkspace(URLOpener& opener, std::functi
         opener,
         [this](bool ok, const Error& failure) {
             if (!ok)
-                MVLogger::sharedLogger().addTextToLog(QStringLiteral("Dropbox sign-in failed: %1").arg(failure.toString()));
+                MVLogger::sharedLogger().addTextToLog(
+                    QStringLiteral("Dropbox sign-in failed: %1").arg(failure.toString()));
             if (auto done = std::move(m_authCompletion)) {
                 m_authCompletion = {};
                 done(ok ? AuthResultSuccess : AuthResultError);
@@ -42,7 +43,8 @@ bool MVDropboxSyncManager::authorizeFromWorkspace(URLOpener& opener, std::functi
         },
         &error);
     if (!started) {
-        MVLogger::sharedLogger().addTextToLog(QStringLiteral("Dropbox sign-in could not start: %1").arg(error.toString()));
+        MVLogger::sharedLogger().addTextToLog(
+            QStringLiteral("Dropbox sign-in could not start: %1").arg(error.toString()));
         if (auto done = std::move(m_authCompletion)) {
             m_authCompletion = {};
             MainThread::post([done] { done(AuthResultError); });
@@ -69,7 +71,8 @@ MVOAuthConfiguration MVDriveSyncManager::configuration() {
     c.keyringAccount = QStringLiteral("Google Drive sync tokens");
     c.authorizeURL = QUrl(MVRemoteSetting(QStringLiteral("MVDriveAuthorizeURLKey"),
                                           QStringLiteral("https://accounts.google.com/o/oauth2/v2/auth")));
-    c.tokenURL = QUrl(MVRemoteSetting(QStringLiteral("MVDriveTokenURLKey"), QStringLiteral("https://oauth2.googleapis.com/token")));
+    c.tokenURL = QUrl(
+        MVRemoteSetting(QStringLiteral("MVDriveTokenURLKey"), QStringLiteral("https://oauth2.googleapis.com/token")));
     c.clientId = MVRemoteSetting(QStringLiteral("MVDriveClientIDKey"),
                                  QStringLiteral("keyloft-desktop.apps.googleusercontent.com"));
     c.clientSecret = MVRemoteSetting(QStringLiteral("MVDriveClientSecretKey"), QString());

@@ -10,24 +10,18 @@
 
 #include <openssl/rand.h>
 
-MVEraseboard::MVEraseboard(Clock* clock, QObject* parent)
-    : QObject(parent)
-    , m_clock(clock)
-    , m_salt(16, '\0')
-{
+MVEraseboard::MVEraseboard(Clock* clock, QObject* parent) : QObject(parent), m_clock(clock), m_salt(16, '\0') {
     // The value itself is not kept: only a salted digest, to recognise it later.
     if (RAND_bytes(reinterpret_cast<unsigned char*>(m_salt.data()), int(m_salt.size())) != 1)
         m_salt = QByteArray::number(quintptr(this)) + QByteArray::number(QDateTime::currentMSecsSinceEpoch());
 }
 
-MVEraseboard::~MVEraseboard()
-{
+MVEraseboard::~MVEraseboard() {
     if (m_timer)
         m_timer->cancel();
 }
 
-MVEraseboard& MVEraseboard::sharedEraseboard()
-{
+MVEraseboard& MVEraseboard::sharedEraseboard() {
     static MVEraseboard* board = [] {
         auto* b = new MVEraseboard();
         if (auto* app = QCoreApplication::instance())
@@ -37,23 +31,21 @@ MVEraseboard& MVEraseboard::sharedEraseboard()
     return *board;
 }
 
-QClipboard* MVEraseboard::pasteboard() const
-{
+QClipboard* MVEraseboard::pasteboard() const {
     return QGuiApplication::clipboard();
 }
 
-QByteArray MVEraseboard::fingerprint(const QString& text) const
-{
+QByteArray MVEraseboard::fingerprint(const QString& text) const {
     QCryptographicHash hash(QCryptographicHash::Sha256);
     hash.addData(m_salt);
     hash.addData(text.toUtf8());
     return hash.result();
 }
 
-void MVEraseboard::setString(const QString& value)
-{
+void MVEraseboard::setString(const QString& value) {
     if (QThread::currentThread() != thread()) {
-        QMetaObject::invokeMethod(this, [this, value] { setString(value); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this, value] { setString(value); }, Qt::QueuedConnection);
         return;
     }
     QClipboard* clipboard = pasteboard();
@@ -79,16 +71,14 @@ void MVEraseboard::setString(const QString& value)
     }
 }
 
-void MVEraseboard::writePasteboardItems(QMimeData* data)
-{
+void MVEraseboard::writePasteboardItems(QMimeData* data) {
     if (QClipboard* clipboard = pasteboard())
         clipboard->setMimeData(data, QClipboard::Clipboard);
     else
         delete data;
 }
 
-void MVEraseboard::clearMode(QClipboard::Mode mode)
-{
+void MVEraseboard::clearMode(QClipboard::Mode mode) {
     QClipboard* clipboard = pasteboard();
     QString current = clipboard->text(mode);
     if (!current.isEmpty() && fingerprint(current) == m_ownFingerprint)
@@ -96,8 +86,7 @@ void MVEraseboard::clearMode(QClipboard::Mode mode)
     wipeString(current);
 }
 
-void MVEraseboard::clearOwnValue()
-{
+void MVEraseboard::clearOwnValue() {
     if (QThread::currentThread() != thread()) {
         QMetaObject::invokeMethod(this, &MVEraseboard::clearOwnValue, Qt::QueuedConnection);
         return;

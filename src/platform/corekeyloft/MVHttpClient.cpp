@@ -16,8 +16,7 @@ QByteArray MVHttpResponse::header(const QByteArray& name) const {
     return {};
 }
 
-MVHttpClient::MVHttpClient(int timeoutMs, const std::atomic<bool>* cancel)
-    : m_timeoutMs(timeoutMs), m_cancel(cancel) {}
+MVHttpClient::MVHttpClient(int timeoutMs, const std::atomic<bool>* cancel) : m_timeoutMs(timeoutMs), m_cancel(cancel) {}
 
 MVHttpClient::~MVHttpClient() = default;
 

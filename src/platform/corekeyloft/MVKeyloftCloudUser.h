@@ -11,8 +11,7 @@ struct MVKeyloftCloudUser {
     QString hostname;
 
     static MVKeyloftCloudUser userWithEmail(const QString& email, const QString& password, const QString& firstName,
-                                            const QString& lastName, const QString& hostname = {})
-    {
+                                            const QString& lastName, const QString& hostname = {}) {
         return {email, password, firstName, lastName, hostname};
     }
 };

@@ -14,8 +14,7 @@ namespace {
 
 const QString kErrorLogFormat = QStringLiteral("yyyyMMdd-HHmmsszzz");
 
-QString readAll(const QString& path)
-{
+QString readAll(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return {};
@@ -25,30 +24,25 @@ QString readAll(const QString& path)
 } // namespace
 
 MVLogger::MVLogger(QString folder, Clock* clock)
-    : m_folder(folder.isEmpty() ? QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + QStringLiteral("/Logs")
-                                : std::move(folder))
-    , m_clock(clock)
-{
-}
+    : m_folder(folder.isEmpty()
+                   ? QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + QStringLiteral("/Logs")
+                   : std::move(folder)),
+      m_clock(clock) {}
 
-MVLogger& MVLogger::sharedLogger()
-{
+MVLogger& MVLogger::sharedLogger() {
     static MVLogger logger;
     return logger;
 }
 
-QString MVLogger::logFilePath() const
-{
+QString MVLogger::logFilePath() const {
     return m_folder + QStringLiteral("/sync.log");
 }
 
-QDateTime MVLogger::now() const
-{
+QDateTime MVLogger::now() const {
     return (m_clock ? *m_clock : Clock::shared()).currentDateTime();
 }
 
-void MVLogger::addTextToLog(const QString& text)
-{
+void MVLogger::addTextToLog(const QString& text) {
     if (!m_logging)
         return;
     const QString line = now().toString(Qt::ISODateWithMs) + QLatin1Char(' ') + text + QLatin1Char('\n');
@@ -70,27 +64,23 @@ void MVLogger::addTextToLog(const QString& text)
         delegate->appendTextToRollingLog(line);
 }
 
-void MVLogger::clearLog()
-{
+void MVLogger::clearLog() {
     std::lock_guard lock(m_mutex);
     QFile::remove(logFilePath());
     QFile::remove(logFilePath() + QStringLiteral(".1"));
 }
 
-QString MVLogger::getLogContents() const
-{
+QString MVLogger::getLogContents() const {
     std::lock_guard lock(m_mutex);
     return readAll(logFilePath() + QStringLiteral(".1")) + readAll(logFilePath());
 }
 
-void MVLogger::setRollingLogDelegate(MVRollingLogDelegate* delegate)
-{
+void MVLogger::setRollingLogDelegate(MVRollingLogDelegate* delegate) {
     std::lock_guard lock(m_mutex);
     m_delegate = delegate;
 }
 
-QString MVLogger::writeErrorLog(const QString& text)
-{
+QString MVLogger::writeErrorLog(const QString& text) {
     std::lock_guard lock(m_mutex);
     QDir().mkpath(m_folder);
     const QString name = QStringLiteral("error-%1.log").arg(now().toUTC().toString(kErrorLogFormat));
@@ -102,8 +92,7 @@ QString MVLogger::writeErrorLog(const QString& text)
     return name;
 }
 
-QDateTime MVLogger::dateOfErrorLog(const QString& fileName)
-{
+QDateTime MVLogger::dateOfErrorLog(const QString& fileName) {
     static const QRegularExpression pattern(QStringLiteral("^error-(\\d{8}-\\d{9})\\.log$"));
     const auto match = pattern.match(fileName);
     if (!match.hasMatch())
@@ -113,46 +102,40 @@ QDateTime MVLogger::dateOfErrorLog(const QString& fileName)
     return date;
 }
 
-bool MVLogger::isErrorLogName(const QString& fileName) const
-{
+bool MVLogger::isErrorLogName(const QString& fileName) const {
     // Only names this logger makes, so a name from outside can never reach another file.
     return dateOfErrorLog(fileName).isValid();
 }
 
-QStringList MVLogger::errorLogFileNames() const
-{
-    QStringList names = QDir(m_folder).entryList({QStringLiteral("error-*.log")}, QDir::Files, QDir::Name | QDir::Reversed);
+QStringList MVLogger::errorLogFileNames() const {
+    QStringList names =
+        QDir(m_folder).entryList({QStringLiteral("error-*.log")}, QDir::Files, QDir::Name | QDir::Reversed);
     names.removeIf([this](const QString& name) { return !isErrorLogName(name); });
     return names;
 }
 
-bool MVLogger::doErrorLogsExist() const
-{
+bool MVLogger::doErrorLogsExist() const {
     return !errorLogFileNames().isEmpty();
 }
 
-QString MVLogger::localizedDateDisplayForErrorLogFilename(const QString& fileName) const
-{
+QString MVLogger::localizedDateDisplayForErrorLogFilename(const QString& fileName) const {
     const QDateTime date = dateOfErrorLog(fileName);
     return date.isValid() ? QLocale().toString(date.toLocalTime(), QLocale::ShortFormat) : QString();
 }
 
-QString MVLogger::fileContentsOfErrorLogFile(const QString& fileName) const
-{
+QString MVLogger::fileContentsOfErrorLogFile(const QString& fileName) const {
     if (!isErrorLogName(fileName))
         return {};
     return readAll(m_folder + QLatin1Char('/') + fileName);
 }
 
-bool MVLogger::deleteErrorLogWithFilename(const QString& fileName)
-{
+bool MVLogger::deleteErrorLogWithFilename(const QString& fileName) {
     if (!isErrorLogName(fileName))
         return false;
     return QFile::remove(m_folder + QLatin1Char('/') + fileName);
 }
 
-void MVLogger::deleteAllErrorLogs()
-{
+void MVLogger::deleteAllErrorLogs() {
     for (const QString& name : errorLogFileNames())
         QFile::remove(m_folder + QLatin1Char('/') + name);
 }

@@ -144,17 +144,19 @@ bool MVOAuthSession::takeTokenAnswer(const QByteArray& body, int status, bool ke
     QJsonParseError parse{};
     const QJsonDocument doc = QJsonDocument::fromJson(body, &parse);
     if (parse.error != QJsonParseError::NoError || !doc.isObject())
-        return Error::set(error, oauthError(3, QCoreApplication::translate("MVOAuthSession", "Sign-in failed"),
-                                            QStringLiteral("The token endpoint's answer (HTTP %1) is not a JSON object")
-                                                .arg(status)));
+        return Error::set(
+            error,
+            oauthError(3, QCoreApplication::translate("MVOAuthSession", "Sign-in failed"),
+                       QStringLiteral("The token endpoint's answer (HTTP %1) is not a JSON object").arg(status)));
     const QJsonObject answer = doc.object();
     const QString access = answer.value(QStringLiteral("access_token")).toString();
     const QString type = answer.value(QStringLiteral("token_type")).toString();
     const QJsonValue expiresIn = answer.value(QStringLiteral("expires_in"));
     if (access.isEmpty() || (!type.isEmpty() && type.compare(QLatin1String("bearer"), Qt::CaseInsensitive) != 0) ||
         (!expiresIn.isUndefined() && !expiresIn.isDouble()))
-        return Error::set(error, oauthError(3, QCoreApplication::translate("MVOAuthSession", "Sign-in failed"),
-                                            QStringLiteral("The token endpoint's answer holds no usable bearer token")));
+        return Error::set(error,
+                          oauthError(3, QCoreApplication::translate("MVOAuthSession", "Sign-in failed"),
+                                     QStringLiteral("The token endpoint's answer holds no usable bearer token")));
     const QString refresh = answer.value(QStringLiteral("refresh_token")).toString();
     {
         std::lock_guard lock(m_mutex);
@@ -182,8 +184,8 @@ MVOAuthSession::RefreshResult MVOAuthSession::refresh(MVHttpClient& http, Error*
         return Rejected;
     }
     QList<QPair<QString, QString>> fields{{QStringLiteral("grant_type"), QStringLiteral("refresh_token")},
-                                         {QStringLiteral("refresh_token"), refreshToken},
-                                         {QStringLiteral("client_id"), config.clientId}};
+                                          {QStringLiteral("refresh_token"), refreshToken},
+                                          {QStringLiteral("client_id"), config.clientId}};
     const MVHttpResponse response = postToTokenEndpoint(http, config, fields);
     if (response.ok())
         return takeTokenAnswer(response.body, response.status, true, error) ? Refreshed : Unavailable;
@@ -196,9 +198,10 @@ MVOAuthSession::RefreshResult MVOAuthSession::refresh(MVHttpClient& http, Error*
             return Rejected;
         }
     }
-    Error::set(error, oauthError(2, QCoreApplication::translate("MVOAuthSession", "The service is not reachable"),
-                                 response.status ? QStringLiteral("The token endpoint answered HTTP %1").arg(response.status)
-                                                 : response.errorText));
+    Error::set(error,
+               oauthError(2, QCoreApplication::translate("MVOAuthSession", "The service is not reachable"),
+                          response.status ? QStringLiteral("The token endpoint answered HTTP %1").arg(response.status)
+                                          : response.errorText));
     return Unavailable;
 }
 
@@ -244,17 +247,17 @@ bool MVOAuthSession::finishAuthorization(const QUrl& redirect, MVHttpClient& htt
         return Error::set(error, oauthError(1, failed, QStringLiteral("The answer does not belong to this sign-in")));
     if (query.hasQueryItem(QStringLiteral("error"))) {
         const QString reason = query.queryItemValue(QStringLiteral("error_description"), QUrl::FullyDecoded);
-        return Error::set(error, oauthError(4, failed,
-                                            reason.isEmpty() ? query.queryItemValue(QStringLiteral("error")) : reason));
+        return Error::set(
+            error, oauthError(4, failed, reason.isEmpty() ? query.queryItemValue(QStringLiteral("error")) : reason));
     }
     const QString code = query.queryItemValue(QStringLiteral("code"), QUrl::FullyDecoded);
     if (code.isEmpty())
         return Error::set(error, oauthError(1, failed, QStringLiteral("The answer holds no authorisation code")));
     QList<QPair<QString, QString>> fields{{QStringLiteral("grant_type"), QStringLiteral("authorization_code")},
-                                         {QStringLiteral("code"), code},
-                                         {QStringLiteral("client_id"), config.clientId},
-                                         {QStringLiteral("code_verifier"), verifier},
-                                         {QStringLiteral("redirect_uri"), redirectURI}};
+                                          {QStringLiteral("code"), code},
+                                          {QStringLiteral("client_id"), config.clientId},
+                                          {QStringLiteral("code_verifier"), verifier},
+                                          {QStringLiteral("redirect_uri"), redirectURI}};
     const MVHttpResponse response = postToTokenEndpoint(http, config, fields);
     {
         std::lock_guard lock(m_mutex);
@@ -262,10 +265,11 @@ bool MVOAuthSession::finishAuthorization(const QUrl& redirect, MVHttpClient& htt
         m_state.clear();
     }
     if (!response.ok())
-        return Error::set(error, oauthError(2, failed,
-                                            response.status ? QStringLiteral("The token endpoint answered HTTP %1")
-                                                                  .arg(response.status)
-                                                            : response.errorText));
+        return Error::set(error,
+                          oauthError(2, failed,
+                                     response.status
+                                         ? QStringLiteral("The token endpoint answered HTTP %1").arg(response.status)
+                                         : response.errorText));
     return takeTokenAnswer(response.body, response.status, false, error);
 }
 
@@ -362,7 +366,8 @@ QString MVOAuthSignIn::redirectURI() const {
 bool MVOAuthSignIn::start(URLOpener& opener, Completion completion, Error* error) {
     const QString failed = QCoreApplication::translate("MVOAuthSession", "Sign-in failed");
     if (!m_listener.listen())
-        return Error::set(error, oauthError(5, failed, QStringLiteral("No port on 127.0.0.1 for the browser's answer")));
+        return Error::set(error,
+                          oauthError(5, failed, QStringLiteral("No port on 127.0.0.1 for the browser's answer")));
     const QUrl url = m_session->authorizationURL(m_listener.redirectURI());
     if (!MVHttpClient::isSafeURL(url) || !opener.openURL(url)) {
         m_listener.close();

@@ -7,8 +7,7 @@
 #include <cmath>
 #include <cstring>
 
-int MVPasswordStrength::scoreForEntropy(double bits)
-{
+int MVPasswordStrength::scoreForEntropy(double bits) {
     // Estimated guesses = 2^bits; the bands are 10^3, 10^6, 10^8 and 10^10 guesses.
     const double log10Guesses = bits * std::log10(2.0);
     if (log10Guesses < 3)
@@ -22,8 +21,7 @@ int MVPasswordStrength::scoreForEntropy(double bits)
     return 4;
 }
 
-MVPasswordStrength::Result MVPasswordStrength::evaluate(const QString& password) const
-{
+MVPasswordStrength::Result MVPasswordStrength::evaluate(const QString& password) const {
     Result result;
     if (password.isEmpty()) {
         result.warning = tr("Add another word or two. Uncommon words are better.");
@@ -79,8 +77,7 @@ MVPasswordStrength::Result MVPasswordStrength::evaluate(const QString& password)
     return result;
 }
 
-QVariantMap MVPasswordStrength::strengthOfPassword(const QString& password) const
-{
+QVariantMap MVPasswordStrength::strengthOfPassword(const QString& password) const {
     const Result result = evaluate(password);
     return {{MVPasswordStrengthScoreKey, result.score}, {MVPasswordStrengthWarningTextKey, result.warning}};
 }

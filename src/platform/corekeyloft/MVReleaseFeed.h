@@ -22,7 +22,7 @@ public:
         QString title;
         QString version; // shown to users, e.g. "1.4.2"
         QString build;
-        QUrl link;       // http or https only; empty when the feed gives none
+        QUrl link; // http or https only; empty when the feed gives none
     };
     struct Result {
         enum Status { UpToDate, NewerAvailable, Failed };

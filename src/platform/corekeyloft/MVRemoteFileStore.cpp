@@ -64,12 +64,24 @@ int MVRemoteFileStore::failure(const Error& error) {
 Error MVRemoteFileStore::storeError(int failure, const QString& reason) const {
     QString description;
     switch (failure) {
-    case NotFound: description = tr("The file is missing on %1"); break;
-    case Conflict: description = tr("The file already exists on %1"); break;
-    case Unreachable: description = tr("%1 cannot be reached"); break;
-    case ServerError: description = tr("%1 is not answering properly"); break;
-    case TooLarge: description = tr("The data is too large for %1"); break;
-    default: description = tr("%1 sent an answer that cannot be used"); break;
+    case NotFound:
+        description = tr("The file is missing on %1");
+        break;
+    case Conflict:
+        description = tr("The file already exists on %1");
+        break;
+    case Unreachable:
+        description = tr("%1 cannot be reached");
+        break;
+    case ServerError:
+        description = tr("%1 is not answering properly");
+        break;
+    case TooLarge:
+        description = tr("The data is too large for %1");
+        break;
+    default:
+        description = tr("%1 sent an answer that cannot be used");
+        break;
     }
     return Error(MVRemoteFileStoreErrorDomain, failure, description.arg(m_serviceName), reason);
 }
@@ -89,9 +101,9 @@ bool MVRemoteFileStore::sendAuthorized(const MVHttpRequest& request, MVHttpRespo
         m_session->signOut();
         MVLogger::sharedLogger().addTextToLog(
             QStringLiteral("%1 no longer accepts this device's sign-in; its tokens were removed").arg(m_serviceName));
-        return Error::set(error, Error(MVRemoteHTTPStatusErrorDomain, 401, tr("Sign in to %1 again").arg(m_serviceName),
-                                       tr("%1 no longer accepts this device's sign-in. Please sign in again.")
-                                           .arg(m_serviceName)));
+        return Error::set(
+            error, Error(MVRemoteHTTPStatusErrorDomain, 401, tr("Sign in to %1 again").arg(m_serviceName),
+                         tr("%1 no longer accepts this device's sign-in. Please sign in again.").arg(m_serviceName)));
     };
     if (!m_session->isAuthorized())
         return unauthorized();
@@ -143,7 +155,8 @@ bool MVRemoteFileStore::sendAuthorized(const MVHttpRequest& request, MVHttpRespo
 
 // Dropbox.
 
-MVDropboxFileStore::MVDropboxFileStore(MVOAuthSession* session) : MVRemoteFileStore(session, QStringLiteral("Dropbox")) {}
+MVDropboxFileStore::MVDropboxFileStore(MVOAuthSession* session)
+    : MVRemoteFileStore(session, QStringLiteral("Dropbox")) {}
 
 QString MVDropboxFileStore::folderPath() const {
     return u'/' + MVMorvaneDirectoryName + u'/' + MVShardsDirectoryName;
@@ -155,9 +168,9 @@ QUrl dropboxAPI(const QString& endpoint) {
                 QStringLiteral("/2/") + endpoint);
 }
 QUrl dropboxContent(const QString& endpoint) {
-    return QUrl(MVRemoteSetting(QStringLiteral("MVDropboxContentURLKey"),
-                                QStringLiteral("https://content.dropboxapi.com")) +
-                QStringLiteral("/2/") + endpoint);
+    return QUrl(
+        MVRemoteSetting(QStringLiteral("MVDropboxContentURLKey"), QStringLiteral("https://content.dropboxapi.com")) +
+        QStringLiteral("/2/") + endpoint);
 }
 // The argument header is JSON with every character outside ASCII escaped.
 QByteArray apiArg(const QJsonObject& argument) {
@@ -193,7 +206,8 @@ bool MVDropboxFileStore::rpc(const QString& endpoint, const QJsonObject& argumen
         const QString summary = errorSummary(response.body);
         if (conflictSummary)
             *conflictSummary = summary;
-        return Error::set(error, storeError(summary.contains(QLatin1String("not_found")) ? NotFound : Conflict, summary));
+        return Error::set(error,
+                          storeError(summary.contains(QLatin1String("not_found")) ? NotFound : Conflict, summary));
     }
     return parseJSONObject(response, result, error);
 }
@@ -219,7 +233,8 @@ bool MVDropboxFileStore::list(QList<MVRemoteFileEntry>* files, Error* error) {
             MVRemoteFileEntry entry;
             entry.name = item.value(QStringLiteral("name")).toString();
             entry.id = item.value(QStringLiteral("path_display")).toString();
-            entry.modified = QDateTime::fromString(item.value(QStringLiteral("server_modified")).toString(), Qt::ISODate);
+            entry.modified =
+                QDateTime::fromString(item.value(QStringLiteral("server_modified")).toString(), Qt::ISODate);
             entry.size = qint64(item.value(QStringLiteral("size")).toDouble());
             if (entry.name.isEmpty() || entry.name.contains(u'/'))
                 return Error::set(error, storeError(BadAnswer, tr("A listed file has no usable name")));
@@ -255,16 +270,18 @@ bool MVDropboxFileStore::download(const QString& name, const QString& localPath,
 bool MVDropboxFileStore::upload(const QString& localPath, const QString& name, UploadMode mode, Error* error) {
     const qint64 size = QFile(localPath).size();
     if (size > MaxUploadBytes)
-        return Error::set(error, storeError(TooLarge, tr("A file of %1 bytes is more than one upload takes").arg(size)));
+        return Error::set(error,
+                          storeError(TooLarge, tr("A file of %1 bytes is more than one upload takes").arg(size)));
     MVHttpRequest request;
     request.verb = "POST";
     request.url = dropboxContent(QStringLiteral("files/upload"));
-    request.headers = {{"Content-Type", "application/octet-stream"},
-                       {"Dropbox-API-Arg", apiArg({{QStringLiteral("path"), folderPath() + u'/' + name},
-                                                   {QStringLiteral("mode"), mode == CreateNew ? QStringLiteral("add")
-                                                                                             : QStringLiteral("overwrite")},
-                                                   {QStringLiteral("autorename"), false},
-                                                   {QStringLiteral("mute"), true}})}};
+    request.headers = {
+        {"Content-Type", "application/octet-stream"},
+        {"Dropbox-API-Arg",
+         apiArg({{QStringLiteral("path"), folderPath() + u'/' + name},
+                 {QStringLiteral("mode"), mode == CreateNew ? QStringLiteral("add") : QStringLiteral("overwrite")},
+                 {QStringLiteral("autorename"), false},
+                 {QStringLiteral("mute"), true}})}};
     request.uploadPath = localPath;
     request.maxBytes = MaxAnswerBytes;
     MVHttpResponse response;
@@ -316,7 +333,8 @@ bool MVDropboxFileStore::accountName(QString* name, Error* error) {
 
 // Google Drive.
 
-MVDriveFileStore::MVDriveFileStore(MVOAuthSession* session) : MVRemoteFileStore(session, QStringLiteral("Google Drive")) {}
+MVDriveFileStore::MVDriveFileStore(MVOAuthSession* session)
+    : MVRemoteFileStore(session, QStringLiteral("Google Drive")) {}
 
 QString MVDriveFileStore::api() const {
     return MVRemoteSetting(QStringLiteral("MVDriveAPIURLKey"), QStringLiteral("https://www.googleapis.com"));
@@ -348,7 +366,8 @@ bool MVDriveFileStore::listAll(QList<MVRemoteFileEntry>* files, Error* error) {
             return Error::set(error, storeError(BadAnswer, tr("The file list has no files")));
         for (const QJsonValue& value : list.toArray()) {
             const QJsonObject item = value.toObject();
-            if (item.value(QStringLiteral("mimeType")).toString() == QLatin1String("application/vnd.google-apps.folder"))
+            if (item.value(QStringLiteral("mimeType")).toString() ==
+                QLatin1String("application/vnd.google-apps.folder"))
                 continue;
             MVRemoteFileEntry entry;
             entry.name = item.value(QStringLiteral("name")).toString();
@@ -397,8 +416,9 @@ bool MVDriveFileStore::download(const QString& name, const QString& localPath, E
             return Error::set(error, storeError(NotFound, name));
     }
     MVHttpRequest request;
-    request.url = QUrl(api() + QStringLiteral("/drive/v3/files/") +
-                       QString::fromLatin1(QUrl::toPercentEncoding(m_known.value(name).id)) + QStringLiteral("?alt=media"));
+    request.url =
+        QUrl(api() + QStringLiteral("/drive/v3/files/") +
+             QString::fromLatin1(QUrl::toPercentEncoding(m_known.value(name).id)) + QStringLiteral("?alt=media"));
     request.downloadPath = localPath;
     request.maxBytes = MaxFileBytes;
     MVHttpResponse response;
@@ -457,7 +477,8 @@ bool MVDriveFileStore::upload(const QString& localPath, const QString& name, Upl
     // copy wins; a later one is removed again and counts as a conflict.
     if (!listAll(&files, error))
         return false;
-    const auto first = std::find_if(files.cbegin(), files.cend(), [&](const MVRemoteFileEntry& e) { return e.name == name; });
+    const auto first =
+        std::find_if(files.cbegin(), files.cend(), [&](const MVRemoteFileEntry& e) { return e.name == name; });
     if (first != files.cend() && first->id != id) {
         deleteId(id, nullptr);
         return Error::set(error, storeError(Conflict, name));

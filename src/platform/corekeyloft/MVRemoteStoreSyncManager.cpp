@@ -94,9 +94,9 @@ void MVRemoteStoreSyncManager::bailWithServiceError(int code, const QString& des
         return;
     }
     bailWithErrorCode(code, description,
-                      error.failureReason().isEmpty() ? error.localizedDescription()
-                                                      : error.localizedDescription() + QStringLiteral(": ") +
-                                                            error.failureReason());
+                      error.failureReason().isEmpty()
+                          ? error.localizedDescription()
+                          : error.localizedDescription() + QStringLiteral(": ") + error.failureReason());
 }
 
 void MVRemoteStoreSyncManager::cancelCurrentTask() {
@@ -234,11 +234,10 @@ void MVRemoteStoreSyncManager::stepDownloadMeta() {
 
 void MVRemoteStoreSyncManager::stepDownloadFiles() {
     Error error;
-    const bool fetched = fetchFilesToDownload(
-        [this](const RemoteFile& file, const QString& target, Error* failure) {
-            return m_store->download(file.name, target, failure);
-        },
-        &error);
+    const bool fetched =
+        fetchFilesToDownload([this](const RemoteFile& file, const QString& target,
+                                    Error* failure) { return m_store->download(file.name, target, failure); },
+                             &error);
     if (fetched)
         performStep(nextStep());
     else
@@ -256,7 +255,8 @@ void MVRemoteStoreSyncManager::stepUploadMeta() {
     upload(metadataOutputURL(), MetadataFileName, 19, tr("Error uploading metadata file to %1"));
 }
 
-void MVRemoteStoreSyncManager::upload(const QString& source, const QString& name, int failureCode, const QString& what) {
+void MVRemoteStoreSyncManager::upload(const QString& source, const QString& name, int failureCode,
+                                      const QString& what) {
     Error error;
     if (!m_store->upload(source, name, MVRemoteFileStore::Replace, &error)) {
         if (stoppedByCancel())
@@ -265,8 +265,9 @@ void MVRemoteStoreSyncManager::upload(const QString& source, const QString& name
             bailWithError(error);
         else
             bailWithErrorCode(failureCode, error.localizedDescription(),
-                              what.arg(serviceName()) +
-                                  (error.failureReason().isEmpty() ? QString() : QStringLiteral(": ") + error.failureReason()));
+                              what.arg(serviceName()) + (error.failureReason().isEmpty()
+                                                             ? QString()
+                                                             : QStringLiteral(": ") + error.failureReason()));
         return;
     }
     performStep(nextStep());

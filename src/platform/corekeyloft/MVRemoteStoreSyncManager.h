@@ -38,7 +38,8 @@ public:
     // The service's account name, asked on a pool thread; the completion runs on the main thread.
     void loadAccountInfo(AccountCompletion completion);
     // The browser sign-in; the completion runs on the main thread (false: nothing started).
-    bool startAuthorization(URLOpener& opener, std::function<void(bool, const Error&)> completion, Error* error = nullptr);
+    bool startAuthorization(URLOpener& opener, std::function<void(bool, const Error&)> completion,
+                            Error* error = nullptr);
     // A redirect of the sign-in handed back through the application's own scheme.
     void takeRedirect(const QUrl& url);
     MVOAuthSignIn* signIn() const { return m_signIn.get(); }

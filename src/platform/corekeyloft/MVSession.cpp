@@ -12,16 +12,11 @@
 #include <condition_variable>
 
 MVSession::MVSession(Clock* clock, QObject* parent)
-    : QObject(parent)
-    , m_clock(clock)
-    , m_semaphore(clock)
-    , m_engine(std::make_shared<LocalSessionEngine>())
-{
+    : QObject(parent), m_clock(clock), m_semaphore(clock), m_engine(std::make_shared<LocalSessionEngine>()) {
     m_workers.setMaxThreadCount(2);
 }
 
-MVSession::~MVSession()
-{
+MVSession::~MVSession() {
     m_workers.waitForDone();
 #ifdef KEYLOFT_HAVE_DATAMODEL
     if (DMSession::current() == this)
@@ -29,8 +24,7 @@ MVSession::~MVSession()
 #endif
 }
 
-MVSession& MVSession::sharedSession()
-{
+MVSession& MVSession::sharedSession() {
     static MVSession* session = [] {
         auto* s = new MVSession();
         install(s);
@@ -39,8 +33,7 @@ MVSession& MVSession::sharedSession()
     return *session;
 }
 
-void MVSession::install(MVSession* session)
-{
+void MVSession::install(MVSession* session) {
 #ifdef KEYLOFT_HAVE_DATAMODEL
     DMSession::setCurrent(session ? session : &sharedSession());
 #else
@@ -48,25 +41,21 @@ void MVSession::install(MVSession* session)
 #endif
 }
 
-Clock& MVSession::clock() const
-{
+Clock& MVSession::clock() const {
     return m_clock ? *m_clock : Clock::shared();
 }
 
-void MVSession::setEngine(std::shared_ptr<MVSessionEngine> engine)
-{
+void MVSession::setEngine(std::shared_ptr<MVSessionEngine> engine) {
     std::lock_guard lock(m_mutex);
     m_engine = engine ? std::move(engine) : std::make_shared<LocalSessionEngine>();
 }
 
-std::shared_ptr<MVSessionEngine> MVSession::engine() const
-{
+std::shared_ptr<MVSessionEngine> MVSession::engine() const {
     std::lock_guard lock(m_mutex);
     return m_engine;
 }
 
-void MVSession::startSession()
-{
+void MVSession::startSession() {
     {
         std::lock_guard lock(m_mutex);
         if (m_attached)
@@ -78,13 +67,11 @@ void MVSession::startSession()
     emit sessionStarted();
 }
 
-void MVSession::endSession()
-{
+void MVSession::endSession() {
     endSessionAndRestart(false, {});
 }
 
-void MVSession::endSessionAndRestart(bool restart, Completion completion)
-{
+void MVSession::endSessionAndRestart(bool restart, Completion completion) {
     std::shared_ptr<MVSessionEngine> current;
     {
         std::lock_guard lock(m_mutex);
@@ -127,8 +114,7 @@ void MVSession::endSessionAndRestart(bool restart, Completion completion)
     }
 }
 
-bool MVSession::startCloudRun(bool restart, const Completion& completion)
-{
+bool MVSession::startCloudRun(bool restart, const Completion& completion) {
     if (!m_client.cloudSyncAvailable() || (!restart && !m_client.shouldPush()))
         return false;
     // Ends that arrive while a background push waits to start ride along with it.
@@ -149,17 +135,16 @@ bool MVSession::startCloudRun(bool restart, const Completion& completion)
     return true;
 }
 
-MVSessionClient::CloudRunResult MVSession::runCloud(bool restart)
-{
+MVSessionClient::CloudRunResult MVSession::runCloud(bool restart) {
     const int operation = restart ? KeyloftSyncState::sharedState().syncConfiguration().operation() : 1;
-    const MVSessionClient::CloudRunResult result = m_client.runCloudOperation(operation < 1 || operation > 4 ? 1 : operation);
+    const MVSessionClient::CloudRunResult result =
+        m_client.runCloudOperation(operation < 1 || operation > 4 ? 1 : operation);
     m_userCanceled = result.canceled;
     setLastError(result.error, result.halting);
     return result;
 }
 
-void MVSession::finishEnding(bool ok, const Error& error)
-{
+void MVSession::finishEnding(bool ok, const Error& error) {
     bool last = false;
     bool release = false;
     {
@@ -182,8 +167,7 @@ void MVSession::finishEnding(bool ok, const Error& error)
         emit sessionEnded();
 }
 
-void MVSession::deleteAndQueueSessionAndDetach(bool queueChanges, DetachCompletion completion)
-{
+void MVSession::deleteAndQueueSessionAndDetach(bool queueChanges, DetachCompletion completion) {
     const std::shared_ptr<MVSessionEngine> current = engine();
     const qint64 timeout = m_detachTimeoutMs;
     m_workers.start([this, current, queueChanges, completion, timeout] {
@@ -237,51 +221,43 @@ void MVSession::deleteAndQueueSessionAndDetach(bool queueChanges, DetachCompleti
     });
 }
 
-bool MVSession::isEndingSession() const
-{
+bool MVSession::isEndingSession() const {
     std::lock_guard lock(m_mutex);
     return m_endingCount > 0;
 }
 
-bool MVSession::isSessionRunning() const
-{
+bool MVSession::isSessionRunning() const {
     std::lock_guard lock(m_mutex);
     return m_attached;
 }
 
-int MVSession::endedSessionCount() const
-{
+int MVSession::endedSessionCount() const {
     std::lock_guard lock(m_mutex);
     return m_endedCount;
 }
 
-Error MVSession::lastError() const
-{
+Error MVSession::lastError() const {
     std::lock_guard lock(m_mutex);
     return m_lastError;
 }
 
-void MVSession::setLastError(const Error& error, bool halting)
-{
+void MVSession::setLastError(const Error& error, bool halting) {
     std::lock_guard lock(m_mutex);
     m_lastError = error;
     m_lastErrorHalting = halting && error.isError();
 }
 
-bool MVSession::isLastErrorHaltingError() const
-{
+bool MVSession::isLastErrorHaltingError() const {
     std::lock_guard lock(m_mutex);
     return m_lastErrorHalting;
 }
 
-void MVSession::invalidateAndCancelPendingTasks()
-{
+void MVSession::invalidateAndCancelPendingTasks() {
     m_client.cancelCloudOperation(); // a cloud run stops at its next step (an apply rolls back)
     engine()->invalidateAndCancelPendingTasks();
 }
 
-bool MVSession::deleteSyncKeyChangesetRemotesAndChangesetDbWithError(Error* error)
-{
+bool MVSession::deleteSyncKeyChangesetRemotesAndChangesetDbWithError(Error* error) {
     const std::shared_ptr<MVSessionManager> manager = m_client.sessionManager();
     return !manager || manager->deleteSyncKeyChangesetRemotesAndChangesetDb(error);
 }

@@ -34,7 +34,7 @@ public:
     struct CloudRunResult {
         bool success = false;
         Error error;
-        bool halting = false;  // automatic sync stops until the user resumes it
+        bool halting = false; // automatic sync stops until the user resumes it
         bool canceled = false;
         bool pulledChanges = false;
     };
@@ -51,7 +51,7 @@ public:
     static QString operationActionWithServiceNameForOperation(int operation);
 
     void getAccessTokenAutomatingAuthorizationCodeFlowUsingCredentials(const KFSignInCredentials& credentials,
-                                                                      MVCloudService::ResultHandler result);
+                                                                       MVCloudService::ResultHandler result);
     void sendMagicLinkForEmail(const QString& email, MVCloudService::ResultHandler result);
     void createUserAccountForKeyloftCloudUser(const MVKeyloftCloudUser& user, MVCloudService::ResultHandler result);
     void doesAccountExistForEmail(const QString& email, MVCloudService::ResultHandler result);
@@ -83,7 +83,7 @@ private:
     std::shared_ptr<MVSessionManager> m_manager;
     std::shared_ptr<MVCloudService> m_service;
     bool m_serviceIsDefault = true; // guarded by m_mutex
-    std::mutex m_runMutex; // one cloud run at a time
+    std::mutex m_runMutex;          // one cloud run at a time
     std::atomic<bool> m_cancelRun{false};
     MVCloudSyncManager* m_running = nullptr; // guarded by m_mutex
 };

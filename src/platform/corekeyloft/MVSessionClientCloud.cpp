@@ -20,8 +20,7 @@ const QString MagicLinkPath = QStringLiteral("/magic-link/email");
 
 // The errors that need the user before automatic sync may go on: a refused sign-in and a
 // sync key that does not open the account's files.
-bool isHalting(const Error& error)
-{
+bool isHalting(const Error& error) {
     if (error.domain() == MVSessionClientErrorDomain)
         return error.code() == KFCloudHTTPService::unauthorizedError().code();
     return error.domain() == MVSessionSyncManager::ErrorDomain && error.code() == 13;
@@ -29,9 +28,9 @@ bool isHalting(const Error& error)
 
 } // namespace
 
-bool MVSessionClient::handleURL(const QUrl& url)
-{
-    const bool app = url.scheme() == QLatin1String("keyloft") && url.host() + url.path() == QLatin1String("magic-link/email");
+bool MVSessionClient::handleURL(const QUrl& url) {
+    const bool app =
+        url.scheme() == QLatin1String("keyloft") && url.host() + url.path() == QLatin1String("magic-link/email");
     // A web link counts only from the configured server.
     const QString server = KeyloftSyncState::sharedState().serverConfiguration().hostname();
     const bool web = url.scheme() == QLatin1String("https") && url.path() == MagicLinkPath && !server.isEmpty() &&
@@ -50,18 +49,15 @@ bool MVSessionClient::handleURL(const QUrl& url)
         return false;
     // The token is a credential: it is never logged.
     qCInfo(lcCore) << "Signing in to Keyloft Cloud with a sign-in link";
-    getAccessTokenAutomatingAuthorizationCodeFlowUsingCredentials(KFSignInCredentials::withToken(token),
-                                                                  [](const MVSessionClientResult& result) {
-                                                                      if (!result.success)
-                                                                          qCWarning(lcCore).noquote()
-                                                                              << "Sign-in link refused:"
-                                                                              << result.error.toString();
-                                                                  });
+    getAccessTokenAutomatingAuthorizationCodeFlowUsingCredentials(
+        KFSignInCredentials::withToken(token), [](const MVSessionClientResult& result) {
+            if (!result.success)
+                qCWarning(lcCore).noquote() << "Sign-in link refused:" << result.error.toString();
+        });
     return true;
 }
 
-bool MVSessionClient::cloudSyncAvailable() const
-{
+bool MVSessionClient::cloudSyncAvailable() const {
     if (KeyloftSyncState::sharedState().syncConfiguration().syncServiceType() != MVSyncConfiguration::KeyloftCloud)
         return false;
     if (!isAuthorized())
@@ -70,32 +66,32 @@ bool MVSessionClient::cloudSyncAvailable() const
     return manager && manager->getSyncKey().size() == 32;
 }
 
-bool MVSessionClient::shouldPush() const
-{
+bool MVSessionClient::shouldPush() const {
     const MVSyncConfiguration& configuration = KeyloftSyncState::sharedState().syncConfiguration();
     return configuration.isEnabled() && !configuration.haltingError() && cloudSyncAvailable();
 }
 
-QString MVSessionClient::operationActionWithServiceNameForOperation(int operation)
-{
+QString MVSessionClient::operationActionWithServiceNameForOperation(int operation) {
     switch (operation) {
-    case 2: return QCoreApplication::translate("MVSessionClient", "Overwrite Keyloft Cloud");
-    case 3: return QCoreApplication::translate("MVSessionClient", "Restore from Keyloft Cloud");
-    case 4: return QCoreApplication::translate("MVSessionClient", "Merge with Keyloft Cloud");
-    default: return QCoreApplication::translate("MVSessionClient", "Sync with Keyloft Cloud");
+    case 2:
+        return QCoreApplication::translate("MVSessionClient", "Overwrite Keyloft Cloud");
+    case 3:
+        return QCoreApplication::translate("MVSessionClient", "Restore from Keyloft Cloud");
+    case 4:
+        return QCoreApplication::translate("MVSessionClient", "Merge with Keyloft Cloud");
+    default:
+        return QCoreApplication::translate("MVSessionClient", "Sync with Keyloft Cloud");
     }
 }
 
-void MVSessionClient::cancelCloudOperation()
-{
+void MVSessionClient::cancelCloudOperation() {
     std::lock_guard lock(m_mutex);
     m_cancelRun = true;
     if (m_running)
         m_running->cancelSync();
 }
 
-MVSessionClient::CloudRunResult MVSessionClient::runCloudOperation(int operation)
-{
+MVSessionClient::CloudRunResult MVSessionClient::runCloudOperation(int operation) {
     std::lock_guard serial(m_runMutex);
     CloudRunResult result;
     KeyloftSyncState& state = KeyloftSyncState::sharedState();
@@ -134,15 +130,17 @@ MVSessionClient::CloudRunResult MVSessionClient::runCloudOperation(int operation
         state.setKeyloftCloudStatus(KFSyncStatus::statusReady());
     } else if (result.halting) {
         state.syncConfiguration().setHaltingError(result.error);
-        state.setKeyloftCloudStatus(service->isAuthorized() ? KFSyncStatus{KFSyncStatus::Error, result.error.localizedDescription()}
-                                                            : KFSyncStatus::statusUnauthorized());
+        state.setKeyloftCloudStatus(service->isAuthorized()
+                                        ? KFSyncStatus{KFSyncStatus::Error, result.error.localizedDescription()}
+                                        : KFSyncStatus::statusUnauthorized());
     } else if (transport.lastErrorIsRetryable()) {
         state.setKeyloftCloudStatus({KFSyncStatus::Offline, result.error.localizedDescription()});
     } else if (!result.canceled) {
         state.setKeyloftCloudStatus({KFSyncStatus::Error, result.error.localizedDescription()});
     }
     if (!result.success)
-        MVLogger::sharedLogger().addTextToLog(QStringLiteral("Keyloft Cloud sync error = %1").arg(result.error.toString()));
+        MVLogger::sharedLogger().addTextToLog(
+            QStringLiteral("Keyloft Cloud sync error = %1").arg(result.error.toString()));
     NotificationCenter& center = NotificationCenter::defaultCenter();
     center.post(MVKeyloftCloudStatusNotification, nullptr,
                 {{MVKeyloftCloudStatusNotificationInfoKey, QVariant::fromValue(result.error)},

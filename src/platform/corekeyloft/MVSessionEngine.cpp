@@ -2,35 +2,27 @@
 
 #include "platform/corekeyloft/MVSessionManager.h"
 
-void LocalSessionEngine::endSession(bool, Done done)
-{
+void LocalSessionEngine::endSession(bool, Done done) {
     done(true, {});
 }
 
-void LocalSessionEngine::detach(bool, Done done)
-{
+void LocalSessionEngine::detach(bool, Done done) {
     done(true, {});
 }
 
-MVSyncSessionEngine::MVSyncSessionEngine(std::shared_ptr<MVSessionManager> manager)
-    : m_manager(std::move(manager))
-{
-}
+MVSyncSessionEngine::MVSyncSessionEngine(std::shared_ptr<MVSessionManager> manager) : m_manager(std::move(manager)) {}
 
-void MVSyncSessionEngine::startSession()
-{
+void MVSyncSessionEngine::startSession() {
     m_manager->startRecording();
 }
 
-void MVSyncSessionEngine::endSession(bool, Done done)
-{
+void MVSyncSessionEngine::endSession(bool, Done done) {
     Error error;
     const bool ok = m_manager->recordSession(&error);
     done(ok, error);
 }
 
-void MVSyncSessionEngine::detach(bool queueChanges, Done done)
-{
+void MVSyncSessionEngine::detach(bool queueChanges, Done done) {
     Error error;
     const bool ok = !queueChanges || m_manager->recordSession(&error);
     m_manager->stopRecording();

@@ -17,20 +17,14 @@
 #include <openssl/rand.h>
 
 MVSessionManager::MVSessionManager(SealbaseManager* manager, MVSession* session)
-    : m_manager(manager)
-    , m_session(session)
-    , m_recorder(std::make_unique<MVChangeRecorder>())
-{
-}
+    : m_manager(manager), m_session(session), m_recorder(std::make_unique<MVChangeRecorder>()) {}
 
-MVSessionManager::~MVSessionManager()
-{
+MVSessionManager::~MVSessionManager() {
     stopRecording();
     closeMetaDb();
 }
 
-std::shared_ptr<MVSessionManager> MVSessionManager::openForSharedSession(SealbaseManager* database)
-{
+std::shared_ptr<MVSessionManager> MVSessionManager::openForSharedSession(SealbaseManager* database) {
     MVSession& session = MVSession::sharedSession();
     std::shared_ptr<MVSessionManager> manager = session.sessionClient().sessionManager();
     if (!manager || manager->sealbaseManager() != database) {
@@ -48,16 +42,14 @@ std::shared_ptr<MVSessionManager> MVSessionManager::openForSharedSession(Sealbas
     return manager;
 }
 
-void MVSessionManager::closeForSharedSession()
-{
+void MVSessionManager::closeForSharedSession() {
     if (const auto manager = MVSession::sharedSession().sessionClient().sessionManager()) {
         manager->stopRecording();
         manager->closeMetaDb();
     }
 }
 
-void MVSessionManager::rekeyForSharedSession(const QString& newMasterPassword)
-{
+void MVSessionManager::rekeyForSharedSession(const QString& newMasterPassword) {
     if (const auto manager = MVSession::sharedSession().sessionClient().sessionManager()) {
         Error error;
         if (!manager->rekeyMetaDb(newMasterPassword, &error))
@@ -65,18 +57,15 @@ void MVSessionManager::rekeyForSharedSession(const QString& newMasterPassword)
     }
 }
 
-QString MVSessionManager::metaDbPathFor(const QString& databasePath)
-{
+QString MVSessionManager::metaDbPathFor(const QString& databasePath) {
     return databasePath + QStringLiteral("-sync");
 }
 
-QString MVSessionManager::keyloftMetaDbURL() const
-{
+QString MVSessionManager::keyloftMetaDbURL() const {
     return m_manager ? metaDbPathFor(m_manager->databasePath()) : QString();
 }
 
-bool MVSessionManager::openMetaDb(const QString& masterPassword, Error* error)
-{
+bool MVSessionManager::openMetaDb(const QString& masterPassword, Error* error) {
     std::lock_guard lock(m_mutex);
     if (!m_manager)
         return Error::set(error, Error(SealbaseErrorDomain, SealbaseErrorNotOpen, QStringLiteral("No database")));
@@ -87,56 +76,51 @@ bool MVSessionManager::openMetaDb(const QString& masterPassword, Error* error)
     return true;
 }
 
-bool MVSessionManager::rekeyMetaDb(const QString& newMasterPassword, Error* error)
-{
+bool MVSessionManager::rekeyMetaDb(const QString& newMasterPassword, Error* error) {
     std::lock_guard lock(m_mutex);
     if (!m_meta)
         return true; // nothing sealed yet: it is made under the new password at the next unlock
     return m_meta->rekey(newMasterPassword, error);
 }
 
-void MVSessionManager::closeMetaDb()
-{
+void MVSessionManager::closeMetaDb() {
     std::lock_guard lock(m_mutex);
     if (m_meta)
         m_meta->close();
     m_meta.reset();
 }
 
-bool MVSessionManager::isMetaDbOpen() const
-{
+bool MVSessionManager::isMetaDbOpen() const {
     std::lock_guard lock(m_mutex);
     return m_meta && m_meta->isOpen();
 }
 
-MVSessionMetaDb* MVSessionManager::metaDb() const
-{
+MVSessionMetaDb* MVSessionManager::metaDb() const {
     std::lock_guard lock(m_mutex);
     return m_meta.get();
 }
 
-QByteArray MVSessionManager::generateSyncKey()
-{
+QByteArray MVSessionManager::generateSyncKey() {
     QByteArray key(32, Qt::Uninitialized);
     if (RAND_bytes(reinterpret_cast<unsigned char*>(key.data()), int(key.size())) != 1)
         return {};
     return key;
 }
 
-QByteArray MVSessionManager::getSyncKey() const
-{
+QByteArray MVSessionManager::getSyncKey() const {
     std::lock_guard lock(m_mutex);
     return m_meta ? m_meta->syncKey() : QByteArray();
 }
 
-bool MVSessionManager::setSyncKey(const QByteArray& key, Error* error)
-{
+bool MVSessionManager::setSyncKey(const QByteArray& key, Error* error) {
     std::lock_guard lock(m_mutex);
     if (key.size() != 32)
-        return Error::set(error, Error(MVSessionClientErrorDomain, MVSessionClientErrorNoSyncKey,
-                                       QStringLiteral("No Sync Key present"), QStringLiteral("Sync Key needed to sync")));
+        return Error::set(error,
+                          Error(MVSessionClientErrorDomain, MVSessionClientErrorNoSyncKey,
+                                QStringLiteral("No Sync Key present"), QStringLiteral("Sync Key needed to sync")));
     if (!m_meta)
-        return Error::set(error, Error(SealbaseErrorDomain, SealbaseErrorNotOpen, QStringLiteral("The sync data is not open.")));
+        return Error::set(
+            error, Error(SealbaseErrorDomain, SealbaseErrorNotOpen, QStringLiteral("The sync data is not open.")));
     if (!m_meta->setSyncKey(key, error))
         return false;
     if (sessionRunning())
@@ -144,8 +128,7 @@ bool MVSessionManager::setSyncKey(const QByteArray& key, Error* error)
     return true;
 }
 
-bool MVSessionManager::deleteSyncKeyChangesetRemotesAndChangesetDb(Error* error)
-{
+bool MVSessionManager::deleteSyncKeyChangesetRemotesAndChangesetDb(Error* error) {
     std::lock_guard lock(m_mutex);
     m_recorder->stop();
     return !m_meta || m_meta->deleteSyncKeyRemotesAndQueue(error);
@@ -157,61 +140,52 @@ const QString CloudIdentityScope = QStringLiteral("MVKeyloftCloud");
 const QString SyncUsernameName = QStringLiteral("MVSyncUsernameKey");
 const QString CloudUserIdName = QStringLiteral("MVKeyloftCloudUserIdKey");
 
-QString identityValue(SealbaseManager* manager, const QString& name)
-{
+QString identityValue(SealbaseManager* manager, const QString& name) {
     if (!manager || !manager->isDatabaseUnlocked())
         return {};
-    return manager->scalar(QStringLiteral("SELECT value FROM preferences WHERE scope = ? AND name = ? LIMIT 1;"),
-                           {CloudIdentityScope, name})
+    return manager
+        ->scalar(QStringLiteral("SELECT value FROM preferences WHERE scope = ? AND name = ? LIMIT 1;"),
+                 {CloudIdentityScope, name})
         .toString();
 }
 
-bool setIdentityValue(SealbaseManager* manager, const QString& name, const QString& value)
-{
+bool setIdentityValue(SealbaseManager* manager, const QString& name, const QString& value) {
     if (!manager || !manager->isDatabaseUnlocked())
         return false;
     if (!manager->execute(QStringLiteral("DELETE FROM preferences WHERE scope = ? AND name = ?;"),
                           {CloudIdentityScope, name}))
         return false;
-    return value.isEmpty() ||
-           manager->execute(QStringLiteral("INSERT INTO preferences (id, scope, name, value) "
-                                           "VALUES (lower(hex(randomblob(16))), ?, ?, ?);"),
-                            {CloudIdentityScope, name, value});
+    return value.isEmpty() || manager->execute(QStringLiteral("INSERT INTO preferences (id, scope, name, value) "
+                                                              "VALUES (lower(hex(randomblob(16))), ?, ?, ?);"),
+                                               {CloudIdentityScope, name, value});
 }
 } // namespace
 
-QString MVSessionManager::getSyncUsername() const
-{
+QString MVSessionManager::getSyncUsername() const {
     return identityValue(m_manager, SyncUsernameName);
 }
 
-bool MVSessionManager::setSyncUsername(const QString& name)
-{
+bool MVSessionManager::setSyncUsername(const QString& name) {
     return setIdentityValue(m_manager, SyncUsernameName, name);
 }
 
-bool MVSessionManager::deleteSyncUsername()
-{
+bool MVSessionManager::deleteSyncUsername() {
     return setIdentityValue(m_manager, SyncUsernameName, {}) && setIdentityValue(m_manager, CloudUserIdName, {});
 }
 
-QString MVSessionManager::getKeyloftCloudUserId() const
-{
+QString MVSessionManager::getKeyloftCloudUserId() const {
     return identityValue(m_manager, CloudUserIdName);
 }
 
-bool MVSessionManager::setKeyloftCloudUserId(const QString& userId)
-{
+bool MVSessionManager::setKeyloftCloudUserId(const QString& userId) {
     return setIdentityValue(m_manager, CloudUserIdName, userId);
 }
 
-bool MVSessionManager::sessionRunning() const
-{
+bool MVSessionManager::sessionRunning() const {
     return (m_session ? *m_session : MVSession::sharedSession()).isSessionRunning();
 }
 
-void MVSessionManager::startRecording()
-{
+void MVSessionManager::startRecording() {
     std::lock_guard lock(m_mutex);
     if (!m_manager || !m_meta || m_meta->syncKey().size() != 32 || m_recorder->isRecording())
         return;
@@ -219,8 +193,7 @@ void MVSessionManager::startRecording()
         qCWarning(lcCore) << "The session's changes cannot be recorded";
 }
 
-bool MVSessionManager::recordSession(Error* error)
-{
+bool MVSessionManager::recordSession(Error* error) {
     std::lock_guard lock(m_mutex);
     if (!m_recorder->isRecording())
         return true;
@@ -231,40 +204,41 @@ bool MVSessionManager::recordSession(Error* error)
     }
     QList<MVChangeRecord> records;
     if (!m_recorder->take(&records))
-        return Error::set(error, Error(MVSessionErrorDomain, 0, QStringLiteral("The session's changes cannot be read")));
+        return Error::set(error,
+                          Error(MVSessionErrorDomain, 0, QStringLiteral("The session's changes cannot be read")));
     if (records.isEmpty())
         return true;
     return enqueueRecords(records, false, error);
 }
 
-bool MVSessionManager::enqueueRecords(const QList<MVChangeRecord>& records, bool snapshot, Error* error)
-{
+bool MVSessionManager::enqueueRecords(const QList<MVChangeRecord>& records, bool snapshot, Error* error) {
     if (!m_meta)
-        return Error::set(error, Error(SealbaseErrorDomain, SealbaseErrorNotOpen, QStringLiteral("The sync data is not open.")));
+        return Error::set(
+            error, Error(SealbaseErrorDomain, SealbaseErrorNotOpen, QStringLiteral("The sync data is not open.")));
     MVChangeset cs;
     cs.origin = m_meta->deviceId();
     cs.snapshot = snapshot;
     cs.records = records;
-    return m_meta->enqueueNext(snapshot, [&](qint64 csn) {
-        cs.csn = csn;
-        return MVChangesetCodec::encode({cs});
-    }, error) > 0;
+    return m_meta->enqueueNext(
+               snapshot,
+               [&](qint64 csn) {
+                   cs.csn = csn;
+                   return MVChangesetCodec::encode({cs});
+               },
+               error) > 0;
 }
 
-void MVSessionManager::stopRecording()
-{
+void MVSessionManager::stopRecording() {
     std::lock_guard lock(m_mutex);
     m_recorder->stop();
 }
 
-bool MVSessionManager::isRecording() const
-{
+bool MVSessionManager::isRecording() const {
     std::lock_guard lock(m_mutex);
     return m_recorder->isRecording();
 }
 
-void MVSessionManager::setRecordingEnabled(bool enabled)
-{
+void MVSessionManager::setRecordingEnabled(bool enabled) {
     std::lock_guard lock(m_mutex);
     m_recorder->setEnabled(enabled);
 }
@@ -272,12 +246,18 @@ void MVSessionManager::setRecordingEnabled(bool enabled)
 namespace {
 QString serviceName(int serviceType) {
     switch (serviceType) {
-    case 0: return QStringLiteral("Keyloft Cloud");
-    case 1: return QStringLiteral("Desktop WiFi");
-    case 2: return QStringLiteral("Dropbox");
-    case 3: return QStringLiteral("Google Drive");
-    case 4: return QStringLiteral("Local Folder");
-    default: return QStringLiteral("Sync");
+    case 0:
+        return QStringLiteral("Keyloft Cloud");
+    case 1:
+        return QStringLiteral("Desktop WiFi");
+    case 2:
+        return QStringLiteral("Dropbox");
+    case 3:
+        return QStringLiteral("Google Drive");
+    case 4:
+        return QStringLiteral("Local Folder");
+    default:
+        return QStringLiteral("Sync");
     }
 }
 } // namespace
@@ -291,7 +271,11 @@ QList<MVSessionRemote> MVSessionManager::getSyncServicesInfo() const {
     for (const MVSessionMetaDb::Remote& r : m_meta->remotes()) {
         QDateTime at = QDateTime::fromString(r.lastSyncAt, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
         at.setTimeZone(QTimeZone::utc());
-        out << MVSessionRemote{serviceName(r.serviceType), r.accountName, r.folderId, r.localCsn, r.appliedSequence,
+        out << MVSessionRemote{serviceName(r.serviceType),
+                               r.accountName,
+                               r.folderId,
+                               r.localCsn,
+                               r.appliedSequence,
                                at.isValid() ? locale.toString(at.toLocalTime(), QLocale::ShortFormat) : QString()};
     }
     return out;
@@ -307,17 +291,16 @@ bool MVSessionManager::deleteChangesetRemoteRowForUuid(const QString& uuid, Erro
     return m_meta && m_meta->deleteRemote(uuid, error);
 }
 
-int MVSessionManager::numberOfChangesetsInOutputQ() const
-{
+int MVSessionManager::numberOfChangesetsInOutputQ() const {
     std::lock_guard lock(m_mutex);
     return m_meta ? m_meta->numberOfChangesetsInOutputQ() : 0;
 }
 
-bool MVSessionManager::queueSnapshot(Error* error)
-{
+bool MVSessionManager::queueSnapshot(Error* error) {
     std::lock_guard lock(m_mutex);
     if (!m_manager || !m_manager->handle())
-        return Error::set(error, Error(SealbaseErrorDomain, SealbaseErrorNotOpen, QStringLiteral("The database is not open.")));
+        return Error::set(
+            error, Error(SealbaseErrorDomain, SealbaseErrorNotOpen, QStringLiteral("The database is not open.")));
     // What the recording holds is part of the snapshot: take it so it is not sent twice.
     if (m_recorder->isRecording()) {
         QList<MVChangeRecord> ignored;
@@ -328,12 +311,12 @@ bool MVSessionManager::queueSnapshot(Error* error)
     return enqueueRecords({}, true, error);
 }
 
-bool MVSessionManager::outgoingChangesets(QList<MVChangeset>* changesets, Error* error)
-{
+bool MVSessionManager::outgoingChangesets(QList<MVChangeset>* changesets, Error* error) {
     std::lock_guard lock(m_mutex);
     changesets->clear();
     if (!m_meta)
-        return Error::set(error, Error(SealbaseErrorDomain, SealbaseErrorNotOpen, QStringLiteral("The sync data is not open.")));
+        return Error::set(
+            error, Error(SealbaseErrorDomain, SealbaseErrorNotOpen, QStringLiteral("The sync data is not open.")));
     const QList<MVSessionMetaDb::Queued> queued = m_meta->queued();
     const bool snapshot = std::any_of(queued.begin(), queued.end(), [](const auto& q) { return q.snapshot; });
     if (snapshot) {
@@ -342,26 +325,28 @@ bool MVSessionManager::outgoingChangesets(QList<MVChangeset>* changesets, Error*
         cs.csn = queued.last().csn;
         cs.snapshot = true;
         if (!m_manager || !m_manager->handle() || !MVChangeRecorder::snapshot(m_manager->handle(), &cs.records))
-            return Error::set(error, Error(MVSessionErrorDomain, 0, QStringLiteral("The database cannot be read for sync")));
+            return Error::set(error,
+                              Error(MVSessionErrorDomain, 0, QStringLiteral("The database cannot be read for sync")));
         changesets->append(std::move(cs));
         return true;
     }
     for (const auto& q : queued) {
         QList<MVChangeset> decoded;
         if (!MVChangesetCodec::decode(q.changeset, &decoded))
-            return Error::set(error, Error(MVSessionErrorDomain, 0, QStringLiteral("The queued changes cannot be read")));
+            return Error::set(error,
+                              Error(MVSessionErrorDomain, 0, QStringLiteral("The queued changes cannot be read")));
         *changesets << decoded;
     }
     return true;
 }
 
-bool MVSessionManager::queueRows(const QList<QPair<int, QString>>& rows, Error* error)
-{
+bool MVSessionManager::queueRows(const QList<QPair<int, QString>>& rows, Error* error) {
     std::lock_guard lock(m_mutex);
     if (rows.isEmpty())
         return true;
     QList<MVChangeRecord> records;
     if (!m_manager || !MVChangeRecorder::readRows(m_manager->handle(), rows, &records))
-        return Error::set(error, Error(MVSessionErrorDomain, 0, QStringLiteral("The database cannot be read for sync")));
+        return Error::set(error,
+                          Error(MVSessionErrorDomain, 0, QStringLiteral("The database cannot be read for sync")));
     return records.isEmpty() || enqueueRecords(records, false, error);
 }

@@ -19,9 +19,9 @@ class SealbaseManager;
 
 // Another copy of the database that this one syncs with, as the sync information lists it.
 struct MVSessionRemote {
-    QString name;       // the service
-    QString identifier; // the account or folder
-    QString UUID;       // the remote's identifier
+    QString name;         // the service
+    QString identifier;   // the account or folder
+    QString UUID;         // the remote's identifier
     qint64 localCSN = 0;  // the last of this device's changes the remote holds
     qint64 remoteCSN = 0; // the remote's own sequence this device has applied
     QString localizedUpdatedAtString;

@@ -59,7 +59,8 @@ void MVSessionMetaDb::close() {
 
 bool MVSessionMetaDb::rekey(const QString& newPassword, Error* error) {
     if (!isOpen())
-        return Error::set(error, Error(SealbaseErrorDomain, SealbaseErrorNotOpen, QStringLiteral("The sync data is not open.")));
+        return Error::set(
+            error, Error(SealbaseErrorDomain, SealbaseErrorNotOpen, QStringLiteral("The sync data is not open.")));
     return m_db->rekeyDatabaseWithPassword(newPassword, error);
 }
 
@@ -107,19 +108,22 @@ QByteArray MVSessionMetaDb::syncKey() const {
 
 bool MVSessionMetaDb::setSyncKey(const QByteArray& key, Error* error) {
     if (!isOpen())
-        return Error::set(error, Error(SealbaseErrorDomain, SealbaseErrorNotOpen, QStringLiteral("The sync data is not open.")));
-    return m_db->execute(QStringLiteral("INSERT INTO sync_key (id, key, created_at) VALUES (1, ?, ?) "
-                                        "ON CONFLICT(id) DO UPDATE SET key = excluded.key, created_at = excluded.created_at;"),
-                         {key, now()}, error) &&
+        return Error::set(
+            error, Error(SealbaseErrorDomain, SealbaseErrorNotOpen, QStringLiteral("The sync data is not open.")));
+    return m_db->execute(
+               QStringLiteral("INSERT INTO sync_key (id, key, created_at) VALUES (1, ?, ?) "
+                              "ON CONFLICT(id) DO UPDATE SET key = excluded.key, created_at = excluded.created_at;"),
+               {key, now()}, error) &&
            ensureDevice(error);
 }
 
 bool MVSessionMetaDb::deleteSyncKeyRemotesAndQueue(Error* error) {
     if (!isOpen())
         return true;
-    const bool ok = m_db->execute(QStringLiteral("BEGIN; DELETE FROM sync_key; DELETE FROM remotes; DELETE FROM output_queue;"
-                                                 "DELETE FROM device; DELETE FROM guid_aliases; COMMIT;"),
-                                  error);
+    const bool ok =
+        m_db->execute(QStringLiteral("BEGIN; DELETE FROM sync_key; DELETE FROM remotes; DELETE FROM output_queue;"
+                                     "DELETE FROM device; DELETE FROM guid_aliases; COMMIT;"),
+                      error);
     if (!ok)
         m_db->rollbackTransaction();
     return ok;
@@ -215,7 +219,8 @@ QList<MVSessionMetaDb::Remote> MVSessionMetaDb::remotes() const {
     QList<Remote> out;
     if (!isOpen())
         return out;
-    for (const auto& row : m_db->rowsFor(QStringLiteral("SELECT %1 FROM remotes ORDER BY last_sync_at;").arg(RemoteColumns)))
+    for (const auto& row :
+         m_db->rowsFor(QStringLiteral("SELECT %1 FROM remotes ORDER BY last_sync_at;").arg(RemoteColumns)))
         out << remoteFrom(row);
     return out;
 }
@@ -249,8 +254,9 @@ QString MVSessionMetaDb::aliasFor(const QString& guid) const {
 }
 
 bool MVSessionMetaDb::addAlias(const QString& alias, const QString& survivor, Error* error) {
-    return isOpen() && m_db->execute(QStringLiteral("INSERT OR REPLACE INTO guid_aliases (alias, survivor) VALUES (?, ?);"),
-                                     {alias, survivor}, error);
+    return isOpen() &&
+           m_db->execute(QStringLiteral("INSERT OR REPLACE INTO guid_aliases (alias, survivor) VALUES (?, ?);"),
+                         {alias, survivor}, error);
 }
 
 QHash<QString, QString> MVSessionMetaDb::aliases() const {

@@ -34,14 +34,14 @@ public:
     struct Remote {
         Remote() = default;
         Remote(QString folder, int type, QString account, qint64 applied, qint64 local = 0)
-            : folderId(std::move(folder)), serviceType(type), accountName(std::move(account)),
-              appliedSequence(applied), localCsn(local) {}
+            : folderId(std::move(folder)), serviceType(type), accountName(std::move(account)), appliedSequence(applied),
+              localCsn(local) {}
         QString folderId;
         int serviceType = 0;
         QString accountName;
         qint64 appliedSequence = 0;
-        qint64 localCsn = 0;   // the last of this device's changesets the remote holds
-        QString lastSyncAt;    // UTC, "yyyy-MM-dd HH:mm:ss"; set by saveRemote
+        qint64 localCsn = 0; // the last of this device's changesets the remote holds
+        QString lastSyncAt;  // UTC, "yyyy-MM-dd HH:mm:ss"; set by saveRemote
     };
     struct Queued {
         qint64 csn = 0;
@@ -83,7 +83,7 @@ public:
     qint64 localCsn() const;
 
     QString aliasFor(const QString& guid) const; // the surviving guid, or `guid`
-    QHash<QString, QString> aliases() const;      // alias -> survivor
+    QHash<QString, QString> aliases() const;     // alias -> survivor
     bool addAlias(const QString& alias, const QString& survivor, Error* error = nullptr);
 
     SealbaseManager* database() const { return m_db.get(); }

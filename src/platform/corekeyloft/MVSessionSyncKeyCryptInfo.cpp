@@ -43,9 +43,9 @@ QString encode(const QByteArray& bytes) {
 }
 
 bool decode(const QString& text, QByteArray* out) {
-    const auto result = QByteArray::fromBase64Encoding(
-        text.toLatin1(), QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals |
-                             QByteArray::AbortOnBase64DecodingErrors);
+    const auto result =
+        QByteArray::fromBase64Encoding(text.toLatin1(), QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals |
+                                                            QByteArray::AbortOnBase64DecodingErrors);
     if (!result)
         return false;
     *out = *result;
@@ -96,7 +96,8 @@ bool MVSessionSyncKeyCryptInfo::encrypt() {
     unsigned char* salt = bytes + 5;
     unsigned char* nonce = bytes + HeaderSize;
     SecureBytes derived;
-    if (RAND_bytes(salt, SaltSize) != 1 || RAND_bytes(nonce, NonceSize) != 1 || !derive(m_password, salt, iterations, &derived))
+    if (RAND_bytes(salt, SaltSize) != 1 || RAND_bytes(nonce, NonceSize) != 1 ||
+        !derive(m_password, salt, iterations, &derived))
         return fail(EncryptionFailed, QObject::tr("The system's cryptography failed."));
     memcpy(bytes + 5 + SaltSize, derived.data() + 32, CheckSize);
 
@@ -125,9 +126,11 @@ bool MVSessionSyncKeyCryptInfo::encrypt() {
 
     const QString version = QString::number(kMVSessionSyncCryptInfoVersionNumber);
     const qsizetype half = sealed.size() / 2;
-    m_qrURLStrings = {urlString(Scheme, QStringLiteral("q"), {{VersionItem, version}, {FirstItem, encode(sealed.left(half))}}),
-                      urlString(Scheme, QStringLiteral("r"), {{SecondItem, encode(sealed.mid(half))}})};
-    m_singleURLString = urlString(Scheme, QStringLiteral("rescuecode"), {{VersionItem, version}, {FirstItem, encode(sealed)}});
+    m_qrURLStrings = {
+        urlString(Scheme, QStringLiteral("q"), {{VersionItem, version}, {FirstItem, encode(sealed.left(half))}}),
+        urlString(Scheme, QStringLiteral("r"), {{SecondItem, encode(sealed.mid(half))}})};
+    m_singleURLString =
+        urlString(Scheme, QStringLiteral("rescuecode"), {{VersionItem, version}, {FirstItem, encode(sealed)}});
     m_success = true;
     return true;
 }
@@ -142,8 +145,8 @@ MVSessionSyncKeyCryptInfo MVSessionSyncKeyCryptInfo::inputInfoFromURLString(cons
     const bool two = host == QLatin1String("qr");
     if (!url.isValid() || (!two && host != QLatin1String("rescuecode")) ||
         query.queryItemValue(VersionItem) != QString::number(kMVSessionSyncCryptInfoVersionNumber) ||
-        !decode(query.queryItemValue(FirstItem), &first) || (two && !decode(query.queryItemValue(SecondItem), &second)) ||
-        (!two && query.hasQueryItem(SecondItem))) {
+        !decode(query.queryItemValue(FirstItem), &first) ||
+        (two && !decode(query.queryItemValue(SecondItem), &second)) || (!two && query.hasQueryItem(SecondItem))) {
         info.fail(DamagedPayload, QObject::tr("The text is not an encrypted Sync Key."));
         return info;
     }
@@ -157,7 +160,8 @@ QString MVSessionSyncKeyCryptInfo::consolidateUrlStringsIntoSingleURLStringWithM
         return {};
     const QUrl first(halves.at(0), QUrl::StrictMode);
     const QUrl second(halves.at(1), QUrl::StrictMode);
-    if (!first.isValid() || !second.isValid() || first.host() != QLatin1String("q") || second.host() != QLatin1String("r"))
+    if (!first.isValid() || !second.isValid() || first.host() != QLatin1String("q") ||
+        second.host() != QLatin1String("r"))
         return {};
     auto items = QUrlQuery(first).queryItems(QUrl::FullyDecoded);
     items += QUrlQuery(second).queryItems(QUrl::FullyDecoded);
@@ -168,7 +172,8 @@ bool MVSessionSyncKeyCryptInfo::decrypt() {
     m_syncKey.clear();
     m_authorizationId.clear();
     if (!m_parsed)
-        return fail(DamagedPayload, m_error ? m_error.failureReason() : QObject::tr("The text is not an encrypted Sync Key."));
+        return fail(DamagedPayload,
+                    m_error ? m_error.failureReason() : QObject::tr("The text is not an encrypted Sync Key."));
     m_error = Error();
     const auto* bytes = reinterpret_cast<const unsigned char*>(m_sealed.constData());
     if (m_sealed.size() < HeaderSize + NonceSize + 1 + 32 + TagSize || bytes[0] != kMVSessionSyncCryptInfoVersionNumber)
@@ -190,12 +195,12 @@ bool MVSessionSyncKeyCryptInfo::decrypt() {
     SecureBytes plain(cipherSize);
     EVP_CIPHER_CTX* ctx = EVP_CIPHER_CTX_new();
     int len = 0;
-    bool ok = ctx && EVP_DecryptInit_ex(ctx, EVP_aes_256_gcm(), nullptr, derived.data(), nonce) == 1 &&
-              EVP_DecryptUpdate(ctx, nullptr, &len, bytes, HeaderSize) == 1 &&
-              EVP_DecryptUpdate(ctx, plain.data(), &len, cipher, cipherSize) == 1 &&
-              EVP_CIPHER_CTX_ctrl(ctx, EVP_CTRL_GCM_SET_TAG, TagSize,
-                                  const_cast<unsigned char*>(cipher + cipherSize)) == 1 &&
-              EVP_DecryptFinal_ex(ctx, plain.data() + len, &len) == 1;
+    bool ok =
+        ctx && EVP_DecryptInit_ex(ctx, EVP_aes_256_gcm(), nullptr, derived.data(), nonce) == 1 &&
+        EVP_DecryptUpdate(ctx, nullptr, &len, bytes, HeaderSize) == 1 &&
+        EVP_DecryptUpdate(ctx, plain.data(), &len, cipher, cipherSize) == 1 &&
+        EVP_CIPHER_CTX_ctrl(ctx, EVP_CTRL_GCM_SET_TAG, TagSize, const_cast<unsigned char*>(cipher + cipherSize)) == 1 &&
+        EVP_DecryptFinal_ex(ctx, plain.data() + len, &len) == 1;
     EVP_CIPHER_CTX_free(ctx);
     if (!ok || plain.data()[0] != 32)
         return fail(DamagedPayload, QObject::tr("The encrypted Sync Key is damaged."));

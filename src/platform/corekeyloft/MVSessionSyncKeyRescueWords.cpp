@@ -22,7 +22,9 @@ struct CtxFree {
 using Ctx = std::unique_ptr<BN_CTX, CtxFree>;
 
 // Values that hold key bits come from the secure heap when there is one and are cleared when freed.
-Bn newBn() { return Bn(BN_secure_new()); }
+Bn newBn() {
+    return Bn(BN_secure_new());
+}
 
 const QHash<QString, int>& wordIndex() {
     static const QHash<QString, int> index = [] {

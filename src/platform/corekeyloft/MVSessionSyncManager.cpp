@@ -23,7 +23,6 @@
 #include <condition_variable>
 #include <mutex>
 
-
 const QString MVSessionSyncManager::MetadataFileName = QStringLiteral("keyloft-metadata.db");
 const QString MVSessionSyncManager::SyncLockFileName = QStringLiteral("keyloft-sync.lock");
 const QString MVSessionSyncManager::LegacyDbName = QStringLiteral("keyloft-sync.db");
@@ -249,13 +248,27 @@ void MVSessionSyncManager::run() {
         if (m_delegate && step != 3 && step != 12)
             m_delegate->syncManagerDidAdvanceOperation(this, m_operation, 5.0, tr(stepStatus(step)));
         switch (step) {
-        case 1: stepCheckDirectory(); break;
-        case 2: stepCreateDirectory(); break;
-        case 3: performStep(4); break;
-        case 4: stepCheckLock(); break;
-        case 5: stepCreateLock(); break;
-        case 6: stepCheckForMeta(); break;
-        case 7: stepDownloadLegacyDb(); break;
+        case 1:
+            stepCheckDirectory();
+            break;
+        case 2:
+            stepCreateDirectory();
+            break;
+        case 3:
+            performStep(4);
+            break;
+        case 4:
+            stepCheckLock();
+            break;
+        case 5:
+            stepCreateLock();
+            break;
+        case 6:
+            stepCheckForMeta();
+            break;
+        case 7:
+            stepDownloadLegacyDb();
+            break;
         case 8:
             // Folders of older clients are not read by this build: the file stays until the
             // first sync is through, and is then removed with the lock.
@@ -266,18 +279,42 @@ void MVSessionSyncManager::run() {
             if (prepareFirstSync())
                 stepUploadFirstChanges();
             break;
-        case 10: stepUploadFirstMeta(); break;
-        case 11: stepDeleteLegacyDb(); break;
-        case 12: performStep(13); break;
-        case 13: stepDownloadMeta(); break;
-        case 14: chooseFiles(); break;
-        case 15: stepDownloadFiles(); break;
-        case 16: applyFiles(); break;
-        case 17: prepareUpload(); break;
-        case 18: stepUploadChanges(); break;
-        case 19: stepUploadMeta(); break;
-        case 20: finishRun(); break;
-        default: endRun({}); break;
+        case 10:
+            stepUploadFirstMeta();
+            break;
+        case 11:
+            stepDeleteLegacyDb();
+            break;
+        case 12:
+            performStep(13);
+            break;
+        case 13:
+            stepDownloadMeta();
+            break;
+        case 14:
+            chooseFiles();
+            break;
+        case 15:
+            stepDownloadFiles();
+            break;
+        case 16:
+            applyFiles();
+            break;
+        case 17:
+            prepareUpload();
+            break;
+        case 18:
+            stepUploadChanges();
+            break;
+        case 19:
+            stepUploadMeta();
+            break;
+        case 20:
+            finishRun();
+            break;
+        default:
+            endRun({});
+            break;
         }
     }
     if (!m_done)
@@ -293,7 +330,8 @@ QByteArray MVSessionSyncManager::metadataFile(const QJsonObject& meta) const {
 
 bool MVSessionSyncManager::writeOutgoing(qint64 sequence) {
     const QString name = changesetFileName(sequence);
-    const QByteArray sealed = m_sealer->seal(MVSyncFileSealer::Changesets, sequence, name, MVChangesetCodec::encode(m_outgoing));
+    const QByteArray sealed =
+        m_sealer->seal(MVSyncFileSealer::Changesets, sequence, name, MVChangesetCodec::encode(m_outgoing));
     QJsonObject meta = m_remoteMeta;
     QJsonArray files = meta.value(QStringLiteral("files")).toArray();
     if (!m_outgoing.isEmpty()) {
@@ -355,8 +393,8 @@ bool MVSessionSyncManager::attachKeyloftMetaDb() {
         return false;
     const QJsonObject meta = QJsonDocument::fromJson(plain).object();
     const QJsonArray files = meta.value(QStringLiteral("files")).toArray();
-    if (meta.value(QStringLiteral("format")).toInt() != 1 || meta.value(QStringLiteral("folder")).toString().isEmpty() ||
-        files.size() != claimed)
+    if (meta.value(QStringLiteral("format")).toInt() != 1 ||
+        meta.value(QStringLiteral("folder")).toString().isEmpty() || files.size() != claimed)
         return false;
     QList<RemoteFile> all;
     for (int i = 0; i < files.size(); ++i) {

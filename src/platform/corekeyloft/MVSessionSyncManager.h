@@ -127,9 +127,9 @@ protected:
 
     // What the transport's steps use.
     QString temporaryDocumentsURL() const { return m_scratch; }
-    QString changesetOutputURL() const;   // the sealed changeset file to send
-    QString metadataOutputURL() const;    // the sealed metadata file to send
-    QString metadataDownloadURL() const;  // where the service's metadata file is fetched to
+    QString changesetOutputURL() const;  // the sealed changeset file to send
+    QString metadataOutputURL() const;   // the sealed metadata file to send
+    QString metadataDownloadURL() const; // where the service's metadata file is fetched to
     QString legacyDbLocalURL() const;
     int numberOfChangesetsInOutputQ() const { return int(m_outgoing.size()); }
     // Opens the fetched metadata file with the sync key. False: another key, or damaged.
@@ -152,8 +152,9 @@ protected:
     // Step 15's loop for every transport: fetches each chosen file with `fetch` into the run's
     // scratch copy (`target`), reports "Downloading Files (n/m)" and keeps what came;
     // false with the fetch's error.
-    bool fetchFilesToDownload(const std::function<bool(const RemoteFile& file, const QString& target, Error* error)>& fetch,
-                              Error* error);
+    bool
+    fetchFilesToDownload(const std::function<bool(const RemoteFile& file, const QString& target, Error* error)>& fetch,
+                         Error* error);
     // Step 18's question for every transport: whether this run sends its queued changesets
     // (a restore sends nothing); logs the queue and marks the push.
     bool beginUploadOfChanges();

@@ -88,7 +88,8 @@ void MVStatisticsDelivery::deliverQueuedMessages() {
     if (m_inFlight || queuedCount() == 0)
         return;
     if (!MVNetworkPolicy::isAllowedServiceAddress(m_configuration.collectionURL)) {
-        qCWarning(lcCore) << "Statistics are only sent over HTTPS; not sending to" << m_configuration.collectionURL.scheme();
+        qCWarning(lcCore) << "Statistics are only sent over HTTPS; not sending to"
+                          << m_configuration.collectionURL.scheme();
         return;
     }
     if (m_delegate && !m_delegate())

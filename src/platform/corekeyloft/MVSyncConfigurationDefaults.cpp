@@ -4,8 +4,7 @@
 #include "platform/corekeyloft/CoreKeyloftConstants.h"
 #include "platform/foundation/UserDefaults.h"
 
-void MVSyncConfiguration::clearHaltingErrorAndRemoveFromUserDefaults()
-{
+void MVSyncConfiguration::clearHaltingErrorAndRemoveFromUserDefaults() {
     setHaltingError({});
     UserDefaults::standard().removeObject(OLSessionHaltingErrorKey);
 }

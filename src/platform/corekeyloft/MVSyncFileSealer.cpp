@@ -18,7 +18,7 @@ const char kInfo[] = "keyloft-sync-file-key-v1";
 SecureBytes deriveKey(const QByteArray& syncKey) {
     SecureBytes out(32);
     std::unique_ptr<EVP_PKEY_CTX, decltype(&EVP_PKEY_CTX_free)> ctx(EVP_PKEY_CTX_new_id(EVP_PKEY_HKDF, nullptr),
-                                                                     &EVP_PKEY_CTX_free);
+                                                                    &EVP_PKEY_CTX_free);
     size_t length = out.size();
     if (!ctx || EVP_PKEY_derive_init(ctx.get()) <= 0 || EVP_PKEY_CTX_set_hkdf_md(ctx.get(), EVP_sha256()) <= 0 ||
         EVP_PKEY_CTX_set1_hkdf_salt(ctx.get(), reinterpret_cast<const unsigned char*>(kSalt), sizeof kSalt - 1) <= 0 ||

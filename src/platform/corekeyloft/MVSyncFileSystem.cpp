@@ -45,7 +45,8 @@ QDateTime MVSyncFileSystem::modificationDate(const QString& path) const {
     struct stat st;
     if (::stat(QFile::encodeName(path).constData(), &st) != 0)
         return {};
-    return QDateTime::fromMSecsSinceEpoch(qint64(st.st_mtim.tv_sec) * 1000 + st.st_mtim.tv_nsec / 1000000, QTimeZone::utc());
+    return QDateTime::fromMSecsSinceEpoch(qint64(st.st_mtim.tv_sec) * 1000 + st.st_mtim.tv_nsec / 1000000,
+                                          QTimeZone::utc());
 }
 
 bool MVSyncFileSystem::createDirectory(const QString& path, Error* error) {

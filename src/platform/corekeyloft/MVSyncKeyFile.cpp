@@ -39,7 +39,8 @@ bool MVSyncKeyFile::readPayload(const QString& path, QString* payload, Error* er
     QByteArray bytes;
     Error failure;
     if (::fstat(fd, &info) != 0) {
-        failure = fileError(ReadFailed, QObject::tr("\"%1\" could not be read: %2").arg(name, QString::fromLocal8Bit(strerror(errno))));
+        failure = fileError(
+            ReadFailed, QObject::tr("\"%1\" could not be read: %2").arg(name, QString::fromLocal8Bit(strerror(errno))));
     } else if (!S_ISREG(info.st_mode)) {
         failure = fileError(NotRegularFile, QObject::tr("\"%1\" is not a regular file").arg(name));
     } else if (info.st_size > MaximumFileSize) {
@@ -85,7 +86,9 @@ bool MVSyncKeyFile::write(const QString& path, const QStringList& qrURLStrings, 
         file.write(text) != text.size() || !file.commit()) {
         const QString reason = file.errorString();
         file.cancelWriting();
-        return Error::set(error, fileError(WriteFailed, reason.isEmpty() ? QObject::tr("The Sync Key file could not be saved") : reason));
+        return Error::set(
+            error,
+            fileError(WriteFailed, reason.isEmpty() ? QObject::tr("The Sync Key file could not be saved") : reason));
     }
     return true;
 }

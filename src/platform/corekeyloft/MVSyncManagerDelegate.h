@@ -18,7 +18,8 @@ public:
         (void)operation;
         completion();
     }
-    virtual void syncManagerDidAdvanceOperation(MVSessionSyncManager*, int operation, double delta, const QString& status) {
+    virtual void syncManagerDidAdvanceOperation(MVSessionSyncManager*, int operation, double delta,
+                                                const QString& status) {
         (void)operation, (void)delta, (void)status;
     }
     virtual bool respondsToUpdateSyncProgressStatus() const { return false; }

@@ -76,7 +76,8 @@ private:
             avahi_entry_group_reset(group);
             me->addService(group);
         } else if (state == AVAHI_ENTRY_GROUP_FAILURE) {
-            me->finish(false, QString::fromUtf8(avahi_strerror(avahi_client_errno(avahi_entry_group_get_client(group)))));
+            me->finish(false,
+                       QString::fromUtf8(avahi_strerror(avahi_client_errno(avahi_entry_group_get_client(group)))));
         }
     }
 

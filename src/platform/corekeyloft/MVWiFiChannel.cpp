@@ -208,8 +208,10 @@ std::unique_ptr<MVWiFiChannel> MVWiFiChannel::connect(const QString& host, quint
     freeaddrinfo(found);
     if (fd < 0) {
         if (error)
-            *error = QStringLiteral("Could not connect to %1 port %2: %3").arg(host).arg(port).arg(
-                QString::fromLocal8Bit(std::strerror(errno)));
+            *error = QStringLiteral("Could not connect to %1 port %2: %3")
+                         .arg(host)
+                         .arg(port)
+                         .arg(QString::fromLocal8Bit(std::strerror(errno)));
         return nullptr;
     }
     std::unique_ptr<MVWiFiChannel> channel(new MVWiFiChannel);
@@ -339,7 +341,8 @@ bool MVWiFiChannel::receive(Frame* frame, QString* error) {
     }
     if (sequence != m_recvSeq) {
         if (error)
-            *error = QStringLiteral("A message arrived out of order (number %1, expected %2)").arg(sequence).arg(m_recvSeq);
+            *error =
+                QStringLiteral("A message arrived out of order (number %1, expected %2)").arg(sequence).arg(m_recvSeq);
         return false;
     }
     ++m_recvSeq;

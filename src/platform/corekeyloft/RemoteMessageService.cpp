@@ -93,8 +93,9 @@ std::optional<RemoteMessage> RemoteMessageService::parseMessage(const QByteArray
 
 void RemoteMessageService::fetchMessageWithCompletion(std::function<void(std::optional<RemoteMessage>)> completion) {
     // Tests reach only a service they set up themselves, never the built-in address.
-    const QString text = QStandardPaths::isTestModeEnabled() ? m_defaults.stringForKey(addressKey())
-                                                              : MVBundledURLHandler::sharedHandler().stringForKey(addressKey());
+    const QString text = QStandardPaths::isTestModeEnabled()
+                             ? m_defaults.stringForKey(addressKey())
+                             : MVBundledURLHandler::sharedHandler().stringForKey(addressKey());
     const QUrl address(text);
     if (!MVNetworkPolicy::isAllowedServiceAddress(address)) {
         if (!address.isEmpty())

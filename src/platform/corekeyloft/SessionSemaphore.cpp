@@ -2,19 +2,13 @@
 
 #include "platform/foundation/Clock.h"
 
-SessionSemaphore::SessionSemaphore(Clock* clock, int count)
-    : m_clock(clock)
-    , m_count(count)
-{
-}
+SessionSemaphore::SessionSemaphore(Clock* clock, int count) : m_clock(clock), m_count(count) {}
 
-Clock& SessionSemaphore::clock() const
-{
+Clock& SessionSemaphore::clock() const {
     return m_clock ? *m_clock : Clock::shared();
 }
 
-bool SessionSemaphore::tryAcquire(qint64 timeoutMs)
-{
+bool SessionSemaphore::tryAcquire(qint64 timeoutMs) {
     std::unique_lock lock(m_mutex);
     const qint64 deadline = clock().monotonicMs() + timeoutMs;
     if (!clock().waitUntil(lock, m_changed, deadline, [this] { return m_count > 0; }))
@@ -23,8 +17,7 @@ bool SessionSemaphore::tryAcquire(qint64 timeoutMs)
     return true;
 }
 
-void SessionSemaphore::release()
-{
+void SessionSemaphore::release() {
     {
         std::lock_guard lock(m_mutex);
         ++m_count;
@@ -32,8 +25,7 @@ void SessionSemaphore::release()
     m_changed.notify_all();
 }
 
-int SessionSemaphore::available() const
-{
+int SessionSemaphore::available() const {
     std::lock_guard lock(m_mutex);
     return m_count;
 }

@@ -44,14 +44,22 @@ void log(const QString& text) {
 
 QString SyncServiceV2::statusForStep(int step) {
     switch (step) {
-    case 12: return tr("Connected to your mobile device");
-    case 15: return tr("Reading changes from your mobile device");
-    case 16: return tr("Merging changes from your mobile device");
-    case 37: return tr("Sending changes to your mobile device");
-    case 41: return tr("Sending sync data to your mobile device");
-    case 42: return tr("Finishing sync with your mobile device");
-    case 44: return tr("Sync with your mobile device complete");
-    default: return tr("Syncing with your mobile device");
+    case 12:
+        return tr("Connected to your mobile device");
+    case 15:
+        return tr("Reading changes from your mobile device");
+    case 16:
+        return tr("Merging changes from your mobile device");
+    case 37:
+        return tr("Sending changes to your mobile device");
+    case 41:
+        return tr("Sending sync data to your mobile device");
+    case 42:
+        return tr("Finishing sync with your mobile device");
+    case 44:
+        return tr("Sync with your mobile device complete");
+    default:
+        return tr("Syncing with your mobile device");
     }
 }
 
@@ -117,7 +125,7 @@ public:
         if (!call(QStringLiteral("put"), to, {}, data, nullptr, nullptr, error))
             return false;
         m_server->enterStep(to.endsWith(u'/' + MVSessionSyncManager::MetadataFileName) ? SyncServer::StepSentMetadata
-                                                                                      : SyncServer::StepSentChanges);
+                                                                                       : SyncServer::StepSentChanges);
         return true;
     }
     bool linkItem(const QString& from, const QString& to, Error* error) override {
@@ -161,7 +169,8 @@ private:
             if (!m_channel->send(MVWiFiChannel::Request, MVWiFiChannel::pack(request, data), &failure) ||
                 !m_channel->receive(&frame, &failure)) {
                 m_failure = failure;
-            } else if (frame.type != MVWiFiChannel::Reply || !MVWiFiChannel::unpack(frame.payload, &header, replyData)) {
+            } else if (frame.type != MVWiFiChannel::Reply ||
+                       !MVWiFiChannel::unpack(frame.payload, &header, replyData)) {
                 m_failure = tr("The device sent a message that is not an answer");
             } else if (!header.value(u"ok").toBool()) {
                 return Error::set(error, Error(SyncServer::ErrorDomain, 2, header.value(u"error").toString(),
@@ -173,7 +182,8 @@ private:
             }
             log(QStringLiteral("WiFi sync: the connection to the device failed: %1").arg(m_failure));
         }
-        return Error::set(error, Error(SyncServer::ErrorDomain, 1, tr("Lost the connection to your mobile device"), m_failure));
+        return Error::set(
+            error, Error(SyncServer::ErrorDomain, 1, tr("Lost the connection to your mobile device"), m_failure));
     }
 
     SyncServer* m_server;
@@ -232,7 +242,8 @@ bool SyncServer::start(Error* error) {
         const QString reason = QString::fromLocal8Bit(std::strerror(errno));
         if (fd >= 0)
             ::close(fd);
-        return Error::set(error, Error(ErrorDomain, 3, tr("Unable to start sync listener on port %1").arg(port), reason));
+        return Error::set(error,
+                          Error(ErrorDomain, 3, tr("Unable to start sync listener on port %1").arg(port), reason));
     }
     socklen_t length = sizeof address;
     ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
@@ -382,16 +393,17 @@ void SyncServer::exchange(int fd) {
         while (!open->load() && !m_stop && !m_cancel)
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         if (!open->load()) {
-            channel->send(MVWiFiChannel::Done, MVWiFiChannel::pack({{QStringLiteral("ok"), false},
-                                                                    {QStringLiteral("error"), tr("Sync canceled")}}),
-                          nullptr);
+            channel->send(
+                MVWiFiChannel::Done,
+                MVWiFiChannel::pack({{QStringLiteral("ok"), false}, {QStringLiteral("error"), tr("Sync canceled")}}),
+                nullptr);
             fail(exchangeError(tr("Sync canceled"), tr("The sync was canceled before it started")));
             return;
         }
     }
     if (!channel->send(MVWiFiChannel::Welcome,
-                       MVWiFiChannel::pack({{QStringLiteral("protocol"), 1},
-                                            {QStringLiteral("name"), QHostInfo::localHostName()}}),
+                       MVWiFiChannel::pack(
+                           {{QStringLiteral("protocol"), 1}, {QStringLiteral("name"), QHostInfo::localHostName()}}),
                        &failure)) {
         fail(exchangeError(tr("Lost the connection to your mobile device"), failure));
         return;

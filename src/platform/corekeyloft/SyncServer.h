@@ -53,12 +53,19 @@ public:
 class SyncServer : private MVSyncManagerDelegate {
 public:
     static constexpr quint16 DefaultPort = 57419;
-    static const QString PortSetting;        // "MVWiFiSyncPort"
-    static const QString ServiceType;        // "_keyloft-sync._tcp"
-    static const QString ErrorDomain;        // "SyncServerErrorDomain"
+    static const QString PortSetting; // "MVWiFiSyncPort"
+    static const QString ServiceType; // "_keyloft-sync._tcp"
+    static const QString ErrorDomain; // "SyncServerErrorDomain"
     // The steps of an exchange, in their order.
-    enum Step : qint32 { StepConnected = 12, StepLocked = 15, StepApplying = 16, StepSentChanges = 37,
-                         StepSentMetadata = 41, StepUnlocked = 42, StepFinished = 44 };
+    enum Step : qint32 {
+        StepConnected = 12,
+        StepLocked = 15,
+        StepApplying = 16,
+        StepSentChanges = 37,
+        StepSentMetadata = 41,
+        StepUnlocked = 42,
+        StepFinished = 44
+    };
     static const QString BusyText;
 
     explicit SyncServer(bool bonjourDiscovery);

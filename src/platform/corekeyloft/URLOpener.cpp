@@ -11,21 +11,18 @@ public:
 
 } // namespace
 
-URLOpener& URLOpener::desktop()
-{
+URLOpener& URLOpener::desktop() {
     static DesktopURLOpener opener;
     return opener;
 }
 
-bool RecordingURLOpener::openURL(const QUrl& url)
-{
+bool RecordingURLOpener::openURL(const QUrl& url) {
     std::lock_guard lock(m_mutex);
     m_opened.append(url);
     return true;
 }
 
-QList<QUrl> RecordingURLOpener::opened() const
-{
+QList<QUrl> RecordingURLOpener::opened() const {
     std::lock_guard lock(m_mutex);
     return m_opened;
 }

@@ -62,8 +62,8 @@ void DMCategory::load() {
 }
 
 void DMCategory::loadAssociations() {
-    m_entries = DMEntry::getEntriesWithSQL(QStringLiteral("SELECT %1 WHERE e.category_id = ?;").arg(DMEntrySelect),
-                                           {key()});
+    m_entries =
+        DMEntry::getEntriesWithSQL(QStringLiteral("SELECT %1 WHERE e.category_id = ?;").arg(DMEntrySelect), {key()});
     m_loadedAssociations = true;
 }
 
@@ -99,7 +99,9 @@ DMCategoryPtr DMCategory::categoryWithName(const QString& name) {
     return category;
 }
 
-qint64 DMCategory::count() { return DMSql::count(QStringLiteral("SELECT COUNT(*) FROM categories;")); }
+qint64 DMCategory::count() {
+    return DMSql::count(QStringLiteral("SELECT COUNT(*) FROM categories;"));
+}
 
 void DMCategory::saveWithoutAssociations() {
     m_writeAssociations = false;

@@ -17,7 +17,9 @@ constexpr int kTitleLength = 64;
 
 DMField::DMField(QObject* parent) : DataModel(parent) {}
 
-DMField::DMField(const DMTypePtr& type, QObject* parent) : DataModel(parent) { setType(type); }
+DMField::DMField(const DMTypePtr& type, QObject* parent) : DataModel(parent) {
+    setType(type);
+}
 
 void DMField::setValue(const QString& value) {
     if (assign(m_value, value, QStringLiteral("value")))
@@ -45,9 +47,13 @@ void DMField::setType_id(const QString& typeKey) {
         assign(m_typeId, QString(), QStringLiteral("type_id"));
 }
 
-void DMField::setEntry_id(const QString& entryKey) { assign(m_entryId, entryKey, QStringLiteral("entry_id")); }
+void DMField::setEntry_id(const QString& entryKey) {
+    assign(m_entryId, entryKey, QStringLiteral("entry_id"));
+}
 
-void DMField::setIdx(int idx) { assign(m_idx, idx, QStringLiteral("idx")); }
+void DMField::setIdx(int idx) {
+    assign(m_idx, idx, QStringLiteral("idx"));
+}
 
 void DMField::setDisplayedMasked(bool masked) {
     if (m_displayedMasked == masked)
@@ -82,7 +88,9 @@ bool DMField::isSWKAction() const {
            name.compare(QLatin1String("Sidewick Action"), Qt::CaseInsensitive) == 0;
 }
 
-QString DMField::title() const { return titleForText(m_value); }
+QString DMField::title() const {
+    return titleForText(m_value);
+}
 
 QString DMField::titleForText(const QString& text) {
     const QStringList lines = text.split(u'\n');
@@ -99,7 +107,9 @@ QString DMField::titleForText(const QString& text) {
     return {};
 }
 
-std::optional<QString> DMField::currentTOTPCode() const { return totpCodeAt(QDateTime::currentDateTimeUtc()); }
+std::optional<QString> DMField::currentTOTPCode() const {
+    return totpCodeAt(QDateTime::currentDateTimeUtc());
+}
 
 std::optional<QString> DMField::totpCodeAt(const QDateTime& instant) const {
     const std::optional<DMOneTimePassword> otp = DMOneTimePassword::fromValue(m_value);

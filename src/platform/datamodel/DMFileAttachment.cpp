@@ -25,7 +25,9 @@ void DMFileAttachment::setFilename(const QString& filename) {
     assign(m_filename, filename, QStringLiteral("filename"));
 }
 
-void DMFileAttachment::setIdx(int idx) { assign(m_idx, idx, QStringLiteral("idx")); }
+void DMFileAttachment::setIdx(int idx) {
+    assign(m_idx, idx, QStringLiteral("idx"));
+}
 
 void DMFileAttachment::setEntry_id(const QString& entryKey) {
     assign(m_entryId, entryKey, QStringLiteral("entry_id"));
@@ -133,9 +135,8 @@ DMFileAttachmentPtr DMFileAttachment::fromRow(const QVariantMap& row) {
 
 QList<DMFileAttachmentPtr> DMFileAttachment::attachmentsForEntry(const QString& entryKey) {
     QList<DMFileAttachmentPtr> list;
-    const SqlRows rows =
-        DMSql::rows(QStringLiteral("SELECT %1 FROM attachments WHERE entry_id = ? ORDER BY idx;").arg(columnList()),
-                    {entryKey});
+    const SqlRows rows = DMSql::rows(
+        QStringLiteral("SELECT %1 FROM attachments WHERE entry_id = ? ORDER BY idx;").arg(columnList()), {entryKey});
     for (const SqlRow& row : rows)
         list << fromRow(row);
     return list;

@@ -20,8 +20,7 @@ public:
     enum FileType { ImageFile = 0, PDFFile = 1, OtherFile = 2 };
 
     explicit DMFileAttachment(QObject* parent = nullptr);
-    DMFileAttachment(const QString& name, const QByteArray& data, const QString& mimeType,
-                     QObject* parent = nullptr);
+    DMFileAttachment(const QString& name, const QByteArray& data, const QString& mimeType, QObject* parent = nullptr);
 
     QString name() const { return m_name; }
     void setName(const QString& name);
@@ -57,7 +56,7 @@ public:
     static QList<DMFileAttachmentPtr> attachmentsForEntry(const QString& entryKey);
     static DMFileAttachmentPtr fromRow(const QVariantMap& row);
     static QString columnList(); // without data and thumbnail
-    DMFileAttachmentPtr copy(); // loads the bytes first
+    DMFileAttachmentPtr copy();  // loads the bytes first
 
 signals:
     void nameChanged(const QString& name);

@@ -17,22 +17,32 @@ void DMMode::setName(const QString& name) {
 }
 
 QList<int> DMMode::standardValues() {
-    return {DMModePlainText, DMModePasswordMode, DMModePINMode,  DMModeNoteMode,  DMModeDateMode,
-            DMModeEmailMode, DMModeTOTPMode,     DMModeURLMode,  DMModePhoneMode, DMModeNumberMode};
+    return {DMModePlainText, DMModePasswordMode, DMModePINMode, DMModeNoteMode,  DMModeDateMode,
+            DMModeEmailMode, DMModeTOTPMode,     DMModeURLMode, DMModePhoneMode, DMModeNumberMode};
 }
 
 QString DMMode::standardName(int value) {
     switch (value) {
-    case DMModePasswordMode: return QCoreApplication::translate("DMMode", "Password");
-    case DMModePINMode: return QCoreApplication::translate("DMMode", "PIN");
-    case DMModeNoteMode: return QCoreApplication::translate("DMMode", "Note");
-    case DMModeDateMode: return QCoreApplication::translate("DMMode", "Date");
-    case DMModeEmailMode: return QCoreApplication::translate("DMMode", "Email");
-    case DMModeTOTPMode: return QCoreApplication::translate("DMMode", "2-Step Code");
-    case DMModeURLMode: return QCoreApplication::translate("DMMode", "URL");
-    case DMModePhoneMode: return QCoreApplication::translate("DMMode", "Phone");
-    case DMModeNumberMode: return QCoreApplication::translate("DMMode", "Number");
-    default: return QCoreApplication::translate("DMMode", "Plain Text");
+    case DMModePasswordMode:
+        return QCoreApplication::translate("DMMode", "Password");
+    case DMModePINMode:
+        return QCoreApplication::translate("DMMode", "PIN");
+    case DMModeNoteMode:
+        return QCoreApplication::translate("DMMode", "Note");
+    case DMModeDateMode:
+        return QCoreApplication::translate("DMMode", "Date");
+    case DMModeEmailMode:
+        return QCoreApplication::translate("DMMode", "Email");
+    case DMModeTOTPMode:
+        return QCoreApplication::translate("DMMode", "2-Step Code");
+    case DMModeURLMode:
+        return QCoreApplication::translate("DMMode", "URL");
+    case DMModePhoneMode:
+        return QCoreApplication::translate("DMMode", "Phone");
+    case DMModeNumberMode:
+        return QCoreApplication::translate("DMMode", "Number");
+    default:
+        return QCoreApplication::translate("DMMode", "Plain Text");
     }
 }
 

@@ -6,7 +6,9 @@
 #include <QUrl>
 #include <QUrlQuery>
 
-DMOneTimePassword::~DMOneTimePassword() { wipeBytes(m_secret); }
+DMOneTimePassword::~DMOneTimePassword() {
+    wipeBytes(m_secret);
+}
 
 std::optional<QByteArray> DMOneTimePassword::decodeBase32(const QString& text) {
     QByteArray out;
@@ -91,8 +93,8 @@ QString DMOneTimePassword::codeForCounter(quint64 counter) const {
     QByteArray mac = QMessageAuthenticationCode::hash(message, m_secret, m_algorithm);
     const int offset = mac.at(mac.size() - 1) & 0x0f;
     const quint32 binary = (quint32(quint8(mac.at(offset)) & 0x7f) << 24) |
-                           (quint32(quint8(mac.at(offset + 1))) << 16) |
-                           (quint32(quint8(mac.at(offset + 2))) << 8) | quint32(quint8(mac.at(offset + 3)));
+                           (quint32(quint8(mac.at(offset + 1))) << 16) | (quint32(quint8(mac.at(offset + 2))) << 8) |
+                           quint32(quint8(mac.at(offset + 3)));
     wipeBytes(mac);
     quint32 modulus = 1;
     for (int i = 0; i < m_digits; ++i)

@@ -156,9 +156,13 @@ QMimeData* DMPasteboard::mimeDataForCategories(const QList<DMCategoryPtr>& categ
     return data;
 }
 
-bool DMPasteboard::canReadEntries(const QMimeData* data) { return data && data->hasFormat(EntriesMimeType); }
+bool DMPasteboard::canReadEntries(const QMimeData* data) {
+    return data && data->hasFormat(EntriesMimeType);
+}
 
-bool DMPasteboard::canReadCategories(const QMimeData* data) { return data && data->hasFormat(CategoriesMimeType); }
+bool DMPasteboard::canReadCategories(const QMimeData* data) {
+    return data && data->hasFormat(CategoriesMimeType);
+}
 
 QList<DMEntryPtr> DMPasteboard::readEntries(const QMimeData* data) {
     return canReadEntries(data) ? decodeEntries(data->data(EntriesMimeType)) : QList<DMEntryPtr>{};

@@ -49,7 +49,8 @@ bool DMPreferences::cleanUp(const QString& scope, const QString& enabledName, co
                            {scope, durationName}) &&
         keepOne(scope, enabledName, QStringLiteral("(CAST(value AS REAL) <> 0) DESC, id IS NULL, id, rowid")) &&
         keepOne(scope, durationName, QStringLiteral("CAST(value AS REAL) ASC, id IS NULL, id, rowid")) &&
-        m_manager->execute(QStringLiteral("UPDATE preferences SET id = lower(hex(randomblob(16))) WHERE id IS NULL;")) &&
+        m_manager->execute(
+            QStringLiteral("UPDATE preferences SET id = lower(hex(randomblob(16))) WHERE id IS NULL;")) &&
         m_manager->execute(QStringLiteral("DELETE FROM preferences WHERE id NOT IN "
                                           "(SELECT MIN(id) FROM preferences GROUP BY name, scope, value);")) &&
         m_manager->commitTransaction();

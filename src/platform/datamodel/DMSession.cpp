@@ -6,6 +6,10 @@ namespace {
 std::atomic<DMSession*> g_session{nullptr};
 }
 
-DMSession* DMSession::current() { return g_session.load(); }
+DMSession* DMSession::current() {
+    return g_session.load();
+}
 
-void DMSession::setCurrent(DMSession* session) { g_session.store(session); }
+void DMSession::setCurrent(DMSession* session) {
+    g_session.store(session);
+}

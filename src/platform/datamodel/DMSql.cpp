@@ -14,7 +14,7 @@
 namespace {
 QPointer<SealbaseManager> g_database;
 bool g_databaseSet = false;
-}
+} // namespace
 
 SealbaseManager* DMSql::database() {
     if (g_databaseSet)
@@ -30,15 +30,13 @@ void DMSql::setDatabase(SealbaseManager* manager) {
 void DMSql::raise(const QString& what, const Error& error) {
     qCWarning(lcDataModel).noquote() << "Database refused" << what << ":" << error.toString();
     throw DataModelException(DataModelException::DatabaseError,
-                             error.failureReason().isEmpty() ? error.localizedDescription()
-                                                             : error.failureReason());
+                             error.failureReason().isEmpty() ? error.localizedDescription() : error.failureReason());
 }
 
 static SealbaseManager* requireDatabase() {
     SealbaseManager* db = DMSql::database();
     if (!db || !db->isOpen())
-        throw DataModelException(DataModelException::DatabaseError,
-                                 QStringLiteral("The database is not open."));
+        throw DataModelException(DataModelException::DatabaseError, QStringLiteral("The database is not open."));
     return db;
 }
 

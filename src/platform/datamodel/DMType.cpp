@@ -54,7 +54,9 @@ QString DMType::applyAttribute(const QString& attribute, const QVariant& value) 
     return attribute;
 }
 
-void DMType::setupUsageCount() { m_frequency = getCountForType(*this); }
+void DMType::setupUsageCount() {
+    m_frequency = getCountForType(*this);
+}
 
 bool DMType::isLaunchable() const {
     return m_mode == DMModeURLMode || m_mode == DMModeEmailMode || m_mode == DMModePhoneMode;
@@ -86,24 +88,25 @@ void DMType::load() {
 
 QList<DMTypePtr> DMType::getTypes() {
     QList<DMTypePtr> types;
-    const SqlRows rows = DMSql::rows(
-        QStringLiteral("SELECT %1, (SELECT COUNT(*) FROM fields f WHERE f.type_id = t.id) AS frequency "
-                       "FROM types t;")
-            .arg(kColumns));
+    const SqlRows rows =
+        DMSql::rows(QStringLiteral("SELECT %1, (SELECT COUNT(*) FROM fields f WHERE f.type_id = t.id) AS frequency "
+                                   "FROM types t;")
+                        .arg(kColumns));
     for (const SqlRow& row : rows)
         types << fromRow(row);
     return types;
 }
 
 DMTypePtr DMType::findOne(const QString& condition, const QVariantList& params) {
-    const SqlRows rows =
-        DMSql::rows(QStringLiteral("SELECT %1 FROM types t WHERE %2 ORDER BY t.created_at, t.id LIMIT 1;")
-                        .arg(kColumns, condition),
-                    params);
+    const SqlRows rows = DMSql::rows(
+        QStringLiteral("SELECT %1 FROM types t WHERE %2 ORDER BY t.created_at, t.id LIMIT 1;").arg(kColumns, condition),
+        params);
     return rows.isEmpty() ? DMTypePtr() : fromRow(rows.first());
 }
 
-DMTypePtr DMType::typeWithKey(const QString& key) { return findOne(QStringLiteral("t.id = ?"), {key}); }
+DMTypePtr DMType::typeWithKey(const QString& key) {
+    return findOne(QStringLiteral("t.id = ?"), {key});
+}
 
 DMTypePtr DMType::typeWithName(const QString& name) {
     return findOrCreate([&] { return findOne(QStringLiteral("t.name = ?"), {name}); }, name, DMModePlainText, false);
@@ -111,10 +114,11 @@ DMTypePtr DMType::typeWithName(const QString& name) {
 
 DMTypePtr DMType::typeWithName(const QString& name, bool masked) {
     return findOrCreate(
-        [&] { return findOne(QStringLiteral("t.name = ? AND t.is_masked = ?"), {name, masked ? 1 : 0}); }, name,
-        DMModePlainText, masked);
+        [&] {
+            return findOne(QStringLiteral("t.name = ? AND t.is_masked = ?"), {name, masked ? 1 : 0});
+        },
+        name, DMModePlainText, masked);
 }
-
 
 DMTypePtr DMType::typeIfExistsWithName(const QString& name, int mode, bool masked) {
     return findOne(QStringLiteral("t.name = ? AND t.mode = ? AND t.is_masked = ?"), {name, mode, masked ? 1 : 0});

@@ -85,8 +85,7 @@ protected:
     void changed(const QString& attribute, const QVariant& oldValue, const QVariant& newValue);
     // Sets `member`; on a real change records it and answers whether the caller should
     // emit the attribute's own signal.
-    template <typename T>
-    bool assign(T& member, const T& value, const QString& attribute) {
+    template <typename T> bool assign(T& member, const T& value, const QString& attribute) {
         if (member == value)
             return false;
         const QVariant old = QVariant::fromValue(member);

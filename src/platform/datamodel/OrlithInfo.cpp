@@ -12,8 +12,7 @@ QVariantMap OrlithInfo::dictionaryForManager(SealbaseManager* manager) {
         {OrlithInfoKeyEntryCount, count(QStringLiteral("SELECT COUNT(*) FROM entries WHERE type <> 2;"))},
         {OrlithInfoKeyFieldCount, count(QStringLiteral("SELECT COUNT(*) FROM fields;"))},
         // Images: image entries and image attachments.
-        {OrlithInfoKeyImageCount,
-         count(QStringLiteral("SELECT (SELECT COUNT(*) FROM entries WHERE type = 2) + "
-                              "(SELECT COUNT(*) FROM attachments WHERE file_type = 0);"))},
+        {OrlithInfoKeyImageCount, count(QStringLiteral("SELECT (SELECT COUNT(*) FROM entries WHERE type = 2) + "
+                                                       "(SELECT COUNT(*) FROM attachments WHERE file_type = 0);"))},
     };
 }

@@ -12,13 +12,27 @@
 // container and starts Keyloft.
 namespace SidewickProtocol {
 
-inline QString agentServiceName() { return QStringLiteral("app.keyloft.Sidewick"); }
-inline QString keyloftServiceName() { return QStringLiteral("app.keyloft.Keyloft"); }
-inline QString agentPath() { return QStringLiteral("/app/keyloft/Sidewick"); }
-inline QString keyloftPath() { return QStringLiteral("/app/keyloft/Keyloft"); }
-inline QString interfaceName() { return QStringLiteral("app.keyloft.Sidewick"); }
-inline QString hotKeyChangedSignal() { return QStringLiteral("MVOHelperAgentHotKeyChanged"); }
-inline QString hotKeyPressedSignal() { return QStringLiteral("MVOHelperAgentHotKeyPressed"); }
+inline QString agentServiceName() {
+    return QStringLiteral("app.keyloft.Sidewick");
+}
+inline QString keyloftServiceName() {
+    return QStringLiteral("app.keyloft.Keyloft");
+}
+inline QString agentPath() {
+    return QStringLiteral("/app/keyloft/Sidewick");
+}
+inline QString keyloftPath() {
+    return QStringLiteral("/app/keyloft/Keyloft");
+}
+inline QString interfaceName() {
+    return QStringLiteral("app.keyloft.Sidewick");
+}
+inline QString hotKeyChangedSignal() {
+    return QStringLiteral("MVOHelperAgentHotKeyChanged");
+}
+inline QString hotKeyPressedSignal() {
+    return QStringLiteral("MVOHelperAgentHotKeyPressed");
+}
 
 // The hot key's message: the Base64 text of the compact JSON object {"keyCode", "modifiers"}
 // (the stored form of the hot key: a Qt key number and the hot-key modifier flags).

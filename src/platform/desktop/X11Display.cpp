@@ -5,7 +5,6 @@
 
 #include <X11/Xlib.h>
 
-
 namespace X11Display {
 
 namespace {

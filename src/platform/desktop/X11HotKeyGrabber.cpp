@@ -10,7 +10,6 @@
 #include <X11/Xlib.h>
 #include <X11/keysym.h>
 
-
 namespace {
 struct GrabRequest {
     unsigned int keycode;

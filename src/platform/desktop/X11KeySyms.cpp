@@ -5,7 +5,6 @@
 #include <X11/X.h>
 #include <X11/keysym.h>
 
-
 namespace X11KeySyms {
 
 namespace {
@@ -15,13 +14,13 @@ struct KeyPair {
 };
 
 const KeyPair kSpecialKeys[] = {
-    {Qt::Key_Escape, XK_Escape},     {Qt::Key_Tab, XK_Tab},         {Qt::Key_Backtab, XK_ISO_Left_Tab},
-    {Qt::Key_Backspace, XK_BackSpace}, {Qt::Key_Return, XK_Return}, {Qt::Key_Enter, XK_KP_Enter},
-    {Qt::Key_Insert, XK_Insert},     {Qt::Key_Delete, XK_Delete},   {Qt::Key_Pause, XK_Pause},
-    {Qt::Key_Print, XK_Print},       {Qt::Key_Home, XK_Home},       {Qt::Key_End, XK_End},
-    {Qt::Key_Left, XK_Left},         {Qt::Key_Up, XK_Up},           {Qt::Key_Right, XK_Right},
-    {Qt::Key_Down, XK_Down},         {Qt::Key_PageUp, XK_Page_Up},  {Qt::Key_PageDown, XK_Page_Down},
-    {Qt::Key_Space, XK_space},       {Qt::Key_Menu, XK_Menu},
+    {Qt::Key_Escape, XK_Escape},       {Qt::Key_Tab, XK_Tab},        {Qt::Key_Backtab, XK_ISO_Left_Tab},
+    {Qt::Key_Backspace, XK_BackSpace}, {Qt::Key_Return, XK_Return},  {Qt::Key_Enter, XK_KP_Enter},
+    {Qt::Key_Insert, XK_Insert},       {Qt::Key_Delete, XK_Delete},  {Qt::Key_Pause, XK_Pause},
+    {Qt::Key_Print, XK_Print},         {Qt::Key_Home, XK_Home},      {Qt::Key_End, XK_End},
+    {Qt::Key_Left, XK_Left},           {Qt::Key_Up, XK_Up},          {Qt::Key_Right, XK_Right},
+    {Qt::Key_Down, XK_Down},           {Qt::Key_PageUp, XK_Page_Up}, {Qt::Key_PageDown, XK_Page_Down},
+    {Qt::Key_Space, XK_space},         {Qt::Key_Menu, XK_Menu},
 };
 } // namespace
 

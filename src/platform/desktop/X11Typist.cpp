@@ -10,7 +10,6 @@
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 
-
 #include <bit>
 
 namespace {

@@ -11,7 +11,8 @@ namespace {
 // Quoting of the Exec key: the path in double quotes, with its special characters escaped.
 QString quotedExec(const QString& path) {
     QString quoted = path;
-    for (const QString& special : {QStringLiteral("\\"), QStringLiteral("\""), QStringLiteral("`"), QStringLiteral("$")})
+    for (const QString& special :
+         {QStringLiteral("\\"), QStringLiteral("\""), QStringLiteral("`"), QStringLiteral("$")})
         quoted.replace(special, QStringLiteral("\\") + special);
     quoted.replace(QStringLiteral("%"), QStringLiteral("%%"));
     return QStringLiteral("\"%1\"").arg(quoted);

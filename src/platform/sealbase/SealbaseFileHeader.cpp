@@ -27,12 +27,12 @@ constexpr int OffSalt = 100;
 constexpr int OffKeyCheck = OffSalt + SealbaseFileHeader::SaltSize; // 132
 constexpr int OffTag = OffKeyCheck + 32;                            // 164
 // Format 2.
-constexpr int OffFileId = OffTag + 32;                                           // 196
-constexpr int OffCounter = OffFileId + SealbaseFileHeader::FileIdSize;           // 212, 8 bytes
-constexpr int OffLastTransaction = OffCounter + 8;                               // 220
+constexpr int OffFileId = OffTag + 32;                                                   // 196
+constexpr int OffCounter = OffFileId + SealbaseFileHeader::FileIdSize;                   // 212, 8 bytes
+constexpr int OffLastTransaction = OffCounter + 8;                                       // 220
 constexpr int OffPageCount = OffLastTransaction + SealbaseFileHeader::TransactionIdSize; // 236
-constexpr int OffDigest = OffPageCount + 4;                                      // 240
-constexpr int OffChecksum = OffDigest + SealbaseFileHeader::DigestSize;          // 272, SHA-256 of the page
+constexpr int OffDigest = OffPageCount + 4;                                              // 240
+constexpr int OffChecksum = OffDigest + SealbaseFileHeader::DigestSize;                  // 272, SHA-256 of the page
 constexpr int MacSize = 32;
 static_assert(OffChecksum + 32 <= SealbaseFileHeader::WrittenSize);
 static_assert(OffCounter == SealbaseFileHeader::CounterOffset);
@@ -121,8 +121,8 @@ void SealbaseFileHeader::continueFrom(const QByteArray& fileId, quint64 counter)
 void SealbaseFileHeader::setVersionState(quint64 counter, const QByteArray& lastTransaction, quint32 pageCount,
                                          const QByteArray& digest) {
     m_counter = counter;
-    m_lastTransaction = lastTransaction.size() == TransactionIdSize ? lastTransaction
-                                                                    : QByteArray(TransactionIdSize, '\0');
+    m_lastTransaction =
+        lastTransaction.size() == TransactionIdSize ? lastTransaction : QByteArray(TransactionIdSize, '\0');
     m_pageCount = pageCount;
     m_digest = digest;
     m_bytes.clear();
@@ -144,7 +144,8 @@ Error SealbaseFileHeader::parse(const QByteArray& bytes, SealbaseFileHeader* out
         return SealbaseErrors::make(SealbaseErrorNotADatabase, QStringLiteral("the file has no database header"));
     const quint32 version = get32(bytes, OffVersion);
     if (version != FormatVersion && version != LegacyVersion)
-        return SealbaseErrors::make(SealbaseErrorNotADatabase, QStringLiteral("unsupported format version %1").arg(version));
+        return SealbaseErrors::make(SealbaseErrorNotADatabase,
+                                    QStringLiteral("unsupported format version %1").arg(version));
     // Damage to any field (the salt or the iterations change the key, so the key check could
     // not tell) is told here, before any key is derived.
     if (version >= FormatVersion && !sameBytes(checksumOf(bytes.left(Size)), bytes.mid(OffChecksum, 32)))

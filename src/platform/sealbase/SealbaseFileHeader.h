@@ -19,9 +19,9 @@ class SealbaseFileHeader {
 public:
     static constexpr int FormatVersion = 2;
     static constexpr int LegacyVersion = 1;
-    static constexpr int Size = 4096;      // the header occupies one page
+    static constexpr int Size = 4096;       // the header occupies one page
     static constexpr int WrittenSize = 512; // what a commit rewrites: one sector, all fields
-    static constexpr int PageSize = 4096;  // SQLite page size of every file
+    static constexpr int PageSize = 4096;   // SQLite page size of every file
     static constexpr int NonceSize = 12;
     static constexpr int TagSize = 16;
     static constexpr int ReserveBytes = NonceSize + TagSize; // per page, at its end
@@ -30,8 +30,8 @@ public:
     static constexpr int TransactionIdSize = 16;
     static constexpr int DigestSize = 32;
     static constexpr int CounterOffset = 212; // the commit counter, 8 bytes little-endian
-    static constexpr int CipherKeySize = 32; // AES-256
-    static constexpr int KeySize = 64;       // cipher key followed by the header MAC key
+    static constexpr int CipherKeySize = 32;  // AES-256
+    static constexpr int KeySize = 64;        // cipher key followed by the header MAC key
 
     // A header for a new file: fresh random salt and identity, no pages. Fails only when the
     // random number generator does.

@@ -27,8 +27,8 @@ void SealbasePageCipher::setFileId(const QByteArray& fileId) {
 }
 
 SealbasePageCipher::SealbasePageCipher(const unsigned char* cipherKey)
-    : m_key(reinterpret_cast<const char*>(cipherKey), SealbaseFileHeader::KeySize),
-      m_encrypt(EVP_CIPHER_CTX_new()), m_decrypt(EVP_CIPHER_CTX_new()) {
+    : m_key(reinterpret_cast<const char*>(cipherKey), SealbaseFileHeader::KeySize), m_encrypt(EVP_CIPHER_CTX_new()),
+      m_decrypt(EVP_CIPHER_CTX_new()) {
     // The key schedule is set up once; each page only sets its nonce.
     EVP_EncryptInit_ex(m_encrypt, EVP_aes_256_gcm(), nullptr, m_key.data(), nullptr);
     EVP_DecryptInit_ex(m_decrypt, EVP_aes_256_gcm(), nullptr, m_key.data(), nullptr);

@@ -46,9 +46,9 @@ constexpr int JournalRecordSize = 4 + PageSize + 4;
 constexpr int SqliteHeaderBytes = 28;
 constexpr int JournalHeaderWrite = 512; // SQLite writes each header as one sector
 // Our mark in the unused part of the first journal header.
-constexpr int MarkTransaction = SqliteHeaderBytes;                                  // 16 bytes
+constexpr int MarkTransaction = SqliteHeaderBytes;                                 // 16 bytes
 constexpr int MarkStart = MarkTransaction + SealbaseFileHeader::TransactionIdSize; // 8 bytes
-constexpr int MarkTag = MarkStart + 8;                                              // 32 bytes
+constexpr int MarkTag = MarkStart + 8;                                             // 32 bytes
 constexpr int MarkEnd = MarkTag + 32;
 constexpr char JournalLabel[] = "Keyloft Sealbase journal";
 constexpr char PageListLabel[] = "Keyloft Sealbase page list";
@@ -67,9 +67,9 @@ struct VersionState {
     SealbaseFileHeader header;
     const SecureBytes* key = nullptr; // the page cipher's
     std::string name;
-    std::vector<Tag> tags; // of every page, as on disk
-    bool dirty = false;    // pages written since the header was
-    bool unsynced = false; // pages written since the file was last synced
+    std::vector<Tag> tags;  // of every page, as on disk
+    bool dirty = false;     // pages written since the header was
+    bool unsynced = false;  // pages written since the file was last synced
     QByteArray transaction; // the mark of the open journal's transaction
     std::set<quint32> journaled;
     // Pages SQLite writes without journaling them (free pages it reuses, whose content does
@@ -84,8 +84,8 @@ struct SealFile {
     sqlite3_file* real;
     SealbasePageCipher* cipher; // null for pass-through files
     unsigned char* scratch;
-    VersionState* state; // format 2 database files
-    SealFile* database;  // journals of format 2 database files
+    VersionState* state;                                                   // format 2 database files
+    SealFile* database;                                                    // journals of format 2 database files
     std::map<sqlite3_int64, std::array<unsigned char, 28>> journalHeaders; // SQLite's fields, by offset
 };
 
@@ -181,7 +181,7 @@ void markJournalHeader(const VersionState& v, quint64 offset, unsigned char* hea
 
 QByteArray pageListTag(const VersionState& v, const QByteArray& transaction, const unsigned char* record) {
     return SealbaseFileHeader::mac(*v.key, QByteArray(PageListLabel) + v.header.fileId() + transaction +
-                                              bytesOf(record, 4 + TagSize));
+                                               bytesOf(record, 4 + TagSize));
 }
 
 // Reads the tags of the first `count` pages on disk; `available` is how many exist. The
@@ -256,7 +256,7 @@ int loadVersion(SealFile* s) {
     const quint32 count = v.header.pageCount();
     if (size != HeaderSize + sqlite3_int64(count) * PageSize)
         return refuse(size < HeaderSize + sqlite3_int64(count) * PageSize ? "the file has lost pages"
-                                                                         : "the file has pages it should not have");
+                                                                          : "the file has pages it should not have");
     const QByteArray key = tagCacheKey(v, v.header.pageDigest());
     std::vector<Tag> tags;
     if (cachedTags(key, &tags)) {
@@ -366,8 +366,8 @@ Verdict examineJournal(SealFile* s, const QByteArray& journal, std::map<quint32,
     const QByteArray transaction = journal.mid(MarkTransaction, SealbaseFileHeader::TransactionIdSize);
     const quint64 start = getLe64(b + MarkStart);
     const auto marked = [&](qsizetype at) {
-        return at + MarkEnd <= size && sameBytes(journalTag(v, transaction, start, quint64(at), b + at),
-                                                 journal.mid(at + MarkTag, 32));
+        return at + MarkEnd <= size &&
+               sameBytes(journalTag(v, transaction, start, quint64(at), b + at), journal.mid(at + MarkTag, 32));
     };
     if (!marked(0))
         return forged("it failed its authentication check");
@@ -434,8 +434,8 @@ int playBack(SealFile* s, const std::map<quint32, QByteArray>& originals, const 
     VersionState& v = *s->state;
     sqlite3_file* real = s->real;
     for (const auto& [page, image] : originals) {
-        const int rc = real->pMethods->xWrite(real, image.constData(), PageSize,
-                                              HeaderSize + sqlite3_int64(page - 1) * PageSize);
+        const int rc =
+            real->pMethods->xWrite(real, image.constData(), PageSize, HeaderSize + sqlite3_int64(page - 1) * PageSize);
         if (rc != SQLITE_OK)
             return rc;
     }
@@ -841,8 +841,8 @@ int journalWrite(sqlite3_file* f, const void* buf, int amt, sqlite3_int64 off) {
         if (int rc = journalPageNumber(s, off, &page); rc != SQLITE_OK)
             return rc;
         if (page == 0 || page > v.tags.size() ||
-            db->real->pMethods->xRead(db->real, s->scratch, PageSize, HeaderSize + sqlite3_int64(page - 1) * PageSize) !=
-                SQLITE_OK ||
+            db->real->pMethods->xRead(db->real, s->scratch, PageSize,
+                                      HeaderSize + sqlite3_int64(page - 1) * PageSize) != SQLITE_OK ||
             std::memcmp(s->scratch + PageSize - TagSize, v.tags[page - 1].data(), TagSize) != 0) {
             qCWarning(lcSealbase) << "Cannot journal page" << page << "as it is on disk";
             return SQLITE_IOERR_WRITE;
@@ -915,15 +915,14 @@ constexpr sqlite3_io_methods methodsFor(const FileKind& k) {
     return m;
 }
 
-const sqlite3_io_methods g_mainMethods = methodsFor({mainRead, mainWrite, mainTruncate, mainFileSize, mainSync, xLock,
-                                                     mainUnlock, mainFileControl, mainSectorSize,
-                                                     mainDeviceCharacteristics});
+const sqlite3_io_methods g_mainMethods =
+    methodsFor({mainRead, mainWrite, mainTruncate, mainFileSize, mainSync, xLock, mainUnlock, mainFileControl,
+                mainSectorSize, mainDeviceCharacteristics});
 const sqlite3_io_methods g_journalMethods =
     methodsFor({journalRead, journalWrite, passTruncate, passFileSize, xSync, xLock, xUnlock, xFileControl, xSectorSize,
                 xDeviceCharacteristics});
-const sqlite3_io_methods g_passMethods = methodsFor(
-    {passRead, passWrite, passTruncate, passFileSize, xSync, xLock, xUnlock, xFileControl, xSectorSize,
-     xDeviceCharacteristics});
+const sqlite3_io_methods g_passMethods = methodsFor({passRead, passWrite, passTruncate, passFileSize, xSync, xLock,
+                                                     xUnlock, xFileControl, xSectorSize, xDeviceCharacteristics});
 
 // Checks the file's header against the pending key and, for format 2, settles a left-over
 // journal and loads the version. SQLITE_OK with the cipher set, or the failure.

@@ -32,7 +32,8 @@ bool validateEmailAddress(const QString& email) {
 QString signInFailureMessage(const Error& error) {
     const QString reason = error.failureReason();
     if (error.code() == 10)
-        return reason.isEmpty() ? error.localizedDescription() : error.localizedDescription() + QLatin1Char('\n') + reason;
+        return reason.isEmpty() ? error.localizedDescription()
+                                : error.localizedDescription() + QLatin1Char('\n') + reason;
     return reason.isEmpty() ? error.localizedDescription() : reason;
 }
 

@@ -48,7 +48,8 @@ void KFAccountWindowController::showSignInView() {
     QString username;
     SealbaseManager* manager = SealbaseManager::sharedManager();
     if (manager && manager->isDatabaseUnlocked()) {
-        if (const std::shared_ptr<MVSessionManager> session = MVSession::sharedSession().sessionClient().sessionManager())
+        if (const std::shared_ptr<MVSessionManager> session =
+                MVSession::sharedSession().sessionClient().sessionManager())
             username = session->getSyncUsername();
     }
     accountTabViewController()->showSignInWithUsername(username.isEmpty() ? QString() : username, {});

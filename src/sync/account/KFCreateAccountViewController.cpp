@@ -23,7 +23,8 @@ KFCreateAccountViewController::KFCreateAccountViewController(QWidget* parent)
     // viewDidLoad
     m_ui->errorLabel->hide();
     m_ui->spinner->hide();
-    m_passwordGenerator = std::make_unique<MVPasswordGenerator>(MVPasswordGeneratorTypeRandom, MVPasswordSuggestionDefaultLengthRandom);
+    m_passwordGenerator =
+        std::make_unique<MVPasswordGenerator>(MVPasswordGeneratorTypeRandom, MVPasswordSuggestionDefaultLengthRandom);
     m_ui->termsOfServiceButton->setEnabled(termsOfServiceURL().isValid());
 
     for (QLineEdit* field : {m_ui->emailField, m_ui->firstNameField, m_ui->lastNameField,
@@ -57,18 +58,42 @@ KFCreateAccountViewController::~KFCreateAccountViewController() {
         wipeString(m_cloudUser->password);
 }
 
-QPushButton* KFCreateAccountViewController::skipButton() const { return m_ui->skipButton; }
-QLineEdit* KFCreateAccountViewController::emailField() const { return m_ui->emailField; }
-QLineEdit* KFCreateAccountViewController::firstNameField() const { return m_ui->firstNameField; }
-QLineEdit* KFCreateAccountViewController::lastNameField() const { return m_ui->lastNameField; }
-OLMaskToggleView* KFCreateAccountViewController::maskToggleView() const { return m_ui->maskToggleView; }
-QCheckBox* KFCreateAccountViewController::generatorCheckboxButton() const { return m_ui->generatorCheckboxButton; }
-QCheckBox* KFCreateAccountViewController::tosCheckboxButton() const { return m_ui->tosCheckboxButton; }
-QPushButton* KFCreateAccountViewController::termsOfServiceButton() const { return m_ui->termsOfServiceButton; }
-QPushButton* KFCreateAccountViewController::signInInsteadButton() const { return m_ui->signInInsteadButton; }
-QPushButton* KFCreateAccountViewController::submitButton() const { return m_ui->submitButton; }
-QLabel* KFCreateAccountViewController::errorLabel() const { return m_ui->errorLabel; }
-QProgressBar* KFCreateAccountViewController::spinner() const { return m_ui->spinner; }
+QPushButton* KFCreateAccountViewController::skipButton() const {
+    return m_ui->skipButton;
+}
+QLineEdit* KFCreateAccountViewController::emailField() const {
+    return m_ui->emailField;
+}
+QLineEdit* KFCreateAccountViewController::firstNameField() const {
+    return m_ui->firstNameField;
+}
+QLineEdit* KFCreateAccountViewController::lastNameField() const {
+    return m_ui->lastNameField;
+}
+OLMaskToggleView* KFCreateAccountViewController::maskToggleView() const {
+    return m_ui->maskToggleView;
+}
+QCheckBox* KFCreateAccountViewController::generatorCheckboxButton() const {
+    return m_ui->generatorCheckboxButton;
+}
+QCheckBox* KFCreateAccountViewController::tosCheckboxButton() const {
+    return m_ui->tosCheckboxButton;
+}
+QPushButton* KFCreateAccountViewController::termsOfServiceButton() const {
+    return m_ui->termsOfServiceButton;
+}
+QPushButton* KFCreateAccountViewController::signInInsteadButton() const {
+    return m_ui->signInInsteadButton;
+}
+QPushButton* KFCreateAccountViewController::submitButton() const {
+    return m_ui->submitButton;
+}
+QLabel* KFCreateAccountViewController::errorLabel() const {
+    return m_ui->errorLabel;
+}
+QProgressBar* KFCreateAccountViewController::spinner() const {
+    return m_ui->spinner;
+}
 
 QUrl KFCreateAccountViewController::termsOfServiceURL() {
     return KeyloftSyncState::sharedState().serverConfiguration().pageURL(QStringLiteral("/tos.html"));
@@ -139,10 +164,10 @@ void KFCreateAccountViewController::createAccount() {
         m_ui->errorLabel->show();
         return;
     }
-    m_cloudUser = MVKeyloftCloudUser::userWithEmail(
-        KFAccountPanes::normalizedEmail(m_ui->emailField->text()), m_ui->maskToggleView->activeTextField()->text(),
-        m_ui->firstNameField->text(), m_ui->lastNameField->text(),
-        KeyloftSyncState::sharedState().serverConfiguration().hostname());
+    m_cloudUser = MVKeyloftCloudUser::userWithEmail(KFAccountPanes::normalizedEmail(m_ui->emailField->text()),
+                                                    m_ui->maskToggleView->activeTextField()->text(),
+                                                    m_ui->firstNameField->text(), m_ui->lastNameField->text(),
+                                                    KeyloftSyncState::sharedState().serverConfiguration().hostname());
     setBusy(true);
     QPointer<KFCreateAccountViewController> self(this);
     MVSession::sharedSession().sessionClient().createUserAccountForKeyloftCloudUser(
@@ -152,8 +177,8 @@ void KFCreateAccountViewController::createAccount() {
                     return;
                 if (!result.success) {
                     self->setBusy(false);
-                    qCWarning(lcSync).noquote()
-                        << QStringLiteral("Attempt to register for Keyloft Cloud failed: %1").arg(result.error.toString());
+                    qCWarning(lcSync).noquote() << QStringLiteral("Attempt to register for Keyloft Cloud failed: %1")
+                                                       .arg(result.error.toString());
                     self->m_ui->errorLabel->setText(result.error.localizedDescription());
                     self->m_ui->errorLabel->show();
                     return;

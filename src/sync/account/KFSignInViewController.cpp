@@ -43,16 +43,36 @@ KFSignInViewController::~KFSignInViewController() {
     m_ui->maskToggleView->setDelegate(nullptr);
 }
 
-QPushButton* KFSignInViewController::skipButton() const { return m_ui->skipButton; }
-QLineEdit* KFSignInViewController::emailField() const { return m_ui->emailField; }
-OLMaskToggleView* KFSignInViewController::maskToggleView() const { return m_ui->maskToggleView; }
-QLineEdit* KFSignInViewController::magicLinkEmailField() const { return m_ui->magicLinkEmailField; }
-QTabWidget* KFSignInViewController::signInSwitcherTabView() const { return m_ui->signInSwitcherTabView; }
-QPushButton* KFSignInViewController::submitButton() const { return m_ui->submitButton; }
-QPushButton* KFSignInViewController::createAccountButton() const { return m_ui->createAccountButton; }
-QLabel* KFSignInViewController::errorLabel() const { return m_ui->errorLabel; }
-QLabel* KFSignInViewController::signingInLabel() const { return m_ui->signingInLabel; }
-QProgressBar* KFSignInViewController::spinner() const { return m_ui->spinner; }
+QPushButton* KFSignInViewController::skipButton() const {
+    return m_ui->skipButton;
+}
+QLineEdit* KFSignInViewController::emailField() const {
+    return m_ui->emailField;
+}
+OLMaskToggleView* KFSignInViewController::maskToggleView() const {
+    return m_ui->maskToggleView;
+}
+QLineEdit* KFSignInViewController::magicLinkEmailField() const {
+    return m_ui->magicLinkEmailField;
+}
+QTabWidget* KFSignInViewController::signInSwitcherTabView() const {
+    return m_ui->signInSwitcherTabView;
+}
+QPushButton* KFSignInViewController::submitButton() const {
+    return m_ui->submitButton;
+}
+QPushButton* KFSignInViewController::createAccountButton() const {
+    return m_ui->createAccountButton;
+}
+QLabel* KFSignInViewController::errorLabel() const {
+    return m_ui->errorLabel;
+}
+QLabel* KFSignInViewController::signingInLabel() const {
+    return m_ui->signingInLabel;
+}
+QProgressBar* KFSignInViewController::spinner() const {
+    return m_ui->spinner;
+}
 
 QString KFSignInViewController::selectedSwitcherTab() const {
     return m_ui->signInSwitcherTabView->currentIndex() == 1 ? QStringLiteral("2") : QStringLiteral("1");
@@ -112,8 +132,9 @@ void KFSignInViewController::signIn() {
         return;
     }
     if (selectedSwitcherTab() == QLatin1String("1")) {
-        signInWithCredentials(KFSignInCredentials::withUsernamePassword(
-            KFAccountPanes::normalizedEmail(m_ui->emailField->text()), m_ui->maskToggleView->activeTextField()->text()));
+        signInWithCredentials(
+            KFSignInCredentials::withUsernamePassword(KFAccountPanes::normalizedEmail(m_ui->emailField->text()),
+                                                      m_ui->maskToggleView->activeTextField()->text()));
         return;
     }
     setBusy(true);
@@ -121,7 +142,8 @@ void KFSignInViewController::signIn() {
     m_ui->signingInLabel->show();
     QPointer<KFSignInViewController> self(this);
     MVSession::sharedSession().sessionClient().sendMagicLinkForEmail(
-        KFAccountPanes::normalizedEmail(m_ui->magicLinkEmailField->text()), [self](const MVSessionClientResult& result) {
+        KFAccountPanes::normalizedEmail(m_ui->magicLinkEmailField->text()),
+        [self](const MVSessionClientResult& result) {
             MainThread::post([self, result] {
                 if (!self)
                     return;

@@ -21,13 +21,27 @@ KFSuccessViewController::KFSuccessViewController(QWidget* parent)
 
 KFSuccessViewController::~KFSuccessViewController() = default;
 
-QPushButton* KFSuccessViewController::skipButton() const { return m_ui->skipButton; }
-QPushButton* KFSuccessViewController::closeWindowButton() const { return m_ui->closeWindowButton; }
-QPushButton* KFSuccessViewController::continueSetupButton() const { return m_ui->continueSetupButton; }
-OLAnimatedCheckMarkView* KFSuccessViewController::checkMarkView() const { return m_ui->checkMarkView; }
-QLabel* KFSuccessViewController::titleTextField() const { return m_ui->titleTextField; }
-QLabel* KFSuccessViewController::detailTextField() const { return m_ui->detailTextField; }
-QLabel* KFSuccessViewController::syncKeyInfoLabel() const { return m_ui->syncKeyInfoLabel; }
+QPushButton* KFSuccessViewController::skipButton() const {
+    return m_ui->skipButton;
+}
+QPushButton* KFSuccessViewController::closeWindowButton() const {
+    return m_ui->closeWindowButton;
+}
+QPushButton* KFSuccessViewController::continueSetupButton() const {
+    return m_ui->continueSetupButton;
+}
+OLAnimatedCheckMarkView* KFSuccessViewController::checkMarkView() const {
+    return m_ui->checkMarkView;
+}
+QLabel* KFSuccessViewController::titleTextField() const {
+    return m_ui->titleTextField;
+}
+QLabel* KFSuccessViewController::detailTextField() const {
+    return m_ui->detailTextField;
+}
+QLabel* KFSuccessViewController::syncKeyInfoLabel() const {
+    return m_ui->syncKeyInfoLabel;
+}
 
 void KFSuccessViewController::viewWillAppear() {
     if (m_keyloftCloudAccountMissing) {

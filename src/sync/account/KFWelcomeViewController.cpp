@@ -10,7 +10,6 @@
 #include <QRegularExpression>
 #include <QVBoxLayout>
 
-
 KFWelcomeViewController::KFWelcomeViewController(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("welcomePane"));
     auto* layout = new QVBoxLayout(this);
@@ -62,8 +61,9 @@ KFWelcomeViewController::KFWelcomeViewController(QWidget* parent) : QWidget(pare
         emit continuePressed(normalizedEmail());
     });
     connect(m_skipButton, &QPushButton::clicked, this, &KFWelcomeViewController::skipPressed);
-    connect(m_learnMoreButton, &QPushButton::clicked, this,
-            [] { MVBundledURLHandler::sharedHandler().openURLForKey(QStringLiteral("OLKeyloftCloudLearnMoreURLKey")); });
+    connect(m_learnMoreButton, &QPushButton::clicked, this, [] {
+        MVBundledURLHandler::sharedHandler().openURLForKey(QStringLiteral("OLKeyloftCloudLearnMoreURLKey"));
+    });
     // Return in the address field is Continue, when Continue can run.
     connect(m_emailField, &QLineEdit::returnPressed, this, [this] {
         if (m_continueButton->isEnabled())

@@ -67,9 +67,13 @@ OLBackupSyncKeySaveFileViewController* OLBackupSyncKeyLandingViewController::sav
     return m_save;
 }
 
-void OLBackupSyncKeyLandingViewController::printRescueCode() { push(printViewController()); }
+void OLBackupSyncKeyLandingViewController::printRescueCode() {
+    push(printViewController());
+}
 
-void OLBackupSyncKeyLandingViewController::saveAsFile() { push(saveFileViewController()); }
+void OLBackupSyncKeyLandingViewController::saveAsFile() {
+    push(saveFileViewController());
+}
 
 void OLBackupSyncKeyLandingViewController::showRescueWords() {
     const QByteArray key = m_syncKeyReader ? m_syncKeyReader() : QByteArray();

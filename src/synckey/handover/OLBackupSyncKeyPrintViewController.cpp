@@ -13,7 +13,8 @@
 #include <QtConcurrent/QtConcurrentRun>
 
 OLBackupSyncKeyPrintViewController::OLBackupSyncKeyPrintViewController(QWidget* parent)
-    : OLBackupSyncKeyNavigationContentViewController(parent), m_ui(std::make_unique<Ui::OLBackupSyncKeyPrintViewController>()),
+    : OLBackupSyncKeyNavigationContentViewController(parent),
+      m_ui(std::make_unique<Ui::OLBackupSyncKeyPrintViewController>()),
       m_printing(&OLBackupSyncKeyPrintViewController::printWithSharedPrinter) {
     m_ui->setupUi(this);
     m_ui->encryptingSyncKeyLabel->hide();
@@ -29,7 +30,9 @@ OLBackupSyncKeyPrintViewController::OLBackupSyncKeyPrintViewController(QWidget* 
             &OLBackupSyncKeyPrintViewController::encryptionFinished);
 }
 
-OLBackupSyncKeyPrintViewController::~OLBackupSyncKeyPrintViewController() { m_watcher.waitForFinished(); }
+OLBackupSyncKeyPrintViewController::~OLBackupSyncKeyPrintViewController() {
+    m_watcher.waitForFinished();
+}
 
 bool OLBackupSyncKeyPrintViewController::printWithSharedPrinter(QWidget* parent, const QString& first,
                                                                 const QString& second, const QDate& date) {

@@ -24,7 +24,9 @@ OLBackupSyncKeySaveFileViewController::OLBackupSyncKeySaveFileViewController(QWi
     resetInterface();
 }
 
-OLBackupSyncKeySaveFileViewController::~OLBackupSyncKeySaveFileViewController() { m_watcher.waitForFinished(); }
+OLBackupSyncKeySaveFileViewController::~OLBackupSyncKeySaveFileViewController() {
+    m_watcher.waitForFinished();
+}
 
 QString OLBackupSyncKeySaveFileViewController::chooseWithDialog(QWidget* parent) {
     QFileDialog dialog(parent, tr("Save As File"),
@@ -99,7 +101,8 @@ void OLBackupSyncKeySaveFileViewController::encryptionFinished() {
     m_ui->progressTextField->hide();
     Error error;
     if (!MVSyncKeyFile::write(path, m_syncKeyURLString, &error)) {
-        qCWarning(lcSyncKeySave).noquote() << QStringLiteral("Error when trying to write sync key: %1").arg(error.localizedDescription());
+        qCWarning(lcSyncKeySave).noquote()
+            << QStringLiteral("Error when trying to write sync key: %1").arg(error.localizedDescription());
         showError(error.localizedDescription());
         return;
     }

@@ -8,7 +8,8 @@
 #include <QtConcurrent/QtConcurrentRun>
 
 OLOnBoardAnotherDeviceLandingViewController::OLOnBoardAnotherDeviceLandingViewController(QWidget* parent)
-    : OLNavigationContentViewController(parent), m_ui(std::make_unique<Ui::OLOnBoardAnotherDeviceLandingViewController>()),
+    : OLNavigationContentViewController(parent),
+      m_ui(std::make_unique<Ui::OLOnBoardAnotherDeviceLandingViewController>()),
       m_encryption(OLSyncKeyEncryption::ofStoredSyncKey()) {
     m_ui->setupUi(this);
     setDisplayBackButton(false);

@@ -7,8 +7,7 @@
 
 OLQRScanViewController::OLQRScanViewController(QWidget* parent)
     : OLNavigationContentViewController(parent), m_ui(std::make_unique<Ui::OLQRScanViewController>()),
-      m_scanner(new OLQRScanner(this)),
-      m_factory([](const QByteArray& id) { return new OLCameraFrameSource(id); }),
+      m_scanner(new OLQRScanner(this)), m_factory([](const QByteArray& id) { return new OLCameraFrameSource(id); }),
       m_cameraList(&OLCameraFrameSource::availableCameras) {
     m_ui->setupUi(this);
     m_ui->scanViewBox->setStyleSheet(QStringLiteral("#scanViewBox { background: #2a7ae2; }"));
@@ -31,7 +30,9 @@ OLQRScanViewController::OLQRScanViewController(QWidget* parent)
 
 OLQRScanViewController::~OLQRScanViewController() = default;
 
-bool OLQRScanViewController::isReading() const { return m_scanner->isReading(); }
+bool OLQRScanViewController::isReading() const {
+    return m_scanner->isReading();
+}
 
 void OLQRScanViewController::showCameraMessage(const QString& message) {
     m_ui->noCamerasView->setText(message);
@@ -122,7 +123,9 @@ void OLQRScanViewController::viewDidAppear() {
     startReading();
 }
 
-void OLQRScanViewController::viewWillDisappear() { m_scanner->cleanupCaptureSession(); }
+void OLQRScanViewController::viewWillDisappear() {
+    m_scanner->cleanupCaptureSession();
+}
 
 void OLQRScanViewController::hideEvent(QHideEvent* event) {
     m_scanner->cleanupCaptureSession();

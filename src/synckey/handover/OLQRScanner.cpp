@@ -28,7 +28,9 @@ const QString WholeHost = QStringLiteral("rescuecode");
 OLCameraFrameSource::OLCameraFrameSource(const QByteArray& deviceId, QObject* parent)
     : OLQRScanFrameSource(parent), m_deviceId(deviceId) {}
 
-OLCameraFrameSource::~OLCameraFrameSource() { stop(); }
+OLCameraFrameSource::~OLCameraFrameSource() {
+    stop();
+}
 
 QString OLCameraFrameSource::noCameraMessage() {
     return tr("No camera was found. Connect a camera, then choose Reload Camera List.");
@@ -61,13 +63,14 @@ bool OLCameraFrameSource::start(QString* message) {
                 device = input;
     }
     if (device.isNull()) {
-        qCWarning(lcQRScan) << "There was an error =" << "no video input device"
-                            << (m_deviceId.isEmpty() ? QByteArray("(default)") : m_deviceId);
+        qCWarning(lcQRScan) << "There was an error ="
+                            << "no video input device" << (m_deviceId.isEmpty() ? QByteArray("(default)") : m_deviceId);
         if (message)
             *message = noCameraMessage();
         return false;
     }
-    m_formats = device.position() == QCameraDevice::UnspecifiedPosition ? device.videoFormats() : QList<QCameraFormat>();
+    m_formats =
+        device.position() == QCameraDevice::UnspecifiedPosition ? device.videoFormats() : QList<QCameraFormat>();
     m_camera = std::make_unique<QCamera>(device);
     m_sink = std::make_unique<QVideoSink>();
     m_session = std::make_unique<QMediaCaptureSession>();

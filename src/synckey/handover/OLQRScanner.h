@@ -72,7 +72,7 @@ private:
 
 // What one analysed frame did to the scanner's halves.
 struct OLQRScanStep {
-    bool analysed = false;  // false: dropped by the 0.2 s throttle
+    bool analysed = false; // false: dropped by the 0.2 s throttle
     bool foundCodes = false;
     QString completePayload; // set: hand this on
     QString hint;            // set when codes were found but the payload is not complete

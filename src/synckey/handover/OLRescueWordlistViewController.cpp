@@ -53,9 +53,15 @@ OLRescueWordlistViewController::OLRescueWordlistViewController(QWidget* parent)
 
 OLRescueWordlistViewController::~OLRescueWordlistViewController() = default;
 
-QWidget* OLRescueWordlistViewController::submitButton() const { return m_ui->submitButton; }
-QLabel* OLRescueWordlistViewController::errorLabel() const { return m_ui->errorLabel; }
-QLabel* OLRescueWordlistViewController::instructionLabel() const { return m_ui->instructionLabel; }
+QWidget* OLRescueWordlistViewController::submitButton() const {
+    return m_ui->submitButton;
+}
+QLabel* OLRescueWordlistViewController::errorLabel() const {
+    return m_ui->errorLabel;
+}
+QLabel* OLRescueWordlistViewController::instructionLabel() const {
+    return m_ui->instructionLabel;
+}
 
 void OLRescueWordlistViewController::setEditable(bool editable) {
     if (m_editable == editable)
@@ -81,7 +87,8 @@ void OLRescueWordlistViewController::buildTable() {
     }
     m_inputLines.clear();
     m_displayCells.clear();
-    const QList<QStringList> words = m_editable ? QList<QStringList>() : MVSessionSyncKeyHelper::wordListFromData(m_syncKeyData);
+    const QList<QStringList> words =
+        m_editable ? QList<QStringList>() : MVSessionSyncKeyHelper::wordListFromData(m_syncKeyData);
     QWidget* previous = nullptr;
     for (int row = 0; row < Words::LineCount; ++row) {
         grid->addWidget(new QLabel(QStringLiteral("%1.").arg(row + 1), m_ui->tableView), row, 0);

@@ -21,6 +21,6 @@ public:
     static bool print(QPrinter* printer, const QString& firstCode, const QString& secondCode, const QDate& date);
     // Asks with the system's print dialog, then prints; false when the dialog was cancelled or
     // the printing failed.
-    static bool printWithDialog(QPrinter* printer, QWidget* parent, const QString& firstCode,
-                                const QString& secondCode, const QDate& date);
+    static bool printWithDialog(QPrinter* printer, QWidget* parent, const QString& firstCode, const QString& secondCode,
+                                const QDate& date);
 };

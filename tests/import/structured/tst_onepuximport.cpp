@@ -48,12 +48,12 @@ QStringList tree(const QString& root) {
 QByteArray documentItemsData(const QList<QPair<QByteArray, QByteArray>>& documents) {
     QByteArrayList items;
     for (const auto& [id, file] : documents)
-        items << "{\"uuid\": \"" + id + "\", \"createdAt\": 1, \"updatedAt\": 2, \"state\": \"active\", "
-                 "\"categoryUuid\": \"006\", \"overview\": {\"subtitle\": \"\", \"title\": \"" + id +
-                     "\"}, \"details\": {\"documentAttributes\": {\"fileName\": \"" + file +
+        items << "{\"uuid\": \"" + id +
+                     "\", \"createdAt\": 1, \"updatedAt\": 2, \"state\": \"active\", "
+                     "\"categoryUuid\": \"006\", \"overview\": {\"subtitle\": \"\", \"title\": \"" +
+                     id + "\"}, \"details\": {\"documentAttributes\": {\"fileName\": \"" + file +
                      "\", \"documentId\": \"" + id + "\"}}}";
-    return "{\"accounts\": [{\"attrs\": {}, \"vaults\": [{\"attrs\": {}, \"items\": [" + items.join(",") +
-           "]}]}]}";
+    return "{\"accounts\": [{\"attrs\": {}, \"vaults\": [{\"attrs\": {}, \"items\": [" + items.join(",") + "]}]}]}";
 }
 } // namespace
 
@@ -144,8 +144,9 @@ private slots:
         QCOMPARE(column(QStringLiteral("SELECT count(*) FROM entries;")), QStringList{"3"});
         QCOMPARE(column(QStringLiteral("SELECT name FROM attachments ORDER BY name;")),
                  (QStringList{"notes.odt", "photo.jpg"}));
-        const QStringList jpeg = column(QStringLiteral("SELECT hex(substr(data, 1, 3)) || ' ' || (length(data) <= 3000) "
-                                                       "FROM attachments WHERE name = 'photo.jpg';"));
+        const QStringList jpeg =
+            column(QStringLiteral("SELECT hex(substr(data, 1, 3)) || ' ' || (length(data) <= 3000) "
+                                  "FROM attachments WHERE name = 'photo.jpg';"));
         QCOMPARE(jpeg, QStringList{"FFD8FF 1"});
         verifyNothingLeftOnDisk();
     }

@@ -25,8 +25,7 @@ public slots:
     void Claim(const QString&) { ++claims; }
     void Release() { ++releases; }
     QStringList ListEnrolledFingers(const QString&) { return fingers; }
-    void VerifyStart(const QString&)
-    {
+    void VerifyStart(const QString&) {
         QTimer::singleShot(10, this, [this] {
             for (int i = 0; i < script.size(); ++i)
                 emit VerifyStatus(script.at(i), i == script.size() - 1);
@@ -64,11 +63,10 @@ private:
     MVBioAuthConfiguration m_config;
 };
 
-void TestBioAuthFprintd::initTestCase()
-{
+void TestBioAuthFprintd::initTestCase() {
     // A private bus in place of the system bus.
-    m_daemon.start(QStringLiteral("dbus-daemon"), {QStringLiteral("--session"), QStringLiteral("--nofork"),
-                                                   QStringLiteral("--print-address=1")});
+    m_daemon.start(QStringLiteral("dbus-daemon"),
+                   {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address=1")});
     QVERIFY(m_daemon.waitForStarted());
     QVERIFY(m_daemon.waitForReadyRead(5000));
     const QString address = QString::fromUtf8(m_daemon.readLine()).trimmed();
@@ -94,8 +92,7 @@ void TestBioAuthFprintd::initTestCase()
     m_config.setSecretStore(m_store);
 }
 
-void TestBioAuthFprintd::cleanupTestCase()
-{
+void TestBioAuthFprintd::cleanupTestCase() {
     m_verifier.reset();
     QDBusConnection::disconnectFromBus(QStringLiteral("client"));
     QDBusConnection::disconnectFromBus(QStringLiteral("fake-fprintd"));
@@ -107,17 +104,17 @@ void TestBioAuthFprintd::cleanupTestCase()
     m_daemon.waitForFinished(3000);
 }
 
-void TestBioAuthFprintd::availabilityNeedsReaderAndFinger()
-{
+void TestBioAuthFprintd::availabilityNeedsReaderAndFinger() {
     Error error;
     QVERIFY(m_config.isBiometricAuthAvailable(&error));
     QVERIFY(!error);
 
-    QMetaObject::invokeMethod(m_device, [this] { m_device->fingers.clear(); }, Qt::BlockingQueuedConnection);
+    QMetaObject::invokeMethod(
+        m_device, [this] { m_device->fingers.clear(); }, Qt::BlockingQueuedConnection);
     QVERIFY(!m_config.isBiometricAuthAvailable(&error));
     QCOMPARE(error.code(), int(MVBiometryErrorNotEnrolled));
-    QMetaObject::invokeMethod(m_device, [this] { m_device->fingers = {QStringLiteral("left-thumb")}; },
-                              Qt::BlockingQueuedConnection);
+    QMetaObject::invokeMethod(
+        m_device, [this] { m_device->fingers = {QStringLiteral("left-thumb")}; }, Qt::BlockingQueuedConnection);
 
     m_store->available = false;
     QVERIFY(!m_config.isBiometricAuthAvailable(&error));
@@ -125,25 +122,27 @@ void TestBioAuthFprintd::availabilityNeedsReaderAndFinger()
     m_store->available = true;
 }
 
-void TestBioAuthFprintd::lookupReleasesPasswordOnlyOnMatch_data()
-{
+void TestBioAuthFprintd::lookupReleasesPasswordOnlyOnMatch_data() {
     QTest::addColumn<QStringList>("script");
     QTest::addColumn<int>("status");
     QTest::newRow("match") << QStringList{QStringLiteral("verify-match")} << int(MVBioAuthStatusSuccess);
-    QTest::newRow("retry then match") << QStringList{QStringLiteral("verify-retry-scan"), QStringLiteral("verify-match")}
+    QTest::newRow("retry then match") << QStringList{QStringLiteral("verify-retry-scan"),
+                                                     QStringLiteral("verify-match")}
                                       << int(MVBioAuthStatusSuccess);
     QTest::newRow("no match") << QStringList{QStringLiteral("verify-no-match")} << int(MVBioAuthStatusAuthFailed);
-    QTest::newRow("reader lost") << QStringList{QStringLiteral("verify-disconnected")} << int(MVBioAuthStatusNotAvailable);
+    QTest::newRow("reader lost") << QStringList{QStringLiteral("verify-disconnected")}
+                                 << int(MVBioAuthStatusNotAvailable);
 }
 
-void TestBioAuthFprintd::lookupReleasesPasswordOnlyOnMatch()
-{
+void TestBioAuthFprintd::lookupReleasesPasswordOnlyOnMatch() {
     QFETCH(QStringList, script);
     QFETCH(int, status);
-    QMetaObject::invokeMethod(m_device, [&] { m_device->script = script; }, Qt::BlockingQueuedConnection);
+    QMetaObject::invokeMethod(
+        m_device, [&] { m_device->script = script; }, Qt::BlockingQueuedConnection);
 
     Error error;
-    auto item = MVKeychainItem::create(OLTouchIDKeychainAccountName, QStringLiteral("Login to Keyloft"), &error, &m_config);
+    auto item =
+        MVKeychainItem::create(OLTouchIDKeychainAccountName, QStringLiteral("Login to Keyloft"), &error, &m_config);
     QVERIFY(item);
     int added = 1;
     item->addPassword(SecureBytes::fromString(QStringLiteral("master pw")), [&](int s) { added = s; });
@@ -166,9 +165,9 @@ void TestBioAuthFprintd::lookupReleasesPasswordOnlyOnMatch()
     QCOMPARE(removed, int(MVBioAuthStatusSuccess));
 }
 
-void TestBioAuthFprintd::cancelEndsTheCheck()
-{
-    QMetaObject::invokeMethod(m_device, [this] { m_device->script.clear(); }, Qt::BlockingQueuedConnection);
+void TestBioAuthFprintd::cancelEndsTheCheck() {
+    QMetaObject::invokeMethod(
+        m_device, [this] { m_device->script.clear(); }, Qt::BlockingQueuedConnection);
     auto item = MVKeychainItem::create(OLTouchIDKeychainAccountName, QString(), nullptr, &m_config);
     item->addPassword(SecureBytes::fromString(QStringLiteral("pw")), [](int) {});
     int answered = 1;

@@ -20,8 +20,7 @@ private:
     QProcess m_keyring;
 };
 
-void TestBioAuthKeyring::initTestCase()
-{
+void TestBioAuthKeyring::initTestCase() {
     const QString daemon = QStandardPaths::findExecutable(QStringLiteral("gnome-keyring-daemon"));
     if (daemon.isEmpty())
         QSKIP("gnome-keyring-daemon is not installed");
@@ -34,19 +33,18 @@ void TestBioAuthKeyring::initTestCase()
     m_keyring.closeWriteChannel();
     QVERIFY(m_keyring.waitForFinished(10000));
     QTRY_VERIFY_WITH_TIMEOUT(
-        QDBusConnection::sessionBus().interface()->isServiceRegistered(QStringLiteral("org.freedesktop.secrets")), 10000);
+        QDBusConnection::sessionBus().interface()->isServiceRegistered(QStringLiteral("org.freedesktop.secrets")),
+        10000);
 }
 
-void TestBioAuthKeyring::cleanupTestCase()
-{
+void TestBioAuthKeyring::cleanupTestCase() {
     if (m_keyring.state() != QProcess::NotRunning) {
         m_keyring.terminate();
         m_keyring.waitForFinished(3000);
     }
 }
 
-void TestBioAuthKeyring::storeReadDelete()
-{
+void TestBioAuthKeyring::storeReadDelete() {
     SecretServiceStore store(QStringLiteral("KeyloftTest"));
     QVERIFY(store.isAvailable());
     const QString account = QStringLiteral("Keyloft Master Password");

@@ -17,8 +17,7 @@ public:
     ~FakeCloud() { stop(); }
 
     // `arguments` go to the server (for example "--tls", a certificate and its key).
-    bool start(const QStringList& arguments = {})
-    {
+    bool start(const QStringList& arguments = {}) {
         m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         m_process.start(QStringLiteral("python3"), QStringList{QStringLiteral(KEYLOFT_FAKE_CLOUD)} + arguments);
         if (!m_process.waitForStarted(10000))
@@ -32,16 +31,14 @@ public:
         m_port = line.mid(5).toInt();
         return m_port > 0;
     }
-    void stop()
-    {
+    void stop() {
         if (m_process.state() == QProcess::NotRunning)
             return;
         m_process.kill();
         m_process.waitForFinished(5000);
     }
     int port() const { return m_port; }
-    CloudServerConfiguration configuration() const
-    {
+    CloudServerConfiguration configuration() const {
         CloudServerConfiguration configuration(QStringLiteral("127.0.0.1"), false, true, false);
         configuration.setPort(m_port);
         return configuration;
@@ -54,8 +51,7 @@ public:
     QJsonArray requests() { return QJsonDocument::fromJson(exchange("GET", {})).object().value("requests").toArray(); }
 
 private:
-    QByteArray exchange(const QByteArray& verb, const QByteArray& body)
-    {
+    QByteArray exchange(const QByteArray& verb, const QByteArray& body) {
         QNetworkAccessManager nam;
         QNetworkRequest request(QUrl(origin() + QStringLiteral("/_control")));
         request.setHeader(QNetworkRequest::ContentTypeHeader, "application/json");
@@ -71,4 +67,3 @@ private:
     QProcess m_process;
     int m_port = 0;
 };
-

@@ -21,14 +21,14 @@ public:
     static inline const QString Password = QStringLiteral("home password");
 
     SyncHome(const QByteArray& key, QString folder, bool initialData = true, QString path = {})
-        : m_folder(std::move(folder))
-    {
+        : m_folder(std::move(folder)) {
         m_path = path.isEmpty() ? m_dir.path() + QStringLiteral("/Keyloft.db") : path;
         const bool exists = QFileInfo::exists(m_path);
         open();
         if (!exists) {
             OrlithSchemaManager schema(db.get());
-            if (!schema.migrate(OrlithSchemaManager::CurrentSchemaVersion) || (initialData && !schema.installInitialData()))
+            if (!schema.migrate(OrlithSchemaManager::CurrentSchemaVersion) ||
+                (initialData && !schema.installInitialData()))
                 qFatal("cannot set up the home database");
         }
         if (!key.isEmpty() && !sessionManager->setSyncKey(key))
@@ -36,8 +36,7 @@ public:
     }
     ~SyncHome() { close(); }
 
-    void open()
-    {
+    void open() {
         db = std::make_unique<SealbaseManager>(m_path);
         db->setKdfIterations(1000);
         const bool ok = QFileInfo::exists(m_path) ? db->openKeyloftDatabaseWithPassword(Password)
@@ -50,8 +49,7 @@ public:
         session.setEngine(std::make_shared<MVSyncSessionEngine>(sessionManager));
         session.startSession();
     }
-    void close()
-    {
+    void close() {
         if (!db)
             return;
         std::promise<void> detached;
@@ -67,8 +65,7 @@ public:
     QString folder() const { return m_folder; }
 
     // One saved change: a statement, then the end of the session.
-    void exec(const QString& sql, const QVariantList& params = {})
-    {
+    void exec(const QString& sql, const QVariantList& params = {}) {
         Error error;
         if (!db->execute(sql, params, &error))
             qFatal("statement failed: %s", qPrintable(error.toString()));
@@ -76,8 +73,7 @@ public:
     }
     QVariant value(const QString& sql, const QVariantList& params = {}) { return db->scalar(sql, params); }
 
-    Error sync(int operation = 1, int authority = 0, MVSyncFileSystem* fs = nullptr)
-    {
+    Error sync(int operation = 1, int authority = 0, MVSyncFileSystem* fs = nullptr) {
         MVLocalFolderSyncManager transport;
         transport.setDbManager(db.get());
         transport.setSessionManager(sessionManager);
@@ -90,15 +86,13 @@ public:
         return transport.lastError();
     }
     // The error's text, empty for none (for comparisons in tests).
-    QString syncText(int operation = 1, int authority = 0, MVSyncFileSystem* fs = nullptr)
-    {
+    QString syncText(int operation = 1, int authority = 0, MVSyncFileSystem* fs = nullptr) {
         const Error error = sync(operation, authority, fs);
         return error ? error.toString() : QString();
     }
 
     // Every synced row, every column but the local row id, in GUID order.
-    QStringList contents()
-    {
+    QStringList contents() {
         QStringList out;
         for (const auto& t : MVSyncTables::tables()) {
             for (const SqlRow& row :

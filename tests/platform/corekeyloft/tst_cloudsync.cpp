@@ -21,33 +21,28 @@ namespace {
 const QString Email = QStringLiteral("ada@example.org");
 const QString AccountPassword = QStringLiteral("correct horse battery");
 
-QString guid()
-{
+QString guid() {
     return QString::fromLatin1(MVSessionManager::generateSyncKey().left(16).toHex());
 }
 
-template <typename T>
-struct Answer {
+template <typename T> struct Answer {
     std::shared_ptr<std::promise<T>> promise = std::make_shared<std::promise<T>>();
     std::future<T> future = promise->get_future();
-    T get()
-    {
+    T get() {
         if (future.wait_for(std::chrono::seconds(60)) != std::future_status::ready)
             qFatal("the cloud client did not answer");
         return future.get();
     }
 };
 
-MVSessionClientResult signIn(KFCloudHTTPService& service, const KFSignInCredentials& credentials)
-{
+MVSessionClientResult signIn(KFCloudHTTPService& service, const KFSignInCredentials& credentials) {
     Answer<MVSessionClientResult> answer;
     service.getAccessTokenAutomatingAuthorizationCodeFlowUsingCredentials(
         credentials, [p = answer.promise](const MVSessionClientResult& r) { p->set_value(r); });
     return answer.get();
 }
 
-MVSessionClientResult createAccount(KFCloudHTTPService& service, const QString& email)
-{
+MVSessionClientResult createAccount(KFCloudHTTPService& service, const QString& email) {
     Answer<MVSessionClientResult> answer;
     service.createUserAccountForKeyloftCloudUser(
         MVKeyloftCloudUser::userWithEmail(email, AccountPassword, QStringLiteral("Ada"), QStringLiteral("Lovelace")),
@@ -55,8 +50,7 @@ MVSessionClientResult createAccount(KFCloudHTTPService& service, const QString& 
     return answer.get();
 }
 
-std::pair<QVariantMap, Error> profile(KFCloudHTTPService& service)
-{
+std::pair<QVariantMap, Error> profile(KFCloudHTTPService& service) {
     Answer<std::pair<QVariantMap, Error>> answer;
     service.requestProfile([p = answer.promise](const QVariantMap& m, const Error& e) { p->set_value({m, e}); });
     return answer.get();
@@ -64,8 +58,7 @@ std::pair<QVariantMap, Error> profile(KFCloudHTTPService& service)
 
 // Counts the notifications of one name (delivered on the main thread).
 struct Counter {
-    explicit Counter(const QString& name)
-    {
+    explicit Counter(const QString& name) {
         token = NotificationCenter::defaultCenter().addObserver(name, nullptr, nullptr,
                                                                 [this](const Notification&) { ++count; });
     }
@@ -109,15 +102,13 @@ private slots:
     void tokensLiveInTheKeyring();
 
 private:
-    std::shared_ptr<KFCloudHTTPService> service(std::shared_ptr<SecretStore> store = {})
-    {
-        auto made = std::make_shared<KFCloudHTTPService>(m_cloud.configuration(),
-                                                         store ? std::move(store) : std::make_shared<MemorySecretStore>());
+    std::shared_ptr<KFCloudHTTPService> service(std::shared_ptr<SecretStore> store = {}) {
+        auto made = std::make_shared<KFCloudHTTPService>(
+            m_cloud.configuration(), store ? std::move(store) : std::make_shared<MemorySecretStore>());
         made->setRequestTimeoutMs(3000);
         return made;
     }
-    std::shared_ptr<KFCloudHTTPService> signedIn(const QString& email = Email)
-    {
+    std::shared_ptr<KFCloudHTTPService> signedIn(const QString& email = Email) {
         auto made = service();
         if (!signIn(*made, KFSignInCredentials::withUsernamePassword(email, AccountPassword)).success &&
             !createAccount(*made, email).success)
@@ -125,13 +116,11 @@ private:
         return made;
     }
     // A home whose session client syncs through `cloud`.
-    static void connect(SyncHome& home, const std::shared_ptr<KFCloudHTTPService>& cloud)
-    {
+    static void connect(SyncHome& home, const std::shared_ptr<KFCloudHTTPService>& cloud) {
         home.session.sessionClient().setSessionManager(home.sessionManager);
         home.session.sessionClient().setCloudService(cloud);
     }
-    std::unique_ptr<CloudHomes> homes(const QString& name)
-    {
+    std::unique_ptr<CloudHomes> homes(const QString& name) {
         auto made = std::make_unique<CloudHomes>(QStringLiteral("%1%2@example.org").arg(name).arg(++m_account));
         made->cloudA = signedIn(made->email);
         made->cloudB = signedIn(made->email);
@@ -139,17 +128,17 @@ private:
         connect(made->b, made->cloudB);
         return made;
     }
-    static QString addEntry(SyncHome& home, const QString& name)
-    {
+    static QString addEntry(SyncHome& home, const QString& name) {
         const QString entry = guid();
         const QString stamp = QStringLiteral("2026-01-01 10:00:00");
-        const QString category = home.value(QStringLiteral("SELECT id FROM categories ORDER BY id LIMIT 1;")).toString();
-        home.exec(QStringLiteral("INSERT INTO entries (id, name, category_id, created_at, updated_at) VALUES (?, ?, ?, ?, ?);"),
+        const QString category =
+            home.value(QStringLiteral("SELECT id FROM categories ORDER BY id LIMIT 1;")).toString();
+        home.exec(QStringLiteral(
+                      "INSERT INTO entries (id, name, category_id, created_at, updated_at) VALUES (?, ?, ?, ?, ?);"),
                   {entry, name, category, stamp, stamp});
         return entry;
     }
-    static int entries(SyncHome& home, const QString& name)
-    {
+    static int entries(SyncHome& home, const QString& name) {
         return home.value(QStringLiteral("SELECT count(*) FROM entries WHERE name = ?;"), {name}).toInt();
     }
 
@@ -159,8 +148,7 @@ private:
     int m_account = 0;
 };
 
-void TestCloudSync::initTestCase()
-{
+void TestCloudSync::initTestCase() {
     QStandardPaths::setTestModeEnabled(true);
     if (QStandardPaths::findExecutable(QStringLiteral("python3")).isEmpty())
         QSKIP("python3 is not installed");
@@ -180,8 +168,7 @@ void TestCloudSync::initTestCase()
     }
 }
 
-void TestCloudSync::init()
-{
+void TestCloudSync::init() {
     m_cloud.normal();
     MVSyncConfiguration& configuration = KeyloftSyncState::sharedState().syncConfiguration();
     configuration.setSyncServiceType(MVSyncConfiguration::KeyloftCloud);
@@ -190,13 +177,11 @@ void TestCloudSync::init()
     configuration.setOperation(1);
 }
 
-void TestCloudSync::cleanupTestCase()
-{
+void TestCloudSync::cleanupTestCase() {
     m_cloud.stop();
 }
 
-void TestCloudSync::accountAndSignIn()
-{
+void TestCloudSync::accountAndSignIn() {
     Counter authorized(MVSessionClientAuthorizedNotification);
     auto store = std::make_shared<MemorySecretStore>();
     auto cloud = service(store);
@@ -243,8 +228,7 @@ void TestCloudSync::accountAndSignIn()
     QCOMPARE(profile(*cloud).second.code(), KFCloudHTTPService::unauthorizedError().code());
 }
 
-void TestCloudSync::signInLinkHandedToTheClient()
-{
+void TestCloudSync::signInLinkHandedToTheClient() {
     signedIn(); // the account exists
     MVSessionClient client;
     auto cloud = service();
@@ -273,8 +257,7 @@ void TestCloudSync::signInLinkHandedToTheClient()
     KeyloftSyncState::sharedState().setServerConfiguration({});
 }
 
-void TestCloudSync::twoHomesSyncThroughTheCloud()
-{
+void TestCloudSync::twoHomesSyncThroughTheCloud() {
     const auto h = homes(QStringLiteral("homes"));
     const QString email = h->email;
     SyncHome &a = h->a, &b = h->b;
@@ -289,7 +272,8 @@ void TestCloudSync::twoHomesSyncThroughTheCloud()
 
     const QString entry = addEntry(b, QStringLiteral("Mail of B"));
     b.exec(QStringLiteral("UPDATE entries SET name = ?, updated_at = ? WHERE name = ?;"),
-           {QStringLiteral("Bank of A (renamed on B)"), QStringLiteral("2026-02-01 10:00:00"), QStringLiteral("Bank of A")});
+           {QStringLiteral("Bank of A (renamed on B)"), QStringLiteral("2026-02-01 10:00:00"),
+            QStringLiteral("Bank of A")});
     QVERIFY(b.session.sessionClient().runCloudOperation(1).success);
     QVERIFY(a.session.sessionClient().runCloudOperation(1).success);
     QCOMPARE(a.contents(), b.contents());
@@ -318,8 +302,7 @@ void TestCloudSync::twoHomesSyncThroughTheCloud()
     QVERIFY(KeyloftSyncState::sharedState().syncConfiguration().haltingError());
 }
 
-void TestCloudSync::endOfSessionPushesWhenAutoSyncIsOn()
-{
+void TestCloudSync::endOfSessionPushesWhenAutoSyncIsOn() {
     const auto h = homes(QStringLiteral("auto"));
     SyncHome &a = h->a, &b = h->b;
     const auto cloudA = h->cloudA;
@@ -339,8 +322,7 @@ void TestCloudSync::endOfSessionPushesWhenAutoSyncIsOn()
     QCOMPARE(entries(b, QStringLiteral("Pushed by itself")), 1);
 }
 
-void TestCloudSync::shouldPushRules_data()
-{
+void TestCloudSync::shouldPushRules_data() {
     QTest::addColumn<int>("serviceType");
     QTest::addColumn<bool>("authorized");
     QTest::addColumn<bool>("syncKey");
@@ -355,8 +337,7 @@ void TestCloudSync::shouldPushRules_data()
     QTest::newRow("halted") << 0 << true << true << true << true << false;
 }
 
-void TestCloudSync::shouldPushRules()
-{
+void TestCloudSync::shouldPushRules() {
     QFETCH(int, serviceType);
     QFETCH(bool, authorized);
     QFETCH(bool, syncKey);
@@ -373,8 +354,7 @@ void TestCloudSync::shouldPushRules()
     configuration.setEnabled(false);
 }
 
-void TestCloudSync::expiredTokenIsRefreshedAndARefusedOneSignsOut()
-{
+void TestCloudSync::expiredTokenIsRefreshedAndARefusedOneSignsOut() {
     Counter deauthorized(MVSessionClientDeauthorizedNotification);
     auto store = std::make_shared<MemorySecretStore>();
     auto cloud = service(store);
@@ -402,8 +382,7 @@ void TestCloudSync::expiredTokenIsRefreshedAndARefusedOneSignsOut()
     QCOMPARE(KeyloftSyncState::sharedState().keyloftCloudStatus().state, int(KFSyncStatus::Unauthorized));
 }
 
-void TestCloudSync::unauthorizedInTheMiddleOfARun()
-{
+void TestCloudSync::unauthorizedInTheMiddleOfARun() {
     const auto h = homes(QStringLiteral("middle"));
     const QString email = h->email;
     SyncHome &a = h->a, &b = h->b;
@@ -432,8 +411,7 @@ void TestCloudSync::unauthorizedInTheMiddleOfARun()
     QCOMPARE(a.contents(), b.contents());
 }
 
-void TestCloudSync::failingServerLosesNothing_data()
-{
+void TestCloudSync::failingServerLosesNothing_data() {
     QTest::addColumn<QString>("mode");
     QTest::addColumn<int>("code");
     QTest::addColumn<bool>("retryable");
@@ -443,8 +421,7 @@ void TestCloudSync::failingServerLosesNothing_data()
     QTest::newRow("oversized") << QStringLiteral("oversized") << KFCloudHTTPService::badResponseError().code() << false;
 }
 
-void TestCloudSync::failingServerLosesNothing()
-{
+void TestCloudSync::failingServerLosesNothing() {
     QFETCH(QString, mode);
     QFETCH(int, code);
     QFETCH(bool, retryable);
@@ -477,8 +454,7 @@ void TestCloudSync::failingServerLosesNothing()
     QCOMPARE(entries(b, QStringLiteral("Kept through the failure")), 1);
 }
 
-void TestCloudSync::serverThatStops()
-{
+void TestCloudSync::serverThatStops() {
     FakeCloud doomed;
     QVERIFY(doomed.start());
     auto cloud = std::make_shared<KFCloudHTTPService>(doomed.configuration(), std::make_shared<MemorySecretStore>());
@@ -497,8 +473,7 @@ void TestCloudSync::serverThatStops()
     QVERIFY(home.sessionManager->metaDb()->numberOfChangesetsInOutputQ() > 0); // nothing was lost
 }
 
-void TestCloudSync::canceledRunReleasesItsLock()
-{
+void TestCloudSync::canceledRunReleasesItsLock() {
     const auto h = homes(QStringLiteral("cancel"));
     SyncHome &a = h->a, &b = h->b;
     addEntry(a, QStringLiteral("Sent after the cancel"));
@@ -521,12 +496,12 @@ void TestCloudSync::canceledRunReleasesItsLock()
     QCOMPARE(entries(b, QStringLiteral("Sent after the cancel")), 1);
 }
 
-void TestCloudSync::redirectToAnotherHostKeepsTheToken()
-{
+void TestCloudSync::redirectToAnotherHostKeepsTheToken() {
     FakeCloud elsewhere;
     QVERIFY(elsewhere.start());
     auto cloud = signedIn();
-    m_cloud.control({{QStringLiteral("mode"), QStringLiteral("redirect")}, {QStringLiteral("redirect_to"), elsewhere.origin()}});
+    m_cloud.control(
+        {{QStringLiteral("mode"), QStringLiteral("redirect")}, {QStringLiteral("redirect_to"), elsewhere.origin()}});
     const auto [map, error] = profile(*cloud);
     QCOMPARE(error, KFCloudHTTPService::redirectError());
     QVERIFY(map.isEmpty());
@@ -534,17 +509,17 @@ void TestCloudSync::redirectToAnotherHostKeepsTheToken()
     QVERIFY(cloud->isAuthorized());
 }
 
-void TestCloudSync::untrustedCertificateIsRefused()
-{
+void TestCloudSync::untrustedCertificateIsRefused() {
     if (QStandardPaths::findExecutable(QStringLiteral("openssl")).isEmpty())
         QSKIP("openssl is not installed");
     QTemporaryDir dir;
     const QString cert = dir.filePath(QStringLiteral("cert.pem")), key = dir.filePath(QStringLiteral("key.pem"));
     QProcess openssl;
     openssl.start(QStringLiteral("openssl"),
-                  {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"), QStringLiteral("rsa:2048"),
-                   QStringLiteral("-nodes"), QStringLiteral("-days"), QStringLiteral("1"), QStringLiteral("-subj"),
-                   QStringLiteral("/CN=127.0.0.1"), QStringLiteral("-keyout"), key, QStringLiteral("-out"), cert});
+                  {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"),
+                   QStringLiteral("rsa:2048"), QStringLiteral("-nodes"), QStringLiteral("-days"), QStringLiteral("1"),
+                   QStringLiteral("-subj"), QStringLiteral("/CN=127.0.0.1"), QStringLiteral("-keyout"), key,
+                   QStringLiteral("-out"), cert});
     QVERIFY(openssl.waitForFinished(30000) && openssl.exitCode() == 0);
     FakeCloud tls;
     QVERIFY(tls.start({QStringLiteral("--tls"), cert, key}));
@@ -559,8 +534,7 @@ void TestCloudSync::untrustedCertificateIsRefused()
     QVERIFY(!cloud.isAuthorized());
 }
 
-void TestCloudSync::restoreCheckOnAnEmptyAccount()
-{
+void TestCloudSync::restoreCheckOnAnEmptyAccount() {
     const QString email = QStringLiteral("empty%1@example.org").arg(++m_account);
     auto cloud = signedIn(email);
     MVCloudChangesetCheck check = cloud->checkForNewChangesets();
@@ -581,8 +555,7 @@ void TestCloudSync::restoreCheckOnAnEmptyAccount()
     QCOMPARE(check.hwm, 1);
 }
 
-void TestCloudSync::tokensLiveInTheKeyring()
-{
+void TestCloudSync::tokensLiveInTheKeyring() {
     if (!m_haveKeyring)
         QSKIP("no gnome-keyring-daemon on a private session bus");
     auto keyring = std::make_shared<SecretServiceStore>(QStringLiteral("KeyloftCloudTest"));

@@ -31,8 +31,7 @@ private slots:
     void errorLogsRefuseForeignNames();
 };
 
-void TestCoreKeyloftServices::eraseboardMarksAndClearsItsOwnValue()
-{
+void TestCoreKeyloftServices::eraseboardMarksAndClearsItsOwnValue() {
     FakeClock clock;
     MVEraseboard board(&clock);
     board.setClearInterval(30000);
@@ -51,8 +50,7 @@ void TestCoreKeyloftServices::eraseboardMarksAndClearsItsOwnValue()
     QVERIFY(clipboard->text().isEmpty());
 }
 
-void TestCoreKeyloftServices::eraseboardLeavesAValueCopiedSince()
-{
+void TestCoreKeyloftServices::eraseboardLeavesAValueCopiedSince() {
     FakeClock clock;
     MVEraseboard board(&clock);
     board.setClearInterval(30000);
@@ -74,8 +72,7 @@ void TestCoreKeyloftServices::eraseboardLeavesAValueCopiedSince()
     QTRY_VERIFY(QGuiApplication::clipboard()->text().isEmpty());
 }
 
-void TestCoreKeyloftServices::addressKeysResolveFromTheResource()
-{
+void TestCoreKeyloftServices::addressKeysResolveFromTheResource() {
     MVBundledURLHandler handler(QStringLiteral(":/test/testurls.json"));
     QCOMPARE(handler.stringForKey(QStringLiteral("HelpKey")), QStringLiteral("https://help.example.org/start"));
     QCOMPARE(handler.URLforKey(QStringLiteral("HelpKey")), QUrl(QStringLiteral("https://help.example.org/start")));
@@ -83,8 +80,7 @@ void TestCoreKeyloftServices::addressKeysResolveFromTheResource()
     QVERIFY(!handler.URLforKey(QStringLiteral("MissingKey")).isValid());
 }
 
-void TestCoreKeyloftServices::onlyWebAndMailAddressesOpen_data()
-{
+void TestCoreKeyloftServices::onlyWebAndMailAddressesOpen_data() {
     QTest::addColumn<QString>("key");
     QTest::addColumn<bool>("opened");
     QTest::newRow("https") << "HelpKey" << true;
@@ -96,8 +92,7 @@ void TestCoreKeyloftServices::onlyWebAndMailAddressesOpen_data()
     QTest::newRow("unknown key") << "MissingKey" << false;
 }
 
-void TestCoreKeyloftServices::onlyWebAndMailAddressesOpen()
-{
+void TestCoreKeyloftServices::onlyWebAndMailAddressesOpen() {
     QFETCH(QString, key);
     QFETCH(bool, opened);
     RecordingURLOpener opener;
@@ -106,8 +101,7 @@ void TestCoreKeyloftServices::onlyWebAndMailAddressesOpen()
     QCOMPARE(opener.opened().size(), opened ? 1 : 0);
 }
 
-void TestCoreKeyloftServices::shippedAddressesAreOpenable()
-{
+void TestCoreKeyloftServices::shippedAddressesAreOpenable() {
     RecordingURLOpener opener;
     MVBundledURLHandler handler(MVBundledURLHandler::defaultResourcePath(), &opener);
     for (const char* key : {"OLDocumentationURLKey", "OLPrivacyPolicyURLKey", "OLPasswordReviewHelpURLKey",
@@ -115,11 +109,11 @@ void TestCoreKeyloftServices::shippedAddressesAreOpenable()
         QVERIFY2(handler.openURLForKey(QString::fromLatin1(key)), key);
 }
 
-void TestCoreKeyloftServices::mailAddressesKeepOnlyRecipientsSubjectAndBody_data()
-{
+void TestCoreKeyloftServices::mailAddressesKeepOnlyRecipientsSubjectAndBody_data() {
     QTest::addColumn<QString>("given");
     QTest::addColumn<QString>("handed");
-    QTest::newRow("plain") << "mailto:ann@example.org" << "mailto:ann@example.org";
+    QTest::newRow("plain") << "mailto:ann@example.org"
+                           << "mailto:ann@example.org";
     QTest::newRow("attach") << "mailto:ann@example.org?attach=/home/ann/.ssh/id_rsa"
                             << "mailto:ann@example.org";
     QTest::newRow("attach among subject and body")
@@ -131,8 +125,7 @@ void TestCoreKeyloftServices::mailAddressesKeepOnlyRecipientsSubjectAndBody_data
                                            << "https://example.org/?attach=1#top";
 }
 
-void TestCoreKeyloftServices::mailAddressesKeepOnlyRecipientsSubjectAndBody()
-{
+void TestCoreKeyloftServices::mailAddressesKeepOnlyRecipientsSubjectAndBody() {
     QFETCH(QString, given);
     QFETCH(QString, handed);
     QCOMPARE(MVBundledURLHandler::handedOverURL(QUrl(given)).toString(QUrl::FullyEncoded), handed);
@@ -143,8 +136,7 @@ void TestCoreKeyloftServices::mailAddressesKeepOnlyRecipientsSubjectAndBody()
     QCOMPARE(opener.opened().first().toString(QUrl::FullyEncoded), handed);
 }
 
-void TestCoreKeyloftServices::passwordStrength_data()
-{
+void TestCoreKeyloftServices::passwordStrength_data() {
     QTest::addColumn<QString>("password");
     QTest::addColumn<int>("minimum");
     QTest::addColumn<int>("maximum");
@@ -155,8 +147,7 @@ void TestCoreKeyloftServices::passwordStrength_data()
     QTest::newRow("empty") << "" << 0 << 0 << true;
 }
 
-void TestCoreKeyloftServices::passwordStrength()
-{
+void TestCoreKeyloftServices::passwordStrength() {
     QFETCH(QString, password);
     QFETCH(int, minimum);
     QFETCH(int, maximum);
@@ -174,8 +165,7 @@ struct CollectingDelegate final : MVRollingLogDelegate {
 };
 } // namespace
 
-void TestCoreKeyloftServices::loggerRollsAndFeedsItsDelegate()
-{
+void TestCoreKeyloftServices::loggerRollsAndFeedsItsDelegate() {
     QTemporaryDir dir;
     FakeClock clock;
     MVLogger logger(dir.path(), &clock);
@@ -197,8 +187,7 @@ void TestCoreKeyloftServices::loggerRollsAndFeedsItsDelegate()
     QVERIFY(logger.getLogContents().isEmpty());
 }
 
-void TestCoreKeyloftServices::errorLogsRefuseForeignNames()
-{
+void TestCoreKeyloftServices::errorLogsRefuseForeignNames() {
     QTemporaryDir dir;
     QFile outside(dir.filePath(QStringLiteral("keep.txt")));
     QVERIFY(outside.open(QIODevice::WriteOnly));

@@ -29,18 +29,17 @@ private slots:
     void scriptedAnswererPicksAction();
 };
 
-void TestCoreKeyloftUi::waiterRunsAtOnceWithoutEnding()
-{
+void TestCoreKeyloftUi::waiterRunsAtOnceWithoutEnding() {
     MVSession session;
     session.startSession();
     int runs = 0;
-    MVSessionWaiter::waitWithWindow(nullptr, QStringLiteral("Paste"), [&] { ++runs; }, &session);
+    MVSessionWaiter::waitWithWindow(
+        nullptr, QStringLiteral("Paste"), [&] { ++runs; }, &session);
     QCOMPARE(runs, 1);
     QVERIFY(!MVSessionWaiter::waitingSheet());
 }
 
-void TestCoreKeyloftUi::waiterRunsAfterTheEnd()
-{
+void TestCoreKeyloftUi::waiterRunsAfterTheEnd() {
     QWidget window;
     window.show();
     MVSession session;
@@ -50,7 +49,8 @@ void TestCoreKeyloftUi::waiterRunsAfterTheEnd()
     session.endSession();
 
     int runs = 0;
-    MVSessionWaiter::waitWithWindow(&window, QStringLiteral("Change Password"), [&] { ++runs; }, &session);
+    MVSessionWaiter::waitWithWindow(
+        &window, QStringLiteral("Change Password"), [&] { ++runs; }, &session);
     QCOMPARE(runs, 0);
     QPointer<QProgressDialog> sheet = MVSessionWaiter::waitingSheet();
     QVERIFY(sheet);
@@ -66,15 +66,15 @@ void TestCoreKeyloftUi::waiterRunsAfterTheEnd()
     QCOMPARE(runs, 1);
 }
 
-void TestCoreKeyloftUi::waiterClosedWithoutRunning()
-{
+void TestCoreKeyloftUi::waiterClosedWithoutRunning() {
     MVSession session;
     auto engine = std::make_shared<HeldEngine>();
     session.setEngine(engine);
     session.startSession();
     session.endSession();
     int runs = 0;
-    MVSessionWaiter::waitWithWindow(nullptr, QStringLiteral("Add Category"), [&] { ++runs; }, &session);
+    MVSessionWaiter::waitWithWindow(
+        nullptr, QStringLiteral("Add Category"), [&] { ++runs; }, &session);
     QVERIFY(MVSessionWaiter::waitingSheet());
     MVSessionWaiter::closeWaitingSheetAndClearFinishEndingSessionBlock();
     engine->held(true, {});
@@ -83,14 +83,14 @@ void TestCoreKeyloftUi::waiterClosedWithoutRunning()
     QVERIFY(!MVSessionWaiter::waitingSheet());
 }
 
-void TestCoreKeyloftUi::alertRunsTheChosenAction()
-{
+void TestCoreKeyloftUi::alertRunsTheChosenAction() {
     QWidget window;
     window.show();
     QString chosen;
     MVMacAlertController alert(QStringLiteral("Did You Forget Your Password?"), QStringLiteral("Description"), 0);
-    alert.addActions({MVAlertAction::actionWithTitle(QStringLiteral("Login"), 0, [&] { chosen = QStringLiteral("login"); }),
-                      MVAlertAction::actionWithTitle(QStringLiteral("Try Again"), 1, [&] { chosen = QStringLiteral("again"); })});
+    alert.addActions(
+        {MVAlertAction::actionWithTitle(QStringLiteral("Login"), 0, [&] { chosen = QStringLiteral("login"); }),
+         MVAlertAction::actionWithTitle(QStringLiteral("Try Again"), 1, [&] { chosen = QStringLiteral("again"); })});
     QPointer<QMessageBox> box = alert.presentAlert(&window);
     QVERIFY(box);
     QCOMPARE(box->windowModality(), Qt::WindowModal);
@@ -103,8 +103,7 @@ void TestCoreKeyloftUi::alertRunsTheChosenAction()
     QTRY_VERIFY(!box);
 }
 
-void TestCoreKeyloftUi::scriptedAnswererPicksAction()
-{
+void TestCoreKeyloftUi::scriptedAnswererPicksAction() {
     ScriptedAlertAnswerer answerer({0});
     AlertAnswerer::install(&answerer);
     int first = 0;

@@ -18,13 +18,11 @@ public:
     enum Mode { Succeed, Fail, Throw, Silent };
     Mode detachMode = Succeed;
 
-    void endSession(bool, Done done) override
-    {
+    void endSession(bool, Done done) override {
         std::lock_guard lock(mutex);
         pendingEnds.push_back(std::move(done));
     }
-    void detach(bool, Done done) override
-    {
+    void detach(bool, Done done) override {
         switch (detachMode) {
         case Succeed:
             done(true, {});
@@ -39,8 +37,7 @@ public:
             break;
         }
     }
-    void finishEnds()
-    {
+    void finishEnds() {
         std::vector<Done> ends;
         {
             std::lock_guard lock(mutex);
@@ -69,12 +66,12 @@ private slots:
     void detachedSessionEndsNothing();
 };
 
-void TestMVSession::bookkeepingFromTwoThreads()
-{
+void TestMVSession::bookkeepingFromTwoThreads() {
     MVSession session;
     // Both threads emit: QSignalSpy's list is not safe for that, so count atomically.
     std::atomic<int> ended{0};
-    connect(&session, &MVSession::sessionEnded, &session, [&ended] { ++ended; }, Qt::DirectConnection);
+    connect(
+        &session, &MVSession::sessionEnded, &session, [&ended] { ++ended; }, Qt::DirectConnection);
     session.startSession();
     QVERIFY(session.isSessionRunning());
 
@@ -95,8 +92,7 @@ void TestMVSession::bookkeepingFromTwoThreads()
     QVERIFY(ended.load() >= 1);
 }
 
-void TestMVSession::endingHoldsSemaphoreUntilDone()
-{
+void TestMVSession::endingHoldsSemaphoreUntilDone() {
     FakeClock clock;
     MVSession session(&clock);
     auto engine = std::make_shared<ScriptedEngine>();
@@ -117,16 +113,14 @@ void TestMVSession::endingHoldsSemaphoreUntilDone()
     QCOMPARE(session.endedSessionCount(), 2);
 }
 
-void TestMVSession::lockWaitsAtMostTenSeconds_data()
-{
+void TestMVSession::lockWaitsAtMostTenSeconds_data() {
     QTest::addColumn<qint64>("finishAtMs");
     QTest::addColumn<bool>("acquired");
     QTest::newRow("ending finishes after 5 s") << qint64(5000) << true;
     QTest::newRow("ending never finishes") << qint64(-1) << false;
 }
 
-void TestMVSession::lockWaitsAtMostTenSeconds()
-{
+void TestMVSession::lockWaitsAtMostTenSeconds() {
     QFETCH(qint64, finishAtMs);
     QFETCH(bool, acquired);
     FakeClock clock;
@@ -154,8 +148,7 @@ void TestMVSession::lockWaitsAtMostTenSeconds()
     engine->finishEnds();
 }
 
-void TestMVSession::detachAlwaysCallsBack_data()
-{
+void TestMVSession::detachAlwaysCallsBack_data() {
     QTest::addColumn<int>("mode");
     QTest::addColumn<bool>("ok");
     QTest::addColumn<int>("code");
@@ -165,8 +158,7 @@ void TestMVSession::detachAlwaysCallsBack_data()
     QTest::newRow("engine never answers") << int(ScriptedEngine::Silent) << false << int(MVSessionErrorDetachTimedOut);
 }
 
-void TestMVSession::detachAlwaysCallsBack()
-{
+void TestMVSession::detachAlwaysCallsBack() {
     QFETCH(int, mode);
     QFETCH(bool, ok);
     QFETCH(int, code);
@@ -199,8 +191,7 @@ void TestMVSession::detachAlwaysCallsBack()
     QCOMPARE(calls.load(), 1);
 }
 
-void TestMVSession::detachedSessionEndsNothing()
-{
+void TestMVSession::detachedSessionEndsNothing() {
     auto* registered = new MVSession;
     MVSession::install(registered);
     QCOMPARE(DMSession::current(), registered);

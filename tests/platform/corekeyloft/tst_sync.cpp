@@ -21,13 +21,11 @@
 #include <utime.h>
 
 namespace {
-QByteArray testKey(char fill)
-{
+QByteArray testKey(char fill) {
     return QByteArray(32, fill);
 }
 
-QString guid()
-{
+QString guid() {
     return QString::fromLatin1(MVSessionManager::generateSyncKey().left(16).toHex());
 }
 
@@ -37,8 +35,7 @@ public:
     FullDisk(qint64 budget, QString disk) : m_budget(budget), m_disk(std::move(disk)) {}
 
 protected:
-    bool writeAll(int fd, const char* data, qint64 size, const QString& path, Error* error) override
-    {
+    bool writeAll(int fd, const char* data, qint64 size, const QString& path, Error* error) override {
         if (path.startsWith(m_disk) && size > m_budget) {
             MVSyncFileSystem::writeAll(fd, data, m_budget, path, nullptr);
             m_budget = 0;
@@ -54,13 +51,11 @@ private:
     QString m_disk;
 };
 
-QString shards(const QString& folder)
-{
+QString shards(const QString& folder) {
     return folder + QStringLiteral("/Keyloft/shards");
 }
 
-QStringList folderFiles(const QString& folder)
-{
+QStringList folderFiles(const QString& folder) {
     return QDir(shards(folder)).entryList(QDir::Files, QDir::Name);
 }
 } // namespace
@@ -73,12 +68,13 @@ private:
     QString folder() const { return m_folder.path(); }
 
     // Adds an entry with a category, two fields and an attachment; answers the entry's GUID.
-    static QString addEntry(SyncHome& home, const QString& name, const QString& stamp = QStringLiteral("2026-01-01 10:00:00"))
-    {
+    static QString addEntry(SyncHome& home, const QString& name,
+                            const QString& stamp = QStringLiteral("2026-01-01 10:00:00")) {
         const QString category = guid(), entry = guid();
         home.exec(QStringLiteral("INSERT INTO categories (id, name, created_at, updated_at) VALUES (?, ?, ?, ?);"),
                   {category, name + QStringLiteral(" things"), stamp, stamp});
-        home.exec(QStringLiteral("INSERT INTO entries (id, name, category_id, created_at, updated_at) VALUES (?, ?, ?, ?, ?);"),
+        home.exec(QStringLiteral(
+                      "INSERT INTO entries (id, name, category_id, created_at, updated_at) VALUES (?, ?, ?, ?, ?);"),
                   {entry, name, category, stamp, stamp});
         const QString type = home.value(QStringLiteral("SELECT id FROM types ORDER BY name LIMIT 1;")).toString();
         for (int i = 0; i < 2; ++i)
@@ -91,8 +87,7 @@ private:
         return entry;
     }
 
-    static void expectSame(SyncHome& a, SyncHome& b)
-    {
+    static void expectSame(SyncHome& a, SyncHome& b) {
         const QStringList left = a.contents(), right = b.contents();
         if (left != right) {
             for (const QString& row : left)
@@ -105,28 +100,24 @@ private:
         QCOMPARE(left, right);
     }
 
-    static void syncAll(SyncHome& a, SyncHome& b)
-    {
+    static void syncAll(SyncHome& a, SyncHome& b) {
         QCOMPARE(a.syncText(), QString());
         QCOMPARE(b.syncText(), QString());
         QCOMPARE(a.syncText(), QString());
     }
 
 private slots:
-    void init()
-    {
-        QDir(shards(folder())).removeRecursively();
-    }
+    void init() { QDir(shards(folder())).removeRecursively(); }
 
-    void sealedFilesOpenOnlyWithTheirKeyNameAndNumber()
-    {
+    void sealedFilesOpenOnlyWithTheirKeyNameAndNumber() {
         const MVSyncFileSealer sealer(testKey('k'));
         const QByteArray file = sealer.seal(MVSyncFileSealer::Changesets, 7, QStringLiteral("c-7"), "plain text");
         QVERIFY(!file.contains("plain text"));
         QByteArray out;
         QVERIFY(sealer.open(file, MVSyncFileSealer::Changesets, 7, QStringLiteral("c-7"), &out));
         QCOMPARE(out, QByteArray("plain text"));
-        QVERIFY(!MVSyncFileSealer(testKey('x')).open(file, MVSyncFileSealer::Changesets, 7, QStringLiteral("c-7"), &out));
+        QVERIFY(
+            !MVSyncFileSealer(testKey('x')).open(file, MVSyncFileSealer::Changesets, 7, QStringLiteral("c-7"), &out));
         QVERIFY(!sealer.open(file, MVSyncFileSealer::Changesets, 8, QStringLiteral("c-7"), &out));
         QVERIFY(!sealer.open(file, MVSyncFileSealer::Changesets, 7, QStringLiteral("c-8"), &out));
         QVERIFY(!sealer.open(file, MVSyncFileSealer::Metadata, 7, QStringLiteral("c-7"), &out));
@@ -134,11 +125,11 @@ private slots:
         QByteArray flipped = file;
         flipped[flipped.size() / 2] = char(flipped[flipped.size() / 2] ^ 0x20);
         QVERIFY(!sealer.open(flipped, MVSyncFileSealer::Changesets, 7, QStringLiteral("c-7"), &out));
-        QVERIFY(sealer.seal(MVSyncFileSealer::Changesets, 7, QStringLiteral("c-7"), "plain text") != file); // fresh nonce
+        QVERIFY(sealer.seal(MVSyncFileSealer::Changesets, 7, QStringLiteral("c-7"), "plain text") !=
+                file); // fresh nonce
     }
 
-    void syncKeyLivesSealedAndGoesWithRemotesAndQueue()
-    {
+    void syncKeyLivesSealedAndGoesWithRemotesAndQueue() {
         const QByteArray key = MVSessionManager::generateSyncKey();
         QCOMPARE(key.size(), 32);
         QVERIFY(key != MVSessionManager::generateSyncKey());
@@ -180,8 +171,7 @@ private slots:
         QVERIFY(meta.remotes().isEmpty());
     }
 
-    void twoHomesConverge()
-    {
+    void twoHomesConverge() {
         SyncHome a(testKey('s'), folder()), b(testKey('s'), folder());
         const QString aEntry = addEntry(a, QStringLiteral("Alpha"));
         const QString bEntry = addEntry(b, QStringLiteral("Beta"));
@@ -191,16 +181,25 @@ private slots:
         // The standard labels of both homes merged into one set; fields point at the survivors.
         QCOMPARE(a.value(QStringLiteral("SELECT COUNT(*) FROM types;")).toInt(),
                  a.value(QStringLiteral("SELECT COUNT(DISTINCT name) FROM types;")).toInt());
-        QCOMPARE(a.value(QStringLiteral("SELECT COUNT(*) FROM fields WHERE type_id NOT IN (SELECT id FROM types);")).toInt(), 0);
+        QCOMPARE(
+            a.value(QStringLiteral("SELECT COUNT(*) FROM fields WHERE type_id NOT IN (SELECT id FROM types);")).toInt(),
+            0);
 
         // Edits and deletes on both sides, of every kind of row.
-        a.exec(QStringLiteral("UPDATE entries SET name = 'Alpha 2', is_favorite = 1, updated_at = '2026-02-01 10:00:00' WHERE id = ?;"), {aEntry});
-        a.exec(QStringLiteral("UPDATE fields SET value = 'changed', updated_at = '2026-02-01 10:00:00' WHERE entry_id = ? AND idx = 0;"), {bEntry});
+        a.exec(QStringLiteral("UPDATE entries SET name = 'Alpha 2', is_favorite = 1, updated_at = '2026-02-01 "
+                              "10:00:00' WHERE id = ?;"),
+               {aEntry});
+        a.exec(QStringLiteral("UPDATE fields SET value = 'changed', updated_at = '2026-02-01 10:00:00' WHERE entry_id "
+                              "= ? AND idx = 0;"),
+               {bEntry});
         b.exec(QStringLiteral("DELETE FROM attachments WHERE entry_id = ?;"), {aEntry});
         b.exec(QStringLiteral("UPDATE categories SET name = 'Renamed', updated_at = '2026-02-01 10:00:00' WHERE id = "
-                              "(SELECT category_id FROM entries WHERE id = ?);"), {bEntry});
-        b.exec(QStringLiteral("INSERT INTO types (id, name, mode, created_at, updated_at) VALUES (?, 'Custom label', 0, "
-                              "'2026-02-01 10:00:00', '2026-02-01 10:00:00');"), {guid()});
+                              "(SELECT category_id FROM entries WHERE id = ?);"),
+               {bEntry});
+        b.exec(
+            QStringLiteral("INSERT INTO types (id, name, mode, created_at, updated_at) VALUES (?, 'Custom label', 0, "
+                           "'2026-02-01 10:00:00', '2026-02-01 10:00:00');"),
+            {guid()});
         const QString gone = addEntry(a, QStringLiteral("Gamma"));
         syncAll(a, b);
         expectSame(a, b);
@@ -210,7 +209,8 @@ private slots:
         syncAll(a, b);
         expectSame(a, b);
         QCOMPARE(a.value(QStringLiteral("SELECT COUNT(*) FROM entries WHERE id = ?;"), {gone}).toInt(), 0);
-        QCOMPARE(a.value(QStringLiteral("SELECT name FROM entries WHERE id = ?;"), {aEntry}).toString(), QStringLiteral("Alpha 2"));
+        QCOMPARE(a.value(QStringLiteral("SELECT name FROM entries WHERE id = ?;"), {aEntry}).toString(),
+                 QStringLiteral("Alpha 2"));
 
         // Nothing in the folder is readable text.
         for (const QString& name : folderFiles(folder())) {
@@ -226,20 +226,22 @@ private slots:
         QVERIFY(!QFile::exists(shards(folder()) + QStringLiteral("/keyloft-sync.lock")));
     }
 
-    void conflictRules_data()
-    {
+    void conflictRules_data() {
         QTest::addColumn<QString>("aStamp");
         QTest::addColumn<QString>("bStamp");
         QTest::addColumn<int>("authority");
         QTest::addColumn<QString>("winner");
-        QTest::newRow("A newer") << "2026-03-02 00:00:00" << "2026-03-01 00:00:00" << 0 << "A";
-        QTest::newRow("B newer") << "2026-03-01 00:00:00" << "2026-03-02 00:00:00" << 0 << "B";
-        QTest::newRow("tie, this device wins") << "2026-03-01 00:00:00" << "2026-03-01 00:00:00" << 1 << "A";
-        QTest::newRow("tie, the service wins") << "2026-03-01 00:00:00" << "2026-03-01 00:00:00" << 2 << "B";
+        QTest::newRow("A newer") << "2026-03-02 00:00:00"
+                                 << "2026-03-01 00:00:00" << 0 << "A";
+        QTest::newRow("B newer") << "2026-03-01 00:00:00"
+                                 << "2026-03-02 00:00:00" << 0 << "B";
+        QTest::newRow("tie, this device wins") << "2026-03-01 00:00:00"
+                                               << "2026-03-01 00:00:00" << 1 << "A";
+        QTest::newRow("tie, the service wins") << "2026-03-01 00:00:00"
+                                               << "2026-03-01 00:00:00" << 2 << "B";
     }
 
-    void conflictRules()
-    {
+    void conflictRules() {
         QFETCH(QString, aStamp);
         QFETCH(QString, bStamp);
         QFETCH(int, authority);
@@ -255,36 +257,37 @@ private slots:
         QCOMPARE(b.syncText(), QString());
         QCOMPARE(a.syncText(), QString());
         expectSame(a, b);
-        QCOMPARE(a.value(QStringLiteral("SELECT name FROM entries WHERE id = ?;"), {entry}).toString(), winner + QStringLiteral(" name"));
+        QCOMPARE(a.value(QStringLiteral("SELECT name FROM entries WHERE id = ?;"), {entry}).toString(),
+                 winner + QStringLiteral(" name"));
     }
 
-    void deleteAgainstEditKeepsTheEdit()
-    {
+    void deleteAgainstEditKeepsTheEdit() {
         SyncHome a(testKey('d'), folder()), b(testKey('d'), folder());
         const QString entry = addEntry(a, QStringLiteral("Kept"));
         syncAll(a, b);
         a.exec(QStringLiteral("DELETE FROM fields WHERE entry_id = ?;"), {entry});
         a.exec(QStringLiteral("DELETE FROM attachments WHERE entry_id = ?;"), {entry});
         a.exec(QStringLiteral("DELETE FROM entries WHERE id = ?;"), {entry});
-        b.exec(QStringLiteral("UPDATE entries SET name = 'Edited', updated_at = '2026-05-01 00:00:00' WHERE id = ?;"), {entry});
+        b.exec(QStringLiteral("UPDATE entries SET name = 'Edited', updated_at = '2026-05-01 00:00:00' WHERE id = ?;"),
+               {entry});
         QCOMPARE(a.syncText(), QString());
         QCOMPARE(b.syncText(), QString());
         QCOMPARE(a.syncText(), QString());
         expectSame(a, b);
-        QCOMPARE(a.value(QStringLiteral("SELECT name FROM entries WHERE id = ?;"), {entry}).toString(), QStringLiteral("Edited"));
+        QCOMPARE(a.value(QStringLiteral("SELECT name FROM entries WHERE id = ?;"), {entry}).toString(),
+                 QStringLiteral("Edited"));
         QCOMPARE(a.value(QStringLiteral("SELECT COUNT(*) FROM fields WHERE entry_id = ?;"), {entry}).toInt(), 2);
         QCOMPARE(a.value(QStringLiteral("SELECT COUNT(*) FROM attachments WHERE entry_id = ?;"), {entry}).toInt(), 1);
     }
 
-    void applyingTwiceChangesNothingAndGapsAreRefused()
-    {
+    void applyingTwiceChangesNothingAndGapsAreRefused() {
         SyncHome a(testKey('g'), folder(), false);
         MVChangeset first{QStringLiteral("peer"), 1, true, {}};
         MVChangeRecord row;
         row.table = quint8(MVSyncTables::indexOf(QStringLiteral("categories")));
         row.guid = guid();
-        row.values = {row.guid, QStringLiteral("From peer"), QVariant::fromValue(nullptr), QStringLiteral("2026-01-01 00:00:00"),
-                      QStringLiteral("2026-01-01 00:00:00")};
+        row.values = {row.guid, QStringLiteral("From peer"), QVariant::fromValue(nullptr),
+                      QStringLiteral("2026-01-01 00:00:00"), QStringLiteral("2026-01-01 00:00:00")};
         first.records << row;
         MVChangesetApplier applier(a.db.get(), a.sessionManager->metaDb());
         MVChangesetApplier::Result result;
@@ -306,8 +309,7 @@ private slots:
         QCOMPARE(MVChangesetApplier::appliedCsn(a.db.get(), QStringLiteral("peer")), 1);
     }
 
-    void overwriteRestoreAndMerge()
-    {
+    void overwriteRestoreAndMerge() {
         SyncHome a(testKey('o'), folder(), false), b(testKey('o'), folder(), false);
         const QString shared = addEntry(a, QStringLiteral("Shared"));
         syncAll(a, b);
@@ -315,13 +317,16 @@ private slots:
         // Overwrite: the folder holds A's data only; B's next sync merges its own back in.
         QCOMPARE(a.syncText(2), QString());
         QCOMPARE(a.value(QStringLiteral("SELECT COUNT(*) FROM entries;")).toInt(), 1);
-        QCOMPARE(folderFiles(folder()), QStringList({QStringLiteral("keyloft-changesets-1.db"), QStringLiteral("keyloft-metadata.db")}));
+        QCOMPARE(folderFiles(folder()),
+                 QStringList({QStringLiteral("keyloft-changesets-1.db"), QStringLiteral("keyloft-metadata.db")}));
         syncAll(a, b);
         expectSame(a, b);
         QCOMPARE(a.value(QStringLiteral("SELECT COUNT(*) FROM entries;")).toInt(), 2);
 
         // Restore: B's local-only changes go, the folder's data comes back; no changeset is written.
-        b.exec(QStringLiteral("UPDATE entries SET name = 'Local only', updated_at = '2027-01-01 00:00:00' WHERE id = ?;"), {shared});
+        b.exec(
+            QStringLiteral("UPDATE entries SET name = 'Local only', updated_at = '2027-01-01 00:00:00' WHERE id = ?;"),
+            {shared});
         addEntry(b, QStringLiteral("Unsent"));
         const QStringList filesBefore = folderFiles(folder());
         QCOMPARE(b.syncText(3), QString());
@@ -343,8 +348,7 @@ private slots:
         QCOMPARE(c.value(QStringLiteral("SELECT COUNT(*) FROM entries;")).toInt(), 4);
     }
 
-    void restoreFromAnEmptyFolderFails()
-    {
+    void restoreFromAnEmptyFolderFails() {
         SyncHome a(testKey('r'), folder(), false);
         addEntry(a, QStringLiteral("Mine"));
         const Error error = a.sync(3);
@@ -353,8 +357,7 @@ private slots:
         QVERIFY(!QFile::exists(shards(folder()) + QStringLiteral("/keyloft-sync.lock")));
     }
 
-    void lockInUseAndStaleLock()
-    {
+    void lockInUseAndStaleLock() {
         SyncHome a(testKey('l'), folder(), false);
         QCOMPARE(a.syncText(), QString());
         const QString lock = shards(folder()) + QStringLiteral("/keyloft-sync.lock");
@@ -370,18 +373,20 @@ private slots:
         QVERIFY(QFile::exists(lock)); // another client's lock stays
 
         const time_t old = time(nullptr) - 121;
-        struct utimbuf times{old, old};
+        struct utimbuf times {
+            old, old
+        };
         QCOMPARE(utime(QFile::encodeName(lock).constData(), &times), 0);
         error = a.sync();
         QCOMPARE(error.code(), 24);
         QCOMPARE(error.localizedDescription(), QStringLiteral("Sync lock found that's older than two minutes"));
-        QVERIFY(error.failureReason().startsWith(QStringLiteral("Found a sync lock that's older than two minutes.  We deleted")));
+        QVERIFY(error.failureReason().startsWith(
+            QStringLiteral("Found a sync lock that's older than two minutes.  We deleted")));
         QVERIFY(!QFile::exists(lock));
         QCOMPARE(a.syncText(), QString());
     }
 
-    void onlyOneProcessTakesTheLock()
-    {
+    void onlyOneProcessTakesTheLock() {
         QTemporaryDir dir;
         const QString staged = dir.path() + QStringLiteral("/staged"), lock = dir.path() + QStringLiteral("/lock");
         QVERIFY(MVSyncFileSystem::defaultManager().writeFile(staged, "Xdgni454", nullptr));
@@ -410,8 +415,7 @@ private slots:
         QCOMPARE(winners, 1);
     }
 
-    void wrongSyncKeyIsRefused()
-    {
+    void wrongSyncKeyIsRefused() {
         SyncHome a(testKey('w'), folder()), other(testKey('W'), folder());
         addEntry(a, QStringLiteral("Private"));
         QCOMPARE(a.syncText(), QString());
@@ -426,15 +430,13 @@ private slots:
         QVERIFY(!QFile::exists(shards(folder()) + QStringLiteral("/keyloft-sync.lock")));
     }
 
-    void damagedChangesetFileIsRefused_data()
-    {
+    void damagedChangesetFileIsRefused_data() {
         QTest::addColumn<bool>("cut");
         QTest::newRow("flipped") << false;
         QTest::newRow("cut") << true;
     }
 
-    void damagedChangesetFileIsRefused()
-    {
+    void damagedChangesetFileIsRefused() {
         QFETCH(bool, cut);
         SyncHome a(testKey('f'), folder()), b(testKey('f'), folder());
         syncAll(a, b);
@@ -462,8 +464,7 @@ private slots:
         expectSame(a, b);
     }
 
-    void fullDiskLeavesTheFolderAsItWas()
-    {
+    void fullDiskLeavesTheFolderAsItWas() {
         SyncHome a(testKey('z'), folder()), b(testKey('z'), folder());
         syncAll(a, b);
         addEntry(a, QStringLiteral("Big"));
@@ -479,8 +480,7 @@ private slots:
         expectSame(a, b);
     }
 
-    void killedMidApplyLosesAndDoublesNothing()
-    {
+    void killedMidApplyLosesAndDoublesNothing() {
         QTemporaryDir homeDir;
         const QString bPath = homeDir.path() + QStringLiteral("/Keyloft.db");
         SyncHome a(testKey('k'), folder(), false);
@@ -512,7 +512,9 @@ private slots:
         QVERIFY(QFile::exists(lock)); // the killed run's lock blocks until it is stale
         QCOMPARE(b.sync().code(), 24);
         const time_t old = time(nullptr) - 121;
-        struct utimbuf times{old, old};
+        struct utimbuf times {
+            old, old
+        };
         QCOMPARE(utime(QFile::encodeName(lock).constData(), &times), 0);
         QCOMPARE(b.sync().code(), 24);
         QCOMPARE(b.syncText(), QString());
@@ -521,8 +523,7 @@ private slots:
         QCOMPARE(b.value(QStringLiteral("SELECT COUNT(*) FROM entries;")).toInt(), 5);
     }
 
-    void recordsSavedThroughTheRecordsTravel()
-    {
+    void recordsSavedThroughTheRecordsTravel() {
         SyncHome a(testKey('m'), folder()), b(testKey('m'), folder());
         syncAll(a, b);
         MVSession::install(&a.session);
@@ -547,8 +548,7 @@ private slots:
                  QStringLiteral("model secret"));
     }
 
-    void cancelLeavesBothSidesAsTheyWere()
-    {
+    void cancelLeavesBothSidesAsTheyWere() {
         SyncHome a(testKey('x'), folder()), b(testKey('x'), folder());
         syncAll(a, b);
         for (int i = 0; i < 3; ++i)
@@ -575,8 +575,7 @@ private slots:
         expectSame(a, b);
     }
 
-    void replacingAFileGoesThroughATempSibling()
-    {
+    void replacingAFileGoesThroughATempSibling() {
         SyncHome a(testKey('t'), folder(), false);
         QCOMPARE(a.syncText(), QString());
         // A changeset file of the next number left by a run that failed before its metadata.
@@ -594,8 +593,7 @@ private slots:
 
 // The child of killedMidApplyLosesAndDoublesNothing: syncs the home named in the environment
 // and kills itself inside the apply.
-static int runKilledChild(const QString& arguments)
-{
+static int runKilledChild(const QString& arguments) {
     const QStringList parts = arguments.split(u'\n');
     SyncHome b(testKey('k'), parts.value(1), false, parts.value(0));
     MVLocalFolderSyncManager transport;
@@ -610,8 +608,7 @@ static int runKilledChild(const QString& arguments)
     return 3; // not reached when there was something to apply
 }
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     const QString child = qEnvironmentVariable("KEYLOFT_SYNC_CHILD");
     if (!child.isEmpty())

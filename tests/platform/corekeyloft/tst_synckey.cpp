@@ -16,8 +16,7 @@ class TestSyncKey : public QObject {
 private:
     QTemporaryDir m_dir;
 
-    static QStringList sealed(const QByteArray& key, const QString& password, QString* single = nullptr)
-    {
+    static QStringList sealed(const QByteArray& key, const QString& password, QString* single = nullptr) {
         MVSessionSyncKeyCryptInfo info;
         info.setVersion(MVSessionSyncKeyCryptInfo::kMVSessionSyncCryptInfoVersionNumber);
         info.setKey(password);
@@ -29,15 +28,13 @@ private:
             *single = info.singleURLString();
         return info.qrURLStrings();
     }
-    static MVSessionSyncKeyCryptInfo opened(const QString& payload, const QString& password)
-    {
+    static MVSessionSyncKeyCryptInfo opened(const QString& payload, const QString& password) {
         MVSessionSyncKeyCryptInfo info = MVSessionSyncKeyCryptInfo::inputInfoFromURLString(payload);
         info.setKey(password);
         info.decrypt();
         return info;
     }
-    QString file(const QString& name, const QByteArray& bytes)
-    {
+    QString file(const QString& name, const QByteArray& bytes) {
         const QString path = m_dir.filePath(name);
         QFile f(path);
         if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size())
@@ -48,8 +45,7 @@ private:
 private slots:
     void initTestCase() { MVSessionSyncKeyCryptInfo::setIterationsForTesting(1000); }
 
-    void payloadsOpenOnlyWithTheirPassword()
-    {
+    void payloadsOpenOnlyWithTheirPassword() {
         const QByteArray key = MVSessionSyncKeyHelper::generateSyncKey();
         QString single;
         const QStringList halves = sealed(key, QStringLiteral("pässword"), &single);
@@ -57,10 +53,12 @@ private slots:
         QCOMPARE(QUrl(halves[0]).host(), QStringLiteral("q"));
         QCOMPARE(QUrl(halves[1]).host(), QStringLiteral("r"));
         QCOMPARE(QUrl(single).host(), QStringLiteral("rescuecode"));
-        const QString merged = MVSessionSyncKeyCryptInfo::consolidateUrlStringsIntoSingleURLStringWithMergedParams(halves);
+        const QString merged =
+            MVSessionSyncKeyCryptInfo::consolidateUrlStringsIntoSingleURLStringWithMergedParams(halves);
         QVERIFY(merged.startsWith(QStringLiteral("//qr?")));
         // Neither the key nor the password is in the clear.
-        QVERIFY(!merged.contains(QString::fromLatin1(key.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals))));
+        QVERIFY(!merged.contains(
+            QString::fromLatin1(key.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals))));
         QVERIFY(!merged.contains(QStringLiteral("device-auth")));
 
         for (const QString& payload : {merged, single}) {
@@ -77,21 +75,25 @@ private slots:
         // Fresh salt and nonce every time.
         QVERIFY(sealed(key, QStringLiteral("pässword")) != halves);
         // Halves given the wrong way round, or one alone, are no payload.
-        QVERIFY(MVSessionSyncKeyCryptInfo::consolidateUrlStringsIntoSingleURLStringWithMergedParams({halves[1], halves[0]}).isEmpty());
-        QVERIFY(MVSessionSyncKeyCryptInfo::consolidateUrlStringsIntoSingleURLStringWithMergedParams({single, QString()}).isEmpty());
+        QVERIFY(
+            MVSessionSyncKeyCryptInfo::consolidateUrlStringsIntoSingleURLStringWithMergedParams({halves[1], halves[0]})
+                .isEmpty());
+        QVERIFY(MVSessionSyncKeyCryptInfo::consolidateUrlStringsIntoSingleURLStringWithMergedParams({single, QString()})
+                    .isEmpty());
     }
 
-    void damagedPayloadsAreRefused()
-    {
+    void damagedPayloadsAreRefused() {
         const QStringList halves = sealed(MVSessionSyncKeyHelper::generateSyncKey(), QStringLiteral("pw"));
-        const QString merged = MVSessionSyncKeyCryptInfo::consolidateUrlStringsIntoSingleURLStringWithMergedParams(halves);
+        const QString merged =
+            MVSessionSyncKeyCryptInfo::consolidateUrlStringsIntoSingleURLStringWithMergedParams(halves);
         QUrlQuery query{QUrl(merged)};
         QByteArray sealedBytes = QByteArray::fromBase64(
             (query.queryItemValue(QStringLiteral("a")) + query.queryItemValue(QStringLiteral("b"))).toLatin1(),
             QByteArray::Base64UrlEncoding);
         auto payloadOf = [](const QByteArray& bytes) {
-            return QStringLiteral("//qr?v=1&a=%1&b=").arg(QString::fromLatin1(
-                bytes.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals)));
+            return QStringLiteral("//qr?v=1&a=%1&b=")
+                .arg(QString::fromLatin1(
+                    bytes.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals)));
         };
         QVERIFY(opened(payloadOf(sealedBytes), QStringLiteral("pw")).success());
         QByteArray flipped = sealedBytes;
@@ -100,9 +102,13 @@ private slots:
         header[8] = char(header[8] ^ 1); // salt
         QByteArray version = sealedBytes;
         version[0] = 2;
-        const QStringList damaged{payloadOf(flipped), payloadOf(sealedBytes.left(sealedBytes.size() - 1)),
-                                  payloadOf(version), QStringLiteral("keyloft://q?v=1&a=AAAA"),
-                                  QStringLiteral("//qr?v=1&a=***&b=x"), QStringLiteral("hello"), QString()};
+        const QStringList damaged{payloadOf(flipped),
+                                  payloadOf(sealedBytes.left(sealedBytes.size() - 1)),
+                                  payloadOf(version),
+                                  QStringLiteral("keyloft://q?v=1&a=AAAA"),
+                                  QStringLiteral("//qr?v=1&a=***&b=x"),
+                                  QStringLiteral("hello"),
+                                  QString()};
         for (const QString& payload : damaged) {
             const MVSessionSyncKeyCryptInfo info = opened(payload, QStringLiteral("pw"));
             QVERIFY2(!info.success(), qPrintable(payload));
@@ -115,8 +121,7 @@ private slots:
         QVERIFY(salted.decryptedSyncKeyData().isEmpty());
     }
 
-    void syncKeyFilesAreCheckedBeforeTheyAreRead()
-    {
+    void syncKeyFilesAreCheckedBeforeTheyAreRead() {
         QString single;
         const QStringList halves = sealed(MVSessionSyncKeyHelper::generateSyncKey(), QStringLiteral("pw"), &single);
         const QString written = m_dir.filePath(QStringLiteral("Keyloft.synckey"));
@@ -143,10 +148,13 @@ private slots:
             {m_dir.path(), MVSyncKeyFile::NotRegularFile},
             {QStringLiteral("/dev/zero"), MVSyncKeyFile::NotRegularFile},
             {m_dir.filePath(QStringLiteral("missing.synckey")), MVSyncKeyFile::ReadFailed},
-            {file(QStringLiteral("big.synckey"), QByteArray(MVSyncKeyFile::MaximumFileSize + 1, 'a')), MVSyncKeyFile::TooLarge},
-            {file(QStringLiteral("latin1.synckey"), QByteArray("keyloft://rescuecode?v=1&a=\xe9")), MVSyncKeyFile::NotUtf8},
+            {file(QStringLiteral("big.synckey"), QByteArray(MVSyncKeyFile::MaximumFileSize + 1, 'a')),
+             MVSyncKeyFile::TooLarge},
+            {file(QStringLiteral("latin1.synckey"), QByteArray("keyloft://rescuecode?v=1&a=\xe9")),
+             MVSyncKeyFile::NotUtf8},
             {file(QStringLiteral("three.synckey"), twoLines + '\n'), MVSyncKeyFile::NotSyncKey},
-            {file(QStringLiteral("crlf.synckey"), halves.join(QStringLiteral("\r\n")).toUtf8()), MVSyncKeyFile::NotSyncKey},
+            {file(QStringLiteral("crlf.synckey"), halves.join(QStringLiteral("\r\n")).toUtf8()),
+             MVSyncKeyFile::NotSyncKey},
             {file(QStringLiteral("single-lf.synckey"), single.toUtf8() + '\n'), MVSyncKeyFile::NotSyncKey},
             {file(QStringLiteral("empty.synckey"), QByteArray()), MVSyncKeyFile::NotSyncKey},
         };
@@ -161,8 +169,7 @@ private slots:
 
     // A key made in one home travels by file to a second home under another master password,
     // and the two then sync through a folder.
-    void keyBroughtByFileLetsTwoHomesSync()
-    {
+    void keyBroughtByFileLetsTwoHomesSync() {
         QTemporaryDir folder;
         SyncHome a(QByteArray(), folder.path()), b(QByteArray(), folder.path());
         MVSessionSyncKeyHelper helperA(a.sessionManager.get()), helperB(b.sessionManager.get());
@@ -212,8 +219,10 @@ private slots:
                               "('11111111-1111-1111-1111-111111111111', 'From A', '2026-01-01', '2026-01-01');"));
         QCOMPARE(a.syncText(), QString());
         QCOMPARE(b.syncText(), QString());
-        QCOMPARE(b.value(QStringLiteral("SELECT name FROM categories WHERE id = '11111111-1111-1111-1111-111111111111';")).toString(),
-                 QStringLiteral("From A"));
+        QCOMPARE(
+            b.value(QStringLiteral("SELECT name FROM categories WHERE id = '11111111-1111-1111-1111-111111111111';"))
+                .toString(),
+            QStringLiteral("From A"));
     }
 };
 

@@ -60,7 +60,9 @@ public:
 
 class NoAdvertiser : public MVWiFiAdvertiser {
 public:
-    void start(const QString&, const QString&, quint16, Report report) override { report(false, QStringLiteral("test")); }
+    void start(const QString&, const QString&, quint16, Report report) override {
+        report(false, QStringLiteral("test"));
+    }
     void stop() override {}
 };
 
@@ -99,8 +101,9 @@ QString entry(SyncHome& home, const QString& guid, const QString& name) {
     const QString category = u'f' + guid.mid(1);
     home.exec(QStringLiteral("INSERT INTO categories (id, name, created_at, updated_at) VALUES (?, ?, ?, ?);"),
               {category, name + QStringLiteral(" things"), stamp, stamp});
-    home.exec(QStringLiteral("INSERT INTO entries (id, name, category_id, created_at, updated_at) VALUES (?, ?, ?, ?, ?);"),
-              {guid, name, category, stamp, stamp});
+    home.exec(
+        QStringLiteral("INSERT INTO entries (id, name, category_id, created_at, updated_at) VALUES (?, ?, ?, ?, ?);"),
+        {guid, name, category, stamp, stamp});
     return guid;
 }
 } // namespace
@@ -142,8 +145,10 @@ void TestWiFiSync::peerAndListenerConvergeLikeAFolderSync() {
     desktop.close();
     device.close();
     for (const char* suffix : {"", "-sync"}) {
-        QVERIFY(QFile::copy(desktop.path() + QLatin1String(suffix), copies.path() + "/desktop.db" + QLatin1String(suffix)));
-        QVERIFY(QFile::copy(device.path() + QLatin1String(suffix), copies.path() + "/device.db" + QLatin1String(suffix)));
+        QVERIFY(
+            QFile::copy(desktop.path() + QLatin1String(suffix), copies.path() + "/desktop.db" + QLatin1String(suffix)));
+        QVERIFY(
+            QFile::copy(device.path() + QLatin1String(suffix), copies.path() + "/device.db" + QLatin1String(suffix)));
     }
     desktop.open();
     device.open();
@@ -235,9 +240,9 @@ void TestWiFiSync::refusals() {
             QVERIFY(channel->sendRaw(MVWiFiChannel::frameHeader(MVWiFiChannel::Hello, 1, quint32(hello.size())) + hello,
                                      &error));
         else if (kind == u"replayed")
-            QVERIFY(channel->sendRaw((MVWiFiChannel::frameHeader(MVWiFiChannel::Hello, 0, quint32(hello.size())) + hello)
-                                         .repeated(2),
-                                     &error));
+            QVERIFY(channel->sendRaw(
+                (MVWiFiChannel::frameHeader(MVWiFiChannel::Hello, 0, quint32(hello.size())) + hello).repeated(2),
+                &error));
         else if (kind == u"truncated")
             QVERIFY(channel->sendRaw(MVWiFiChannel::frameHeader(MVWiFiChannel::Hello, 0, 100) + "{\"pro", &error));
         else if (kind == u"slow")
@@ -283,7 +288,8 @@ void TestWiFiSync::aSecondPeerIsRefusedWhileOneRuns() {
     });
     bool firstOk = false;
     QString firstError;
-    std::thread running([&] { firstOk = first.sync(QStringLiteral("127.0.0.1"), listener.server.port(), &firstError); });
+    std::thread running(
+        [&] { firstOk = first.sync(QStringLiteral("127.0.0.1"), listener.server.port(), &firstError); });
     QTRY_VERIFY(listener.server.exchangeRunning());
 
     MVWiFiPeer second(other.path(), kKey);
@@ -328,9 +334,10 @@ void TestWiFiSync::stoppingTheListenerMidExchangeLeavesBothWhole() {
     listener->waitIdle();
     QCOMPARE(device.syncText(), QString());
     QCOMPARE(device.contents(), desktop.contents());
-    QCOMPARE(desktop.value(QStringLiteral("SELECT COUNT(*) FROM entries WHERE id IN (?, ?);"),
-                           {QStringLiteral("0000000000000000000000000000000d"),
-                            QStringLiteral("0000000000000000000000000000000e")})
+    QCOMPARE(desktop
+                 .value(QStringLiteral("SELECT COUNT(*) FROM entries WHERE id IN (?, ?);"),
+                        {QStringLiteral("0000000000000000000000000000000d"),
+                         QStringLiteral("0000000000000000000000000000000e")})
                  .toInt(),
              2);
 }

@@ -12,7 +12,9 @@ const QString kSha256 = QStringLiteral("GEZDGNBVGY3TQOJQGEZDGNBVGY3TQOJQGEZDGNBV
 const QString kSha512 = QStringLiteral(
     "GEZDGNBVGY3TQOJQGEZDGNBVGY3TQOJQGEZDGNBVGY3TQOJQGEZDGNBVGY3TQOJQGEZDGNBVGY3TQOJQGEZDGNBVGY3TQOJQGEZDGNA");
 
-QDateTime at(qint64 seconds) { return QDateTime::fromSecsSinceEpoch(seconds, Qt::UTC); }
+QDateTime at(qint64 seconds) {
+    return QDateTime::fromSecsSinceEpoch(seconds, Qt::UTC);
+}
 } // namespace
 
 void TestOneTimePassword::rfcVectors_data() {
@@ -31,8 +33,10 @@ void TestOneTimePassword::rfcVectors_data() {
     };
     for (const auto& v : vectors) {
         QTest::addRow("SHA1 %lld", v.time) << address.arg(kSha1, "SHA1") << v.time << QString::fromLatin1(v.sha1);
-        QTest::addRow("SHA256 %lld", v.time) << address.arg(kSha256, "SHA256") << v.time << QString::fromLatin1(v.sha256);
-        QTest::addRow("SHA512 %lld", v.time) << address.arg(kSha512, "SHA512") << v.time << QString::fromLatin1(v.sha512);
+        QTest::addRow("SHA256 %lld", v.time)
+            << address.arg(kSha256, "SHA256") << v.time << QString::fromLatin1(v.sha256);
+        QTest::addRow("SHA512 %lld", v.time)
+            << address.arg(kSha512, "SHA512") << v.time << QString::fromLatin1(v.sha512);
     }
 }
 
@@ -49,16 +53,25 @@ void TestOneTimePassword::values_data() {
     QTest::addColumn<QString>("value");
     QTest::addColumn<QString>("code"); // at t = 59; empty: no usable secret
     QTest::newRow("plain secret, 6 digits") << kSha1 << "287082";
-    QTest::newRow("spaces and case ignored") << "gezd gnbv gy3t qojq gezd gnbv gy3t qojq" << "287082";
-    QTest::newRow("padding ignored") << "GEZDGNBVGY3TQOJQGEZDGNBVGY3TQOJQ====" << "287082";
-    QTest::newRow("address defaults") << "otpauth://totp/Acme:ann?secret=" + kSha1 + "&issuer=Acme" << "287082";
-    QTest::newRow("not Base32") << "not a secret!" << "";
-    QTest::newRow("empty") << "" << "";
-    QTest::newRow("address without secret") << "otpauth://totp/Acme?digits=6" << "";
+    QTest::newRow("spaces and case ignored") << "gezd gnbv gy3t qojq gezd gnbv gy3t qojq"
+                                             << "287082";
+    QTest::newRow("padding ignored") << "GEZDGNBVGY3TQOJQGEZDGNBVGY3TQOJQ===="
+                                     << "287082";
+    QTest::newRow("address defaults") << "otpauth://totp/Acme:ann?secret=" + kSha1 + "&issuer=Acme"
+                                      << "287082";
+    QTest::newRow("not Base32") << "not a secret!"
+                                << "";
+    QTest::newRow("empty") << ""
+                           << "";
+    QTest::newRow("address without secret") << "otpauth://totp/Acme?digits=6"
+                                            << "";
     QTest::newRow("hotp address") << "otpauth://hotp/Acme?secret=" + kSha1 << "";
-    QTest::newRow("digits out of range") << "otpauth://totp/A?secret=" + kSha1 + "&digits=9" << "";
-    QTest::newRow("unknown algorithm") << "otpauth://totp/A?secret=" + kSha1 + "&algorithm=MD5" << "";
-    QTest::newRow("zero period") << "otpauth://totp/A?secret=" + kSha1 + "&period=0" << "";
+    QTest::newRow("digits out of range") << "otpauth://totp/A?secret=" + kSha1 + "&digits=9"
+                                         << "";
+    QTest::newRow("unknown algorithm") << "otpauth://totp/A?secret=" + kSha1 + "&algorithm=MD5"
+                                       << "";
+    QTest::newRow("zero period") << "otpauth://totp/A?secret=" + kSha1 + "&period=0"
+                                 << "";
 }
 
 void TestOneTimePassword::values() {

@@ -67,7 +67,8 @@ void TestSchema::olderSchemaIsUpgraded() {
     db.setKdfIterations(1000);
     QVERIFY(db.createKeyloftDatabaseWithPassword(QStringLiteral("pw")));
     // An older layout: fewer tables and columns, and a row that must survive.
-    QVERIFY(db.execute(QStringLiteral("CREATE TABLE entries (id TEXT PRIMARY KEY NOT NULL, type INTEGER, name TEXT);")));
+    QVERIFY(
+        db.execute(QStringLiteral("CREATE TABLE entries (id TEXT PRIMARY KEY NOT NULL, type INTEGER, name TEXT);")));
     QVERIFY(db.execute(QStringLiteral("INSERT INTO entries (id, type, name) VALUES ('e1', 0, 'Kept');")));
     QVERIFY(db.setSchemaVersion(30));
     Error error;
@@ -85,14 +86,22 @@ void TestSchema::olderSchemaIsUpgraded() {
 void TestSchema::translation_data() {
     QTest::addColumn<QString>("sql");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("bare mark becomes a literal") << "VALUES (###Hello###);" << "VALUES ('Bonjour');";
-    QTest::newRow("apostrophe is doubled") << "VALUES (###Apostrophe###);" << "VALUES ('l''ami');";
-    QTest::newRow("inside a literal") << "VALUES ('<###Apostrophe###>');" << "VALUES ('<l''ami>');";
-    QTest::newRow("injection stays data") << "VALUES (###Evil###);" << "VALUES ('x''); DROP TABLE entries; --');";
-    QTest::newRow("untranslated keeps phrase") << "VALUES (###Other words###);" << "VALUES ('Other words');";
-    QTest::newRow("several, left to right") << "(###Hello###, ###Hello###)" << "('Bonjour', 'Bonjour')";
-    QTest::newRow("multi-line phrase") << "(###two\nlines###)" << "('two\nlines')";
-    QTest::newRow("unclosed mark unchanged") << "VALUES (###Hello);" << "VALUES (###Hello);";
+    QTest::newRow("bare mark becomes a literal") << "VALUES (###Hello###);"
+                                                 << "VALUES ('Bonjour');";
+    QTest::newRow("apostrophe is doubled") << "VALUES (###Apostrophe###);"
+                                           << "VALUES ('l''ami');";
+    QTest::newRow("inside a literal") << "VALUES ('<###Apostrophe###>');"
+                                      << "VALUES ('<l''ami>');";
+    QTest::newRow("injection stays data") << "VALUES (###Evil###);"
+                                          << "VALUES ('x''); DROP TABLE entries; --');";
+    QTest::newRow("untranslated keeps phrase") << "VALUES (###Other words###);"
+                                               << "VALUES ('Other words');";
+    QTest::newRow("several, left to right") << "(###Hello###, ###Hello###)"
+                                            << "('Bonjour', 'Bonjour')";
+    QTest::newRow("multi-line phrase") << "(###two\nlines###)"
+                                       << "('two\nlines')";
+    QTest::newRow("unclosed mark unchanged") << "VALUES (###Hello);"
+                                             << "VALUES (###Hello);";
     QTest::newRow("comments stand as written") << "-- a ### mark\nSELECT ###Hello###; /* ###Hello### */"
                                                << "-- a ### mark\nSELECT 'Bonjour'; /* ###Hello### */";
 }
@@ -116,17 +125,18 @@ void TestSchema::sampleDataWithApostropheInstalls() {
     DataModelFixture fixture;
     const QString source = OrlithSchemaManager::bundledSampleDataSource();
     QVERIFY(source.contains(QStringLiteral("###Personal###")));
-    const QString sql = DMSampleDataTranslator::translate(
-        source,
-        [](const QString& phrase) { return phrase == QLatin1String("Personal") ? QStringLiteral("C'est à moi") : phrase; });
+    const QString sql = DMSampleDataTranslator::translate(source, [](const QString& phrase) {
+        return phrase == QLatin1String("Personal") ? QStringLiteral("C'est à moi") : phrase;
+    });
     OrlithSchemaManager schema(fixture.manager());
     schema.setInitialDataSQL(sql);
     Error error;
     QVERIFY2(schema.installSampleData(&error), qPrintable(error.toString()));
     SealbaseManager* db = fixture.manager();
-    QCOMPARE(db->scalar(QStringLiteral("SELECT COUNT(*) FROM categories WHERE name = ?;"), {QStringLiteral("C'est à moi")})
-                 .toInt(),
-             1);
+    QCOMPARE(
+        db->scalar(QStringLiteral("SELECT COUNT(*) FROM categories WHERE name = ?;"), {QStringLiteral("C'est à moi")})
+            .toInt(),
+        1);
     QCOMPARE(db->scalar(QStringLiteral("SELECT COUNT(*) FROM entries;")).toInt(), 3);
     // Every sample field found its label, and the welcome note kept its apostrophe.
     QCOMPARE(db->scalar(QStringLiteral("SELECT COUNT(*) FROM fields WHERE type_id IS NULL;")).toInt(), 0);
@@ -139,10 +149,14 @@ void TestSchema::preferencesCleanUp_data() {
     QTest::addColumn<QStringList>("duration");
     QTest::addColumn<QString>("keptEnabled");
     QTest::addColumn<QString>("keptDuration");
-    QTest::newRow("non-integer intervals") << QStringList{"1"} << QStringList{"300", "600", "90.5"} << "1" << "90.5";
-    QTest::newRow("one float text") << QStringList{"1"} << QStringList{"300.0"} << "1" << "300.0";
-    QTest::newRow("enabled wins duplicates") << QStringList{"0", "1"} << QStringList{"300"} << "1" << "300";
-    QTest::newRow("misplaced flag dropped") << QStringList{"0"} << QStringList{"1", "120"} << "0" << "120";
+    QTest::newRow("non-integer intervals") << QStringList{"1"} << QStringList{"300", "600", "90.5"} << "1"
+                                           << "90.5";
+    QTest::newRow("one float text") << QStringList{"1"} << QStringList{"300.0"} << "1"
+                                    << "300.0";
+    QTest::newRow("enabled wins duplicates") << QStringList{"0", "1"} << QStringList{"300"} << "1"
+                                             << "300";
+    QTest::newRow("misplaced flag dropped") << QStringList{"0"} << QStringList{"1", "120"} << "0"
+                                            << "120";
 }
 
 void TestSchema::preferencesCleanUp() {
@@ -178,6 +192,7 @@ void TestSchema::preferencesCleanUp() {
     QCOMPARE(values(e), QStringList{keptEnabled});
     QCOMPARE(values(d), QStringList{keptDuration});
     QCOMPARE(values(QStringLiteral("OLSettingLastEntryGUID")), QStringList{QStringLiteral("abc")});
-    QCOMPARE(db->scalar(QStringLiteral("SELECT COUNT(*) FROM preferences WHERE id IS NULL OR length(id) <> 32;")).toInt(),
-             0);
+    QCOMPARE(
+        db->scalar(QStringLiteral("SELECT COUNT(*) FROM preferences WHERE id IS NULL OR length(id) <> 32;")).toInt(),
+        0);
 }

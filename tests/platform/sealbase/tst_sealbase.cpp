@@ -867,10 +867,12 @@ private slots:
         QCOMPARE(texts.at(4), QStringLiteral("same"));
         QCOMPARE(shared.at(4).constData(), shared.at(3).constData()); // one string for the repeat
 
-        QVERIFY(!db->forEachRow(QStringLiteral("SELECT * FROM nowhere"), {}, [](const SqlCursor&) {}, &e));
+        QVERIFY(!db->forEachRow(
+            QStringLiteral("SELECT * FROM nowhere"), {}, [](const SqlCursor&) {}, &e));
         QCOMPARE(e.code(), int(SealbaseErrorSql));
         db->closeDatabase();
-        QVERIFY(!db->forEachRow(QStringLiteral("SELECT * FROM kinds"), {}, [](const SqlCursor&) {}, &e));
+        QVERIFY(!db->forEachRow(
+            QStringLiteral("SELECT * FROM kinds"), {}, [](const SqlCursor&) {}, &e));
         QCOMPARE(e.code(), int(SealbaseErrorNotOpen));
     }
 

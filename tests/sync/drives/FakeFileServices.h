@@ -79,4 +79,3 @@ inline QUrl browse(const QUrl& page, bool follow) {
     delete reply;
     return location;
 }
-

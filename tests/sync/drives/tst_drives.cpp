@@ -62,8 +62,9 @@ QString addEntry(SyncHome& home, const QString& name) {
     const QString category = guid(), entry = guid();
     home.exec(QStringLiteral("INSERT INTO categories (id, name, created_at, updated_at) VALUES (?, ?, ?, ?);"),
               {category, name + QStringLiteral(" things"), stamp, stamp});
-    home.exec(QStringLiteral("INSERT INTO entries (id, name, category_id, created_at, updated_at) VALUES (?, ?, ?, ?, ?);"),
-              {entry, name, category, stamp, stamp});
+    home.exec(
+        QStringLiteral("INSERT INTO entries (id, name, category_id, created_at, updated_at) VALUES (?, ?, ?, ?, ?);"),
+        {entry, name, category, stamp, stamp});
     return entry;
 }
 
@@ -108,8 +109,10 @@ private slots:
     void services_data() {
         QTest::addColumn<QString>("service");
         QTest::addColumn<QString>("account");
-        QTest::newRow("dropbox") << "dropbox" << "dropbox.user@example.org";
-        QTest::newRow("drive") << "drive" << "drive.user@example.org";
+        QTest::newRow("dropbox") << "dropbox"
+                                 << "dropbox.user@example.org";
+        QTest::newRow("drive") << "drive"
+                               << "drive.user@example.org";
     }
 
     void signInWithTheRedirectHandedBack_data() { services_data(); }
@@ -206,8 +209,9 @@ private slots:
         QCOMPARE(homeA.value(QStringLiteral("SELECT count(*) FROM entries WHERE name = 'From B';")).toInt(), 1);
 
         const QJsonObject state = m_fake.state();
-        const QJsonArray files = state.value(service == QLatin1String("dropbox") ? QStringLiteral("dropbox_files")
-                                                                                 : QStringLiteral("drive_files"))
+        const QJsonArray files = state
+                                     .value(service == QLatin1String("dropbox") ? QStringLiteral("dropbox_files")
+                                                                                : QStringLiteral("drive_files"))
                                      .toArray();
         QStringList names;
         for (const QJsonValue& f : files)
@@ -277,7 +281,9 @@ private slots:
         QVERIFY(!manager->isAuthorized());
         QTRY_VERIFY(!m_keyring.contains(keyringAccount(service)));
         // Nothing was lost: the entry is still here and still queued for the next sync.
-        QCOMPARE(home.value(QStringLiteral("SELECT count(*) FROM entries WHERE name = 'Before the revocation';")).toInt(), 1);
+        QCOMPARE(
+            home.value(QStringLiteral("SELECT count(*) FROM entries WHERE name = 'Before the revocation';")).toInt(),
+            1);
         // The next run without a sign-in asks for one again at once.
         const Error again = runSync(*manager, home);
         QCOMPARE(again.domain(), MVRemoteHTTPStatusErrorDomain);
@@ -291,11 +297,14 @@ private slots:
         QTest::addColumn<QString>("reason");
         for (const char* s : {"dropbox", "drive"}) {
             QTest::addRow("%s, one 5xx is tried again", s) << s << QJsonObject{{"fail_next", 1}} << true << "";
-            QTest::addRow("%s, 5xx that goes on", s) << s << QJsonObject{{"fail_next", 50}} << false << "HTTP status 503";
-            QTest::addRow("%s, answers too slow", s) << s << QJsonObject{{"slow", 3.5}} << false << "did not answer in time";
-            QTest::addRow("%s, oversized listing", s) << s << QJsonObject{{"huge_listing", true}} << false << "larger than allowed";
-            QTest::addRow("%s, redirect elsewhere", s) << s << QJsonObject{{"redirect_download", true}} << false
-                                                       << "redirect to another host";
+            QTest::addRow("%s, 5xx that goes on", s)
+                << s << QJsonObject{{"fail_next", 50}} << false << "HTTP status 503";
+            QTest::addRow("%s, answers too slow", s)
+                << s << QJsonObject{{"slow", 3.5}} << false << "did not answer in time";
+            QTest::addRow("%s, oversized listing", s)
+                << s << QJsonObject{{"huge_listing", true}} << false << "larger than allowed";
+            QTest::addRow("%s, redirect elsewhere", s)
+                << s << QJsonObject{{"redirect_download", true}} << false << "redirect to another host";
         }
     }
     void serviceFailures() {
@@ -311,8 +320,10 @@ private slots:
             QCOMPARE(syncText(*manager, home), QString()); // a metadata file to download next time
         m_fake.control(change);
         const Error error = runSync(*manager, home);
-        m_fake.control({{QStringLiteral("fail_next"), 0}, {QStringLiteral("slow"), 0},
-                        {QStringLiteral("huge_listing"), false}, {QStringLiteral("redirect_download"), false}});
+        m_fake.control({{QStringLiteral("fail_next"), 0},
+                        {QStringLiteral("slow"), 0},
+                        {QStringLiteral("huge_listing"), false},
+                        {QStringLiteral("redirect_download"), false}});
         if (succeeds) {
             QVERIFY2(!error, qPrintable(error.toString()));
         } else {
@@ -359,14 +370,16 @@ private slots:
         MVSession::sharedSession().sessionClient().setSessionManager(home.sessionManager);
         MVSyncController controller;
         controller.setSealbaseManager(home.db.get());
-        controller.setAccountNameSource([](int type) { return type == 2 ? QStringLiteral("dropbox.user@example.org") : QString(); });
+        controller.setAccountNameSource(
+            [](int type) { return type == 2 ? QStringLiteral("dropbox.user@example.org") : QString(); });
         QVERIFY(signIn(*controller.dropboxSyncManager()));
         controller.dropboxSyncManager()->setSessionManager(home.sessionManager);
         UserDefaults::standard().setString(OLSyncTypePreferenceKey, QStringLiteral("OLSyncTypeDropbox"));
         Error error;
         QVERIFY(controller.startSync(&error));
         QTRY_VERIFY_WITH_TIMEOUT(!controller.syncInProgress(), 20000);
-        QVERIFY2(!controller.dropboxSyncManager()->lastError(), qPrintable(controller.dropboxSyncManager()->lastError().toString()));
+        QVERIFY2(!controller.dropboxSyncManager()->lastError(),
+                 qPrintable(controller.dropboxSyncManager()->lastError().toString()));
         QCOMPARE(controller.syncProgress(), 100.0);
         controller.dropboxSyncManager()->unlinkAndResetClients();
         UserDefaults::standard().removeObject(OLSyncTypePreferenceKey);

@@ -1,7 +1,6 @@
 #include "platform/corekeyloft/ui/MVAlertAction.h"
 
-MVAlertAction MVAlertAction::actionWithTitle(const QString& title, int style, std::function<void()> handler)
-{
+MVAlertAction MVAlertAction::actionWithTitle(const QString& title, int style, std::function<void()> handler) {
     MVAlertAction action;
     action.m_title = title;
     action.m_style = style;
@@ -9,8 +8,7 @@ MVAlertAction MVAlertAction::actionWithTitle(const QString& title, int style, st
     return action;
 }
 
-void MVAlertAction::run() const
-{
+void MVAlertAction::run() const {
     if (m_handler)
         m_handler();
 }

@@ -14,21 +14,14 @@
 #include <QTimer>
 
 MVMacAlertController::MVMacAlertController(QString title, QString description, int style)
-    : MVMacAlertController(std::move(title), std::move(description), QString(), style)
-{
-}
+    : MVMacAlertController(std::move(title), std::move(description), QString(), style) {}
 
 MVMacAlertController::MVMacAlertController(QString title, QString description, QString warningString, int style)
-    : m_title(std::move(title))
-    , m_description(std::move(description))
-    , m_warning(std::move(warningString))
-    , m_style(style)
-{
-}
+    : m_title(std::move(title)), m_description(std::move(description)), m_warning(std::move(warningString)),
+      m_style(style) {}
 
 MVMacAlertController MVMacAlertController::alertWithHelpURLKey(const QString& key, QString title, QString description,
-                                                              int style)
-{
+                                                               int style) {
     MVMacAlertController alert(std::move(title), std::move(description), style);
     // In this order: the Help button, the shared delegate's key, the delegate.
     alert.m_showsHelp = true;
@@ -37,20 +30,17 @@ MVMacAlertController MVMacAlertController::alertWithHelpURLKey(const QString& ke
     return alert;
 }
 
-MVMacAlertController MVMacAlertController::alertWithErrorWithHelpURLKey(const Error& error, const QString& key)
-{
+MVMacAlertController MVMacAlertController::alertWithErrorWithHelpURLKey(const Error& error, const QString& key) {
     return alertWithHelpURLKey(key, error.localizedDescription(), error.failureReason(), Warning);
 }
 
-bool MVMacAlertController::clickHelp() const
-{
+bool MVMacAlertController::clickHelp() const {
     return OLAlertHelpDelegate::sharedDelegate().alertShowHelp(this);
 }
 
 namespace {
 
-QMessageBox::Icon iconForStyle(int style)
-{
+QMessageBox::Icon iconForStyle(int style) {
     switch (style) {
     case MVMacAlertController::Informational:
         return QMessageBox::Information;
@@ -63,8 +53,7 @@ QMessageBox::Icon iconForStyle(int style)
     }
 }
 
-QMessageBox::ButtonRole roleForStyle(int style)
-{
+QMessageBox::ButtonRole roleForStyle(int style) {
     switch (style) {
     case MVAlertAction::Cancel:
         return QMessageBox::RejectRole;
@@ -77,8 +66,7 @@ QMessageBox::ButtonRole roleForStyle(int style)
 
 } // namespace
 
-QMessageBox* MVMacAlertController::presentAlert(QWidget* window) const
-{
+QMessageBox* MVMacAlertController::presentAlert(QWidget* window) const {
     QList<MVAlertAction> actions = m_actions;
     if (actions.isEmpty())
         actions.append(MVAlertAction::actionWithTitle(QCoreApplication::translate("MVMacAlertController", "OK"),
@@ -109,14 +97,15 @@ QMessageBox* MVMacAlertController::presentAlert(QWidget* window) const
         box->setDefaultButton(first);
     if (m_showsHelp) {
         // Help answers without closing the alert, as the user may still choose.
-        QPushButton* help = box->addButton(QCoreApplication::translate("MVMacAlertController", "Help"),
-                                           QMessageBox::HelpRole);
+        QPushButton* help =
+            box->addButton(QCoreApplication::translate("MVMacAlertController", "Help"), QMessageBox::HelpRole);
         if (auto* buttonBox = box->findChild<QDialogButtonBox*>())
             QObject::disconnect(help, nullptr, buttonBox, nullptr);
         QObject::connect(help, &QPushButton::clicked, box, [alert = *this] { alert.clickHelp(); });
     }
     if (m_showsSuppression) {
-        auto* check = new QCheckBox(QCoreApplication::translate("MVMacAlertController", "Do not show this message again"));
+        auto* check =
+            new QCheckBox(QCoreApplication::translate("MVMacAlertController", "Do not show this message again"));
         check->setChecked(*m_suppressed);
         QObject::connect(check, &QCheckBox::toggled, box, [state = m_suppressed](bool on) { *state = on; });
         box->setCheckBox(check);

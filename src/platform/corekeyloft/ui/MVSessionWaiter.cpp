@@ -9,8 +9,7 @@ QPointer<MVSessionWaiter> g_current;
 }
 
 void MVSessionWaiter::waitWithWindow(QWidget* window, const QString& actionName, std::function<void()> block,
-                                     MVSession* session)
-{
+                                     MVSession* session) {
     MVSession& s = session ? *session : MVSession::sharedSession();
     if (!s.isEndingSession()) {
         if (block)
@@ -24,25 +23,25 @@ void MVSessionWaiter::waitWithWindow(QWidget* window, const QString& actionName,
 
 MVSessionWaiter::MVSessionWaiter(QWidget* window, const QString& actionName, std::function<void()> block,
                                  MVSession* session)
-    : m_block(std::move(block))
-{
-    m_sheet = new QProgressDialog(tr("Waiting for sync to finish before \u201c%1\u201d\u2026").arg(actionName), QString(),
-                                  0, 0, window);
+    : m_block(std::move(block)) {
+    m_sheet = new QProgressDialog(tr("Waiting for sync to finish before \u201c%1\u201d\u2026").arg(actionName),
+                                  QString(), 0, 0, window);
     m_sheet->setAttribute(Qt::WA_DeleteOnClose);
     m_sheet->setCancelButton(nullptr);
     m_sheet->setMinimumDuration(0);
     if (window)
         m_sheet->setWindowModality(Qt::WindowModal);
     setParent(m_sheet);
-    connect(session, &MVSession::sessionEnded, this, [this] { finish(true); }, Qt::QueuedConnection);
+    connect(
+        session, &MVSession::sessionEnded, this, [this] { finish(true); }, Qt::QueuedConnection);
     m_sheet->open();
     // The ending may have finished between the first look and the connection.
     if (!session->isEndingSession())
-        QMetaObject::invokeMethod(this, [this] { finish(true); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this] { finish(true); }, Qt::QueuedConnection);
 }
 
-void MVSessionWaiter::finish(bool runBlock)
-{
+void MVSessionWaiter::finish(bool runBlock) {
     std::function<void()> block = std::exchange(m_block, {});
     disconnect();
     if (g_current == this)
@@ -53,13 +52,11 @@ void MVSessionWaiter::finish(bool runBlock)
         block();
 }
 
-void MVSessionWaiter::closeWaitingSheetAndClearFinishEndingSessionBlock()
-{
+void MVSessionWaiter::closeWaitingSheetAndClearFinishEndingSessionBlock() {
     if (g_current)
         g_current->finish(false);
 }
 
-QProgressDialog* MVSessionWaiter::waitingSheet()
-{
+QProgressDialog* MVSessionWaiter::waitingSheet() {
     return g_current ? g_current->m_sheet.data() : nullptr;
 }

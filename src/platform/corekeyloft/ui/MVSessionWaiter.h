@@ -16,8 +16,8 @@ class MVSessionWaiter : public QObject {
     Q_OBJECT
 public:
     // `session` null: the shared session. The block runs on the GUI thread.
-    static void waitWithWindow(QWidget* window, const QString& actionName, std::function<void()> finishedEndingSessionBlock,
-                               MVSession* session = nullptr);
+    static void waitWithWindow(QWidget* window, const QString& actionName,
+                               std::function<void()> finishedEndingSessionBlock, MVSession* session = nullptr);
     // Closes a shown waiting sheet without running its block.
     static void closeWaitingSheetAndClearFinishEndingSessionBlock();
     // The waiting sheet that is shown, if any (for tests).

@@ -1,14 +1,12 @@
 #include "platform/corekeyloft/ui/OLAlertButton.h"
 
-OLAlertButton::OLAlertButton(const QString& title, QWidget* parent) : QPushButton(title, parent)
-{
+OLAlertButton::OLAlertButton(const QString& title, QWidget* parent) : QPushButton(title, parent) {
     setFlat(true);
     setFixedHeight(30);
     setEmphasized(false);
 }
 
-void OLAlertButton::setEmphasized(bool on)
-{
+void OLAlertButton::setEmphasized(bool on) {
     m_emphasized = on;
     // Rounded, full-width; the focus keeps a visible outline for keyboard users.
     const QString base = QStringLiteral("QPushButton { border-radius: 8px; padding: 0 12px; %1 }"

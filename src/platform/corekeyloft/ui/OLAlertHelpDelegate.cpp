@@ -3,26 +3,22 @@
 #include "platform/foundation/Logging.h"
 #include "platform/corekeyloft/MVBundledURLHandler.h"
 
-OLAlertHelpDelegate& OLAlertHelpDelegate::sharedDelegate()
-{
+OLAlertHelpDelegate& OLAlertHelpDelegate::sharedDelegate() {
     static OLAlertHelpDelegate delegate;
     return delegate;
 }
 
-QString OLAlertHelpDelegate::helpURLKey() const
-{
+QString OLAlertHelpDelegate::helpURLKey() const {
     std::lock_guard lock(m_mutex);
     return m_helpURLKey;
 }
 
-void OLAlertHelpDelegate::setHelpURLKey(const QString& key)
-{
+void OLAlertHelpDelegate::setHelpURLKey(const QString& key) {
     std::lock_guard lock(m_mutex);
     m_helpURLKey = key;
 }
 
-bool OLAlertHelpDelegate::alertShowHelp(const MVMacAlertController* alert)
-{
+bool OLAlertHelpDelegate::alertShowHelp(const MVMacAlertController* alert) {
     (void)alert;
     const QString key = helpURLKey();
     if (key.isEmpty()) {

@@ -9,8 +9,7 @@
 #include <QTimer>
 
 OLAlertViewController::OLAlertViewController(QWidget* parent)
-    : QDialog(parent), m_ui(std::make_unique<Ui::OLAlertViewController>())
-{
+    : QDialog(parent), m_ui(std::make_unique<Ui::OLAlertViewController>()) {
     m_ui->setupUi(this);
     setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
     setAttribute(Qt::WA_TranslucentBackground);
@@ -18,23 +17,19 @@ OLAlertViewController::OLAlertViewController(QWidget* parent)
 
 OLAlertViewController::~OLAlertViewController() = default;
 
-QLabel* OLAlertViewController::alertTitle() const
-{
+QLabel* OLAlertViewController::alertTitle() const {
     return m_ui->alertTitle;
 }
 
-QVBoxLayout* OLAlertViewController::messageStackView() const
-{
+QVBoxLayout* OLAlertViewController::messageStackView() const {
     return m_ui->messageStackView;
 }
 
-QVBoxLayout* OLAlertViewController::buttonStackView() const
-{
+QVBoxLayout* OLAlertViewController::buttonStackView() const {
     return m_ui->buttonStackView;
 }
 
-void OLAlertViewController::addMessageParagraph(const QString& text)
-{
+void OLAlertViewController::addMessageParagraph(const QString& text) {
     auto* label = new QLabel(m_ui->messageStack);
     label->setTextFormat(Qt::PlainText);
     label->setText(text);
@@ -45,8 +40,7 @@ void OLAlertViewController::addMessageParagraph(const QString& text)
 }
 
 OLAlertButton* OLAlertViewController::addButtonWithTitle(const QString& title, QObject* target,
-                                                         std::function<void()> action, bool dismissWindow)
-{
+                                                         std::function<void()> action, bool dismissWindow) {
     auto* button = new OLAlertButton(title, m_ui->buttonStack);
     button->setActualTarget(target);
     button->setActualAction(std::move(action));
@@ -64,8 +58,7 @@ OLAlertButton* OLAlertViewController::addButtonWithTitle(const QString& title, Q
     return button;
 }
 
-void OLAlertViewController::clickedButton(OLAlertButton* button)
-{
+void OLAlertViewController::clickedButton(OLAlertButton* button) {
     // The action runs after the current event, so a closing alert is gone by then.
     if (button->actualAction() && button->actualTarget())
         QTimer::singleShot(0, button->actualTarget(), button->actualAction());
@@ -73,13 +66,11 @@ void OLAlertViewController::clickedButton(OLAlertButton* button)
         dismiss();
 }
 
-void OLAlertViewController::dismiss()
-{
+void OLAlertViewController::dismiss() {
     done(QDialog::Accepted);
 }
 
-void OLAlertViewController::presentOver(QWidget* window)
-{
+void OLAlertViewController::presentOver(QWidget* window) {
     setAttribute(Qt::WA_DeleteOnClose);
     if (window) {
         setParent(window, windowFlags());
@@ -95,8 +86,7 @@ void OLAlertViewController::presentOver(QWidget* window)
     open();
 }
 
-void OLAlertViewController::showEvent(QShowEvent* event)
-{
+void OLAlertViewController::showEvent(QShowEvent* event) {
     if (m_buttons.isEmpty())
         addButtonWithTitle(tr("Dismiss"), this, [this] { dismiss(); });
     QDialog::showEvent(event);
@@ -104,8 +94,7 @@ void OLAlertViewController::showEvent(QShowEvent* event)
         first->setFocus(Qt::OtherFocusReason);
 }
 
-void OLAlertViewController::paintEvent(QPaintEvent* event)
-{
+void OLAlertViewController::paintEvent(QPaintEvent* event) {
     (void)event;
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
@@ -116,15 +105,13 @@ void OLAlertViewController::paintEvent(QPaintEvent* event)
     painter.drawPath(path);
 }
 
-void OLAlertViewController::mousePressEvent(QMouseEvent* event)
-{
+void OLAlertViewController::mousePressEvent(QMouseEvent* event) {
     if (event->button() == Qt::LeftButton)
         m_dragOffset = event->globalPosition().toPoint() - frameGeometry().topLeft();
     QDialog::mousePressEvent(event);
 }
 
-void OLAlertViewController::mouseMoveEvent(QMouseEvent* event)
-{
+void OLAlertViewController::mouseMoveEvent(QMouseEvent* event) {
     if (event->buttons() & Qt::LeftButton)
         move(event->globalPosition().toPoint() - m_dragOffset);
     QDialog::mouseMoveEvent(event);
