@@ -18,8 +18,8 @@ const QString PwnedDetectionKey = QStringLiteral("OLPreferenceEnablePwnedDetecti
 OLAutoCompleteTextView::OLAutoCompleteTextView(QLineEdit* editor, DMFieldPtr field,
                                                MVAutoCompleteSuggestionLoader* loader, QUndoStack* undoStack,
                                                QObject* parent)
-    : QObject(parent), m_editor(editor), m_field(std::move(field)), m_loader(loader), m_undoStack(undoStack),
-      m_pwnedWarningsTimer(new QTimer(this)), m_pwnedLoadingTimer(new QTimer(this)) {
+    : QObject(parent), m_editor(editor), m_editorObject(editor), m_field(std::move(field)), m_loader(loader),
+      m_undoStack(undoStack), m_pwnedWarningsTimer(new QTimer(this)), m_pwnedLoadingTimer(new QTimer(this)) {
     m_pwnedWarningsTimer->setSingleShot(true);
     m_pwnedWarningsTimer->setInterval(PwnedWarningsDelayMs);
     m_pwnedLoadingTimer->setSingleShot(true);
@@ -266,7 +266,11 @@ void OLAutoCompleteTextView::endEditing() {
 }
 
 bool OLAutoCompleteTextView::eventFilter(QObject* watched, QEvent* event) {
-    if (watched != m_editor || m_editor->isReadOnly())
+    if (watched != m_editorObject)
+        return QObject::eventFilter(watched, event);
+    // Null while the line edit is being destroyed (its widget destructor still sends events).
+    const auto* editor = qobject_cast<const QLineEdit*>(watched);
+    if (!editor || editor->isReadOnly())
         return QObject::eventFilter(watched, event);
     switch (event->type()) {
     case QEvent::FocusIn:

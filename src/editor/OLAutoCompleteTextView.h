@@ -72,6 +72,9 @@ private:
     void textReplacedByUndo(const QString& text);
 
     QPointer<QLineEdit> m_editor;
+    // The watched line edit as a plain object: events still arrive while it is being destroyed,
+    // when it may no longer be looked at as a line edit.
+    QObject* m_editorObject = nullptr;
     DMFieldPtr m_field;
     MVAutoCompleteSuggestionLoader* m_loader;
     QPointer<QUndoStack> m_undoStack;

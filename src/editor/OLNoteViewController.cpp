@@ -98,6 +98,12 @@ void OLNoteViewController::buildSearchInNoteBox() {
 
 OLNoteViewController::~OLNoteViewController() {
     stopAutosaveTimer();
+    // The children still signal while the widget base destroys them (focus leaving, text
+    // going): none of it may reach this controller once its own part is gone.
+    if (m_noteTextView)
+        m_noteTextView->disconnect(this);
+    if (m_searchInNoteField)
+        m_searchInNoteField->disconnect(this);
 }
 
 void OLNoteViewController::setEntry(const DMEntryPtr& entry) {

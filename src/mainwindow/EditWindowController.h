@@ -4,6 +4,7 @@
 #include "platform/corekeyloft/MVSessionApplyDelegate.h"
 #include "util/WindowController.h"
 
+#include <QPointer>
 #include <QSharedPointer>
 #include <functional>
 #include <memory>
@@ -140,7 +141,7 @@ public:
     void toggleToolbarShown();
     // View menu: the sheet that chooses the toolbar's items; the choice is kept in the settings.
     void runToolbarCustomizationPalette();
-    ToolbarCustomizationSheet* toolbarCustomizationSheet() const { return m_customizationSheet; }
+    ToolbarCustomizationSheet* toolbarCustomizationSheet() const;
     static inline const QString ToolbarItemsKey = QStringLiteral("EditWindowToolbarItemIdentifiers");
 
     // Flips the favourite mark of each target entry on its own, so a mixed selection swaps.
@@ -273,6 +274,6 @@ private:
     QVBoxLayout* m_bannerSlot = nullptr;
     QWidget* m_blockerView = nullptr;
     QMenu* m_viewMenu = nullptr;
-    ToolbarCustomizationSheet* m_customizationSheet = nullptr; // while open
+    QPointer<ToolbarCustomizationSheet> m_customizationSheet; // while open
     DesktopNotifier* m_notifier = nullptr;
 };

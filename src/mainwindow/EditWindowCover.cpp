@@ -62,6 +62,10 @@ void EditWindowController::toggleToolbarShown() {
     validateMenuItems();
 }
 
+ToolbarCustomizationSheet* EditWindowController::toolbarCustomizationSheet() const {
+    return m_customizationSheet;
+}
+
 void EditWindowController::runToolbarCustomizationPalette() {
     if (!m_toolbar || m_customizationSheet)
         return;
@@ -70,7 +74,6 @@ void EditWindowController::runToolbarCustomizationPalette() {
     auto* sheet = new ToolbarCustomizationSheet(m_toolbar->itemIdentifiers(), defaults, window());
     sheet->setAttribute(Qt::WA_DeleteOnClose);
     m_customizationSheet = sheet;
-    connect(sheet, &QObject::destroyed, this, [this] { m_customizationSheet = nullptr; });
     connect(sheet, &QDialog::accepted, this, [this, sheet] {
         const QStringList chosen = sheet->itemIdentifiers();
         m_toolbar->setItemIdentifiers(chosen);
