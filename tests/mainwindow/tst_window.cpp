@@ -289,6 +289,42 @@ private slots:
             QVERIFY2(item->isSeparator() || !item->isEnabled(), qPrintable(item->objectName()));
     }
 
+    // The masking toolbar item asks the entry editor: off while no entry is shown.
+    void maskingItemFollowsTheEntryEditor() {
+        MainWindowFixture db;
+        RecordingAutolock app;
+        const auto work = MainWindowFixture::makeCategory(QStringLiteral("Work"));
+        const auto empty = MainWindowFixture::makeCategory(QStringLiteral("Empty"));
+        MainWindowFixture::addField(MainWindowFixture::makeEntry(QStringLiteral("Bank"), work),
+                                    QStringLiteral("Password"), QStringLiteral("s3cret"));
+        EditWindowController controller;
+        controller.showWindow();
+        QVERIFY(QTest::qWaitForWindowExposed(controller.window()));
+        controller.showContentView();
+        controller.reloadData();
+        auto* editor = qobject_cast<OLEntryViewController*>(controller.content()->detailPane()->entryEditor());
+        QVERIFY(editor);
+        QAction* masking = controller.toolbar()->actionForIdentifier(QStringLiteral("OLToolbarMaskingItemIdentifier"));
+        QVERIFY(masking);
+        controller.selectCategory(work);
+        controller.selectEntry(controller.content()->entries().at(0));
+        QVERIFY(masking->isEnabled());
+        controller.performCommand(QStringLiteral("editEntry"));
+        QVERIFY(editor->isEditing());
+        QVERIFY(masking->isEnabled()); // for viewing and editing alike
+        controller.performCommand(QStringLiteral("toggleAllMaskedFields"));
+        QVERIFY(editor->showProtectedFields());
+        controller.performCommand(QStringLiteral("toggleAllMaskedFields"));
+        QVERIFY(!editor->showProtectedFields());
+        controller.performCommand(QStringLiteral("editEntry"));
+        QTRY_VERIFY(!editor->isEditing());
+
+        controller.selectCategory(empty);
+        QVERIFY(!masking->isEnabled());
+        controller.performCommand(QStringLiteral("toggleAllMaskedFields"));
+        QVERIFY(!editor->showProtectedFields());
+    }
+
     // Review Password is offered for a password with a value only and opens the editor's review of it.
     void reviewPasswordFromTheEntryMenu() {
         MainWindowFixture db;
