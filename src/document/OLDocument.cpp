@@ -169,6 +169,7 @@ void OLDocument::makeWindowControllers() {
     m_editWindowController->window()->installEventFilter(this);
     // The lists show the categories this document loaded; a target set before stays.
     m_editWindowController->content()->setCategorySource([this] { return m_categories; });
+    m_editWindowController->content()->setTypesLoader([this] { loadTypes(); });
     connect(m_editWindowController.get(), &EditWindowController::passwordGeneratorRequested, this,
             &OLDocument::generatePassword);
     connect(m_editWindowController.get(), &EditWindowController::integrityCheckRequested, this,

@@ -19,6 +19,8 @@
 #include "editor/OLEntryViewController.h"
 #include "editor/OLFieldsTableModel.h"
 #include "editor/OLFieldsTableView.h"
+#include "attachments/OLAttachmentListModel.h"
+#include "attachments/OLAttachmentsTabView.h"
 #include "attachments/OLImageViewController.h"
 #include "editor/OLNoteViewController.h"
 #include "controls/OLTableView.h"
@@ -638,13 +640,28 @@ void EditWindowContent::doReloadAfterOutsideChanges() {
             if (const DMFieldPtr field = editor->fieldsModel()->fieldAtRow(index.row()))
                 selectedFieldKeys << field->key();
     }
+    OLAttachmentsTabView* attachments = editor ? editor->attachmentsTab() : nullptr;
+    QStringList selectedAttachmentKeys;
+    if (attachments)
+        for (const DMFileAttachmentPtr& attachment : attachments->attachmentsAtRows(attachments->selectedRows()))
+            selectedAttachmentKeys << attachment->key();
     if (isLocked())
         return;
+    if (m_typesLoader)
+        m_typesLoader();
     reloadAfterOutsideChanges();
     if (!editor || m_detailPane->currentView() != DetailPane::View::Entry)
         return;
     if (tab >= 0)
         editor->selectTabViewItem(tab);
+    if (!selectedAttachmentKeys.isEmpty()) {
+        QList<int> keptRows;
+        for (int row = 0; row < attachments->model()->rowCount(); ++row)
+            if (const DMFileAttachmentPtr attachment = attachments->model()->attachmentAt(row);
+                attachment && selectedAttachmentKeys.contains(attachment->key()))
+                keptRows << row;
+        attachments->selectRows(keptRows);
+    }
     if (selectedFieldKeys.isEmpty() || !editor->fieldsView()->selectionModel())
         return;
     QItemSelection kept;

@@ -59,6 +59,8 @@ public:
     // all categories of the database by default. The reload after outside changes always
     // reads the database.
     void setCategorySource(std::function<QList<DMCategoryPtr>()> source) { m_categorySource = std::move(source); }
+    // What reads the labels again before a reload after outside changes (the document's loadTypes).
+    void setTypesLoader(std::function<void()> loader) { m_typesLoader = std::move(loader); }
 
     // Lists.
     const QList<DMCategoryPtr>& categories() const { return m_categoryModel.categories(); }
@@ -196,6 +198,7 @@ private:
     QTimer* m_selectionSaveTimer = nullptr;
     QString m_pendingSelectionKey;
     std::function<QList<DMCategoryPtr>()> m_categorySource;
+    std::function<void()> m_typesLoader;
 
     DMEntryPtr m_selectedEntry;
     QPointer<MVEntryInfoPanelController> m_entryInfoPanel;

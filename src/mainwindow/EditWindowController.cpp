@@ -235,6 +235,9 @@ void EditWindowController::validateToolbar() {
     if (!m_toolbar)
         return;
     m_toolbar->validateVisibleItems(mainWindowState());
+    // The entry toolbar item (masking) also needs the entry editor's consent.
+    if (QAction* masking = m_toolbar->actionForCommand(QStringLiteral("toggleAllMaskedFields")); masking)
+        masking->setEnabled(masking->isEnabled() && entryToolbarItemAllowed());
     if (QAction* sync = m_toolbar->actionForCommand(QStringLiteral("sync")); sync && m_syncItemValidator) {
         const auto [enabled, toolTip] = m_syncItemValidator();
         sync->setEnabled(enabled);
@@ -272,9 +275,10 @@ void EditWindowController::performCommand(const QString& action) {
         toolbarCopy(state);
     else if (action == QStringLiteral("paste"))
         m_pasteboard->toolbarPaste();
-    else if (action == QStringLiteral("toggleAllMaskedFields"))
-        toggleAllMaskedFields();
-    else if (action == QStringLiteral("searchEntries"))
+    else if (action == QStringLiteral("toggleAllMaskedFields")) {
+        if (entryToolbarItemAllowed())
+            toggleAllMaskedFields();
+    } else if (action == QStringLiteral("searchEntries"))
         m_content->search()->searchEntries();
     else if (action == QStringLiteral("showGenerator"))
         emit passwordGeneratorRequested();
@@ -288,6 +292,11 @@ OLEntryViewController* EditWindowController::shownEntryEditor() const {
     if (!m_content || m_content->detailPane()->currentView() != DetailPane::View::Entry)
         return nullptr;
     return qobject_cast<OLEntryViewController*>(m_content->detailPane()->entryEditor());
+}
+
+bool EditWindowController::entryToolbarItemAllowed() const {
+    const OLEntryViewController* editor = shownEntryEditor();
+    return editor && editor->validateEntryToolbarItem(false, false);
 }
 
 void EditWindowController::toolbarCopy(const MainWindowState& state) {

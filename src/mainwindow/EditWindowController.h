@@ -238,6 +238,8 @@ private:
     void updateMaskingToolbarItem();
     // The entry editor when it is the detail pane's view, else null.
     OLEntryViewController* shownEntryEditor() const;
+    // Whether the shown entry editor enables its toolbar items (the masking item); off without one.
+    bool entryToolbarItemAllowed() const;
     void toolbarCopy(const MainWindowState& state);
     // A short message at the foot of the window, gone after a few seconds.
     void showStatusMessage(const QString& text);

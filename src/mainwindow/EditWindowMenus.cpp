@@ -34,7 +34,8 @@ const QString MaskingItem = QStringLiteral("OLToolbarMaskingItemIdentifier");
 
 // The commands on the editor's selected field, which the editor validates and carries out.
 bool isFieldCommand(const QString& action) {
-    return action == QLatin1String("toggleMasking") || action == QLatin1String("launchField");
+    return action == QLatin1String("toggleMasking") || action == QLatin1String("launchField") ||
+           action == QLatin1String("reviewPassword");
 }
 } // namespace
 
@@ -44,6 +45,8 @@ void EditWindowController::performFieldCommand(const QString& action) {
         return;
     if (action == QLatin1String("toggleMasking"))
         editor->toggleMasking();
+    else if (action == QLatin1String("reviewPassword"))
+        editor->reviewPassword();
     else
         editor->launchField();
     updateMaskingToolbarItem();
@@ -98,6 +101,7 @@ void EditWindowController::installMenus(QMenuBar* bar) {
     add(m_entryMenu, QStringLiteral("toggleMasking"), tr("Show Field"));
     add(m_entryMenu, QStringLiteral("launchField"), tr("Open"));
     add(m_entryMenu, QStringLiteral("showQuickLook"), tr("Magnify"));
+    add(m_entryMenu, QStringLiteral("reviewPassword"), tr("Review Password"));
     m_entryMenu->addSeparator();
     add(m_entryMenu, QStringLiteral("showEntryInfoWindow"), tr("Show Entry Info"));
 

@@ -49,7 +49,7 @@ MenuValidation MainWindowValidation::validateMenuItem(const QString& action, con
             return on(true);
         return {false, true, Qt::Unchecked};
     }
-    if (isOneOf(action, {"toggleMasking", "launchField", "toggleAllMaskedFields"}))
+    if (isOneOf(action, {"toggleMasking", "launchField", "reviewPassword", "toggleAllMaskedFields"}))
         return on(entryOfTypeZero(s) && s.entryEditorAllows);
     if (action == QLatin1String("showEntryInfoWindow"))
         return on(s.selectedEntryType >= 0);

@@ -4,6 +4,9 @@
 #include "platform/corekeyloft/MVSession.h"
 #include "mainwindow/MainWindowToolbar.h"
 #include "editor/OLEntryViewController.h"
+#include "attachments/OLAttachmentListModel.h"
+#include "attachments/OLAttachmentsTabView.h"
+#include "platform/datamodel/MVAttachmentImport.h"
 #include "editor/OLFieldsTableModel.h"
 #include "editor/OLFieldsTableView.h"
 #include "mainwindow/ToolbarCustomizationSheet.h"
@@ -289,7 +292,13 @@ private slots:
         const DMEntryPtr bank = MainWindowFixture::makeEntry(QStringLiteral("Bank"), work);
         MainWindowFixture::addField(bank, QStringLiteral("User"), QStringLiteral("ada"));
         MainWindowFixture::addField(bank, QStringLiteral("PIN"), QStringLiteral("4711"));
+        for (const QString& name : {QStringLiteral("a.txt"), QStringLiteral("b.txt"), QStringLiteral("c.txt")})
+            bank->addAttachment(
+                MVAttachmentImport(name, QByteArrayLiteral("text"), QStringLiteral("text/plain")).makeAttachment());
+        bank->save();
         EditWindowController controller;
+        int typeLoads = 0;
+        controller.content()->setTypesLoader([&typeLoads] { ++typeLoads; });
         controller.showWindow();
         controller.showContentView();
         controller.reloadData();
@@ -319,9 +328,28 @@ private slots:
         QCOMPARE(controller.content()->selectedEntry()->key(), bank->key());
         QCOMPARE(selectedLabels(), QStringList{QStringLiteral("PIN")});
 
+        QCOMPARE(typeLoads, 1); // the labels are read again first
+
+        // The attachments tab and its selection come back.
         editor->selectTabViewItem(1);
+        OLAttachmentsTabView* attachments = editor->attachmentsTab();
+        const auto selectedNames = [attachments] {
+            QStringList names;
+            for (const DMFileAttachmentPtr& attachment : attachments->attachmentsAtRows(attachments->selectedRows()))
+                names << attachment->name();
+            names.sort();
+            return names;
+        };
+        QStringList rowsOf;
+        for (int row = 0; row < attachments->model()->rowCount(); ++row)
+            rowsOf << attachments->model()->attachmentAt(row)->name();
+        attachments->selectRows(
+            {int(rowsOf.indexOf(QStringLiteral("a.txt"))), int(rowsOf.indexOf(QStringLiteral("c.txt")))});
+        QCOMPARE(selectedNames(), (QStringList{QStringLiteral("a.txt"), QStringLiteral("c.txt")}));
         reloadFromOutside();
         QCOMPARE(editor->selectedTabIndex(), 1);
+        QCOMPARE(selectedNames(), (QStringList{QStringLiteral("a.txt"), QStringLiteral("c.txt")}));
+        QCOMPARE(typeLoads, 2);
     }
 
     void menusWhileASyncBlocksTheDatabase() {

@@ -16,6 +16,7 @@
 #include "editor/OLFieldsTableModel.h"
 #include "editor/OLFieldsTableView.h"
 #include "editor/OLQuickLookWindowController.h"
+#include "editor/OLAutoCompleteWindowController.h"
 #include "controls/OLTableView.h"
 #include "mainwindow/SplitViewLimits.h"
 #include "mainwindow/ToolbarItems.h"
@@ -286,6 +287,99 @@ private slots:
         controller.validateMenuItems();
         for (QAction* item : controller.entryMenu()->actions())
             QVERIFY2(item->isSeparator() || !item->isEnabled(), qPrintable(item->objectName()));
+    }
+
+    // The masking toolbar item asks the entry editor: off while no entry is shown.
+    void maskingItemFollowsTheEntryEditor() {
+        MainWindowFixture db;
+        RecordingAutolock app;
+        const auto work = MainWindowFixture::makeCategory(QStringLiteral("Work"));
+        const auto empty = MainWindowFixture::makeCategory(QStringLiteral("Empty"));
+        MainWindowFixture::addField(MainWindowFixture::makeEntry(QStringLiteral("Bank"), work),
+                                    QStringLiteral("Password"), QStringLiteral("s3cret"));
+        EditWindowController controller;
+        controller.showWindow();
+        QVERIFY(QTest::qWaitForWindowExposed(controller.window()));
+        controller.showContentView();
+        controller.reloadData();
+        auto* editor = qobject_cast<OLEntryViewController*>(controller.content()->detailPane()->entryEditor());
+        QVERIFY(editor);
+        QAction* masking = controller.toolbar()->actionForIdentifier(QStringLiteral("OLToolbarMaskingItemIdentifier"));
+        QVERIFY(masking);
+        controller.selectCategory(work);
+        controller.selectEntry(controller.content()->entries().at(0));
+        QVERIFY(masking->isEnabled());
+        controller.performCommand(QStringLiteral("editEntry"));
+        QVERIFY(editor->isEditing());
+        QVERIFY(masking->isEnabled()); // for viewing and editing alike
+        controller.performCommand(QStringLiteral("toggleAllMaskedFields"));
+        QVERIFY(editor->showProtectedFields());
+        controller.performCommand(QStringLiteral("toggleAllMaskedFields"));
+        QVERIFY(!editor->showProtectedFields());
+        controller.performCommand(QStringLiteral("editEntry"));
+        QTRY_VERIFY(!editor->isEditing());
+
+        controller.selectCategory(empty);
+        QVERIFY(!masking->isEnabled());
+        controller.performCommand(QStringLiteral("toggleAllMaskedFields"));
+        QVERIFY(!editor->showProtectedFields());
+    }
+
+    // Review Password is offered for a password with a value only and opens the editor's review of it.
+    void reviewPasswordFromTheEntryMenu() {
+        MainWindowFixture db;
+        RecordingAutolock app;
+        UserDefaults::standard().setBool(MVPasswordReviewConfirmUsePromptKey, true); // no breach prompt
+        const auto work = MainWindowFixture::makeCategory(QStringLiteral("Work"));
+        const DMEntryPtr stored = MainWindowFixture::makeEntry(QStringLiteral("Bank"), work);
+        MainWindowFixture::addField(stored, QStringLiteral("User"), QStringLiteral("ada"));
+        for (const QString& value : {QStringLiteral("hunter2"), QString()}) {
+            auto password = DMFieldPtr::create(
+                DMType::findOrCreateTypeWithName(QStringLiteral("Password"), DMModePasswordMode, true));
+            password->setValue(value);
+            stored->addFieldObject(password);
+        }
+        stored->save();
+        EditWindowController controller;
+        auto* bar = new QMenuBar(controller.mainWindow());
+        bar->addMenu(QStringLiteral("Keyloft"));
+        controller.installMenus(bar);
+        controller.showWindow();
+        QVERIFY(QTest::qWaitForWindowExposed(controller.window()));
+        controller.showContentView();
+        controller.reloadData();
+        controller.selectCategory(work);
+        controller.selectEntry(controller.content()->entries().at(0));
+        auto* editor = qobject_cast<OLEntryViewController*>(controller.content()->detailPane()->entryEditor());
+        QVERIFY(editor);
+        QAction* review = controller.menuAction(QStringLiteral("reviewPassword"));
+        QVERIFY(review);
+        const auto selectFieldWith = [&](bool isPassword, const QString& value) {
+            for (int row = 0; row < editor->fieldsModel()->rowCount(); ++row) {
+                const DMFieldPtr field = editor->fieldsModel()->fieldAtRow(row);
+                if (field && field->isPassword() == isPassword && field->value() == value)
+                    editor->fieldsView()->selectRow(row);
+            }
+            controller.validateMenuItems();
+        };
+        selectFieldWith(false, QStringLiteral("ada"));
+        QVERIFY(!review->isEnabled());
+        QVERIFY(!review->isVisible());
+        selectFieldWith(true, QString());
+        QVERIFY(!review->isEnabled());
+        selectFieldWith(true, QStringLiteral("hunter2"));
+        QVERIFY(review->isEnabled());
+        QVERIFY(review->isVisible());
+        controller.performMenuCommand(QStringLiteral("reviewPassword"));
+        QTRY_VERIFY(editor->passwordReviewWindow() && editor->passwordReviewWindow()->isVisible());
+        editor->passwordReviewWindow()->close();
+
+        // A locked window offers no review.
+        controller.lockWindow();
+        app.locked = true;
+        controller.validateMenuItems();
+        QVERIFY(!review->isEnabled());
+        UserDefaults::standard().removeObject(MVPasswordReviewConfirmUsePromptKey);
     }
 
     // Magnify shows the clicked or selected field's value in clear; Show Entry Info shows the
