@@ -10,6 +10,7 @@
 #include "preferences/OLSyncPreferenceViewController.h"
 #include "sync/OLSyncDefaultsKeys.h"
 
+#include <QDir>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -100,6 +101,10 @@ private slots:
         OLSyncPreferenceViewController pane(nullptr, m_defaults.get());
         pane.show();
         QCOMPARE(pane.deleteDataStackView()->isVisible(), shown);
+        if (shown) {
+            QDir().mkpath(QStringLiteral(KEYLOFT_ARTIFACTS_DIR));
+            QVERIFY(pane.grab().save(QStringLiteral(KEYLOFT_ARTIFACTS_DIR "/sync-pane-cloud.png")));
+        }
     }
 
     void confirmedDeletionEmptiesTheCloudAndTurnsPushOff() {
@@ -133,9 +138,8 @@ private slots:
         m_cloud.control({{QStringLiteral("mode"), QStringLiteral("error500")}});
         const QStringList titles = pressDeleteData(pane, {0, 0}, 2);
         m_cloud.normal();
-        QCOMPARE(titles,
-                 (QStringList{QStringLiteral("Confirm Delete My Data"),
-                              QStringLiteral("Keyloft Cloud is not available right now.")}));
+        QCOMPARE(titles, (QStringList{QStringLiteral("Confirm Delete My Data"),
+                                      QStringLiteral("Keyloft Cloud is not available right now.")}));
         QCOMPARE(hwm(), 1);
         QCOMPARE(m_defaults->boolForKey(MVBackgroundSyncShouldPushKey), false);
         QVERIFY(pane.deleteDataButton()->isEnabled());
