@@ -204,6 +204,7 @@ public:
     void deleteSyncKey();
     void completedOnBoardingThisDeviceAndSyncAfter(bool syncAfter) override;
     void showPreferencePanel();
+    void showPreferencesTab(const QString& identifier) override;
     void showReleaseNotesWindow();
     // The Keyloft Cloud upgrade sheet over the main window (the prompts after an unlock).
     void promptForKeyloftCloudUpgrade();

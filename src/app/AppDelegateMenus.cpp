@@ -403,6 +403,12 @@ void AppDelegate::setupSyncKeyAndSync(bool syncAfter) {
     showCentredOn(controller, editWindow(), tr("Setup Sync Key"));
 }
 
+void AppDelegate::showPreferencesTab(const QString& identifier) {
+    showPreferencePanel();
+    if (PreferenceController* controller = preferenceController())
+        controller->showTabWithIdentifier(identifier);
+}
+
 void AppDelegate::showPreferencePanel() {
     PreferenceController* controller = preferenceController();
     if (!controller)

@@ -178,6 +178,11 @@ void OLDocument::makeWindowControllers() {
         if (ApplicationDelegate* app = ApplicationDelegate::shared())
             app->showKeyloftCloudSignInWindow();
     });
+    connect(m_editWindowController.get(), &EditWindowController::preferencesTabRequested, this,
+            [](const QString& identifier) {
+                if (ApplicationDelegate* app = ApplicationDelegate::shared())
+                    app->showPreferencesTab(identifier);
+            });
     if (auto* editor =
             qobject_cast<OLEntryViewController*>(m_editWindowController->content()->detailPane()->entryEditor()))
         editor->setPasswordSuggestionSource([this] { return passwordGeneratorController()->generateSuggestion(); });

@@ -1,6 +1,10 @@
 #include "preferences/OLSyncPreferenceViewController.h"
 
+#include "platform/corekeyloft/CoreKeyloftConstants.h"
 #include "platform/corekeyloft/KeyloftSyncState.h"
+#include "platform/corekeyloft/MVSession.h"
+#include "platform/corekeyloft/URLOpener.h"
+#include "platform/corekeyloft/ui/MVMacAlertController.h"
 #include "platform/foundation/Logging.h"
 #include "platform/datamodel/MVStatisticsMessenger.h"
 #include "sync/MVSyncController.h"
@@ -11,7 +15,10 @@
 #include "ui_OLSyncPreferenceViewController.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QLineEdit>
+#include <QPointer>
+#include <QProgressBar>
 #include <QPushButton>
 
 static void initSyncPaneResources() {
@@ -46,6 +53,9 @@ OLSyncPreferenceViewController::OLSyncPreferenceViewController(QWidget* parent, 
     connect(m_ui->unlinkKeyloftCloudButton, &QPushButton::clicked, this, hook(m_hooks.unlinkCloudService));
     connect(m_ui->unlinkDriveButton, &QPushButton::clicked, this, hook(m_hooks.unlinkCloudService));
     connect(m_ui->privacyPolicyButton, &QPushButton::clicked, this, hook(m_hooks.openPrivacyPolicy));
+    connect(m_ui->deleteDataButton, &QPushButton::clicked, this, &OLSyncPreferenceViewController::deleteMyData);
+    connect(m_ui->deleteAccountButton, &QPushButton::clicked, this, &OLSyncPreferenceViewController::deleteMyAccount);
+    m_ui->deleteDataProgressIndicator->setVisible(false);
     // Accounts of the cloud are managed through its client, which this build does not carry.
     m_ui->manageAccountButton->setEnabled(false);
     setupSyncOptions();
@@ -69,6 +79,18 @@ QLineEdit* OLSyncPreferenceViewController::localFolderPathField() const {
 
 QPushButton* OLSyncPreferenceViewController::changeLocalFolderButton() const {
     return m_ui->changeLocalFolderButton;
+}
+
+QPushButton* OLSyncPreferenceViewController::deleteDataButton() const {
+    return m_ui->deleteDataButton;
+}
+
+QPushButton* OLSyncPreferenceViewController::deleteAccountButton() const {
+    return m_ui->deleteAccountButton;
+}
+
+QWidget* OLSyncPreferenceViewController::deleteDataStackView() const {
+    return m_ui->deleteDataStackView;
 }
 
 bool OLSyncPreferenceViewController::isSyncLocal() const {
@@ -125,6 +147,7 @@ void OLSyncPreferenceViewController::updateSelectedSyncTypeAndBindings(const QSt
     const bool cloud = isServiceKeyloftCloud();
     m_ui->accountLabel->setVisible(cloud || type == QLatin1String("OLSyncTypeDrive"));
     m_ui->keyloftCloudAuthLabel->setVisible(cloud);
+    m_ui->deleteDataStackView->setVisible(cloud);
     m_ui->unlinkDriveButton->setVisible(false); // shown once the file service is linked
     if (!cloud) {
         m_ui->signInMorvaneSyncButton->setVisible(false);
@@ -235,4 +258,60 @@ void OLSyncPreferenceViewController::requestAuthorizationWithUsername(const QStr
     }
     if (m_hooks.startSync)
         m_hooks.startSync();
+}
+
+void OLSyncPreferenceViewController::deleteMyData() {
+    MVMacAlertController confirm(
+        tr("Confirm Delete My Data"),
+        tr("This will disable automatic sync and delete all of your data stored on the Keyloft Cloud service."),
+        MVMacAlertController::Critical);
+    confirm.addAction(
+        MVAlertAction::actionWithTitle(tr("Confirm"), MVAlertAction::Destructive, [self = QPointer(this)] {
+            if (self)
+                self->confirmedDeleteMyData();
+        }));
+    confirm.addAction(MVAlertAction::actionWithTitle(tr("Cancel"), MVAlertAction::Cancel));
+    confirm.presentAlert(window());
+}
+
+void OLSyncPreferenceViewController::confirmedDeleteMyData() {
+    m_ui->deleteDataButton->setEnabled(false);
+    m_ui->deleteDataProgressIndicator->setVisible(true);
+    qCInfo(lcPreferences) << "Disabling automatic sync.";
+    m_defaults.setBool(MVBackgroundSyncShouldPushKey, false);
+    qCInfo(lcPreferences) << "Initiating data delete request...";
+    MVSession::sharedSession().sessionClient().requestDeleteUserData(
+        [self = QPointer(this)](const MVSessionClientResult& result) {
+            const Error error = result.success ? Error() : result.error;
+            // The answer arrives on the network thread; the pane is only touched on its own.
+            QMetaObject::invokeMethod(
+                QCoreApplication::instance(),
+                [self, error] {
+                    if (self)
+                        self->deleteMyDataFinished(error);
+                },
+                Qt::QueuedConnection);
+        });
+}
+
+void OLSyncPreferenceViewController::deleteMyDataFinished(const Error& error) {
+    m_ui->deleteDataProgressIndicator->setVisible(false);
+    const auto enable = [self = QPointer(this)] {
+        if (self)
+            self->m_ui->deleteDataButton->setEnabled(true);
+    };
+    MVMacAlertController done =
+        error ? MVMacAlertController(error.localizedDescription(), error.failureReason(), MVMacAlertController::Warning)
+              : MVMacAlertController(tr("Data Delete Successful"),
+                                     tr("Your data stored on Keyloft Cloud has been deleted."),
+                                     MVMacAlertController::Informational);
+    done.addAction(MVAlertAction::actionWithTitle(tr("OK"), MVAlertAction::Default, enable));
+    done.presentAlert(window());
+}
+
+void OLSyncPreferenceViewController::deleteMyAccount() {
+    QUrl url = KeyloftSyncState::sharedState().serverConfiguration().URLComponentsWithServerType(0);
+    url.setPath(QStringLiteral("/user/account/delete"));
+    if (url.isValid() && !url.host().isEmpty())
+        (m_opener ? *m_opener : URLOpener::desktop()).openURL(url);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/foundation/Error.h"
 #include "preferences/OLPreferenceViewController.h"
 
 #include <QString>
@@ -11,6 +12,7 @@
 class QComboBox;
 class QLineEdit;
 class QPushButton;
+class URLOpener;
 class UserDefaults;
 namespace Ui {
 class OLSyncPreferenceViewController;
@@ -53,6 +55,16 @@ public:
     QComboBox* syncServiceButton() const;
     QLineEdit* localFolderPathField() const;
     QPushButton* changeLocalFolderButton() const;
+    QPushButton* deleteDataButton() const;
+    QPushButton* deleteAccountButton() const;
+    QWidget* deleteDataStackView() const;
+    // Where the account-deletion page opens (the desktop's browser unless set).
+    void setURLOpener(URLOpener* opener) { m_opener = opener; }
+
+    // After a confirmation: automatic push off, then the cloud deletes the account's data.
+    void deleteMyData();
+    // Opens the cloud's account-deletion page; the deletion itself happens there.
+    void deleteMyAccount();
 
     // The pop-up's action: stores the entry at `index` when it is another service.
     void syncPreferenceChanged(int index);
@@ -79,6 +91,8 @@ private:
     void setupLocalFolderPath();
     void updateSelectedSyncTypeAndBindings(const QString& type);
     void setCurrentSyncStatus(const QString& status);
+    void confirmedDeleteMyData();
+    void deleteMyDataFinished(const Error& error);
 
     UserDefaults& m_defaults;
     std::unique_ptr<Ui::OLSyncPreferenceViewController> m_ui;
@@ -89,4 +103,5 @@ private:
     QString m_currentSyncStatus;
     bool m_updating = false;
     bool m_cloudServiceLinked = false;
+    URLOpener* m_opener = nullptr;
 };

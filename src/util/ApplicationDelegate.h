@@ -49,6 +49,8 @@ public:
     virtual bool useMagicLinkTokenToSignInToKFIfAvailable() { return false; }
     // The Keyloft Cloud account window on its sign-in pane.
     virtual void showKeyloftCloudSignInWindow() {}
+    // The Settings window, opened on the tab with that identifier ("SyncTabIdentifier").
+    virtual void showPreferencesTab(const QString& identifier) { (void)identifier; }
     // The quick-access panel's Edit: shows the main window, then edits the entry of `guid`
     // there (after the unlock when the database is locked).
     virtual void showMainWindow() {}

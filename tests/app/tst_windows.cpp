@@ -122,6 +122,19 @@ private slots:
         window->close();
     }
 
+    // The main window's banner asks for a tab: the Settings window opens on it.
+    void preferencesOpenOnTheRequestedTab() {
+        m_app->showPreferencePanel();
+        PreferenceController* preferences = m_app->preferenceController();
+        preferences->contentViewController()->setCurrentIndex(0);
+        preferences->window()->close();
+        QVERIFY(preferences->selectedTabIdentifier() != QLatin1String("SyncTabIdentifier"));
+        emit m_doc->editWindowController()->preferencesTabRequested(QStringLiteral("SyncTabIdentifier"));
+        QVERIFY(QTest::qWaitForWindowExposed(preferences->window()));
+        QCOMPARE(preferences->selectedTabIdentifier(), QStringLiteral("SyncTabIdentifier"));
+        preferences->window()->close();
+    }
+
     // Every pane of the preference window is walked with Tab from its tab bar: each control
     // is reached and shows its focus.
     void preferencesWalkedByKeyboard() {

@@ -33,6 +33,7 @@ public:
     void discardAuthorizationWithCompletion(ErrorHandler completion) override { completion({}); }
     void checkAuthorization(StatusHandler completion) override { completion(0, {}); }
     void checkForNewChangesetsWithCompletion(ChangesetCheckHandler completion) override { completion({true, 0, {}}); }
+    void requestDeleteUserData(ResultHandler result) override { result({true, {}}); }
     bool isAuthorized() const override { return true; }
 
     std::atomic<int> requests{0};

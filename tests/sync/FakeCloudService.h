@@ -45,6 +45,7 @@ public:
     }
     void checkAuthorization(StatusHandler completion) override { completion(isAuthorized() ? 0 : 1, {}); }
     void checkForNewChangesetsWithCompletion(ChangesetCheckHandler completion) override { completion({}); }
+    void requestDeleteUserData(ResultHandler result) override { result({true, {}}); }
     bool isAuthorized() const override {
         std::lock_guard lock(m_mutex);
         return m_authorized;

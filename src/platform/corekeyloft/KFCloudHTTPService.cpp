@@ -609,6 +609,14 @@ void KFCloudHTTPService::checkAuthorization(StatusHandler completion) {
     });
 }
 
+void KFCloudHTTPService::requestDeleteUserData(ResultHandler result) {
+    async([this, result] {
+        const Response response = send("DELETE", QStringLiteral("/v1/sync/data"));
+        if (result)
+            result({!response.error, response.error});
+    });
+}
+
 MVCloudChangesetCheck KFCloudHTTPService::checkForNewChangesets() {
     QJsonObject answer;
     const Response response = sendJson("GET", QStringLiteral("/v1/sync/hwm"), {}, true, &answer, hwmShape);

@@ -84,6 +84,7 @@ public:
     void requestProfile(ProfileHandler result) override;
     void discardAuthorizationWithCompletion(ErrorHandler completion) override;
     void checkAuthorization(StatusHandler completion) override;
+    void requestDeleteUserData(ResultHandler result) override;
     void checkForNewChangesetsWithCompletion(ChangesetCheckHandler completion) override;
     bool isAuthorized() const override;
 

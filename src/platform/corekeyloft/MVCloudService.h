@@ -50,6 +50,8 @@ public:
     // Status 0: authorised and the service answers.
     virtual void checkAuthorization(StatusHandler completion) = 0;
     virtual void checkForNewChangesetsWithCompletion(ChangesetCheckHandler completion) = 0;
+    // Deletes every piece of sync data the account holds on the service; the account stays.
+    virtual void requestDeleteUserData(ResultHandler result) = 0;
     virtual bool isAuthorized() const = 0;
 };
 

@@ -36,6 +36,7 @@ public:
         if (completion)
             completion({false, 0, MVSessionClient::serviceUnreachableError()});
     }
+    void requestDeleteUserData(ResultHandler result) override { fail(result); }
     bool isAuthorized() const override { return false; }
 
 private:
@@ -107,6 +108,10 @@ void MVSessionClient::checkAuthorization(MVCloudService::StatusHandler completio
 
 void MVSessionClient::checkForNewChangesetsWithCompletion(MVCloudService::ChangesetCheckHandler completion) {
     cloudService()->checkForNewChangesetsWithCompletion(std::move(completion));
+}
+
+void MVSessionClient::requestDeleteUserData(MVCloudService::ResultHandler result) {
+    cloudService()->requestDeleteUserData(std::move(result));
 }
 
 std::shared_ptr<MVSessionManager> MVSessionClient::sessionManager() const {

@@ -59,6 +59,7 @@ public:
     void discardAuthorizationWithCompletion(MVCloudService::ErrorHandler completion);
     void checkAuthorization(MVCloudService::StatusHandler completion);
     void checkForNewChangesetsWithCompletion(MVCloudService::ChangesetCheckHandler completion);
+    void requestDeleteUserData(MVCloudService::ResultHandler result);
 
     void cacheAccountId() {}
     QByteArray getAuthorizationId() const { return {}; }

@@ -216,6 +216,10 @@ class Handler(BaseHTTPRequestHandler):
                 return self.error(409, "The sync lock is not held")
             STATE.files[email] = {}
             return self.answer(204)
+        if path == "/v1/sync/data" and method == "DELETE":
+            STATE.files[email] = {}
+            STATE.locks.pop(email, None)
+            return self.answer(204)
         if path.startswith("/v1/sync/files/"):
             return self.file(method, email, path[len("/v1/sync/files/"):])
         self.body()
