@@ -22,6 +22,7 @@
 #include "platform/sealbase/SealbaseManager.h"
 #include "platform/foundation/SecureBytes.h"
 #include "platform/foundation/UserDefaults.h"
+#include "sync/OLSyncDefaultsKeys.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -603,6 +604,74 @@ void OLSetupViewController::persistCloudUser() {
                                            "Error generating and setting a new Sync Key during Keyloft Cloud setup: %1")
                                            .arg(error.toString());
     }
+}
+
+void OLSetupViewController::accountSetupCollectedSyncKeyScanResult(const KFSyncKeyScanResult& result) {
+    m_currentStep = CloudAccount;
+    QPointer<OLSetupViewController> self(this);
+    // The data arrives by sync: the new database gets no initial entries.
+    createDatabaseWithPassword(result.masterPassword(), true, [self, result](bool created) {
+        if (!self)
+            return;
+        if (!created) {
+            emit self->databaseCreationFinished(false);
+            return;
+        }
+        emit self->databaseCreationFinished(true);
+        self->setSyncKeyFromScanResult(result);
+    });
+}
+
+void OLSetupViewController::setSyncKeyFromScanResult(const KFSyncKeyScanResult& result) {
+    bool stored = false;
+    Error error;
+    MVSessionSyncKeyHelper().setSyncKeyUsingScanResult(result, [&](bool ok, const Error& e) {
+        stored = ok;
+        error = e;
+    });
+    if (stored) {
+        MVSyncConfiguration& configuration = KeyloftSyncState::sharedState().syncConfiguration();
+        configuration.setHasSyncKey(true);
+        UserDefaults::standard().setString(OLSyncTypePreferenceKey, QStringLiteral("OLSyncTypeMorvane"));
+        configuration.setSyncServiceType(0);
+        if (result.authorizationId().isEmpty())
+            m_accountTabViewController->showSuccessWithNoKFAccountInfo();
+        else
+            m_accountTabViewController->showSuccess();
+        return;
+    }
+    if (error.code() == MVSessionSyncKeyHelper::CloudLoginFailed) {
+        m_accountTabViewController->showSignInWithUsername(QString(), error);
+        return;
+    }
+    QPointer<OLSetupViewController> self(this);
+    auto moveOn = [self] {
+        if (!self)
+            return;
+        self->m_currentStep = MasterPassword;
+        self->nextStep();
+    };
+    if (error.code() == MVSessionSyncKeyHelper::DifferentSyncKeyStored) {
+        MVMacAlertController alert =
+            MVMacAlertController::alertWithErrorWithHelpURLKey(error, QStringLiteral("OLSyncKeyWordListHelpURLKey"));
+        alert.addAction(MVAlertAction::actionWithTitle(tr("Cancel"), MVAlertAction::Cancel));
+        alert.addAction(
+            MVAlertAction::actionWithTitle(tr("Overwrite"), MVAlertAction::Destructive, [self, result, moveOn] {
+                if (!self)
+                    return;
+                Error deletion;
+                if (MVSession::sharedSession().deleteSyncKeyChangesetRemotesAndChangesetDbWithError(&deletion)) {
+                    self->setSyncKeyFromScanResult(result);
+                } else {
+                    self->presentError(deletion);
+                    moveOn();
+                }
+            }));
+        alert.presentAlert(m_view ? m_view->window() : nullptr);
+        return;
+    }
+    presentError(error);
+    moveOn();
 }
 
 void OLSetupViewController::showAccountExists() {

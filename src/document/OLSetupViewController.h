@@ -88,6 +88,7 @@ public:
     void accountSetupCompletedContinueButtonPressed() override;
     void accountSetupCollectedUsername(const QString& email) override;
     void accountSetupShouldPersistAccountDetails(const MVKeyloftCloudUser& user) override;
+    void accountSetupCollectedSyncKeyScanResult(const KFSyncKeyScanResult& result) override;
     std::optional<MVKeyloftCloudUser> cloudUserToPersist() const { return m_cloudUserToPersist; }
     KFAccountExistsWindowController* accountExistsWindowController() const;
 
@@ -125,6 +126,7 @@ private:
                                     std::function<void(bool created)> completion);
     void finishTouchIDStep(int status, bool statisticsOn);
     void persistCloudUser();
+    void setSyncKeyFromScanResult(const KFSyncKeyScanResult& result);
     void presentError(const class Error& error) const;
 
     OLDocument* m_document;
