@@ -20,9 +20,6 @@
 
 #include <QPointer>
 
-const QString OLGoogleDriveAccountNameKey = QStringLiteral("OLGoogleDriveAccountNameKey");
-const QString OLDropboxAccountNameKey = QStringLiteral("OLDropboxAccountNameKey");
-
 namespace {
 const QString DisconnectedOldDriveScopeKey = QStringLiteral("OLDisconnectedOldDriveScopeKey");
 

@@ -19,11 +19,6 @@
 #include <QPointer>
 #include <QThreadPool>
 
-namespace {
-const QString DriveAccountNameKey = QStringLiteral("OLGoogleDriveAccountNameKey");
-const QString DropboxAccountNameKey = QStringLiteral("OLDropboxAccountNameKey");
-} // namespace
-
 void OLDocument::unlinkCloudService() {
     QPointer<OLDocument> self(this);
     SealbaseManager* manager = m_sealbaseManager;
@@ -53,14 +48,14 @@ void OLDocument::unlinkCloudServiceWithCompletion(std::function<void(const QStri
         OLSyncServiceUnlinker::unlink(3, [](const Error&) {});
         m_driveAccountName.clear();
         if (completion)
-            completion(DriveAccountNameKey);
+            completion(OLGoogleDriveAccountNameKey);
         return;
     case 2: // Dropbox: the sign-out runs in the background, the row goes after it.
         m_dropboxAccountName.clear();
         QThreadPool::globalInstance()->start([completion] {
             OLSyncServiceUnlinker::unlink(2, [completion](const Error&) {
                 if (completion)
-                    completion(DropboxAccountNameKey);
+                    completion(OLDropboxAccountNameKey);
             });
         });
         return;

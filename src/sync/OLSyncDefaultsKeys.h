@@ -9,3 +9,8 @@ inline const QString OLSyncLocalFolderBookmarkDataKey = QStringLiteral("OLSyncLo
 inline const QString OLKeyloftCloudIsCurrentSyncTypeKey = QStringLiteral("OLKeyloftCloudIsCurrentSyncTypeKey");
 inline const QString MVDropboxURLBookmarkData = QStringLiteral("MVDropboxURLBookmarkData");
 inline const QString OLEnableSyncListenerOnStartUpKey = QStringLiteral("OLEnableSyncListenerOnStartUpKey");
+
+// Rows of the database's `preferences` table that hold the account names of the linked Google
+// Drive and Dropbox services (written and deleted by the document).
+inline const QString OLGoogleDriveAccountNameKey = QStringLiteral("OLGoogleDriveAccountNameKey");
+inline const QString OLDropboxAccountNameKey = QStringLiteral("OLDropboxAccountNameKey");
