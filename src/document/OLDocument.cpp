@@ -25,6 +25,7 @@
 #include "document/OLDocumentController.h"
 #include "document/OLDocumentLockSequence.h"
 #include "document/OLDocumentPackage.h"
+#include "document/OLDocumentSyncCoordinator.h"
 #include "document/OLDocumentWindowRegistry.h"
 #include "sync/OLEndSessionPoller.h"
 #include "editor/OLEntryViewController.h"
@@ -69,14 +70,13 @@ OLDocument::OLDocument(QObject* parent) : QObject(parent) {
     m_name = QStringLiteral("keyloft.orlith");
 
     m_syncController = MVSyncController::sharedController();
-    m_syncController->setDelegate(this);
+    m_sync = std::make_unique<OLDocumentSyncCoordinator>(this);
+    m_syncController->setDelegate(m_sync.get());
     m_syncController->setSealbaseManager(m_sealbaseManager);
     installFileServiceUnlinkers();
 
     m_hotKeyPanelController = std::make_unique<OLHotKeyPanelController>();
     m_hotKeyPanelController->setDelegate(this);
-
-    m_syncOperation = 1;
 
     // Attachments leave the database only after the master password is proven again; copies
     // handed to other applications by an earlier run that did not end cleanly go now.
@@ -116,7 +116,7 @@ OLDocument::~OLDocument() {
             m_sealbaseManager->setDelegate(nullptr);
         m_sealbaseManager->reallyCloseDatabase();
     }
-    if (m_syncController && m_syncController->delegate() == this)
+    if (m_syncController && m_syncController->delegate() == m_sync.get())
         m_syncController->setDelegate(nullptr);
 }
 

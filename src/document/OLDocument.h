@@ -3,7 +3,6 @@
 #include "platform/foundation/Error.h"
 #include "mainwindow/LoginDelegate.h"
 #include "quickaccess/MVPasswordGeneratorPanelDelegate.h"
-#include "sync/MVSyncControllerDelegate.h"
 #include "quickaccess/OLHotKeyPanelControllerDelegate.h"
 #include "document/OLSetupViewControllerDelegate.h"
 #include "util/WindowController.h"
@@ -35,6 +34,7 @@ class OLIntegrityCheckWindow;
 class OLMaintenanceSheets;
 class OLPasswordResetController;
 class OLDocumentLockSequence;
+class OLDocumentSyncCoordinator;
 class OLDocumentWindowRegistry;
 class OLEndSessionPoller;
 class OLEntrySelectionTarget;
@@ -65,7 +65,6 @@ class OLDocument : public QObject,
                    public WindowControllerOwner,
                    public SealbaseManagerDelegate,
                    public LoginDelegate,
-                   public MVSyncControllerDelegate,
                    public MVPasswordGeneratorPanelDelegate,
                    public OLHotKeyPanelControllerDelegate,
                    public OLSetupViewControllerDelegate {
@@ -87,8 +86,8 @@ public:
 
     SealbaseManager* sealbaseManager() const { return m_sealbaseManager; }
     MVSyncController* syncController() const { return m_syncController; }
-    qint64 syncOperation() const { return m_syncOperation; }
-    void setSyncOperation(qint64 operation) { m_syncOperation = operation; }
+    qint64 syncOperation() const;
+    void setSyncOperation(qint64 operation);
     QString currentSyncType() const { return m_currentSyncType; }
     bool currentSyncFlag() const { return m_currentSyncFlag; }
     bool hasSetupWindow() const { return m_hasSetupWindow; }
@@ -108,10 +107,10 @@ public:
     QString databaseFilePath() const;         // the package path followed by "orlith.db"
     QString orlithContainerDirectory() const; // the database folder; callable from any thread
     QString directoryURLForTemporaryDocuments() const { return orlithContainerDirectory(); }
-    QString directoryURLForTemporaryDocuments() override { return orlithContainerDirectory(); }
 
-    // Manual sync (OLDocumentSync.cpp): the commands of the Sync menu, the toolbar and the
-    // sync pane, and the controller's start and end reports.
+    // Manual sync (OLDocumentSyncCoordinator, the sync controller's delegate): the commands of
+    // the Sync menu, the toolbar and the sync pane, and the controller's start and end reports.
+    OLDocumentSyncCoordinator* syncCoordinator() const { return m_sync.get(); }
     void startSync();
     void selectSyncOperation(int tag);
     void startOverwrite();
@@ -135,9 +134,8 @@ public:
     QString driveAccountName() const { return m_driveAccountName; }
     QString dropboxAccountName() const { return m_dropboxAccountName; }
     QString keyloftCloudAccountName() const { return m_keyloftCloudAccountName; }
-    void syncControllerDidStartOperation(MVSyncController* controller, int operation,
-                                         std::function<void()> completion) override;
-    void syncControllerDidCompleteOperation(MVSyncController* controller, int operation, const Error& error) override;
+    void syncControllerDidStartOperation(MVSyncController* controller, int operation, std::function<void()> completion);
+    void syncControllerDidCompleteOperation(MVSyncController* controller, int operation, const Error& error);
 
     // Window controllers.
     void makeWindowControllers();
@@ -269,7 +267,7 @@ public:
     void startEndSessionPolling();
     void stopEndSessionPolling();
     // The main window's requests of sync: the large-changeset Cancel, polling after a new sync
-    // configuration, the cloud pitch after a manual sync (OLDocumentSyncStatus.cpp).
+    // configuration, the cloud pitch after a manual sync.
     void connectSyncWindow(EditWindowController* window);
     OLEndSessionPoller* endSessionPoller();
 
@@ -336,14 +334,6 @@ private:
     // The lock lets go of the data the document holds.
     friend class OLDocumentLockSequence;
     void drainData();
-    bool isAuthorized(const QString& type);
-    void presentLocalFolderError(const QString& description);
-    void performSync();
-    void collectChangesetThenPerformSync();
-    void respondToEndOfSync(int operation, const Error& error);
-    void restartAutolockIfEnabled();
-    void confirmOperation(const QString& title, const QString& description, const QString& warning,
-                          const QString& confirmTitle, bool contactSupport);
     void fatalAlert(const QString& message, const QString& informative);
 
     QString m_name;
@@ -351,7 +341,6 @@ private:
     QString m_fileType;
     SealbaseManager* m_sealbaseManager = nullptr;
     MVSyncController* m_syncController = nullptr;
-    qint64 m_syncOperation = 1;
     QString m_currentSyncType;
     bool m_currentSyncFlag = false;
     bool m_hasSetupWindow = false;
@@ -359,7 +348,8 @@ private:
     QString m_driveAccountName;
     QString m_dropboxAccountName;
     QString m_keyloftCloudAccountName;
-    std::unique_ptr<MVSyncSheetController> m_syncSheetController;
+    // Runs and their sheet; where the sheet was, so that it still goes after the main window.
+    std::unique_ptr<OLDocumentSyncCoordinator> m_sync;
 
     // What the main window's import and export commands ask of the document; outlives the window.
     std::unique_ptr<EditWindowDocumentLink> m_editWindowLink;

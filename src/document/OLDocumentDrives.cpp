@@ -199,7 +199,7 @@ void OLDocument::dropboxAuthResult(int result) {
                 pane->dropboxAuthorized();
             if (name.isEmpty())
                 return;
-            switch (self->m_syncOperation) {
+            switch (self->syncOperation()) {
             case 1:
                 self->startSync();
                 break;
