@@ -25,6 +25,7 @@
 #include "document/OLDocumentController.h"
 #include "document/OLDocumentLockSequence.h"
 #include "document/OLDocumentPackage.h"
+#include "document/OLDocumentSyncAccounts.h"
 #include "document/OLDocumentSyncCoordinator.h"
 #include "document/OLDocumentWindowRegistry.h"
 #include "sync/OLEndSessionPoller.h"
@@ -71,6 +72,7 @@ OLDocument::OLDocument(QObject* parent) : QObject(parent) {
 
     m_syncController = MVSyncController::sharedController();
     m_sync = std::make_unique<OLDocumentSyncCoordinator>(this);
+    m_accounts = std::make_unique<OLDocumentSyncAccounts>(this);
     m_syncController->setDelegate(m_sync.get());
     m_syncController->setSealbaseManager(m_sealbaseManager);
     installFileServiceUnlinkers();
@@ -350,12 +352,10 @@ PreferenceController* OLDocument::preferenceController() {
                 if (ApplicationDelegate* app = ApplicationDelegate::shared())
                     app->showKeyloftCloudSignInWindow();
             };
-            hooks.keyloftCloudAccountName = [this] { return m_keyloftCloudAccountName; };
+            hooks.keyloftCloudAccountName = [this] { return keyloftCloudAccountName(); };
             hooks.cloudAuthorized = [] { return MVSession::sharedSession().sessionClient().isAuthorized(); };
             hooks.fileServiceLinked = [this](int service) { return isFileServiceLinked(service); };
-            hooks.fileServiceAccountName = [this](int service) {
-                return service == 3 ? m_driveAccountName : service == 2 ? m_dropboxAccountName : QString();
-            };
+            hooks.fileServiceAccountName = [this](int service) { return m_accounts->fileServiceAccountName(service); };
             pane->setHooks(std::move(hooks));
         }
     }

@@ -34,6 +34,7 @@ class OLIntegrityCheckWindow;
 class OLMaintenanceSheets;
 class OLPasswordResetController;
 class OLDocumentLockSequence;
+class OLDocumentSyncAccounts;
 class OLDocumentSyncCoordinator;
 class OLDocumentWindowRegistry;
 class OLEndSessionPoller;
@@ -118,7 +119,7 @@ public:
     void startMerge();
     void cancelSync();
     // Signs out of the chosen service (Google Drive, Dropbox, Keyloft Cloud) and forgets its
-    // account; nothing for the local folder, Desktop WiFi or none (OLDocumentSyncUnlink.cpp).
+    // account; nothing for the local folder, Desktop WiFi or none (OLDocumentSyncAccounts).
     void unlinkCloudService();
     // The service's part: `completion` gets the name of the preferences rows to delete (empty:
     // none); it is not called when nothing was unlinked.
@@ -131,9 +132,9 @@ public:
     // ("startSync:", "selectSyncOperation:" with its tag, "unlinkCloudService:").
     OLSyncItemState syncItemState(const QString& action) const;
     OLSyncItemValidation validateSyncItem(const QString& action, int tag = 0) const;
-    QString driveAccountName() const { return m_driveAccountName; }
-    QString dropboxAccountName() const { return m_dropboxAccountName; }
-    QString keyloftCloudAccountName() const { return m_keyloftCloudAccountName; }
+    QString driveAccountName() const;
+    QString dropboxAccountName() const;
+    QString keyloftCloudAccountName() const;
     void syncControllerDidStartOperation(MVSyncController* controller, int operation, std::function<void()> completion);
     void syncControllerDidCompleteOperation(MVSyncController* controller, int operation, const Error& error);
 
@@ -232,16 +233,20 @@ public:
 
     void prepareSyncConfiguration();
     void initializeSyncServices();
-    // Google Drive and Dropbox (OLDocumentDrives.cpp): their sign-in, account names (cached
-    // here and in the preferences rows OLGoogleDriveAccountNameKey / OLDropboxAccountNameKey),
-    // the sign-in before a run, and the sign-out that the unlink command calls.
+    // The sync accounts (OLDocumentSyncAccounts): Google Drive and Dropbox, their sign-in,
+    // account names (cached there and in the preferences rows OLGoogleDriveAccountNameKey /
+    // OLDropboxAccountNameKey), the sign-in before a run, and the sign-out that the unlink
+    // command calls; the Keyloft Cloud account.
+    OLDocumentSyncAccounts* syncAccounts() const { return m_accounts.get(); }
+    // The window list (the sync pane hears of an unlink through it).
+    OLDocumentWindowRegistry* windowRegistry() const { return m_windows.get(); }
     void initializeFileSyncServices();
     void initializeDriveService();
     void initializeDropboxService();
     void loadDropboxAccountInfo();
     void loadFileServiceAccountName(bool drive);
-    void setDriveAccountName(const QString& name) { m_driveAccountName = name; }
-    void setDropboxAccountName(const QString& name) { m_dropboxAccountName = name; }
+    void setDriveAccountName(const QString& name);
+    void setDropboxAccountName(const QString& name);
     // False when the service first needs the user's sign-in (started here; the run resumes
     // when it comes back).
     bool isFileServiceAuthorized(const QString& type);
@@ -255,7 +260,7 @@ public:
     // Where the sign-in pages open: the desktop's browser unless a test set another (not owned).
     static void setSignInURLOpener(URLOpener* opener);
     void initializeKeyloftCloudServiceWithCompletion(std::function<void()> completion);
-    // OLDocumentCloud.cpp: the Keyloft Cloud account of the document.
+    // The Keyloft Cloud account of the document.
     void initializeKeyloftCloudService() { initializeKeyloftCloudServiceWithCompletion({}); }
     void loadKeyloftCloudAccountInfoWithCompletion(std::function<void()> completion);
     // Follows the session client's authorisation (MVSessionClientAuthorizedNotification and
@@ -345,9 +350,7 @@ private:
     bool m_currentSyncFlag = false;
     bool m_hasSetupWindow = false;
     bool m_hasUndoManager = true;
-    QString m_driveAccountName;
-    QString m_dropboxAccountName;
-    QString m_keyloftCloudAccountName;
+    std::unique_ptr<OLDocumentSyncAccounts> m_accounts;
     // Runs and their sheet; where the sheet was, so that it still goes after the main window.
     std::unique_ptr<OLDocumentSyncCoordinator> m_sync;
 

@@ -1,4 +1,5 @@
-// Google Drive and Dropbox in the document: sign-in, account names, sign-out.
+// Google Drive and Dropbox among the document's sync accounts: sign-in, account names, sign-out.
+#include "document/OLDocumentSyncAccounts.h"
 
 #include "document/OLDocument.h"
 
@@ -18,6 +19,7 @@
 #include "platform/corekeyloft/URLOpener.h"
 #include "platform/foundation/UserDefaults.h"
 
+#include <QCoreApplication>
 #include <QPointer>
 
 namespace {
@@ -33,28 +35,32 @@ bool appLocked() {
     ApplicationDelegate* app = ApplicationDelegate::shared();
     return !app || app->isLocked();
 }
+
+// The texts keep the document's translation context.
+QString tr(const char* text) {
+    return QCoreApplication::translate("OLDocument", text);
+}
 } // namespace
 
-void OLDocument::setSignInURLOpener(URLOpener* opener) {
+void OLDocumentSyncAccounts::setSignInURLOpener(URLOpener* opener) {
     g_signInOpener = opener;
 }
 
-void OLDocument::initializeFileSyncServices() {
-    m_syncController->setAccountNameSource([this](int serviceType) {
-        return serviceType == 3 ? m_driveAccountName : serviceType == 2 ? m_dropboxAccountName : QString();
-    });
+void OLDocumentSyncAccounts::initializeFileSyncServices() {
+    m_document->syncController()->setAccountNameSource(
+        [this](int serviceType) { return fileServiceAccountName(serviceType); });
     // Only the chosen service's sign-in is read from the keyring: the others stay untouched.
-    QPointer<OLDocument> self(this);
+    QPointer<OLDocument> guard(m_document);
     const QString type = UserDefaults::standard().stringForKey(OLSyncTypePreferenceKey);
     if (type == QLatin1String("OLSyncTypeDrive"))
-        m_syncController->driveSyncManager()->loadAuthorization([self](bool) {
-            if (self)
-                self->initializeDriveService();
+        m_document->syncController()->driveSyncManager()->loadAuthorization([guard, this](bool) {
+            if (guard)
+                initializeDriveService();
         });
     else if (type == QLatin1String("OLSyncTypeDropbox"))
-        m_syncController->dropboxSyncManager()->loadAuthorization([self](bool) {
-            if (self)
-                self->initializeDropboxService();
+        m_document->syncController()->dropboxSyncManager()->loadAuthorization([guard, this](bool) {
+            if (guard)
+                initializeDropboxService();
         });
 }
 
@@ -92,73 +98,73 @@ void announceLinked(OLDocument* document) {
 
 // Both services alike: the stored row when unlocked, otherwise the service is asked and the
 // name kept in a new row (while unlocked).
-void OLDocument::loadFileServiceAccountName(bool drive) {
-    QPointer<OLDocument> self(this);
-    MainThread::post([self, drive] {
-        if (!self)
+void OLDocumentSyncAccounts::loadFileServiceAccountName(bool drive) {
+    QPointer<OLDocument> guard(m_document);
+    MainThread::post([guard, this, drive] {
+        if (!guard)
             return;
         const QString row = drive ? OLGoogleDriveAccountNameKey : OLDropboxAccountNameKey;
-        QString OLDocument::*field = drive ? &OLDocument::m_driveAccountName : &OLDocument::m_dropboxAccountName;
+        QString* field = drive ? &m_driveAccountName : &m_dropboxAccountName;
         if (!appLocked()) {
-            const QString stored = accountNameRow(self->m_sealbaseManager, row);
+            const QString stored = accountNameRow(m_document->sealbaseManager(), row);
             if (!stored.isEmpty()) {
-                (*self).*field = stored;
-                announceLinked(self);
+                *field = stored;
+                announceLinked(m_document);
                 return;
             }
         }
         MVRemoteStoreSyncManager* service =
-            drive ? static_cast<MVRemoteStoreSyncManager*>(self->m_syncController->driveSyncManager())
-                  : self->m_syncController->dropboxSyncManager();
+            drive ? static_cast<MVRemoteStoreSyncManager*>(m_document->syncController()->driveSyncManager())
+                  : m_document->syncController()->dropboxSyncManager();
         if (!service->isAuthorized())
             return;
-        service->loadAccountInfo([self, row, field](const QString& name, const Error&) {
-            if (!self || name.isEmpty())
+        service->loadAccountInfo([guard, this, row, field](const QString& name, const Error&) {
+            if (!guard || name.isEmpty())
                 return;
-            (*self).*field = name;
-            announceLinked(self);
+            *field = name;
+            announceLinked(m_document);
             if (!appLocked())
-                insertAccountNameRow(self->m_sealbaseManager, row, name);
+                insertAccountNameRow(m_document->sealbaseManager(), row, name);
         });
     });
 }
 
-void OLDocument::initializeDriveService() {
+void OLDocumentSyncAccounts::initializeDriveService() {
     if (m_driveAccountName.isEmpty())
         loadFileServiceAccountName(true);
 }
 
-void OLDocument::initializeDropboxService() {
-    if (m_syncController->dropboxSyncManager()->authorizedClientExists() && m_dropboxAccountName.isEmpty())
+void OLDocumentSyncAccounts::initializeDropboxService() {
+    if (m_document->syncController()->dropboxSyncManager()->authorizedClientExists() && m_dropboxAccountName.isEmpty())
         loadDropboxAccountInfo();
 }
 
-void OLDocument::loadDropboxAccountInfo() {
+void OLDocumentSyncAccounts::loadDropboxAccountInfo() {
     loadFileServiceAccountName(false);
 }
 
-bool OLDocument::isFileServiceLinked(int serviceType) const {
+bool OLDocumentSyncAccounts::isFileServiceLinked(int serviceType) const {
     if (serviceType == 3)
-        return m_syncController->driveSyncManager()->isDriveAuthorized();
+        return m_document->syncController()->driveSyncManager()->isDriveAuthorized();
     if (serviceType == 2)
-        return m_syncController->dropboxSyncManager()->authorizedClientExists();
+        return m_document->syncController()->dropboxSyncManager()->authorizedClientExists();
     return false;
 }
 
-bool OLDocument::isFileServiceAuthorized(const QString& type) {
-    QPointer<OLDocument> self(this);
+bool OLDocumentSyncAccounts::isFileServiceAuthorized(const QString& type) {
+    QPointer<OLDocument> guard(m_document);
     if (type == QLatin1String("OLSyncTypeDrive")) {
-        MVDriveSyncManager* drive = m_syncController->driveSyncManager();
+        MVDriveSyncManager* drive = m_document->syncController()->driveSyncManager();
         if (drive->isDriveAuthorized())
             return true;
-        drive->startDriveAuthFromWindow(signInOpener(), [self](const QString& name, const Error& error) {
-            if (!self)
+        drive->startDriveAuthFromWindow(signInOpener(), [guard, this](const QString& name, const Error& error) {
+            if (!guard)
                 return;
             if (!name.isEmpty()) {
-                self->m_driveAccountName = name;
-                replaceAccountNameRow(self->m_sealbaseManager, OLGoogleDriveAccountNameKey, name);
-                announceLinked(self);
-                self->startSync();
+                m_driveAccountName = name;
+                replaceAccountNameRow(m_document->sealbaseManager(), OLGoogleDriveAccountNameKey, name);
+                announceLinked(m_document);
+                m_document->startSync();
                 return;
             }
             if (!error)
@@ -166,57 +172,58 @@ bool OLDocument::isFileServiceAuthorized(const QString& type) {
             MVMacAlertController alert(error.localizedDescription(), error.failureReason(),
                                        MVMacAlertController::Warning);
             alert.addAction(MVAlertAction::actionWithTitle(tr("OK"), MVAlertAction::Default));
-            alert.presentAlert(self->windowForSheet());
+            alert.presentAlert(m_document->windowForSheet());
         });
         return drive->isDriveAuthorized();
     }
     if (type == QLatin1String("OLSyncTypeDropbox")) {
-        MVDropboxSyncManager* dropbox = m_syncController->dropboxSyncManager();
+        MVDropboxSyncManager* dropbox = m_document->syncController()->dropboxSyncManager();
         if (dropbox->authorizedClientExists())
             return true;
-        dropbox->authorizeFromWorkspace(signInOpener(), [self](int result) {
-            if (self)
-                self->dropboxAuthResult(result);
+        dropbox->authorizeFromWorkspace(signInOpener(), [guard, this](int result) {
+            if (guard)
+                dropboxAuthResult(result);
         });
         return false;
     }
     return true;
 }
 
-void OLDocument::dropboxAuthResult(int result) {
-    QPointer<OLDocument> self(this);
+void OLDocumentSyncAccounts::dropboxAuthResult(int result) {
+    QPointer<OLDocument> guard(m_document);
     if (result == MVDropboxSyncManager::AuthResultError) {
         qCWarning(lcApp) << "Dropbox Auth Result Error";
     } else if (result == MVDropboxSyncManager::AuthResultSuccess) {
-        m_syncController->dropboxSyncManager()->loadAccountInfo([self](const QString& name, const Error&) {
-            if (!self)
-                return;
-            if (!name.isEmpty()) {
-                self->m_dropboxAccountName = name;
-                replaceAccountNameRow(self->m_sealbaseManager, OLDropboxAccountNameKey, name);
-            }
-            if (OLSyncPreferenceViewController* pane = self->preferenceController()->syncPane())
-                pane->dropboxAuthorized();
-            if (name.isEmpty())
-                return;
-            switch (self->syncOperation()) {
-            case 1:
-                self->startSync();
-                break;
-            case 2:
-                self->startOverwrite();
-                break;
-            case 3:
-                self->startRestore();
-                break;
-            case 4:
-                self->startMerge();
-                break;
-            default:
-                qCInfo(lcApp) << "No sync operation appears to be selected";
-                break;
-            }
-        });
+        m_document->syncController()->dropboxSyncManager()->loadAccountInfo(
+            [guard, this](const QString& name, const Error&) {
+                if (!guard)
+                    return;
+                if (!name.isEmpty()) {
+                    m_dropboxAccountName = name;
+                    replaceAccountNameRow(m_document->sealbaseManager(), OLDropboxAccountNameKey, name);
+                }
+                if (OLSyncPreferenceViewController* pane = m_document->preferenceController()->syncPane())
+                    pane->dropboxAuthorized();
+                if (name.isEmpty())
+                    return;
+                switch (m_document->syncOperation()) {
+                case 1:
+                    m_document->startSync();
+                    break;
+                case 2:
+                    m_document->startOverwrite();
+                    break;
+                case 3:
+                    m_document->startRestore();
+                    break;
+                case 4:
+                    m_document->startMerge();
+                    break;
+                default:
+                    qCInfo(lcApp) << "No sync operation appears to be selected";
+                    break;
+                }
+            });
     }
     MainThread::post([] {
         if (ApplicationDelegate* app = ApplicationDelegate::shared())
@@ -224,11 +231,11 @@ void OLDocument::dropboxAuthResult(int result) {
     });
 }
 
-void OLDocument::installFileServiceUnlinkers() {
+void OLDocumentSyncAccounts::installFileServiceUnlinkers() {
     OLSyncServiceUnlinker::setUnlinker(0, [](OLSyncServiceUnlinker::Done done) {
         MVSession::sharedSession().sessionClient().discardAuthorizationWithCompletion(std::move(done));
     });
-    MVSyncController* controller = m_syncController;
+    MVSyncController* controller = m_document->syncController();
     OLSyncServiceUnlinker::setUnlinker(3, [controller](OLSyncServiceUnlinker::Done done) {
         controller->driveSyncManager()->unlinkGoogleDrive([done] {
             if (done)
@@ -243,14 +250,14 @@ void OLDocument::installFileServiceUnlinkers() {
     });
 }
 
-void OLDocument::disconnectDriveScopeIfNeeded() {
+void OLDocumentSyncAccounts::disconnectDriveScopeIfNeeded() {
     UserDefaults& defaults = UserDefaults::standard();
     if (defaults.boolForKey(DisconnectedOldDriveScopeKey))
         return;
-    m_syncController->driveSyncManager()->removeLegacyKeychainItemAndSignOut();
+    m_document->syncController()->driveSyncManager()->removeLegacyKeychainItemAndSignOut();
     m_driveAccountName.clear();
     if (!appLocked())
-        m_sealbaseManager->execute(QStringLiteral("DELETE FROM preferences WHERE name = ?;"),
-                                   {OLGoogleDriveAccountNameKey});
+        m_document->sealbaseManager()->execute(QStringLiteral("DELETE FROM preferences WHERE name = ?;"),
+                                               {OLGoogleDriveAccountNameKey});
     defaults.setBool(DisconnectedOldDriveScopeKey, true);
 }
