@@ -9,7 +9,6 @@
 
 #include <QDialog>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -17,25 +16,6 @@
 #include <QRegularExpression>
 #include <QStackedLayout>
 #include <QVBoxLayout>
-
-namespace {
-// The sheet of the sync-key scan. Return belongs to the wizard's pages (the password field
-// submits on it), as in the wizard windows: it never reaches a dialog default button, which
-// would otherwise be whichever of Back, Cancel or Help came first.
-class SyncKeyScanSheet : public QDialog {
-public:
-    using QDialog::QDialog;
-
-protected:
-    void keyPressEvent(QKeyEvent* event) override {
-        if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-            event->accept();
-            return;
-        }
-        QDialog::keyPressEvent(event);
-    }
-};
-} // namespace
 
 KFWelcomeViewController::KFWelcomeViewController(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("welcomePane"));
@@ -159,7 +139,7 @@ void KFWelcomeViewController::presentSyncKeyScanning() {
     // Each scan gets a sheet of its own; a finished one is gone already.
     if (m_syncKeyScanWindow)
         m_syncKeyScanWindow->deleteLater();
-    QDialog* sheet = new SyncKeyScanSheet(window());
+    auto* sheet = new QDialog(window());
     sheet->setObjectName(QStringLiteral("syncKeyScanWindow"));
     sheet->setWindowModality(Qt::WindowModal);
     auto* layout = new QStackedLayout(sheet);
