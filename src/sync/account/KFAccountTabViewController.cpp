@@ -5,7 +5,6 @@
 #include "sync/account/KFSignInViewController.h"
 #include "sync/account/KFSuccessViewController.h"
 #include "sync/account/KFWelcomeViewController.h"
-#include "platform/foundation/Logging.h"
 
 #include <QPainter>
 #include <QTabBar>
@@ -148,12 +147,7 @@ void KFAccountTabViewController::showWelcomeWithError(const Error& error) {
 }
 
 void KFAccountTabViewController::showWelcomeSyncKeyScanning() {
-    showWelcome();
-    // No camera scan of a sync key on this system yet: say so rather than do nothing.
-    qCInfo(lcSync) << "Sync key scanning is not available in this build";
-    m_welcome->showError(Error(QStringLiteral("KFErrorDomain"), 1,
-                               tr("Scanning a sync key is not available in this version of Keyloft."),
-                               tr("Use another address, or choose Set Up Later and set up the sync key afterwards.")));
+    welcomeViewController()->presentSyncKeyScanning();
 }
 
 void KFAccountTabViewController::resetWelcomeControls() {

@@ -1,13 +1,20 @@
 #include "sync/account/KFWelcomeViewController.h"
 
 #include "sync/account/KFAccountPaneSupport.h"
+#include "sync/account/KFAccountTabViewController.h"
 #include "platform/corekeyloft/MVBundledURLHandler.h"
+#include "platform/foundation/MainThread.h"
+#include "synckey/OLRescueCodeLandingViewController.h"
+#include "synckey/OLSyncKeyCoordinators.h"
 
+#include <QDialog>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QStackedLayout>
 #include <QVBoxLayout>
 
 KFWelcomeViewController::KFWelcomeViewController(QWidget* parent) : QWidget(parent) {
@@ -47,6 +54,19 @@ KFWelcomeViewController::KFWelcomeViewController(QWidget* parent) : QWidget(pare
     m_learnMoreButton->setObjectName(QStringLiteral("learnMoreButton"));
     m_learnMoreButton->setFlat(true);
     layout->addWidget(m_learnMoreButton);
+    auto* scanRow = new QHBoxLayout;
+    auto* scanText = new QLabel(tr("Already syncing on another device?"), this);
+    scanRow->addWidget(scanText, 1);
+    m_scanButton = new QPushButton(tr("Scan Sync Key"), this);
+    m_scanButton->setObjectName(QStringLiteral("scanButton"));
+    scanRow->addWidget(m_scanButton);
+    m_helpButton = new QPushButton(tr("?"), this);
+    m_helpButton->setObjectName(QStringLiteral("syncKeyHelpButton"));
+    m_helpButton->setToolTip(tr("About the sync key"));
+    m_helpButton->setAccessibleName(tr("About the sync key"));
+    m_helpButton->setMaximumWidth(m_helpButton->fontMetrics().height() * 2 + 8);
+    scanRow->addWidget(m_helpButton);
+    layout->addLayout(scanRow);
     m_skipButton = new QPushButton(tr("Set Up Later"), this);
     m_skipButton->setObjectName(QStringLiteral("skipButton"));
     m_skipButton->setFlat(true);
@@ -63,6 +83,10 @@ KFWelcomeViewController::KFWelcomeViewController(QWidget* parent) : QWidget(pare
     connect(m_skipButton, &QPushButton::clicked, this, &KFWelcomeViewController::skipPressed);
     connect(m_learnMoreButton, &QPushButton::clicked, this, [] {
         MVBundledURLHandler::sharedHandler().openURLForKey(QStringLiteral("OLKeyloftCloudLearnMoreURLKey"));
+    });
+    connect(m_scanButton, &QPushButton::clicked, this, &KFWelcomeViewController::presentSyncKeyScanning);
+    connect(m_helpButton, &QPushButton::clicked, this, [] {
+        MVBundledURLHandler::sharedHandler().openURLForKey(QStringLiteral("OLWelcomeViewSyncKeyHelpURLKey"));
     });
     // Return in the address field is Continue, when Continue can run.
     connect(m_emailField, &QLineEdit::returnPressed, this, [this] {
@@ -109,4 +133,50 @@ void KFWelcomeViewController::showError(const Error& error) {
 void KFWelcomeViewController::resetControls() {
     m_spinner->hide();
     m_continueButton->setEnabled(true);
+}
+
+void KFWelcomeViewController::presentSyncKeyScanning() {
+    // Each scan gets a sheet of its own; a finished one is gone already.
+    if (m_syncKeyScanWindow)
+        m_syncKeyScanWindow->deleteLater();
+    auto* sheet = new QDialog(window());
+    sheet->setObjectName(QStringLiteral("syncKeyScanWindow"));
+    sheet->setWindowModality(Qt::WindowModal);
+    auto* layout = new QStackedLayout(sheet);
+    layout->setContentsMargins(0, 0, 0, 0);
+    sheet->resize(560, 420);
+    m_syncKeyScanWindow = sheet;
+    // Ended either way, the sheet goes, with the pages and any password typed on them.
+    connect(sheet, &QDialog::finished, sheet, &QObject::deleteLater);
+
+    auto* coordinator = OLRescueCodeNavigationCoordinatorViewController::initFromStoryboard(sheet);
+    OLNavigationCoordinatorViewController::setContentViewController(sheet, coordinator);
+    coordinator->instantiateLandingViewController();
+    coordinator->cancelButton()->show();
+    auto* landing = qobject_cast<OLRescueCodeLandingViewController*>(coordinator->landingViewController());
+    if (!landing)
+        return;
+    // The camera page reports its capture to the landing page, which asks for the password and
+    // hands the key here.
+    landing->setSyncKeyDelegate(this);
+    if (OLNavigationContentViewController* scan = landing->scanViewController()) {
+        scan->setDisplayBackButton(false);
+        coordinator->pushViewController(scan, false);
+    }
+    sheet->setWindowFilePath(QString());
+    sheet->open();
+}
+
+void KFWelcomeViewController::collectedSyncKeyScanResult(const KFSyncKeyScanResult& result) {
+    QPointer<KFWelcomeViewController> self(this);
+    MainThread::run([self, result] {
+        if (!self)
+            return;
+        if (self->m_syncKeyScanWindow)
+            self->m_syncKeyScanWindow->accept();
+        self->m_spinner->show();
+        self->m_continueButton->setEnabled(false);
+        if (KFAccountTabViewController* tabs = self->tabViewController())
+            tabs->setupWithSyncKeyScanResult(result);
+    });
 }
