@@ -43,6 +43,11 @@ void OLFocusRingStyle::drawControl(ControlElement element, const QStyleOption* o
 void OLFocusRingStyle::drawComplexControl(ComplexControl control, const QStyleOptionComplex* option, QPainter* painter,
                                           const QWidget* widget) const {
     QProxyStyle::drawComplexControl(control, option, painter, widget);
-    if (control == CC_ToolButton && (option->state & State_HasFocus) && (option->state & State_AutoRaise))
+    if (!(option->state & State_HasFocus))
+        return;
+    // A pop-up button looks the same focused or not; an editable one shows its text cursor.
+    const auto* combo = control == CC_ComboBox ? qstyleoption_cast<const QStyleOptionComboBox*>(option) : nullptr;
+    const bool popUpButton = combo && !combo->editable;
+    if (popUpButton || (control == CC_ToolButton && (option->state & State_AutoRaise)))
         drawFocusRing(option->rect, option, painter);
 }

@@ -3,7 +3,8 @@
 #include <QProxyStyle>
 
 // The application's style: the platform's own, with a focus ring drawn around flat and default
-// push buttons, auto-raise tool buttons and the current tab of a tab bar that have the keyboard focus, whose focus the
+// push buttons, auto-raise tool buttons, pop-up buttons and the current tab of a tab bar that have the keyboard focus,
+// whose focus the
 // platform style leaves unmarked or looking like their resting state, so a keyboard user
 // always sees where the focus is.
 class OLFocusRingStyle : public QProxyStyle {

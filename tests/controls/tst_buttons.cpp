@@ -3,11 +3,17 @@
 #include "controls/OLBackButton.h"
 #include "controls/OLBackButtonGeometry.h"
 #include "controls/OLButton.h"
+#include "controls/OLFocusRingStyle.h"
 #include "controls/OLInvertedColorButton.h"
 #include "controls/OLLinkButton.h"
 #include "controls/OLSecondaryColorButton.h"
 
+#include <QComboBox>
+#include <QImage>
 #include <QLabel>
+#include <QPainter>
+#include <QProxyStyle>
+#include <QStyleOptionComboBox>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -193,6 +199,36 @@ private slots:
         QCOMPARE(clicked.count(), 0);
         QTest::mouseClick(&link, Qt::LeftButton, {}, onText);
         QCOMPARE(clicked.count(), 1);
+    }
+
+    // A focused pop-up button gets the ring its platform style leaves out; an editable one keeps the
+    // platform's own look (its cursor and frame show the focus).
+    void focusRingOnPopUpButtons_data() {
+        QTest::addColumn<bool>("editable");
+        QTest::addColumn<bool>("ringed");
+        QTest::newRow("pop-up") << false << true;
+        QTest::newRow("editable") << true << false;
+    }
+    void focusRingOnPopUpButtons() {
+        QFETCH(bool, editable);
+        QFETCH(bool, ringed);
+        OLFocusRingStyle ringStyle;
+        QProxyStyle platformStyle;
+        QComboBox combo;
+        auto render = [&](const QStyle& style) {
+            QStyleOptionComboBox option;
+            option.initFrom(&combo);
+            option.rect = QRect(0, 0, 160, 28);
+            option.editable = editable;
+            option.currentText = QStringLiteral("Camera");
+            option.state = QStyle::State_Enabled | QStyle::State_HasFocus;
+            QImage image(option.rect.size(), QImage::Format_ARGB32);
+            image.fill(Qt::white);
+            QPainter painter(&image);
+            style.drawComplexControl(QStyle::CC_ComboBox, &option, &painter, nullptr);
+            return image;
+        };
+        QCOMPARE(render(ringStyle) != render(platformStyle), ringed);
     }
 };
 
