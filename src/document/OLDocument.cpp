@@ -36,6 +36,7 @@
 #include "synckey/OLOnBoardAnotherDeviceWindowController.h"
 #include "synckey/OLOnBoardThisDeviceWindowController.h"
 #include "document/OLPasswordResetController.h"
+#include "document/OLPostLoginStartup.h"
 #include "quickaccess/OLRearviewWindowController.h"
 #include "info/OLReleaseNotesWindowController.h"
 #include "document/OLSetupViewController.h"
@@ -58,6 +59,7 @@
 
 OLDocument::OLDocument(QObject* parent) : QObject(parent) {
     m_windows = std::make_unique<OLDocumentWindowRegistry>(this);
+    m_startup = std::make_unique<OLPostLoginStartup>(this);
     m_hasSetupWindow = false;
     m_sealbaseManager = SealbaseManager::sharedManager();
     m_sealbaseManager->setDelegate(this);
@@ -93,19 +95,6 @@ OLDocument::OLDocument(QObject* parent) : QObject(parent) {
             windowControllerPostLoginPromptsComplete(
                 notification.userInfo.value(QStringLiteral("promptShown")).toBool());
         });
-}
-
-void OLDocument::windowControllerPostLoginPromptsComplete(bool promptShown) {
-    if (promptShown)
-        return;
-    const ApplicationDelegate* app = ApplicationDelegate::shared();
-    if (app && app->buildVariant() == 2)
-        return;
-    UserDefaults& defaults = UserDefaults::standard();
-    if (!defaults.boolForKey(DisplayGettingStartedKey))
-        return;
-    defaults.setBool(DisplayGettingStartedKey, false);
-    showSidewickAgentSetup();
 }
 
 OLDocument::~OLDocument() {

@@ -34,6 +34,7 @@ class OLCompactDatabaseWindowController;
 class OLIntegrityCheckWindow;
 class OLMaintenanceSheets;
 class OLPasswordResetController;
+class OLPostLoginStartup;
 class OLDocumentLockSequence;
 class OLDocumentWindowRegistry;
 class OLEndSessionPoller;
@@ -157,7 +158,8 @@ public:
     MVOGettingStartedWindowController* gettingStartedWindowController();
     // The helper agent's getting-started window, centred on the main window.
     void showSidewickAgentSetup();
-    // The main window's prompts after an unlock are over; `promptShown` when one was shown.
+    // The main window's prompts after an unlock are over; `promptShown` when one was shown
+    // (OLPostLoginStartup).
     void windowControllerPostLoginPromptsComplete(bool promptShown);
     static inline const QString DisplayGettingStartedKey = QStringLiteral("OLDisplayGettingStartedWindowOnLaunchKey");
     // The Rearview window, its list fetched again.
@@ -181,12 +183,12 @@ public:
     // Unlock, first-run set-up and the work after every unlock (OLDocumentLogin.cpp).
     OLSetupViewController* setupViewController() const { return m_setupViewController.get(); }
     OLLoginViewController* loginViewController() const { return m_loginViewController.get(); }
-    bool loggedInFromSWK() const { return m_loggedInFromSWK; }
-    void setLoggedInFromSWK(bool on) { m_loggedInFromSWK = on; }
+    bool loggedInFromSWK() const;
+    void setLoggedInFromSWK(bool on);
     bool defersInstallingInitialDataOnDbCreation() const { return m_defersInstallingInitialData; }
     void setDefersInstallingInitialDataOnDbCreation(bool on) { m_defersInstallingInitialData = on; }
-    QString editEntryAfterLogin() const { return m_editEntryAfterLogin; }
-    void setEditEntryAfterLogin(const QString& guid) { m_editEntryAfterLogin = guid; }
+    QString editEntryAfterLogin() const;
+    void setEditEntryAfterLogin(const QString& guid);
     OLEntrySelectionTarget* selectionTarget() const { return m_selectionTarget; }
     void setSelectionTarget(OLEntrySelectionTarget* target) { m_selectionTarget = target; }
 
@@ -198,8 +200,9 @@ public:
     void setupComplete(EditWindowController* controller) override;
     void setupViewControllerDidFinish(OLSetupViewController* controller, const QVariantMap& configuration) override;
     void loginFromHotKeyPanelController(OLHotKeyPanelController* panel) override;
-    // The steps of the last post-login run, in order.
-    QStringList postLoginLog() const { return m_postLoginLog; }
+    // The work after every unlock (OLPostLoginStartup); the steps of its last run, in order.
+    OLPostLoginStartup* postLoginStartup() const;
+    QStringList postLoginLog() const;
 
     void loadData();
     void loadTypes();
@@ -226,6 +229,7 @@ public:
     QString lastEntryGUID() const;
     void selectEntryWithGUID(const QString& guid);
     void editEntryWithGUID(const QString& guid);
+    // After an unlock (OLPostLoginStartup).
     void checkForOldSyncSettings();
     void warnAboutOlderDatabase();
     void insertStagedAutoFillWebsitesUsingDM(SealbaseManager* manager);
@@ -329,13 +333,14 @@ signals:
 private:
     void installLoginScreens();
     void installRecoveryCommand();
-    void postLogin();
     void cleanUpPreferencesIfNeeded(SealbaseManager* manager);
     void selectFirstCategoryWithEntries();
     void selectEntry(const QString& guid, bool thenEdit);
     // The lock lets go of the data the document holds.
     friend class OLDocumentLockSequence;
     void drainData();
+    // The end-session poller asks the maintenance sheets whether they are busy.
+    friend class OLPostLoginStartup;
     bool isAuthorized(const QString& type);
     void presentLocalFolderError(const QString& description);
     void performSync();
@@ -372,7 +377,8 @@ private:
 
     std::unique_ptr<OLSetupViewController> m_setupViewController;
     std::unique_ptr<OLLoginViewController> m_loginViewController;
-    std::unique_ptr<OLEndSessionPoller> m_endSessionPoller;
+    // The work after every unlock, and the end-session poller.
+    std::unique_ptr<OLPostLoginStartup> m_startup;
     OLEntrySelectionTarget* m_selectionTarget = nullptr;
     QList<QSharedPointer<DMMode>> m_modes;
     QList<QSharedPointer<DMCategory>> m_categories;
@@ -380,9 +386,6 @@ private:
     int m_typesSortOrder = 0;
     qint64 m_journalSortType = 0;
     bool m_observingSettings = false;
-    QString m_editEntryAfterLogin;
-    QStringList m_postLoginLog;
-    bool m_loggedInFromSWK = false;
     bool m_defersInstallingInitialData = false;
 
     // Locking.
