@@ -25,6 +25,7 @@
 #include "document/OLDocumentController.h"
 #include "document/OLDocumentLockSequence.h"
 #include "document/OLDocumentPackage.h"
+#include "document/OLDocumentUnlockScreens.h"
 #include "document/OLDocumentWindowRegistry.h"
 #include "sync/OLEndSessionPoller.h"
 #include "editor/OLEntryViewController.h"
@@ -60,9 +61,10 @@
 OLDocument::OLDocument(QObject* parent) : QObject(parent) {
     m_windows = std::make_unique<OLDocumentWindowRegistry>(this);
     m_startup = std::make_unique<OLPostLoginStartup>(this);
+    m_unlockScreens = std::make_unique<OLDocumentUnlockScreens>(this);
     m_hasSetupWindow = false;
     m_sealbaseManager = SealbaseManager::sharedManager();
-    m_sealbaseManager->setDelegate(this);
+    m_sealbaseManager->setDelegate(m_unlockScreens.get());
     m_sealbaseManager->setKdfIterations(KdfIterations);
     m_sealbaseManager->setUseHMACPageProtection(true);
     // The newest version of the database seen here, to tell when an older copy is opened.
@@ -76,7 +78,7 @@ OLDocument::OLDocument(QObject* parent) : QObject(parent) {
     installFileServiceUnlinkers();
 
     m_hotKeyPanelController = std::make_unique<OLHotKeyPanelController>();
-    m_hotKeyPanelController->setDelegate(this);
+    m_hotKeyPanelController->setDelegate(m_unlockScreens.get());
 
     m_syncOperation = 1;
 
@@ -101,7 +103,7 @@ OLDocument::~OLDocument() {
     NotificationCenter::defaultCenter().removeObserversFor(this);
     OLAttachmentExporter::setChallenge({});
     if (m_sealbaseManager) {
-        if (m_sealbaseManager->delegate() == this)
+        if (m_sealbaseManager->delegate() == m_unlockScreens.get())
             m_sealbaseManager->setDelegate(nullptr);
         m_sealbaseManager->reallyCloseDatabase();
     }
@@ -152,7 +154,7 @@ void OLDocument::makeWindowControllers() {
     if (m_editWindowController)
         return;
     m_editWindowController = std::make_unique<EditWindowController>();
-    m_editWindowController->setLoginDelegate(this);
+    m_editWindowController->setLoginDelegate(m_unlockScreens.get());
     addWindowController(m_editWindowController.get());
     m_editWindowController->window()->setWindowTitle(tr("Keyloft"));
     m_editWindowController->window()->installEventFilter(this);
@@ -200,11 +202,11 @@ void OLDocument::windowControllerDidLoadNib(WindowController* controller) {
     if (controller != m_editWindowController.get())
         return;
     m_sealbaseManager->setDatabasePath(databaseFilePath());
-    m_sealbaseManager->setDelegate(this);
+    m_sealbaseManager->setDelegate(m_unlockScreens.get());
     m_sealbaseManager->setBackupFolder(OLBackupFolder::path()); // a killed backup's copy goes at the next open
     if (!m_sealbaseManager->databaseExists())
         m_editWindowController->setSetupNewDatabase(true);
-    installLoginScreens();
+    m_unlockScreens->installLoginScreens();
     if (MainWindowToolbar* toolbar = m_editWindowController->toolbar())
         connect(toolbar, &MainWindowToolbar::commandTriggered, this, [this](const QString& action) {
             if (action == QLatin1String("integrityCheck"))

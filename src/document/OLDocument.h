@@ -1,11 +1,8 @@
 #pragma once
 
 #include "platform/foundation/Error.h"
-#include "mainwindow/LoginDelegate.h"
 #include "quickaccess/MVPasswordGeneratorPanelDelegate.h"
 #include "sync/MVSyncControllerDelegate.h"
-#include "quickaccess/OLHotKeyPanelControllerDelegate.h"
-#include "document/OLSetupViewControllerDelegate.h"
 #include "util/WindowController.h"
 #include "platform/sealbase/SealbaseManager.h"
 
@@ -16,6 +13,7 @@
 #include <QString>
 #include <QStringList>
 #include <QUrl>
+#include <QVariantMap>
 
 #include <functional>
 #include <memory>
@@ -36,6 +34,7 @@ class OLMaintenanceSheets;
 class OLPasswordResetController;
 class OLPostLoginStartup;
 class OLDocumentLockSequence;
+class OLDocumentUnlockScreens;
 class OLDocumentWindowRegistry;
 class OLEndSessionPoller;
 class OLEntrySelectionTarget;
@@ -64,12 +63,8 @@ class URLOpener;
 // database (through the shared manager), the main window controller and the auxiliary windows.
 class OLDocument : public QObject,
                    public WindowControllerOwner,
-                   public SealbaseManagerDelegate,
-                   public LoginDelegate,
                    public MVSyncControllerDelegate,
-                   public MVPasswordGeneratorPanelDelegate,
-                   public OLHotKeyPanelControllerDelegate,
-                   public OLSetupViewControllerDelegate {
+                   public MVPasswordGeneratorPanelDelegate {
     Q_OBJECT
     Q_PROPERTY(QString name READ name WRITE setName NOTIFY nameChanged)
 public:
@@ -181,25 +176,28 @@ public:
     void resetSyncKeyWindows();
 
     // Unlock, first-run set-up and the work after every unlock (OLDocumentLogin.cpp).
-    OLSetupViewController* setupViewController() const { return m_setupViewController.get(); }
-    OLLoginViewController* loginViewController() const { return m_loginViewController.get(); }
+    // The screens and the database manager's, the unlock screen's, the quick-access panel's and
+    // the set-up's delegate (OLDocumentUnlockScreens).
+    OLDocumentUnlockScreens* unlockScreens() const;
+    OLSetupViewController* setupViewController() const;
+    OLLoginViewController* loginViewController() const;
     bool loggedInFromSWK() const;
     void setLoggedInFromSWK(bool on);
-    bool defersInstallingInitialDataOnDbCreation() const { return m_defersInstallingInitialData; }
-    void setDefersInstallingInitialDataOnDbCreation(bool on) { m_defersInstallingInitialData = on; }
+    bool defersInstallingInitialDataOnDbCreation() const;
+    void setDefersInstallingInitialDataOnDbCreation(bool on);
     QString editEntryAfterLogin() const;
     void setEditEntryAfterLogin(const QString& guid);
     OLEntrySelectionTarget* selectionTarget() const { return m_selectionTarget; }
     void setSelectionTarget(OLEntrySelectionTarget* target) { m_selectionTarget = target; }
 
-    void didOpenDatabase(SealbaseManager* manager) override;
-    void didCreateDatabase(SealbaseManager* manager) override;
-    void didEncounterDatabaseError(SealbaseManager* manager, const Error& error) override;
-    void didEncounterRekeyError(SealbaseManager* manager) override;
-    void loginComplete(EditWindowController* controller) override;
-    void setupComplete(EditWindowController* controller) override;
-    void setupViewControllerDidFinish(OLSetupViewController* controller, const QVariantMap& configuration) override;
-    void loginFromHotKeyPanelController(OLHotKeyPanelController* panel) override;
+    void didOpenDatabase(SealbaseManager* manager);
+    void didCreateDatabase(SealbaseManager* manager);
+    void didEncounterDatabaseError(SealbaseManager* manager, const Error& error);
+    void didEncounterRekeyError(SealbaseManager* manager);
+    void loginComplete(EditWindowController* controller);
+    void setupComplete(EditWindowController* controller);
+    void setupViewControllerDidFinish(OLSetupViewController* controller, const QVariantMap& configuration);
+    void loginFromHotKeyPanelController(OLHotKeyPanelController* panel);
     // The work after every unlock (OLPostLoginStartup); the steps of its last run, in order.
     OLPostLoginStartup* postLoginStartup() const;
     QStringList postLoginLog() const;
@@ -315,7 +313,7 @@ public:
     MVDMIntegrityChecker* integrityChecker() const;
     GetInfoWindowController* getInfoWindowController();
     // The unlock screen's hidden rebuild of a damaged database.
-    OLDatabaseRecovery* databaseRecovery() const { return m_databaseRecovery.get(); }
+    OLDatabaseRecovery* databaseRecovery() const;
 
     void passwordGeneratorPanelDidChoose(MVPasswordGeneratorPanelController* panel, const QString& password) override;
 
@@ -331,9 +329,6 @@ signals:
     void closedAfterLock();
 
 private:
-    void installLoginScreens();
-    void installRecoveryCommand();
-    void cleanUpPreferencesIfNeeded(SealbaseManager* manager);
     void selectFirstCategoryWithEntries();
     void selectEntry(const QString& guid, bool thenEdit);
     // The lock lets go of the data the document holds.
@@ -349,7 +344,6 @@ private:
     void restartAutolockIfEnabled();
     void confirmOperation(const QString& title, const QString& description, const QString& warning,
                           const QString& confirmTitle, bool contactSupport);
-    void fatalAlert(const QString& message, const QString& informative);
 
     QString m_name;
     QUrl m_fileURL;
@@ -375,8 +369,8 @@ private:
     // The window list and the auxiliary windows (OLDocumentWindowRegistry.cpp).
     std::unique_ptr<OLDocumentWindowRegistry> m_windows;
 
-    std::unique_ptr<OLSetupViewController> m_setupViewController;
-    std::unique_ptr<OLLoginViewController> m_loginViewController;
+    // The unlock and set-up screens and the hidden rebuild of a damaged database.
+    std::unique_ptr<OLDocumentUnlockScreens> m_unlockScreens;
     // The work after every unlock, and the end-session poller.
     std::unique_ptr<OLPostLoginStartup> m_startup;
     OLEntrySelectionTarget* m_selectionTarget = nullptr;
@@ -386,12 +380,10 @@ private:
     int m_typesSortOrder = 0;
     qint64 m_journalSortType = 0;
     bool m_observingSettings = false;
-    bool m_defersInstallingInitialData = false;
 
     // Locking.
     mutable std::unique_ptr<OLDocumentLockSequence> m_lock;
 
     // Maintenance; last, so that their sheets go while the main window still exists.
-    std::unique_ptr<OLDatabaseRecovery> m_databaseRecovery;
     std::unique_ptr<OLMaintenanceSheets> m_maintenanceSheets;
 };

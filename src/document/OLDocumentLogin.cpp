@@ -1,15 +1,12 @@
-// The document's side of opening the database: the set-up's creation, the unlock, the loading
-// of the lists and the fatal database errors; the work after every unlock is OLPostLoginStartup's.
+// The document's lists and selection after an unlock and its sync configuration; the unlock and
+// set-up screens are OLDocumentUnlockScreens', the work after every unlock OLPostLoginStartup's.
 
 #include "document/OLDocument.h"
 
-#include "util/ApplicationDelegate.h"
 #include "platform/datamodel/DMCategory.h"
 #include "platform/datamodel/DMEntry.h"
 #include "platform/datamodel/DMMode.h"
 #include "platform/datamodel/DMNotifications.h"
-#include "platform/datamodel/DMPreferences.h"
-#include "platform/datamodel/DMSampleDataTranslator.h"
 #include "platform/datamodel/DMType.h"
 #include "platform/datamodel/DataModelException.h"
 #include "mainwindow/EditWindowContent.h"
@@ -21,33 +18,19 @@
 #include "platform/corekeyloft/MVSession.h"
 #include "platform/corekeyloft/MVSessionManager.h"
 #include "sync/MVSyncController.h"
-#include "platform/foundation/MainThread.h"
 #include "util/OLAppStateKeys.h"
-#include "document/OLDatabaseRecovery.h"
 #include "document/OLEntrySelectionTarget.h"
-#include "document/OLLoginView.h"
-#include "document/OLLoginViewController.h"
-#include "document/OLPasswordResetController.h"
+#include "document/OLDocumentUnlockScreens.h"
 #include "document/OLPostLoginStartup.h"
 #include "util/OLPreferenceKeys.h"
-#include "document/OLSetupView.h"
-#include "document/OLSetupViewController.h"
 #include "sync/OLSyncDefaultsKeys.h"
-#include "platform/datamodel/OrlithSchemaManager.h"
 #include "platform/foundation/UserDefaults.h"
 
 #include <QCollator>
-#include <QCoreApplication>
-#include <QGuiApplication>
-#include <QMenu>
-#include <QToolButton>
 
 #include <algorithm>
 
 namespace {
-// The auto-lock rows of the preferences table.
-const QString AutolockEnabledName = QStringLiteral("OLAutolockEnabledPreferenceKey");
-const QString AutolockDurationName = QStringLiteral("OLAutolockTimerDurationPreferenceKey");
 
 template <class T> void sortByName(QList<QSharedPointer<T>>& list) {
     QCollator collator;
@@ -63,157 +46,62 @@ bool syncKeyExists() {
 }
 } // namespace
 
-// Screens.
+// The unlock and set-up screens and the manager's delegate (OLDocumentUnlockScreens).
 
-void OLDocument::installLoginScreens() {
-    if (m_loginViewController)
-        return;
-    m_loginViewController = std::make_unique<OLLoginViewController>(this, m_editWindowController.get());
-    m_editWindowController->setUnlockView(m_loginViewController->loginView());
-    m_setupViewController = std::make_unique<OLSetupViewController>(this);
-    m_setupViewController->setDelegate(this);
-    m_editWindowController->setSetupView(m_setupViewController->view());
-    m_editWindowController->window()->installEventFilter(m_loginViewController.get());
-    installRecoveryCommand();
+OLDocumentUnlockScreens* OLDocument::unlockScreens() const {
+    return m_unlockScreens.get();
 }
 
-void OLDocument::installRecoveryCommand() {
-    m_databaseRecovery = std::make_unique<OLDatabaseRecovery>(this, m_loginViewController.get());
-    // Offered in the unlock screen's options only while Ctrl and Alt are held.
-    QMenu* options = m_loginViewController->loginOptionsPopupButton()->menu();
-    QAction* recover = options->addAction(tr("Recover Damaged Database…"));
-    recover->setObjectName(QStringLiteral("recoverDb:"));
-    recover->setVisible(false);
-    OLLoginView* view = m_loginViewController->loginView();
-    connect(options, &QMenu::aboutToShow, recover, [recover, view] {
-        view->flagsChanged(QGuiApplication::queryKeyboardModifiers());
-        recover->setVisible(view->cmdAndOptionPressed());
-    });
-    connect(recover, &QAction::triggered, m_databaseRecovery.get(), &OLDatabaseRecovery::recoverDb);
+OLSetupViewController* OLDocument::setupViewController() const {
+    return m_unlockScreens->setupViewController();
 }
 
-void OLDocument::setupViewControllerDidFinish(OLSetupViewController* controller, const QVariantMap& configuration) {
-    (void)controller;
-    (void)configuration;
-    m_editWindowController->setupFinished();
+OLLoginViewController* OLDocument::loginViewController() const {
+    return m_unlockScreens->loginViewController();
 }
 
-// The manager's delegate.
+OLDatabaseRecovery* OLDocument::databaseRecovery() const {
+    return m_unlockScreens->databaseRecovery();
+}
+
+bool OLDocument::defersInstallingInitialDataOnDbCreation() const {
+    return m_unlockScreens->defersInstallingInitialDataOnDbCreation();
+}
+
+void OLDocument::setDefersInstallingInitialDataOnDbCreation(bool on) {
+    m_unlockScreens->setDefersInstallingInitialDataOnDbCreation(on);
+}
 
 void OLDocument::didOpenDatabase(SealbaseManager* manager) {
-    const int version = manager->schemaVersion();
-    if (version != OrlithSchemaManager::CurrentSchemaVersion)
-        qCInfo(lcDocument).noquote() << QStringLiteral("Upgrading databases, found old version %1").arg(version);
-    // Also for a current database: one made before the search index gets it here, before
-    // the first search.
-    Error error;
-    // A database of a newer build is refused untouched; that leaves no usable database.
-    if (!OrlithSchemaManager(manager).migrate(OrlithSchemaManager::CurrentSchemaVersion, &error)) {
-        manager->closeDatabase();
-        didEncounterDatabaseError(manager, error);
-        return;
-    }
-    MVSessionManager::openForSharedSession(manager);
-    MainThread::post([] {
-        if (ApplicationDelegate* app = ApplicationDelegate::shared())
-            app->setIsLocked(false);
-    });
-    cleanUpPreferencesIfNeeded(manager);
-}
-
-void OLDocument::cleanUpPreferencesIfNeeded(SealbaseManager* manager) {
-    UserDefaults& defaults = UserDefaults::standard();
-    if (defaults.boolForKey(OLPreferenceIDFixKey))
-        return;
-    if (DMPreferences(manager).cleanUp(KeyloftPaths::applicationIdentifier(), AutolockEnabledName,
-                                       AutolockDurationName))
-        defaults.setBool(OLPreferenceIDFixKey, true);
+    m_unlockScreens->didOpenDatabase(manager);
 }
 
 void OLDocument::didCreateDatabase(SealbaseManager* manager) {
-    OrlithSchemaManager schema(manager);
-    Error error;
-    if (!schema.migrate(OrlithSchemaManager::CurrentSchemaVersion, &error)) {
-        didEncounterDatabaseError(manager, error);
-        return;
-    }
-    MVSessionManager::openForSharedSession(manager);
-    MVSession& session = MVSession::sharedSession();
-    session.startSession();
-    session.setApplyDelegate(m_editWindowController.get());
-    if (m_defersInstallingInitialData)
-        return;
-    if (!schema.installInitialData(&error)) {
-        didEncounterDatabaseError(manager, error);
-        return;
-    }
-    OrlithSchemaManager sample(manager);
-    sample.setInitialDataSQL(OrlithSchemaManager::bundledSampleDataSQL());
-    if (!sample.installSampleData(&error))
-        qCWarning(lcDocument).noquote() << "The sample data was not installed:" << error.toString();
+    m_unlockScreens->didCreateDatabase(manager);
 }
 
 void OLDocument::didEncounterDatabaseError(SealbaseManager* manager, const Error& error) {
-    (void)manager;
-    qCCritical(lcDocument).noquote()
-        << QStringLiteral("Database error reported, application will terminate: %1").arg(error.toString());
-    MainThread::run([this] {
-        fatalAlert(tr("Keyloft encountered a database error and will close."),
-                   tr("The error has been logged, try re-starting the application."));
-    });
+    m_unlockScreens->didEncounterDatabaseError(manager, error);
 }
 
 void OLDocument::didEncounterRekeyError(SealbaseManager* manager) {
-    (void)manager;
-    qCCritical(lcDocument) << "Error occurred during re-key, application will terminate.";
-    MainThread::run([this] {
-        fatalAlert(tr("An error occured while re-keying the database."),
-                   tr("Please re-start the application and use your previous password to login."));
-    });
+    m_unlockScreens->didEncounterRekeyError(manager);
 }
-
-void OLDocument::fatalAlert(const QString& message, const QString& informative) {
-    MVMacAlertController alert(message, informative, MVMacAlertController::Critical);
-    const auto terminate = [] {
-        if (ApplicationDelegate* app = ApplicationDelegate::shared())
-            app->terminate();
-        else
-            QCoreApplication::exit(1);
-    };
-    alert.addAction(MVAlertAction::actionWithTitle(tr("OK"), MVAlertAction::Default, terminate));
-    QWidget* window = m_editWindowController ? m_editWindowController->window() : nullptr;
-    alert.presentAlert(window);
-}
-
-// After an unlock.
 
 void OLDocument::loginComplete(EditWindowController* controller) {
-    (void)controller;
-    m_startup->postLogin();
-    m_startup->deleteRollbackDatabaseInOldLocationIfPresent();
-}
-
-void OLDocument::loginFromHotKeyPanelController(OLHotKeyPanelController* panel) {
-    (void)panel;
-    m_startup->setLoggedInFromSWK(true);
-    if (m_editWindowController)
-        m_editWindowController->window();
-    m_startup->postLogin();
-    if (m_selectionTarget)
-        m_selectionTarget->reloadData();
-    if (ApplicationDelegate* app = ApplicationDelegate::shared())
-        app->setIsLocked(false);
+    m_unlockScreens->loginComplete(controller);
 }
 
 void OLDocument::setupComplete(EditWindowController* controller) {
-    (void)controller;
-    if (ApplicationDelegate* app = ApplicationDelegate::shared())
-        app->setIsLocked(false);
-    loadData();
-    if (m_currentSyncType == QLatin1String("OLSyncTypeWiFi"))
-        m_syncController->startSyncService();
-    m_syncController->startObservingNotifications();
-    prepareSyncConfiguration();
+    m_unlockScreens->setupComplete(controller);
+}
+
+void OLDocument::setupViewControllerDidFinish(OLSetupViewController* controller, const QVariantMap& configuration) {
+    m_unlockScreens->setupViewControllerDidFinish(controller, configuration);
+}
+
+void OLDocument::loginFromHotKeyPanelController(OLHotKeyPanelController* panel) {
+    m_unlockScreens->loginFromHotKeyPanelController(panel);
 }
 
 // Lists.
