@@ -76,7 +76,8 @@ void OLDocumentUnlockScreens::installRecoveryCommand() {
     QObject::connect(recover, &QAction::triggered, m_databaseRecovery.get(), &OLDatabaseRecovery::recoverDb);
 }
 
-void OLDocumentUnlockScreens::setupViewControllerDidFinish(OLSetupViewController* controller, const QVariantMap& configuration) {
+void OLDocumentUnlockScreens::setupViewControllerDidFinish(OLSetupViewController* controller,
+                                                           const QVariantMap& configuration) {
     (void)controller;
     (void)configuration;
     m_document->editWindowController()->setupFinished();
