@@ -27,6 +27,7 @@
 #include "document/OLDocumentPackage.h"
 #include "document/OLDocumentSyncAccounts.h"
 #include "document/OLDocumentSyncCoordinator.h"
+#include "document/OLDocumentUnlockScreens.h"
 #include "document/OLDocumentWindowRegistry.h"
 #include "sync/OLEndSessionPoller.h"
 #include "editor/OLEntryViewController.h"
@@ -38,6 +39,7 @@
 #include "synckey/OLOnBoardAnotherDeviceWindowController.h"
 #include "synckey/OLOnBoardThisDeviceWindowController.h"
 #include "document/OLPasswordResetController.h"
+#include "document/OLPostLoginStartup.h"
 #include "quickaccess/OLRearviewWindowController.h"
 #include "info/OLReleaseNotesWindowController.h"
 #include "document/OLSetupViewController.h"
@@ -60,9 +62,11 @@
 
 OLDocument::OLDocument(QObject* parent) : QObject(parent) {
     m_windows = std::make_unique<OLDocumentWindowRegistry>(this);
+    m_startup = std::make_unique<OLPostLoginStartup>(this);
+    m_unlockScreens = std::make_unique<OLDocumentUnlockScreens>(this);
     m_hasSetupWindow = false;
     m_sealbaseManager = SealbaseManager::sharedManager();
-    m_sealbaseManager->setDelegate(this);
+    m_sealbaseManager->setDelegate(m_unlockScreens.get());
     m_sealbaseManager->setKdfIterations(KdfIterations);
     m_sealbaseManager->setUseHMACPageProtection(true);
     // The newest version of the database seen here, to tell when an older copy is opened.
@@ -78,7 +82,7 @@ OLDocument::OLDocument(QObject* parent) : QObject(parent) {
     installFileServiceUnlinkers();
 
     m_hotKeyPanelController = std::make_unique<OLHotKeyPanelController>();
-    m_hotKeyPanelController->setDelegate(this);
+    m_hotKeyPanelController->setDelegate(m_unlockScreens.get());
 
     // Attachments leave the database only after the master password is proven again; copies
     // handed to other applications by an earlier run that did not end cleanly go now.
@@ -97,24 +101,11 @@ OLDocument::OLDocument(QObject* parent) : QObject(parent) {
         });
 }
 
-void OLDocument::windowControllerPostLoginPromptsComplete(bool promptShown) {
-    if (promptShown)
-        return;
-    const ApplicationDelegate* app = ApplicationDelegate::shared();
-    if (app && app->buildVariant() == 2)
-        return;
-    UserDefaults& defaults = UserDefaults::standard();
-    if (!defaults.boolForKey(DisplayGettingStartedKey))
-        return;
-    defaults.setBool(DisplayGettingStartedKey, false);
-    showSidewickAgentSetup();
-}
-
 OLDocument::~OLDocument() {
     NotificationCenter::defaultCenter().removeObserversFor(this);
     OLAttachmentExporter::setChallenge({});
     if (m_sealbaseManager) {
-        if (m_sealbaseManager->delegate() == this)
+        if (m_sealbaseManager->delegate() == m_unlockScreens.get())
             m_sealbaseManager->setDelegate(nullptr);
         m_sealbaseManager->reallyCloseDatabase();
     }
@@ -165,7 +156,7 @@ void OLDocument::makeWindowControllers() {
     if (m_editWindowController)
         return;
     m_editWindowController = std::make_unique<EditWindowController>();
-    m_editWindowController->setLoginDelegate(this);
+    m_editWindowController->setLoginDelegate(m_unlockScreens.get());
     addWindowController(m_editWindowController.get());
     m_editWindowController->window()->setWindowTitle(tr("Keyloft"));
     m_editWindowController->window()->installEventFilter(this);
@@ -213,11 +204,11 @@ void OLDocument::windowControllerDidLoadNib(WindowController* controller) {
     if (controller != m_editWindowController.get())
         return;
     m_sealbaseManager->setDatabasePath(databaseFilePath());
-    m_sealbaseManager->setDelegate(this);
+    m_sealbaseManager->setDelegate(m_unlockScreens.get());
     m_sealbaseManager->setBackupFolder(OLBackupFolder::path()); // a killed backup's copy goes at the next open
     if (!m_sealbaseManager->databaseExists())
         m_editWindowController->setSetupNewDatabase(true);
-    installLoginScreens();
+    m_unlockScreens->installLoginScreens();
     if (MainWindowToolbar* toolbar = m_editWindowController->toolbar())
         connect(toolbar, &MainWindowToolbar::commandTriggered, this, [this](const QString& action) {
             if (action == QLatin1String("integrityCheck"))

@@ -1,10 +1,7 @@
 #pragma once
 
 #include "platform/foundation/Error.h"
-#include "mainwindow/LoginDelegate.h"
 #include "quickaccess/MVPasswordGeneratorPanelDelegate.h"
-#include "quickaccess/OLHotKeyPanelControllerDelegate.h"
-#include "document/OLSetupViewControllerDelegate.h"
 #include "util/WindowController.h"
 #include "platform/sealbase/SealbaseManager.h"
 
@@ -15,6 +12,7 @@
 #include <QString>
 #include <QStringList>
 #include <QUrl>
+#include <QVariantMap>
 
 #include <functional>
 #include <memory>
@@ -33,9 +31,11 @@ class OLCompactDatabaseWindowController;
 class OLIntegrityCheckWindow;
 class OLMaintenanceSheets;
 class OLPasswordResetController;
+class OLPostLoginStartup;
 class OLDocumentLockSequence;
 class OLDocumentSyncAccounts;
 class OLDocumentSyncCoordinator;
+class OLDocumentUnlockScreens;
 class OLDocumentWindowRegistry;
 class OLEndSessionPoller;
 class OLEntrySelectionTarget;
@@ -64,11 +64,7 @@ class URLOpener;
 // database (through the shared manager), the main window controller and the auxiliary windows.
 class OLDocument : public QObject,
                    public WindowControllerOwner,
-                   public SealbaseManagerDelegate,
-                   public LoginDelegate,
-                   public MVPasswordGeneratorPanelDelegate,
-                   public OLHotKeyPanelControllerDelegate,
-                   public OLSetupViewControllerDelegate {
+                   public MVPasswordGeneratorPanelDelegate {
     Q_OBJECT
     Q_PROPERTY(QString name READ name WRITE setName NOTIFY nameChanged)
 public:
@@ -156,7 +152,8 @@ public:
     MVOGettingStartedWindowController* gettingStartedWindowController();
     // The helper agent's getting-started window, centred on the main window.
     void showSidewickAgentSetup();
-    // The main window's prompts after an unlock are over; `promptShown` when one was shown.
+    // The main window's prompts after an unlock are over; `promptShown` when one was shown
+    // (OLPostLoginStartup).
     void windowControllerPostLoginPromptsComplete(bool promptShown);
     static inline const QString DisplayGettingStartedKey = QStringLiteral("OLDisplayGettingStartedWindowOnLaunchKey");
     // The Rearview window, its list fetched again.
@@ -178,27 +175,31 @@ public:
     void resetSyncKeyWindows();
 
     // Unlock, first-run set-up and the work after every unlock (OLDocumentLogin.cpp).
-    OLSetupViewController* setupViewController() const { return m_setupViewController.get(); }
-    OLLoginViewController* loginViewController() const { return m_loginViewController.get(); }
-    bool loggedInFromSWK() const { return m_loggedInFromSWK; }
-    void setLoggedInFromSWK(bool on) { m_loggedInFromSWK = on; }
-    bool defersInstallingInitialDataOnDbCreation() const { return m_defersInstallingInitialData; }
-    void setDefersInstallingInitialDataOnDbCreation(bool on) { m_defersInstallingInitialData = on; }
-    QString editEntryAfterLogin() const { return m_editEntryAfterLogin; }
-    void setEditEntryAfterLogin(const QString& guid) { m_editEntryAfterLogin = guid; }
+    // The screens and the database manager's, the unlock screen's, the quick-access panel's and
+    // the set-up's delegate (OLDocumentUnlockScreens).
+    OLDocumentUnlockScreens* unlockScreens() const;
+    OLSetupViewController* setupViewController() const;
+    OLLoginViewController* loginViewController() const;
+    bool loggedInFromSWK() const;
+    void setLoggedInFromSWK(bool on);
+    bool defersInstallingInitialDataOnDbCreation() const;
+    void setDefersInstallingInitialDataOnDbCreation(bool on);
+    QString editEntryAfterLogin() const;
+    void setEditEntryAfterLogin(const QString& guid);
     OLEntrySelectionTarget* selectionTarget() const { return m_selectionTarget; }
     void setSelectionTarget(OLEntrySelectionTarget* target) { m_selectionTarget = target; }
 
-    void didOpenDatabase(SealbaseManager* manager) override;
-    void didCreateDatabase(SealbaseManager* manager) override;
-    void didEncounterDatabaseError(SealbaseManager* manager, const Error& error) override;
-    void didEncounterRekeyError(SealbaseManager* manager) override;
-    void loginComplete(EditWindowController* controller) override;
-    void setupComplete(EditWindowController* controller) override;
-    void setupViewControllerDidFinish(OLSetupViewController* controller, const QVariantMap& configuration) override;
-    void loginFromHotKeyPanelController(OLHotKeyPanelController* panel) override;
-    // The steps of the last post-login run, in order.
-    QStringList postLoginLog() const { return m_postLoginLog; }
+    void didOpenDatabase(SealbaseManager* manager);
+    void didCreateDatabase(SealbaseManager* manager);
+    void didEncounterDatabaseError(SealbaseManager* manager, const Error& error);
+    void didEncounterRekeyError(SealbaseManager* manager);
+    void loginComplete(EditWindowController* controller);
+    void setupComplete(EditWindowController* controller);
+    void setupViewControllerDidFinish(OLSetupViewController* controller, const QVariantMap& configuration);
+    void loginFromHotKeyPanelController(OLHotKeyPanelController* panel);
+    // The work after every unlock (OLPostLoginStartup); the steps of its last run, in order.
+    OLPostLoginStartup* postLoginStartup() const;
+    QStringList postLoginLog() const;
 
     void loadData();
     void loadTypes();
@@ -225,6 +226,7 @@ public:
     QString lastEntryGUID() const;
     void selectEntryWithGUID(const QString& guid);
     void editEntryWithGUID(const QString& guid);
+    // After an unlock (OLPostLoginStartup).
     void checkForOldSyncSettings();
     void warnAboutOlderDatabase();
     void insertStagedAutoFillWebsitesUsingDM(SealbaseManager* manager);
@@ -314,7 +316,7 @@ public:
     MVDMIntegrityChecker* integrityChecker() const;
     GetInfoWindowController* getInfoWindowController();
     // The unlock screen's hidden rebuild of a damaged database.
-    OLDatabaseRecovery* databaseRecovery() const { return m_databaseRecovery.get(); }
+    OLDatabaseRecovery* databaseRecovery() const;
 
     void passwordGeneratorPanelDidChoose(MVPasswordGeneratorPanelController* panel, const QString& password) override;
 
@@ -330,16 +332,13 @@ signals:
     void closedAfterLock();
 
 private:
-    void installLoginScreens();
-    void installRecoveryCommand();
-    void postLogin();
-    void cleanUpPreferencesIfNeeded(SealbaseManager* manager);
     void selectFirstCategoryWithEntries();
     void selectEntry(const QString& guid, bool thenEdit);
     // The lock lets go of the data the document holds.
     friend class OLDocumentLockSequence;
     void drainData();
-    void fatalAlert(const QString& message, const QString& informative);
+    // The end-session poller asks the maintenance sheets whether they are busy.
+    friend class OLPostLoginStartup;
 
     QString m_name;
     QUrl m_fileURL;
@@ -363,9 +362,10 @@ private:
     // The window list and the auxiliary windows (OLDocumentWindowRegistry.cpp).
     std::unique_ptr<OLDocumentWindowRegistry> m_windows;
 
-    std::unique_ptr<OLSetupViewController> m_setupViewController;
-    std::unique_ptr<OLLoginViewController> m_loginViewController;
-    std::unique_ptr<OLEndSessionPoller> m_endSessionPoller;
+    // The unlock and set-up screens and the hidden rebuild of a damaged database.
+    std::unique_ptr<OLDocumentUnlockScreens> m_unlockScreens;
+    // The work after every unlock, and the end-session poller.
+    std::unique_ptr<OLPostLoginStartup> m_startup;
     OLEntrySelectionTarget* m_selectionTarget = nullptr;
     QList<QSharedPointer<DMMode>> m_modes;
     QList<QSharedPointer<DMCategory>> m_categories;
@@ -373,15 +373,10 @@ private:
     int m_typesSortOrder = 0;
     qint64 m_journalSortType = 0;
     bool m_observingSettings = false;
-    QString m_editEntryAfterLogin;
-    QStringList m_postLoginLog;
-    bool m_loggedInFromSWK = false;
-    bool m_defersInstallingInitialData = false;
 
     // Locking.
     mutable std::unique_ptr<OLDocumentLockSequence> m_lock;
 
     // Maintenance; last, so that their sheets go while the main window still exists.
-    std::unique_ptr<OLDatabaseRecovery> m_databaseRecovery;
     std::unique_ptr<OLMaintenanceSheets> m_maintenanceSheets;
 };

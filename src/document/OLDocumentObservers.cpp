@@ -1,5 +1,4 @@
-// What the document follows while it is open: setting changes that apply at once, and the
-// one-time removal of the rollback database left by older versions.
+// What the document follows while it is open: setting changes that apply at once.
 #include "document/OLDocument.h"
 
 #include "util/ApplicationDelegate.h"
@@ -8,20 +7,12 @@
 #include "mainwindow/EditWindowController.h"
 #include "platform/corekeyloft/KeyloftSyncState.h"
 #include "platform/foundation/Logging.h"
-#include "platform/corekeyloft/ui/MVMacAlertController.h"
-#include "platform/foundation/MainThread.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "util/OLAppStateKeys.h"
 #include "util/OLPreferenceKeys.h"
 #include "sync/OLSyncDefaultsKeys.h"
 #include "sync/OLSyncRules.h"
 #include "platform/foundation/UserDefaults.h"
-
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
-#include <QPointer>
-#include <QThreadPool>
 
 namespace {} // namespace
 
@@ -70,34 +61,4 @@ void OLDocument::settingsChanged(const QString& key) {
                 m_editWindowController->content()->updateJournalSort();
         }
     }
-}
-
-void OLDocument::deleteRollbackDatabaseInOldLocationIfPresent() {
-    const QString folder = orlithContainerDirectory();
-    if (folder.isEmpty() || UserDefaults::standard().boolForKey(OLDeletedLegacyRollbackDatabase))
-        return;
-    const QString path = QDir(folder).filePath(QStringLiteral("orlith.db.rollback"));
-    QPointer<OLDocument> self(this);
-    QThreadPool::globalInstance()->start(
-        [self, path] {
-            QFile file(path);
-            if (!QFileInfo(path).exists() && !QFileInfo(path).isSymLink()) {
-                UserDefaults::standard().setBool(OLDeletedLegacyRollbackDatabase, true);
-                return;
-            }
-            if (file.remove()) {
-                UserDefaults::standard().setBool(OLDeletedLegacyRollbackDatabase, true);
-                return;
-            }
-            const QString reason = file.errorString();
-            MainThread::post([self, reason] {
-                QWidget* window =
-                    self && self->m_editWindowController ? self->m_editWindowController->window() : nullptr;
-                MVMacAlertController alert(tr("Error removing legacy rollback database"), reason,
-                                           MVMacAlertController::Warning);
-                alert.addAction(MVAlertAction::actionWithTitle(tr("Dismiss"), MVAlertAction::Default, [] {}));
-                alert.presentAlert(window);
-            });
-        },
-        QThread::LowPriority);
 }

@@ -17,6 +17,7 @@
 #include "document/OLDocumentController.h"
 #include "document/OLEntrySelectionTarget.h"
 #include "document/OLLoginNotifications.h"
+#include "quickaccess/OLHotKeyPanelController.h"
 #include "controls/OLTableView.h"
 
 #include <QLineEdit>
@@ -316,6 +317,28 @@ private slots:
         selection.calls.clear();
         f->document->loginComplete(f->document->editWindowController());
         QVERIFY(f->document->postLoginLog().contains("selectLastEntry"));
+    }
+
+    // The document's own quick-access panel, unlocked with the master password, starts the same
+    // work as the main window's unlock screen, marked as coming from the panel.
+    void unlockInTheQuickAccessPanelRunsTheWorkAfterTheUnlock() {
+        f->makeDatabase();
+        f->openDocument();
+        f->document->setSelectionTarget(&selection);
+        f->app.locked = true;
+        f->document->launchHotKeyPanelController();
+        OLHotKeyPanelController* panel = f->document->hotKeyPanelController();
+        QTRY_VERIFY(panel->window()->isVisible());
+        auto* password = panel->window()->findChild<QLineEdit*>(QStringLiteral("passwordField"));
+        QVERIFY(password);
+        password->setText(LoginFixture::Password);
+        panel->submitPassword();
+        QTRY_VERIFY_WITH_TIMEOUT(f->document->postLoginLog().contains("endSessionPolling"), 10000);
+        QVERIFY(manager()->isDatabaseUnlocked());
+        QVERIFY(f->document->loggedInFromSWK());
+        QVERIFY(f->document->postLoginLog().contains("loadData"));
+        QVERIFY(!f->app.locked);
+        panel->close();
     }
 
     void searchFieldTakesTheFocusWhenAsked_data() {
