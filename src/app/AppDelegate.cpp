@@ -95,6 +95,7 @@ AppDelegate::AppDelegate(std::unique_ptr<AppServices> services, QObject* parent)
     : QObject(parent), m_services(services ? std::move(services) : std::make_unique<DesktopAppServices>()) {
     // First of all, so that it becomes the shared document controller.
     m_docController = std::make_unique<OLDocumentController>();
+    m_menus = std::make_unique<AppMenuBar>(*this);
     m_autolockTimerIsRunning = false;
     m_cloudServerSettingsCustomized = false;
     m_isLocked = true;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/AppMenuBar.h"
 #include "app/AppServices.h"
 #include "util/ApplicationDelegate.h"
 #include "synckey/OLOnBoardThisDeviceWindowDelegate.h"
@@ -175,11 +176,13 @@ public:
     void applicationDidUnlock();
 
     // The application menu.
-    QMenuBar* installMenuBar(QMainWindow* window);
-    QAction* menuAction(const QString& selector) const { return m_menuActions.value(selector); }
-    void validateMenuItems();
+    QMenuBar* installMenuBar(QMainWindow* window) { return m_menus->installMenuBar(window); }
+    QAction* menuAction(const QString& selector) const { return m_menus->menuAction(selector); }
+    void validateMenuItems() { m_menus->validateMenuItems(); }
     OLAppMenuState menuState() const;
-    bool isValidActionDuringSync(const QString& selector) const override;
+    bool isValidActionDuringSync(const QString& selector) const override {
+        return m_menus->isValidActionDuringSync(selector);
+    }
     // Menu commands (the lock commands are above).
     void showMainWindow() override;
     // The quick-access panel's Edit: closes the panel, shows the main window and edits the
@@ -218,7 +221,7 @@ public:
     KFAccountWindowController* cloudAccountWindowController() const { return m_cloudAccountWindowController.get(); }
     void closeCloudAccountWindow();
     // False for a command whose window has no content yet (its menu item is disabled).
-    static bool isWindowBuilt(const QString& selector);
+    static bool isWindowBuilt(const QString& selector) { return AppMenuBar::isWindowBuilt(selector); }
 
     // The steps of start-up in the order they ran.
     QStringList launchLog() const { return m_launchLog; }
@@ -246,7 +249,7 @@ private:
     void adoptDocument(OLDocument* document);
     void fail(const QString& logLine, const class Error& error);
 
-    // Locking and menus.
+    // Locking.
     void checkLastActiveDate();
     void runLockSequence(std::function<void()> completion);
     void recordSelectedEntryTouch();
@@ -255,11 +258,10 @@ private:
     void lockWithScreenPreferenceChanged();
     void presentBackupSyncKeyWindow();
     void emailSupportWithSubject(const QString& subject);
-    QAction* addMenuAction(class QMenu* menu, const QString& selector, const QString& title, std::function<void()> run);
     std::unique_ptr<IdleClock> m_idleClock;
     std::unique_ptr<Timer> m_autolockTimer;
     std::unique_ptr<Timer> m_lockNoticeTimer;
-    QHash<QString, QAction*> m_menuActions;
+    std::unique_ptr<AppMenuBar> m_menus;
     QObject* m_adoptedDocument = nullptr; // compared only, never followed
 
     std::unique_ptr<AppServices> m_services;
