@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/AppLockController.h"
 #include "app/AppMenuBar.h"
 #include "app/AppServices.h"
 #include "util/ApplicationDelegate.h"
@@ -28,7 +29,6 @@ class IdleClock;
 class QAction;
 class QMainWindow;
 class QMenuBar;
-class Timer;
 struct OLAppMenuState;
 class OLAppPreferencesDelegate;
 class AppPostLoginPromptHost;
@@ -130,7 +130,7 @@ public:
     void enableStatistics() override;
     void terminate() override;
     OLAutolockConfiguration* autolockConfiguration() const { return m_autolockConfiguration.get(); }
-    bool autolockTimerIsRunning() const { return m_autolockTimerIsRunning; }
+    bool autolockTimerIsRunning() const { return m_locking->autolockTimerIsRunning(); }
     bool applicationLaunchedAgent() const override { return m_applicationLaunchedAgent; }
     bool launchSequenceIsRemote() const { return m_launchSequenceIsRemote; }
     bool cloudServerSettingsCustomized() const { return m_cloudServerSettingsCustomized; }
@@ -138,8 +138,8 @@ public:
     void setShowCloudSignInAfterLogin(bool on) override { m_showCloudSignInAfterLogin = on; }
     bool waitingForApplicationToTerminate() const { return m_waitingForApplicationToTerminate; }
     void setWaitingForApplicationToTerminate(bool on) { m_waitingForApplicationToTerminate = on; }
-    bool isLockingNotificationEnabled() const { return m_isLockingNotificationEnabled; }
-    void setLockingNotificationEnabled(bool on) { m_isLockingNotificationEnabled = on; }
+    bool isLockingNotificationEnabled() const { return m_locking->isLockingNotificationEnabled(); }
+    void setLockingNotificationEnabled(bool on) { m_locking->setLockingNotificationEnabled(on); }
     unsigned buildVariant() const override { return m_buildVariant; }
     QString buildVariantName() const;
     bool editingAllowed() const { return true; }
@@ -150,30 +150,32 @@ public:
     QString databasePackagePath() const;
 
     // Auto-lock: a 10-second check of the idle time while unlocked.
-    void startAutolockTimer() override;
-    void stopAutolockTimer() override;
-    bool isAutolockEnabled() const override;
+    void startAutolockTimer() override { m_locking->startAutolockTimer(); }
+    void stopAutolockTimer() override { m_locking->stopAutolockTimer(); }
+    bool isAutolockEnabled() const override { return m_locking->isAutolockEnabled(); }
     // The unlock path's calls: loads the auto-lock rows (true when enabled) and starts
     // screen-lock observation.
-    bool loadAutolockConfiguration() override;
+    bool loadAutolockConfiguration() override { return m_locking->loadAutolockConfiguration(); }
     void startObservingScreenNotifications() override;
-    IdleClock& idleClock() const { return *m_idleClock; }
+    IdleClock& idleClock() const { return m_locking->idleClock(); }
     // Locking when the screen locks.
-    void startObservingScreenSaverAndScreenLock();
-    void stopObservingScreenSaverAndScreenLock();
-    bool observingScreenNotifications() const { return m_observingScreenNotifications; }
+    void startObservingScreenSaverAndScreenLock() { m_locking->startObservingScreenSaverAndScreenLock(); }
+    void stopObservingScreenSaverAndScreenLock() { m_locking->stopObservingScreenSaverAndScreenLock(); }
+    bool observingScreenNotifications() const { return m_locking->observingScreenNotifications(); }
 
     // The lock sequence. `completion` runs after the database is closed, on a worker thread;
     // never when the application was locked already.
     void lockApplication() override;
-    void lockApplicationWithCompletion(std::function<void()> completion);
-    void unlockApplication();
-    void toggleApplicationLock();
+    void lockApplicationWithCompletion(std::function<void()> completion) {
+        m_locking->lockApplicationWithCompletion(std::move(completion));
+    }
+    void unlockApplication() { m_locking->unlockApplication(); }
+    void toggleApplicationLock() { m_locking->toggleApplicationLock(); }
     // The lock of the idle check and the screen lock: also posts the lock notice when enabled.
-    void lockWithNotification();
+    void lockWithNotification() { m_locking->lockWithNotification(); }
     // The unlocked side (after an unlock): settings loaded, timer and screen-lock observation
     // started as configured.
-    void applicationDidUnlock();
+    void applicationDidUnlock() { m_locking->applicationDidUnlock(); }
 
     // The application menu.
     QMenuBar* installMenuBar(QMainWindow* window) { return m_menus->installMenuBar(window); }
@@ -249,19 +251,13 @@ private:
     void adoptDocument(OLDocument* document);
     void fail(const QString& logLine, const class Error& error);
 
-    // Locking.
-    void checkLastActiveDate();
-    void runLockSequence(std::function<void()> completion);
-    void recordSelectedEntryTouch();
-    void postLockNotice();
-    void autolockConfigChanged(const QString& whatChanged);
-    void lockWithScreenPreferenceChanged();
+    // The lock controller sets the locked flag without a change signal in its sequences and
+    // ends a quit waiting for them.
+    friend class AppLockController;
     void presentBackupSyncKeyWindow();
     void emailSupportWithSubject(const QString& subject);
-    std::unique_ptr<IdleClock> m_idleClock;
-    std::unique_ptr<Timer> m_autolockTimer;
-    std::unique_ptr<Timer> m_lockNoticeTimer;
     std::unique_ptr<AppMenuBar> m_menus;
+    std::unique_ptr<AppLockController> m_locking;
     QObject* m_adoptedDocument = nullptr; // compared only, never followed
 
     std::unique_ptr<AppServices> m_services;
@@ -272,14 +268,10 @@ private:
     std::atomic<bool> m_isLocked{true};
     std::atomic<bool> m_showCloudSignInAfterLogin{false};
     std::atomic<bool> m_waitingForApplicationToTerminate{false};
-    bool m_autolockTimerIsRunning = false;
-    bool m_observingScreenNotifications = false;
     bool m_applicationLaunchedAgent = false;
     bool m_launchSequenceIsRemote = false;
     bool m_cloudServerSettingsCustomized = false;
-    bool m_isLockingNotificationEnabled = false;
     bool m_terminating = false;
-    int m_locksInProgress = 0; // documents whose lock has not closed the database yet (main thread)
     unsigned m_buildVariant = 1;
     QDateTime m_lastActiveDate;
     QUrl m_openFileRequestURL;
