@@ -97,6 +97,7 @@ AppDelegate::AppDelegate(std::unique_ptr<AppServices> services, QObject* parent)
     m_docController = std::make_unique<OLDocumentController>();
     m_menus = std::make_unique<AppMenuBar>(*this);
     m_locking = std::make_unique<AppLockController>(*this);
+    m_requests = std::make_unique<AppRequests>(*this);
     m_cloudServerSettingsCustomized = false;
     m_isLocked = true;
     m_applicationLaunchedAgent = false;

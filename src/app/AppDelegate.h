@@ -2,6 +2,7 @@
 
 #include "app/AppLockController.h"
 #include "app/AppMenuBar.h"
+#include "app/AppRequests.h"
 #include "app/AppServices.h"
 #include "util/ApplicationDelegate.h"
 #include "synckey/OLOnBoardThisDeviceWindowDelegate.h"
@@ -77,20 +78,24 @@ public:
     void applicationDidBecomeActive() { userIsStillActive(); }
     void handleQuitEvent();
     // Arguments of a launch: keyloft: addresses, cloud sign-in links and .synckey files.
-    void handleLaunchArguments(const QStringList& arguments);
+    void handleLaunchArguments(const QStringList& arguments) { m_requests->handleLaunchArguments(arguments); }
 
-    // Requests from outside (AppDelegateRequests.cpp).
-    void handleURLEvent(const QString& url);
-    bool continueUserActivity(const QString& activityType, const QUrl& webpageURL);
-    bool applicationOpenFile(const QString& path);
-    void respondToOpenFileRequest() override;
-    bool hasOpenFileRequest() const override { return !m_openFileRequestURL.isEmpty(); }
-    bool useMagicLinkTokenToSignInToKFIfAvailable() override;
-    QString magicLinkToken() const { return m_magicLinkToken; }
-    OLOnBoardThisDeviceWindowController* fileImportWindowController() const {
-        return m_fileImportWindowController.get();
+    // Requests from outside (AppRequests).
+    void handleURLEvent(const QString& url) { m_requests->handleURLEvent(url); }
+    bool continueUserActivity(const QString& activityType, const QUrl& webpageURL) {
+        return m_requests->continueUserActivity(activityType, webpageURL);
     }
-    void presentAlertForError(const Error& error);
+    bool applicationOpenFile(const QString& path) { return m_requests->applicationOpenFile(path); }
+    void respondToOpenFileRequest() override { m_requests->respondToOpenFileRequest(); }
+    bool hasOpenFileRequest() const override { return m_requests->hasOpenFileRequest(); }
+    bool useMagicLinkTokenToSignInToKFIfAvailable() override {
+        return m_requests->useMagicLinkTokenToSignInToKFIfAvailable();
+    }
+    QString magicLinkToken() const { return m_requests->magicLinkToken(); }
+    OLOnBoardThisDeviceWindowController* fileImportWindowController() const {
+        return m_requests->fileImportWindowController();
+    }
+    void presentAlertForError(const Error& error) { m_requests->presentAlertForError(error); }
 
     // Usage statistics (AppDelegateStatistics.cpp).
     void enableStatisticsCollection();
@@ -143,8 +148,8 @@ public:
     unsigned buildVariant() const override { return m_buildVariant; }
     QString buildVariantName() const;
     bool editingAllowed() const { return true; }
-    QUrl openFileRequestURL() const { return m_openFileRequestURL; }
-    QList<QUrl> receivedURLs() const { return m_receivedURLs; }
+    QUrl openFileRequestURL() const { return m_requests->openFileRequestURL(); }
+    QList<QUrl> receivedURLs() const { return m_requests->receivedURLs(); }
     QString documentsURL() const { return m_documentsURL; }
     // The database package in the database folder.
     QString databasePackagePath() const;
@@ -274,14 +279,11 @@ private:
     bool m_terminating = false;
     unsigned m_buildVariant = 1;
     QDateTime m_lastActiveDate;
-    QUrl m_openFileRequestURL;
-    QString m_magicLinkToken;
-    std::unique_ptr<OLOnBoardThisDeviceWindowController> m_fileImportWindowController;
+    std::unique_ptr<AppRequests> m_requests; // its import window goes after the account window
     std::unique_ptr<KFAccountWindowController> m_cloudAccountWindowController;
     std::unique_ptr<MVStatisticsDelivery> m_statistics;
     std::function<bool()> m_networkReachable;
     std::unique_ptr<OLUpdater> m_updater;
-    QList<QUrl> m_receivedURLs;
     QString m_documentsURL;
     QStringList m_launchLog;
 };
