@@ -98,6 +98,7 @@ AppDelegate::AppDelegate(std::unique_ptr<AppServices> services, QObject* parent)
     m_menus = std::make_unique<AppMenuBar>(*this);
     m_locking = std::make_unique<AppLockController>(*this);
     m_requests = std::make_unique<AppRequests>(*this);
+    m_commands = std::make_unique<AppCommands>(*this);
     m_cloudServerSettingsCustomized = false;
     m_isLocked = true;
     m_applicationLaunchedAgent = false;

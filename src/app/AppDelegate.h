@@ -1,7 +1,9 @@
 #pragma once
 
+#include "app/AppCommands.h"
 #include "app/AppLockController.h"
 #include "app/AppMenuBar.h"
+#include "app/OLAppMenuValidation.h"
 #include "app/AppRequests.h"
 #include "app/AppServices.h"
 #include "util/ApplicationDelegate.h"
@@ -186,47 +188,54 @@ public:
     QMenuBar* installMenuBar(QMainWindow* window) { return m_menus->installMenuBar(window); }
     QAction* menuAction(const QString& selector) const { return m_menus->menuAction(selector); }
     void validateMenuItems() { m_menus->validateMenuItems(); }
-    OLAppMenuState menuState() const;
+    OLAppMenuState menuState() const { return m_menus->menuState(); }
     bool isValidActionDuringSync(const QString& selector) const override {
         return m_menus->isValidActionDuringSync(selector);
     }
     // Menu commands (the lock commands are above).
-    void showMainWindow() override;
+    void showMainWindow() override { m_commands->showMainWindow(); }
     // The quick-access panel's Edit: closes the panel, shows the main window and edits the
     // entry, or while locked edits it after the unlock and focuses the password field.
-    void editEntryWithGUID(const QString& guid) override;
-    void dismissLoginSheetAndQuit();
-    void showKeyloftDocumentation();
-    void showGettingStarted();
-    void joinMailingList();
-    void openPrivacyPolicyURL();
-    void showHelpKeyboardShortcts();
-    void openCommunityForum();
-    void emailSupport();
-    void addNewDevice() override;
-    void backupSyncKey();
-    void backupSyncKeyWithAuthentication(bool authenticate);
-    void showSyncInfo();
-    void showSyncDebugLog();
-    void setupSyncKey();
-    void setupSyncKeyAndSync(bool syncAfter) override;
+    void editEntryWithGUID(const QString& guid) override { m_commands->editEntryWithGUID(guid); }
+    // The lock sequence of the quit records the look at the entry on show.
+    void dismissLoginSheetAndQuit() { handleQuitEvent(); }
+    void showKeyloftDocumentation() { m_commands->showKeyloftDocumentation(); }
+    void showGettingStarted() { m_commands->showGettingStarted(); }
+    void joinMailingList() { m_commands->joinMailingList(); }
+    void openPrivacyPolicyURL() { m_commands->openPrivacyPolicyURL(); }
+    void showHelpKeyboardShortcts() { m_commands->showHelpKeyboardShortcts(); }
+    void openCommunityForum() { m_commands->openCommunityForum(); }
+    void emailSupport() { m_commands->emailSupport(); }
+    void addNewDevice() override { m_commands->addNewDevice(); }
+    void backupSyncKey() { m_commands->backupSyncKey(); }
+    void backupSyncKeyWithAuthentication(bool authenticate) {
+        m_commands->backupSyncKeyWithAuthentication(authenticate);
+    }
+    void showSyncInfo() { m_commands->showSyncInfo(); }
+    void showSyncDebugLog() { m_commands->showSyncDebugLog(); }
+    void setupSyncKey() { setupSyncKeyAndSync(false); }
+    void setupSyncKeyAndSync(bool syncAfter) override { m_commands->setupSyncKeyAndSync(syncAfter); }
     // Asks, waits for a running sync, then deletes the sync key with the remotes and the queue.
-    void deleteSyncKey();
-    void completedOnBoardingThisDeviceAndSyncAfter(bool syncAfter) override;
-    void showPreferencePanel();
-    void showPreferencesTab(const QString& identifier) override;
-    void showReleaseNotesWindow();
+    void deleteSyncKey() { m_commands->deleteSyncKey(); }
+    void completedOnBoardingThisDeviceAndSyncAfter(bool syncAfter) override {
+        m_commands->completedOnBoardingThisDeviceAndSyncAfter(syncAfter);
+    }
+    void showPreferencePanel() { m_commands->showPreferencePanel(); }
+    void showPreferencesTab(const QString& identifier) override { m_commands->showPreferencesTab(identifier); }
+    void showReleaseNotesWindow() { m_commands->showReleaseNotesWindow(); }
     // The Keyloft Cloud upgrade sheet over the main window (the prompts after an unlock).
-    void promptForKeyloftCloudUpgrade();
-    void beginKeyloftCloudUpgrade(bool signIn);
+    void promptForKeyloftCloudUpgrade() { m_commands->promptForKeyloftCloudUpgrade(); }
+    void beginKeyloftCloudUpgrade(bool signIn) { m_commands->beginKeyloftCloudUpgrade(signIn); }
     // The Keyloft Cloud account window; each opening makes a new one, with empty fields. The
     // lock closes it.
-    void showKeyloftCloudSignInWindow() override;
-    void showKeyloftCloudCreateAccount();
+    void showKeyloftCloudSignInWindow() override { m_commands->showKeyloftCloudSignInWindow(); }
+    void showKeyloftCloudCreateAccount() { m_commands->showKeyloftCloudCreateAccount(); }
     // Signs in from the account window, reusing it while it is visible.
-    void signInToKFWithCreds(const KFSignInCredentials& credentials);
-    KFAccountWindowController* cloudAccountWindowController() const { return m_cloudAccountWindowController.get(); }
-    void closeCloudAccountWindow();
+    void signInToKFWithCreds(const KFSignInCredentials& credentials) { m_commands->signInToKFWithCreds(credentials); }
+    KFAccountWindowController* cloudAccountWindowController() const {
+        return m_commands->cloudAccountWindowController();
+    }
+    void closeCloudAccountWindow() { m_commands->closeCloudAccountWindow(); }
     // False for a command whose window has no content yet (its menu item is disabled).
     static bool isWindowBuilt(const QString& selector) { return AppMenuBar::isWindowBuilt(selector); }
 
@@ -259,8 +268,6 @@ private:
     // The lock controller sets the locked flag without a change signal in its sequences and
     // ends a quit waiting for them.
     friend class AppLockController;
-    void presentBackupSyncKeyWindow();
-    void emailSupportWithSubject(const QString& subject);
     std::unique_ptr<AppMenuBar> m_menus;
     std::unique_ptr<AppLockController> m_locking;
     QObject* m_adoptedDocument = nullptr; // compared only, never followed
@@ -280,7 +287,7 @@ private:
     unsigned m_buildVariant = 1;
     QDateTime m_lastActiveDate;
     std::unique_ptr<AppRequests> m_requests; // its import window goes after the account window
-    std::unique_ptr<KFAccountWindowController> m_cloudAccountWindowController;
+    std::unique_ptr<AppCommands> m_commands; // holds the account window
     std::unique_ptr<MVStatisticsDelivery> m_statistics;
     std::function<bool()> m_networkReachable;
     std::unique_ptr<OLUpdater> m_updater;
