@@ -95,12 +95,13 @@ AppDelegate::AppDelegate(std::unique_ptr<AppServices> services, QObject* parent)
     : QObject(parent), m_services(services ? std::move(services) : std::make_unique<DesktopAppServices>()) {
     // First of all, so that it becomes the shared document controller.
     m_docController = std::make_unique<OLDocumentController>();
-    m_autolockTimerIsRunning = false;
+    m_menus = std::make_unique<AppMenuBar>(*this);
+    m_locking = std::make_unique<AppLockController>(*this);
+    m_requests = std::make_unique<AppRequests>(*this);
+    m_commands = std::make_unique<AppCommands>(*this);
     m_cloudServerSettingsCustomized = false;
     m_isLocked = true;
-    m_observingScreenNotifications = false;
     m_applicationLaunchedAgent = false;
-    m_isLockingNotificationEnabled = false;
     m_autolockConfiguration = std::make_unique<OLAutolockConfiguration>();
     m_preferencesDelegate = std::make_unique<OLAppPreferencesDelegate>(*m_autolockConfiguration);
     OLPreferencesDelegate::setShared(m_preferencesDelegate.get());
@@ -109,11 +110,10 @@ AppDelegate::AppDelegate(std::unique_ptr<AppServices> services, QObject* parent)
     ApplicationDelegate::setShared(this);
     m_promptHost = std::make_unique<AppPostLoginPromptHost>(*this);
     OLPostLoginPromptHost::setShared(m_promptHost.get());
-    m_idleClock = std::make_unique<IdleClock>(m_services->clock());
     NotificationCenter::defaultCenter().addObserver(
         OLAutolockConfiguration::changeNotification(), m_autolockConfiguration.get(), this,
         [this](const Notification& n) {
-            autolockConfigChanged(n.userInfo.value(OLAutolockConfiguration::whatChangedKey()).toString());
+            m_locking->autolockConfigChanged(n.userInfo.value(OLAutolockConfiguration::whatChangedKey()).toString());
         });
 }
 
@@ -128,9 +128,7 @@ AppDelegate::~AppDelegate() {
     if (m_statistics)
         MVStatisticsMessenger::sharedMessenger().setDelivery({});
     // The timers run on the services' clock, which goes with the services.
-    m_lockNoticeTimer.reset();
-    m_autolockTimer.reset();
-    m_idleClock.reset();
+    m_locking->releaseClock();
 }
 
 void AppDelegate::applicationWillFinishLaunching() {
@@ -144,7 +142,7 @@ void AppDelegate::applicationWillFinishLaunching() {
 void AppDelegate::applicationDidFinishLaunching() {
     UserDefaults& defaults = UserDefaults::standard();
     step(QStringLiteral("didFinishLaunching"));
-    m_isLockingNotificationEnabled = defaults.boolForKey(PostLockNotificationKey);
+    m_locking->setLockingNotificationEnabled(defaults.boolForKey(PostLockNotificationKey));
     connect(&defaults, &UserDefaults::valueChanged, this, &AppDelegate::userDefaultsDidChange);
     NotificationCenter::defaultCenter().addObserver(
         MVApplicationOpenURLNotification, nullptr, this,
@@ -373,7 +371,7 @@ AppDelegate::TerminateReply AppDelegate::applicationShouldTerminate() {
     // saved, the sync session ends, the shown entry's look is recorded and the database is
     // closed; the lock's end then terminates. Locked (the unlock screen) nothing is open.
     EditWindowController* controller = editWindowController();
-    if (m_locksInProgress > 0) {
+    if (m_locking->locksInProgress() > 0) {
         m_waitingForApplicationToTerminate = true; // a lock under way saves first; its end quits
         return TerminateReply::Later;
     }
@@ -395,7 +393,7 @@ void AppDelegate::handleQuitEvent() {
 
 void AppDelegate::userIsStillActive() {
     m_lastActiveDate = QDateTime::currentDateTimeUtc();
-    m_idleClock->noteActivity();
+    m_locking->idleClock().noteActivity();
 }
 
 OLDocument* AppDelegate::document() const {
@@ -429,9 +427,9 @@ void AppDelegate::userDefaultsDidChange(const QString& key) {
             group.setValue(OLAnonymousStatisticsPreference, defaults.value(OLAnonymousStatisticsPreference));
     } else if (key == PostLockNotificationKey) {
         // Desktop notifications need no permission: turning the setting on enables them.
-        m_isLockingNotificationEnabled = defaults.boolForKey(PostLockNotificationKey);
+        m_locking->setLockingNotificationEnabled(defaults.boolForKey(PostLockNotificationKey));
     } else if (key == OLPreferenceLockWithScreenKey) {
-        lockWithScreenPreferenceChanged();
+        m_locking->lockWithScreenPreferenceChanged();
     }
 }
 

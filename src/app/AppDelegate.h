@@ -1,5 +1,10 @@
 #pragma once
 
+#include "app/AppCommands.h"
+#include "app/AppLockController.h"
+#include "app/AppMenuBar.h"
+#include "app/OLAppMenuValidation.h"
+#include "app/AppRequests.h"
 #include "app/AppServices.h"
 #include "util/ApplicationDelegate.h"
 #include "synckey/OLOnBoardThisDeviceWindowDelegate.h"
@@ -27,7 +32,6 @@ class IdleClock;
 class QAction;
 class QMainWindow;
 class QMenuBar;
-class Timer;
 struct OLAppMenuState;
 class OLAppPreferencesDelegate;
 class AppPostLoginPromptHost;
@@ -76,20 +80,24 @@ public:
     void applicationDidBecomeActive() { userIsStillActive(); }
     void handleQuitEvent();
     // Arguments of a launch: keyloft: addresses, cloud sign-in links and .synckey files.
-    void handleLaunchArguments(const QStringList& arguments);
+    void handleLaunchArguments(const QStringList& arguments) { m_requests->handleLaunchArguments(arguments); }
 
-    // Requests from outside (AppDelegateRequests.cpp).
-    void handleURLEvent(const QString& url);
-    bool continueUserActivity(const QString& activityType, const QUrl& webpageURL);
-    bool applicationOpenFile(const QString& path);
-    void respondToOpenFileRequest() override;
-    bool hasOpenFileRequest() const override { return !m_openFileRequestURL.isEmpty(); }
-    bool useMagicLinkTokenToSignInToKFIfAvailable() override;
-    QString magicLinkToken() const { return m_magicLinkToken; }
-    OLOnBoardThisDeviceWindowController* fileImportWindowController() const {
-        return m_fileImportWindowController.get();
+    // Requests from outside (AppRequests).
+    void handleURLEvent(const QString& url) { m_requests->handleURLEvent(url); }
+    bool continueUserActivity(const QString& activityType, const QUrl& webpageURL) {
+        return m_requests->continueUserActivity(activityType, webpageURL);
     }
-    void presentAlertForError(const Error& error);
+    bool applicationOpenFile(const QString& path) { return m_requests->applicationOpenFile(path); }
+    void respondToOpenFileRequest() override { m_requests->respondToOpenFileRequest(); }
+    bool hasOpenFileRequest() const override { return m_requests->hasOpenFileRequest(); }
+    bool useMagicLinkTokenToSignInToKFIfAvailable() override {
+        return m_requests->useMagicLinkTokenToSignInToKFIfAvailable();
+    }
+    QString magicLinkToken() const { return m_requests->magicLinkToken(); }
+    OLOnBoardThisDeviceWindowController* fileImportWindowController() const {
+        return m_requests->fileImportWindowController();
+    }
+    void presentAlertForError(const Error& error) { m_requests->presentAlertForError(error); }
 
     // Usage statistics (AppDelegateStatistics.cpp).
     void enableStatisticsCollection();
@@ -129,7 +137,7 @@ public:
     void enableStatistics() override;
     void terminate() override;
     OLAutolockConfiguration* autolockConfiguration() const { return m_autolockConfiguration.get(); }
-    bool autolockTimerIsRunning() const { return m_autolockTimerIsRunning; }
+    bool autolockTimerIsRunning() const { return m_locking->autolockTimerIsRunning(); }
     bool applicationLaunchedAgent() const override { return m_applicationLaunchedAgent; }
     bool launchSequenceIsRemote() const { return m_launchSequenceIsRemote; }
     bool cloudServerSettingsCustomized() const { return m_cloudServerSettingsCustomized; }
@@ -137,88 +145,99 @@ public:
     void setShowCloudSignInAfterLogin(bool on) override { m_showCloudSignInAfterLogin = on; }
     bool waitingForApplicationToTerminate() const { return m_waitingForApplicationToTerminate; }
     void setWaitingForApplicationToTerminate(bool on) { m_waitingForApplicationToTerminate = on; }
-    bool isLockingNotificationEnabled() const { return m_isLockingNotificationEnabled; }
-    void setLockingNotificationEnabled(bool on) { m_isLockingNotificationEnabled = on; }
+    bool isLockingNotificationEnabled() const { return m_locking->isLockingNotificationEnabled(); }
+    void setLockingNotificationEnabled(bool on) { m_locking->setLockingNotificationEnabled(on); }
     unsigned buildVariant() const override { return m_buildVariant; }
     QString buildVariantName() const;
     bool editingAllowed() const { return true; }
-    QUrl openFileRequestURL() const { return m_openFileRequestURL; }
-    QList<QUrl> receivedURLs() const { return m_receivedURLs; }
+    QUrl openFileRequestURL() const { return m_requests->openFileRequestURL(); }
+    QList<QUrl> receivedURLs() const { return m_requests->receivedURLs(); }
     QString documentsURL() const { return m_documentsURL; }
     // The database package in the database folder.
     QString databasePackagePath() const;
 
     // Auto-lock: a 10-second check of the idle time while unlocked.
-    void startAutolockTimer() override;
-    void stopAutolockTimer() override;
-    bool isAutolockEnabled() const override;
+    void startAutolockTimer() override { m_locking->startAutolockTimer(); }
+    void stopAutolockTimer() override { m_locking->stopAutolockTimer(); }
+    bool isAutolockEnabled() const override { return m_locking->isAutolockEnabled(); }
     // The unlock path's calls: loads the auto-lock rows (true when enabled) and starts
     // screen-lock observation.
-    bool loadAutolockConfiguration() override;
+    bool loadAutolockConfiguration() override { return m_locking->loadAutolockConfiguration(); }
     void startObservingScreenNotifications() override;
-    IdleClock& idleClock() const { return *m_idleClock; }
+    IdleClock& idleClock() const { return m_locking->idleClock(); }
     // Locking when the screen locks.
-    void startObservingScreenSaverAndScreenLock();
-    void stopObservingScreenSaverAndScreenLock();
-    bool observingScreenNotifications() const { return m_observingScreenNotifications; }
+    void startObservingScreenSaverAndScreenLock() { m_locking->startObservingScreenSaverAndScreenLock(); }
+    void stopObservingScreenSaverAndScreenLock() { m_locking->stopObservingScreenSaverAndScreenLock(); }
+    bool observingScreenNotifications() const { return m_locking->observingScreenNotifications(); }
 
     // The lock sequence. `completion` runs after the database is closed, on a worker thread;
     // never when the application was locked already.
     void lockApplication() override;
-    void lockApplicationWithCompletion(std::function<void()> completion);
-    void unlockApplication();
-    void toggleApplicationLock();
+    void lockApplicationWithCompletion(std::function<void()> completion) {
+        m_locking->lockApplicationWithCompletion(std::move(completion));
+    }
+    void unlockApplication() { m_locking->unlockApplication(); }
+    void toggleApplicationLock() { m_locking->toggleApplicationLock(); }
     // The lock of the idle check and the screen lock: also posts the lock notice when enabled.
-    void lockWithNotification();
+    void lockWithNotification() { m_locking->lockWithNotification(); }
     // The unlocked side (after an unlock): settings loaded, timer and screen-lock observation
     // started as configured.
-    void applicationDidUnlock();
+    void applicationDidUnlock() { m_locking->applicationDidUnlock(); }
 
     // The application menu.
-    QMenuBar* installMenuBar(QMainWindow* window);
-    QAction* menuAction(const QString& selector) const { return m_menuActions.value(selector); }
-    void validateMenuItems();
-    OLAppMenuState menuState() const;
-    bool isValidActionDuringSync(const QString& selector) const override;
+    QMenuBar* installMenuBar(QMainWindow* window) { return m_menus->installMenuBar(window); }
+    QAction* menuAction(const QString& selector) const { return m_menus->menuAction(selector); }
+    void validateMenuItems() { m_menus->validateMenuItems(); }
+    OLAppMenuState menuState() const { return m_menus->menuState(); }
+    bool isValidActionDuringSync(const QString& selector) const override {
+        return m_menus->isValidActionDuringSync(selector);
+    }
     // Menu commands (the lock commands are above).
-    void showMainWindow() override;
+    void showMainWindow() override { m_commands->showMainWindow(); }
     // The quick-access panel's Edit: closes the panel, shows the main window and edits the
     // entry, or while locked edits it after the unlock and focuses the password field.
-    void editEntryWithGUID(const QString& guid) override;
-    void dismissLoginSheetAndQuit();
-    void showKeyloftDocumentation();
-    void showGettingStarted();
-    void joinMailingList();
-    void openPrivacyPolicyURL();
-    void showHelpKeyboardShortcts();
-    void openCommunityForum();
-    void emailSupport();
-    void addNewDevice() override;
-    void backupSyncKey();
-    void backupSyncKeyWithAuthentication(bool authenticate);
-    void showSyncInfo();
-    void showSyncDebugLog();
-    void setupSyncKey();
-    void setupSyncKeyAndSync(bool syncAfter) override;
+    void editEntryWithGUID(const QString& guid) override { m_commands->editEntryWithGUID(guid); }
+    // The lock sequence of the quit records the look at the entry on show.
+    void dismissLoginSheetAndQuit() { handleQuitEvent(); }
+    void showKeyloftDocumentation() { m_commands->showKeyloftDocumentation(); }
+    void showGettingStarted() { m_commands->showGettingStarted(); }
+    void joinMailingList() { m_commands->joinMailingList(); }
+    void openPrivacyPolicyURL() { m_commands->openPrivacyPolicyURL(); }
+    void showHelpKeyboardShortcts() { m_commands->showHelpKeyboardShortcts(); }
+    void openCommunityForum() { m_commands->openCommunityForum(); }
+    void emailSupport() { m_commands->emailSupport(); }
+    void addNewDevice() override { m_commands->addNewDevice(); }
+    void backupSyncKey() { m_commands->backupSyncKey(); }
+    void backupSyncKeyWithAuthentication(bool authenticate) {
+        m_commands->backupSyncKeyWithAuthentication(authenticate);
+    }
+    void showSyncInfo() { m_commands->showSyncInfo(); }
+    void showSyncDebugLog() { m_commands->showSyncDebugLog(); }
+    void setupSyncKey() { setupSyncKeyAndSync(false); }
+    void setupSyncKeyAndSync(bool syncAfter) override { m_commands->setupSyncKeyAndSync(syncAfter); }
     // Asks, waits for a running sync, then deletes the sync key with the remotes and the queue.
-    void deleteSyncKey();
-    void completedOnBoardingThisDeviceAndSyncAfter(bool syncAfter) override;
-    void showPreferencePanel();
-    void showPreferencesTab(const QString& identifier) override;
-    void showReleaseNotesWindow();
+    void deleteSyncKey() { m_commands->deleteSyncKey(); }
+    void completedOnBoardingThisDeviceAndSyncAfter(bool syncAfter) override {
+        m_commands->completedOnBoardingThisDeviceAndSyncAfter(syncAfter);
+    }
+    void showPreferencePanel() { m_commands->showPreferencePanel(); }
+    void showPreferencesTab(const QString& identifier) override { m_commands->showPreferencesTab(identifier); }
+    void showReleaseNotesWindow() { m_commands->showReleaseNotesWindow(); }
     // The Keyloft Cloud upgrade sheet over the main window (the prompts after an unlock).
-    void promptForKeyloftCloudUpgrade();
-    void beginKeyloftCloudUpgrade(bool signIn);
+    void promptForKeyloftCloudUpgrade() { m_commands->promptForKeyloftCloudUpgrade(); }
+    void beginKeyloftCloudUpgrade(bool signIn) { m_commands->beginKeyloftCloudUpgrade(signIn); }
     // The Keyloft Cloud account window; each opening makes a new one, with empty fields. The
     // lock closes it.
-    void showKeyloftCloudSignInWindow() override;
-    void showKeyloftCloudCreateAccount();
+    void showKeyloftCloudSignInWindow() override { m_commands->showKeyloftCloudSignInWindow(); }
+    void showKeyloftCloudCreateAccount() { m_commands->showKeyloftCloudCreateAccount(); }
     // Signs in from the account window, reusing it while it is visible.
-    void signInToKFWithCreds(const KFSignInCredentials& credentials);
-    KFAccountWindowController* cloudAccountWindowController() const { return m_cloudAccountWindowController.get(); }
-    void closeCloudAccountWindow();
+    void signInToKFWithCreds(const KFSignInCredentials& credentials) { m_commands->signInToKFWithCreds(credentials); }
+    KFAccountWindowController* cloudAccountWindowController() const {
+        return m_commands->cloudAccountWindowController();
+    }
+    void closeCloudAccountWindow() { m_commands->closeCloudAccountWindow(); }
     // False for a command whose window has no content yet (its menu item is disabled).
-    static bool isWindowBuilt(const QString& selector);
+    static bool isWindowBuilt(const QString& selector) { return AppMenuBar::isWindowBuilt(selector); }
 
     // The steps of start-up in the order they ran.
     QStringList launchLog() const { return m_launchLog; }
@@ -246,20 +265,11 @@ private:
     void adoptDocument(OLDocument* document);
     void fail(const QString& logLine, const class Error& error);
 
-    // Locking and menus.
-    void checkLastActiveDate();
-    void runLockSequence(std::function<void()> completion);
-    void recordSelectedEntryTouch();
-    void postLockNotice();
-    void autolockConfigChanged(const QString& whatChanged);
-    void lockWithScreenPreferenceChanged();
-    void presentBackupSyncKeyWindow();
-    void emailSupportWithSubject(const QString& subject);
-    QAction* addMenuAction(class QMenu* menu, const QString& selector, const QString& title, std::function<void()> run);
-    std::unique_ptr<IdleClock> m_idleClock;
-    std::unique_ptr<Timer> m_autolockTimer;
-    std::unique_ptr<Timer> m_lockNoticeTimer;
-    QHash<QString, QAction*> m_menuActions;
+    // The lock controller sets the locked flag without a change signal in its sequences and
+    // ends a quit waiting for them.
+    friend class AppLockController;
+    std::unique_ptr<AppMenuBar> m_menus;
+    std::unique_ptr<AppLockController> m_locking;
     QObject* m_adoptedDocument = nullptr; // compared only, never followed
 
     std::unique_ptr<AppServices> m_services;
@@ -270,24 +280,17 @@ private:
     std::atomic<bool> m_isLocked{true};
     std::atomic<bool> m_showCloudSignInAfterLogin{false};
     std::atomic<bool> m_waitingForApplicationToTerminate{false};
-    bool m_autolockTimerIsRunning = false;
-    bool m_observingScreenNotifications = false;
     bool m_applicationLaunchedAgent = false;
     bool m_launchSequenceIsRemote = false;
     bool m_cloudServerSettingsCustomized = false;
-    bool m_isLockingNotificationEnabled = false;
     bool m_terminating = false;
-    int m_locksInProgress = 0; // documents whose lock has not closed the database yet (main thread)
     unsigned m_buildVariant = 1;
     QDateTime m_lastActiveDate;
-    QUrl m_openFileRequestURL;
-    QString m_magicLinkToken;
-    std::unique_ptr<OLOnBoardThisDeviceWindowController> m_fileImportWindowController;
-    std::unique_ptr<KFAccountWindowController> m_cloudAccountWindowController;
+    std::unique_ptr<AppRequests> m_requests; // its import window goes after the account window
+    std::unique_ptr<AppCommands> m_commands; // holds the account window
     std::unique_ptr<MVStatisticsDelivery> m_statistics;
     std::function<bool()> m_networkReachable;
     std::unique_ptr<OLUpdater> m_updater;
-    QList<QUrl> m_receivedURLs;
     QString m_documentsURL;
     QStringList m_launchLog;
 };

@@ -1,5 +1,7 @@
-// What reaches the running application from outside: keyloft: addresses, cloud sign-in links,
-// .synckey files, the quick-access panel's request to edit an entry; and the general error alert.
+// What reaches the running application from outside: keyloft: addresses, cloud sign-in links and
+// .synckey files; and the general error alert.
+#include "app/AppRequests.h"
+
 #include "app/AppDelegate.h"
 
 #include "mainwindow/EditWindowController.h"
@@ -39,7 +41,11 @@ QString fileTypeName(mode_t mode) {
 }
 } // namespace
 
-void AppDelegate::handleLaunchArguments(const QStringList& arguments) {
+AppRequests::AppRequests(AppDelegate& app) : m_app(app) {}
+
+AppRequests::~AppRequests() = default;
+
+void AppRequests::handleLaunchArguments(const QStringList& arguments) {
     for (const QString& argument : arguments) {
         const QUrl url(argument);
         if (url.scheme() == QLatin1String("keyloft")) {
@@ -56,7 +62,7 @@ void AppDelegate::handleLaunchArguments(const QStringList& arguments) {
     }
 }
 
-void AppDelegate::handleURLEvent(const QString& text) {
+void AppRequests::handleURLEvent(const QString& text) {
     const QUrl url(text);
     if (url.scheme() != QLatin1String("keyloft"))
         return; // Dropbox's redirect comes back on its loopback listener; other schemes are ignored.
@@ -75,7 +81,7 @@ void AppDelegate::handleURLEvent(const QString& text) {
     MVSession::sharedSession().sessionClient().handleURL(url);
 }
 
-bool AppDelegate::continueUserActivity(const QString& activityType, const QUrl& webpageURL) {
+bool AppRequests::continueUserActivity(const QString& activityType, const QUrl& webpageURL) {
     if (activityType != WebBrowsingActivity) {
         qCCritical(lcApp) << "Received non-web NSUserActivity, ignoring request";
         return false;
@@ -101,22 +107,22 @@ bool AppDelegate::continueUserActivity(const QString& activityType, const QUrl& 
             token = value;
     }
     m_magicLinkToken = token;
-    if (!m_isLocked)
+    if (!m_app.isLocked())
         useMagicLinkTokenToSignInToKFIfAvailable();
     qCInfo(lcApp) << "Received magic-link login request!";
     return true;
 }
 
-bool AppDelegate::useMagicLinkTokenToSignInToKFIfAvailable() {
+bool AppRequests::useMagicLinkTokenToSignInToKFIfAvailable() {
     if (m_magicLinkToken.isEmpty())
         return false;
     const KFSignInCredentials credentials = KFSignInCredentials::withToken(m_magicLinkToken);
     m_magicLinkToken.clear();
-    signInToKFWithCreds(credentials);
+    m_app.signInToKFWithCreds(credentials);
     return true;
 }
 
-bool AppDelegate::applicationOpenFile(const QString& path) {
+bool AppRequests::applicationOpenFile(const QString& path) {
     qCInfo(lcApp).noquote() << QStringLiteral("Received open file request: %1").arg(path);
     if (QFileInfo(path).suffix() != QLatin1String("synckey"))
         return false;
@@ -133,12 +139,12 @@ bool AppDelegate::applicationOpenFile(const QString& path) {
     }
     qCInfo(lcApp) << "Open file request for Sync Key accepted";
     m_openFileRequestURL = QUrl::fromLocalFile(path);
-    if (!m_isLocked)
+    if (!m_app.isLocked())
         respondToOpenFileRequest();
     return true;
 }
 
-void AppDelegate::respondToOpenFileRequest() {
+void AppRequests::respondToOpenFileRequest() {
     const QUrl file = m_openFileRequestURL;
     m_openFileRequestURL.clear();
     if (file.isEmpty())
@@ -148,11 +154,11 @@ void AppDelegate::respondToOpenFileRequest() {
     controller->setWindowDisplayMode(OLOnBoardThisDeviceWindowController::ImportFile);
     controller->setImportFileURL(file);
     controller->setShouldSyncAfter(false);
-    controller->setDelegate(this);
+    controller->setDelegate(&m_app);
     controller->showWindow();
 }
 
-void AppDelegate::presentAlertForError(const Error& error) {
+void AppRequests::presentAlertForError(const Error& error) {
     QString title = error.localizedDescription();
     if (title.isEmpty())
         title = tr("Keyloft Cloud Error");
@@ -164,5 +170,5 @@ void AppDelegate::presentAlertForError(const Error& error) {
             MVBundledURLHandler::sharedHandler().URLforKey(QStringLiteral("OLSupportEmailURLKey")).path();
         text = tr("No additional information provided, please contact ") + support;
     }
-    m_services->runAlert(title, text);
+    m_app.services().runAlert(title, text);
 }
