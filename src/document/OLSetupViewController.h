@@ -17,7 +17,6 @@ class MVPasswordStrength;
 class OLDocument;
 #include "document/OLSetupView.h"
 class OLSetupViewControllerDelegate;
-class QAbstractButton;
 class QCheckBox;
 class QLabel;
 class QLineEdit;
@@ -108,9 +107,6 @@ protected:
 
 private:
     void buildView();
-    QWidget* buildPasswordStep();
-    QWidget* buildChoiceStep(const QString& title, const QString& text, QAbstractButton* primary,
-                             QPushButton* secondary);
     void showStep(Step step, QWidget* view, QWidget* firstResponder);
     void showWelcomeStep();
     void showMasterPasswordStep();
