@@ -64,14 +64,13 @@ OLSetupViewController::OLSetupViewController(OLDocument* document, QObject* pare
 }
 
 OLSetupViewController::~OLSetupViewController() {
-    if (m_accountTabViewController && !m_accountTabViewController->parent())
-        delete m_accountTabViewController;
-    if (m_view && !m_view->parent())
-        delete m_view;
+    // The account panes live in the view, which may outlive this controller in the window.
+    if (m_accountTabViewController)
+        m_accountTabViewController->setDelegate(nullptr);
 }
 
 void OLSetupViewController::buildView() {
-    m_view = new OLSetupView;
+    m_view.reset(new OLSetupView);
     // The steps are centred between stretches, not by alignment, so that their wrapped texts
     // are measured at the width they get.
     Ui::OLSetupViewController ui;
@@ -173,9 +172,12 @@ void OLSetupViewController::showStep(Step step, QWidget* view, QWidget* firstRes
 }
 
 void OLSetupViewController::showWelcomeStep() {
-    if (m_accountTabViewController && !m_accountTabViewController->parent())
-        delete m_accountTabViewController;
-    m_accountTabViewController = new KFAccountTabViewController;
+    // The account panes are a page of the steps' stack from the start, which owns them.
+    if (m_accountTabViewController) {
+        m_accountTabViewController->setDelegate(nullptr);
+        m_accountTabViewController->deleteLater();
+    }
+    m_accountTabViewController = new KFAccountTabViewController(m_stackView);
     m_accountTabViewController->setDelegate(this);
     m_accountTabViewController->setShowsSetupNavigationControls(true);
     m_accountTabViewController->setAccountSetupWillGenerateNewSyncKey(true);
