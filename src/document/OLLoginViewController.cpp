@@ -58,12 +58,10 @@ OLLoginViewController::OLLoginViewController(OLDocument* document, EditWindowCon
 OLLoginViewController::~OLLoginViewController() {
     if (m_passwordView)
         m_passwordView->setDelegate(nullptr);
-    if (m_loginView && !m_loginView->parent())
-        delete m_loginView;
 }
 
 void OLLoginViewController::buildView() {
-    m_loginView = new OLLoginView;
+    m_loginView.reset(new OLLoginView);
     auto* column = new QWidget(m_loginView);
     column->setObjectName(QStringLiteral("loginControlsView"));
     column->setMinimumWidth(360);

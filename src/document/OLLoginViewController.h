@@ -2,6 +2,8 @@
 
 #include "platform/foundation/Error.h"
 #include "controls/OLMaskToggleViewDelegate.h"
+#include "document/OLLoginView.h"
+#include "document/OLViewHolder.h"
 
 #include <QObject>
 #include <QPointer>
@@ -12,7 +14,6 @@
 class EditWindowController;
 class MVKeychainItem;
 class OLDocument;
-#include "document/OLLoginView.h"
 class OLMaskToggleView;
 class QLabel;
 class QLineEdit;
@@ -83,7 +84,8 @@ private:
 
     OLDocument* m_document;
     EditWindowController* m_windowController;
-    QPointer<OLLoginView> m_loginView;
+    // Handed to the main window, which takes it over.
+    OLViewHolder<OLLoginView> m_loginView;
     OLMaskToggleView* m_passwordView = nullptr;
     QPushButton* m_loginButton = nullptr;
     QProgressBar* m_loginSpinner = nullptr;

@@ -8,11 +8,15 @@ namespace OLScreenParts {
 
 QLabel* heading(const QString& text, QWidget* parent) {
     QLabel* label = paragraph(text, parent);
+    makeHeading(label);
+    return label;
+}
+
+void makeHeading(QLabel* label) {
     QFont font = label->font();
     font.setPointSizeF(font.pointSizeF() * 1.6);
     font.setBold(true);
     label->setFont(font);
-    return label;
 }
 
 QLabel* paragraph(const QString& text, QWidget* parent) {

@@ -10,6 +10,8 @@ class QWidget;
 namespace OLScreenParts {
 
 QLabel* heading(const QString& text, QWidget* parent);
+// Gives a label the heading's font: bold, larger than the text around it.
+void makeHeading(QLabel* label);
 QLabel* paragraph(const QString& text, QWidget* parent);
 // A busy bar, hidden until shown.
 QProgressBar* spinner(QWidget* parent);

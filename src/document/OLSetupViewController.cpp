@@ -23,17 +23,15 @@
 #include "platform/foundation/SecureBytes.h"
 #include "platform/foundation/UserDefaults.h"
 #include "sync/OLSyncDefaultsKeys.h"
+#include "ui_OLSetupViewController.h"
 
 #include <QCheckBox>
-#include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QStackedWidget>
-#include <QVBoxLayout>
 
 #include <atomic>
 
@@ -66,110 +64,50 @@ OLSetupViewController::OLSetupViewController(OLDocument* document, QObject* pare
 }
 
 OLSetupViewController::~OLSetupViewController() {
-    if (m_accountTabViewController && !m_accountTabViewController->parent())
-        delete m_accountTabViewController;
-    if (m_view && !m_view->parent())
-        delete m_view;
+    // The account panes live in the view, which may outlive this controller in the window.
+    if (m_accountTabViewController)
+        m_accountTabViewController->setDelegate(nullptr);
 }
 
 void OLSetupViewController::buildView() {
-    m_view = new OLSetupView;
-    auto* outer = new QVBoxLayout(m_view);
-    m_stackView = new QStackedWidget(m_view);
-    m_stackView->setObjectName(QStringLiteral("stackView"));
-    m_stackView->setMinimumWidth(420);
-    m_stackView->setMaximumWidth(480);
-    outer->addStretch(1);
-    // Centred between stretches, not by alignment, so that the steps' wrapped texts are
-    // measured at the width they get.
-    auto* centre = new QHBoxLayout;
-    centre->addStretch(1);
-    centre->addWidget(m_stackView, 10);
-    centre->addStretch(1);
-    outer->addLayout(centre);
-    outer->addStretch(2);
+    m_view.reset(new OLSetupView);
+    // The steps are centred between stretches, not by alignment, so that their wrapped texts
+    // are measured at the width they get.
+    Ui::OLSetupViewController ui;
+    ui.setupUi(m_view);
+    m_stackView = ui.stackView;
     m_stackView->installEventFilter(this);
+    for (QLabel* heading : {ui.passwordHeading, ui.touchIDHeading, ui.statisticsHeading, ui.pwnedHeading})
+        OLScreenParts::makeHeading(heading);
 
-    m_masterPasswordView = buildPasswordStep();
+    m_masterPasswordView = ui.masterPasswordView;
+    m_passwordField = ui.passwordField;
+    m_unmaskedPasswordField = ui.unmaskedPasswordField;
+    m_confirmationField = ui.confirmationField;
+    m_unmaskedConfirmationField = ui.unmaskedConfirmationField;
+    m_maskingButton = ui.maskingButton;
+    m_warningsTextView = ui.warningsTextView;
+    m_errorField = ui.errorField;
+    m_spinningIndicator = ui.spinningIndicator;
+    m_passwordButton = ui.passwordButton;
+    m_unmaskedPasswordField->hide();
+    m_unmaskedConfirmationField->hide();
+    m_errorField->hide();
+    m_spinningIndicator->hide();
 
-    m_enableTouchIDLoginButton = new QPushButton(tr("Enable Fingerprint Unlock"));
-    m_disableTouchIDLoginButton = new QPushButton(tr("Not Now"));
-    m_enableTouchIDView = buildChoiceStep(tr("Unlock with Your Fingerprint"),
-                                          tr("Keyloft can keep your master password in the desktop keyring and "
-                                             "release it after a fingerprint check."),
-                                          m_enableTouchIDLoginButton, m_disableTouchIDLoginButton);
-    connect(m_enableTouchIDLoginButton, &QPushButton::clicked, this, [this] { enableTouchIDLogin(); });
-    connect(m_disableTouchIDLoginButton, &QPushButton::clicked, this, [this] { disableTouchIDLogin(); });
-
-    m_enableStatisticsSwitch = new QCheckBox(tr("Send anonymous usage statistics"));
-    m_enableStatisticsSwitch->setChecked(true);
-    m_enableStatisticsButton = new QPushButton(tr("Continue"));
-    m_enableStatisticsView = buildChoiceStep(tr("Help Improve Keyloft"),
-                                             tr("Anonymous statistics tell us which features are used. They never "
-                                                "contain your data."),
-                                             m_enableStatisticsSwitch, m_enableStatisticsButton);
-    connect(m_enableStatisticsButton, &QPushButton::clicked, this, [this] { enableStatistics(); });
-
-    m_enablePasswordReviewButton = new QPushButton(tr("Check My Passwords"));
-    m_disablePasswordReviewButton = new QPushButton(tr("Not Now"));
-    m_enablePwnedView = buildChoiceStep(tr("Password Breach Check"),
-                                        tr("Keyloft can warn you when a password appears in a known data breach."),
-                                        m_enablePasswordReviewButton, m_disablePasswordReviewButton);
-    connect(m_enablePasswordReviewButton, &QPushButton::clicked, this, [this] { enablePasswordReview(); });
-    connect(m_disablePasswordReviewButton, &QPushButton::clicked, this, [this] { disablePasswordReview(); });
-
-    for (QWidget* step : {m_masterPasswordView, m_enableTouchIDView, m_enableStatisticsView, m_enablePwnedView})
-        m_stackView->addWidget(step);
-}
-
-QWidget* OLSetupViewController::buildPasswordStep() {
-    auto* step = new QWidget;
-    step->setObjectName(QStringLiteral("masterPasswordView"));
-    auto* layout = new QVBoxLayout(step);
-    layout->addWidget(OLScreenParts::heading(tr("Choose a Master Password"), step));
-    layout->addWidget(OLScreenParts::paragraph(
-        tr("Your master password unlocks Keyloft. It cannot be recovered if you forget it."), step));
-    auto* grid = new QGridLayout;
-    const auto field = [step](const QString& name, const QString& placeholder, bool secure) {
-        auto* edit = new QLineEdit(step);
-        edit->setObjectName(name);
-        edit->setPlaceholderText(placeholder);
-        edit->setEchoMode(secure ? QLineEdit::Password : QLineEdit::Normal);
-        if (!secure)
-            edit->hide();
-        return edit;
-    };
-    m_passwordField = field(QStringLiteral("passwordField"), tr("Master Password"), true);
-    m_unmaskedPasswordField = field(QStringLiteral("unmaskedPasswordField"), tr("Master Password"), false);
-    m_confirmationField = field(QStringLiteral("confirmationField"), tr("Confirm Master Password"), true);
-    m_unmaskedConfirmationField =
-        field(QStringLiteral("unmaskedConfirmationField"), tr("Confirm Master Password"), false);
-    grid->addWidget(m_passwordField, 0, 0);
-    grid->addWidget(m_unmaskedPasswordField, 0, 0);
-    grid->addWidget(m_confirmationField, 1, 0);
-    grid->addWidget(m_unmaskedConfirmationField, 1, 0);
-    m_maskingButton = new QPushButton(tr("Show"), step);
-    m_maskingButton->setObjectName(QStringLiteral("maskingButton"));
-    m_maskingButton->setCheckable(true);
-    m_maskingButton->setChecked(true);
-    grid->addWidget(m_maskingButton, 0, 1);
-    layout->addLayout(grid);
-
-    m_warningsTextView = new QLabel(step);
-    m_warningsTextView->setObjectName(QStringLiteral("warningsTextView"));
-    m_warningsTextView->setWordWrap(true);
-    m_warningsTextView->setStyleSheet(QStringLiteral("color: #d0021b;"));
-    layout->addWidget(m_warningsTextView);
-    m_errorField = OLScreenParts::errorLabel(QStringLiteral("errorField"), step);
-    layout->addWidget(m_errorField);
-    m_spinningIndicator = OLScreenParts::spinner(step);
-    layout->addWidget(m_spinningIndicator);
-    m_passwordButton = new QPushButton(tr("Continue"), step);
-    m_passwordButton->setObjectName(QStringLiteral("passwordButton"));
-    m_passwordButton->setDefault(true);
-    m_passwordButton->setEnabled(false);
-    layout->addWidget(m_passwordButton);
-    layout->addStretch(1);
+    m_enableTouchIDView = ui.enableTouchIDView;
+    m_enableTouchIDLoginButton = ui.enableTouchIDLoginButton;
+    m_disableTouchIDLoginButton = ui.disableTouchIDLoginButton;
+    m_enableStatisticsView = ui.enableStatisticsView;
+    m_enableStatisticsSwitch = ui.enableStatisticsSwitch;
+    m_enableStatisticsButton = ui.enableStatisticsButton;
+    m_enablePwnedView = ui.enablePwnedView;
+    m_enablePasswordReviewButton = ui.enablePasswordReviewButton;
+    m_disablePasswordReviewButton = ui.disablePasswordReviewButton;
+    // Return on a choice step runs its default button: the primary one, or the secondary one
+    // when the primary control is a switch.
+    for (QPushButton* button : {m_enableTouchIDLoginButton, m_enableStatisticsButton, m_enablePasswordReviewButton})
+        button->parentWidget()->setProperty(DefaultButtonProperty, QVariant::fromValue<QObject*>(button));
 
     for (QLineEdit* edit :
          {m_passwordField, m_confirmationField, m_unmaskedPasswordField, m_unmaskedConfirmationField}) {
@@ -181,28 +119,11 @@ QWidget* OLSetupViewController::buildPasswordStep() {
     }
     connect(m_maskingButton, &QPushButton::toggled, this, [this](bool masked) { togglePasswordMasking(masked); });
     connect(m_passwordButton, &QPushButton::clicked, this, [this] { setPassword(); });
-    return step;
-}
-
-QWidget* OLSetupViewController::buildChoiceStep(const QString& title, const QString& text, QAbstractButton* primary,
-                                                QPushButton* secondary) {
-    auto* step = new QWidget;
-    auto* layout = new QVBoxLayout(step);
-    layout->addWidget(OLScreenParts::heading(title, step));
-    layout->addWidget(OLScreenParts::paragraph(text, step));
-    primary->setParent(step);
-    secondary->setParent(step);
-    layout->addWidget(primary, 0, Qt::AlignHCenter);
-    layout->addWidget(secondary, 0, Qt::AlignHCenter);
-    layout->addStretch(1);
-    // Return runs the step's default button: the primary one, or the secondary one when the
-    // primary control is a switch.
-    QPushButton* byDefault = qobject_cast<QPushButton*>(primary);
-    if (!byDefault || byDefault->isCheckable())
-        byDefault = secondary;
-    byDefault->setDefault(true);
-    step->setProperty(DefaultButtonProperty, QVariant::fromValue<QObject*>(byDefault));
-    return step;
+    connect(m_enableTouchIDLoginButton, &QPushButton::clicked, this, [this] { enableTouchIDLogin(); });
+    connect(m_disableTouchIDLoginButton, &QPushButton::clicked, this, [this] { disableTouchIDLogin(); });
+    connect(m_enableStatisticsButton, &QPushButton::clicked, this, [this] { enableStatistics(); });
+    connect(m_enablePasswordReviewButton, &QPushButton::clicked, this, [this] { enablePasswordReview(); });
+    connect(m_disablePasswordReviewButton, &QPushButton::clicked, this, [this] { disablePasswordReview(); });
 }
 
 bool OLSetupViewController::eventFilter(QObject* watched, QEvent* event) {
@@ -251,9 +172,12 @@ void OLSetupViewController::showStep(Step step, QWidget* view, QWidget* firstRes
 }
 
 void OLSetupViewController::showWelcomeStep() {
-    if (m_accountTabViewController && !m_accountTabViewController->parent())
-        delete m_accountTabViewController;
-    m_accountTabViewController = new KFAccountTabViewController;
+    // The account panes are a page of the steps' stack from the start, which owns them.
+    if (m_accountTabViewController) {
+        m_accountTabViewController->setDelegate(nullptr);
+        m_accountTabViewController->deleteLater();
+    }
+    m_accountTabViewController = new KFAccountTabViewController(m_stackView);
     m_accountTabViewController->setDelegate(this);
     m_accountTabViewController->setShowsSetupNavigationControls(true);
     m_accountTabViewController->setAccountSetupWillGenerateNewSyncKey(true);

@@ -2,6 +2,8 @@
 
 #include "sync/account/KFAccountTabViewController.h"
 #include "sync/account/KFAccountTabViewControllerDelegate.h"
+#include "document/OLSetupView.h"
+#include "document/OLViewHolder.h"
 
 #include <QObject>
 #include <QPointer>
@@ -15,9 +17,7 @@ class KFAccountExistsWindowController;
 class MVKeychainItem;
 class MVPasswordStrength;
 class OLDocument;
-#include "document/OLSetupView.h"
 class OLSetupViewControllerDelegate;
-class QAbstractButton;
 class QCheckBox;
 class QLabel;
 class QLineEdit;
@@ -46,7 +46,7 @@ public:
     ~OLSetupViewController() override;
 
     // The set-up's view (made with the controller); the main window takes it over.
-    OLSetupView* view() const { return m_view; }
+    OLSetupView* view() const { return m_view.get(); }
     unsigned currentStep() const { return m_currentStep; }
     bool hasDatabaseBeenCreated() const { return m_hasDatabaseBeenCreated; }
     bool initializeKeyloftCloudAfterCreatingDatabase() const { return m_initializeCloudAfterCreatingDatabase; }
@@ -108,9 +108,6 @@ protected:
 
 private:
     void buildView();
-    QWidget* buildPasswordStep();
-    QWidget* buildChoiceStep(const QString& title, const QString& text, QAbstractButton* primary,
-                             QPushButton* secondary);
     void showStep(Step step, QWidget* view, QWidget* firstResponder);
     void showWelcomeStep();
     void showMasterPasswordStep();
@@ -131,7 +128,8 @@ private:
 
     OLDocument* m_document;
     OLSetupViewControllerDelegate* m_delegate = nullptr;
-    QPointer<OLSetupView> m_view;
+    // Handed to the main window, which takes it over.
+    OLViewHolder<OLSetupView> m_view;
     QStackedWidget* m_stackView = nullptr;
     QPointer<KFAccountTabViewController> m_accountTabViewController;
     std::unique_ptr<MVPasswordStrength> m_strengthMeter;

@@ -6,53 +6,34 @@
 #include "preferences/OLPreferencesDelegate.h"
 #include "preferences/PreferenceBindings.h"
 #include "platform/foundation/UserDefaults.h"
+#include "ui_OLGeneralPreferenceViewController.h"
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QFormLayout>
-#include <QHBoxLayout>
 #include <QKeySequenceEdit>
 #include <QLabel>
 #include <QPushButton>
-#include <QVBoxLayout>
 
 OLGeneralPreferenceViewController::OLGeneralPreferenceViewController(QWidget* parent, UserDefaults* defaults)
     : OLPreferenceViewController(parent), m_defaults(defaults ? *defaults : UserDefaults::standard()) {
-    m_launchAtLoginCheckbox = new QCheckBox(tr("Start Sidewick at login"), this);
-    m_recorderControl = new QKeySequenceEdit(this);
-    m_noteDataDetectionCheckbox = new QCheckBox(tr("Detect links, dates and addresses in notes"), this);
-    m_fixedWidthFontCheckbox = new QCheckBox(tr("Use a fixed-width font in entries and notes"), this);
+    Ui::OLGeneralPreferenceViewController ui;
+    ui.setupUi(this);
+    m_launchAtLoginCheckbox = ui.launchAtLoginCheckbox;
+    m_recorderControl = ui.recorderControl;
+    m_noteDataDetectionCheckbox = ui.noteDataDetectionCheckbox;
+    m_fixedWidthFontCheckbox = ui.fixedWidthFontCheckbox;
+    m_sortLabelsPopupButton = ui.sortLabelsPopupButton;
+    m_journalSortPopUpButton = ui.journalSortPopUpButton;
+    m_enablePwnedReviewCheckbox = ui.enablePwnedReviewCheckbox;
+    m_hotKeyUnavailableLabel = ui.hotKeyUnavailableLabel;
+    m_hotKeyUnavailableLabel->hide();
+    QPushButton* learnMoreAgent = ui.learnMoreAgentButton;
+    QPushButton* learnMoreStats = ui.learnMoreStatsButton;
     // The labels' order (0 by name, 1 most used first), read by the labels sheet and the editor.
-    m_sortLabelsPopupButton = new QComboBox(this);
     m_sortLabelsPopupButton->addItem(tr("Name"), qlonglong(0));
     m_sortLabelsPopupButton->addItem(tr("Most Used"), qlonglong(1));
-    m_journalSortPopUpButton = new QComboBox(this);
     m_journalSortPopUpButton->addItem(tr("Date Created"), qlonglong(0));
     m_journalSortPopUpButton->addItem(tr("Date Modified"), qlonglong(1));
-    m_enablePwnedReviewCheckbox = new QCheckBox(tr("Check passwords against known data breaches"), this);
-    auto* learnMoreAgent = new QPushButton(tr("Learn More…"), this);
-    m_hotKeyUnavailableLabel = new QLabel(this);
-    m_hotKeyUnavailableLabel->setObjectName(QStringLiteral("hotKeyUnavailableLabel"));
-    m_hotKeyUnavailableLabel->setWordWrap(true);
-    m_hotKeyUnavailableLabel->hide();
-    auto* learnMoreStats = new QPushButton(tr("About Anonymous Statistics…"), this);
-
-    auto* agentRow = new QHBoxLayout;
-    agentRow->addWidget(m_launchAtLoginCheckbox);
-    agentRow->addWidget(learnMoreAgent);
-    auto* form = new QFormLayout;
-    form->addRow(agentRow);
-    form->addRow(tr("Quick access hot key:"), m_recorderControl);
-    form->addRow(m_hotKeyUnavailableLabel);
-    form->addRow(m_noteDataDetectionCheckbox);
-    form->addRow(m_fixedWidthFontCheckbox);
-    form->addRow(tr("Sort labels by:"), m_sortLabelsPopupButton);
-    form->addRow(tr("Journal order:"), m_journalSortPopUpButton);
-    form->addRow(m_enablePwnedReviewCheckbox);
-    form->addRow(learnMoreStats);
-    auto* layout = new QVBoxLayout(this);
-    layout->addLayout(form);
-    layout->addStretch();
 
     // The login item is the agent's business: the box shows the key, the bridge keeps it.
     PreferenceBindings::bindCheckBox(m_launchAtLoginCheckbox, OLPreferenceLaunchAtLoginKey, m_defaults, false);

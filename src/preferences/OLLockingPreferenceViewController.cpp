@@ -16,13 +16,12 @@
 #include "platform/sealbase/SealbaseManager.h"
 #include "platform/foundation/SecureBytes.h"
 #include "platform/foundation/UserDefaults.h"
+#include "ui_OLLockingPreferenceViewController.h"
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QFormLayout>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QVBoxLayout>
 
 namespace {
 const QString NumberKey = QStringLiteral("Number");
@@ -43,21 +42,13 @@ OLLockingPreferenceViewController::OLLockingPreferenceViewController(QWidget* pa
                                                                      PasswordReminderManager* reminders)
     : OLPreferenceViewController(parent), m_defaults(defaults ? *defaults : UserDefaults::standard()),
       m_reminders(reminders ? *reminders : PasswordReminderManager::shared()) {
-    m_enableAutolockButton = new QCheckBox(tr("Lock Keyloft after a period of inactivity"), this);
-    m_timerIntervalButton = new QComboBox(this);
-    m_reminderIntervalButton = new QComboBox(this);
-    m_touchIDPreferenceButton = new QCheckBox(tr("Use fingerprint to unlock Keyloft"), this);
-    m_retrievePasswordButton = new QPushButton(tr("Retrieve Password…"), this);
-
-    auto* form = new QFormLayout;
-    form->addRow(m_enableAutolockButton);
-    form->addRow(tr("Lock after:"), m_timerIntervalButton);
-    form->addRow(tr("Ask for the master password:"), m_reminderIntervalButton);
-    form->addRow(m_touchIDPreferenceButton);
-    form->addRow(m_retrievePasswordButton);
-    auto* layout = new QVBoxLayout(this);
-    layout->addLayout(form);
-    layout->addStretch();
+    Ui::OLLockingPreferenceViewController ui;
+    ui.setupUi(this);
+    m_enableAutolockButton = ui.enableAutolockButton;
+    m_timerIntervalButton = ui.timerIntervalButton;
+    m_reminderIntervalButton = ui.reminderIntervalButton;
+    m_touchIDPreferenceButton = ui.touchIDPreferenceButton;
+    m_retrievePasswordButton = ui.retrievePasswordButton;
 
     setupTimerIntervals();
     m_selectedPasswordReminder = m_reminders.currentReminder();
