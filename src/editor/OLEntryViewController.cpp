@@ -119,14 +119,15 @@ void OLEntryViewController::buildView() {
     m_removeFieldButton->hide();
     connect(m_addFieldButton, &QToolButton::clicked, this, &OLEntryViewController::addField);
     connect(m_removeFieldButton, &QToolButton::clicked, this, [this]() { removeField(); });
-    QWidget* attachmentsTab = buildAttachmentsTab();
+    m_attachments = new OLEntryAttachmentsController(*this);
+    QWidget* attachmentsTab = m_attachments->buildAttachmentsTab();
     m_tabView->addWidget(fieldsTab);
     m_tabView->addWidget(attachmentsTab);
 
     auto* header = new QHBoxLayout;
     header->addWidget(m_iconButton);
     header->addWidget(m_nameField, 1);
-    header->addWidget(m_paperClip);
+    header->addWidget(m_attachments->paperClip());
     header->addWidget(m_toggleFavoriteButton);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(header);
@@ -203,7 +204,7 @@ void OLEntryViewController::setEntry(const DMEntryPtr& entry) {
     showEntryHeader();
     m_fieldsModel->setEntry(m_entry);
     makeCells();
-    showEntryAttachments();
+    m_attachments->showEntryAttachments();
     selectTabViewItem(0);
 }
 
@@ -229,7 +230,7 @@ void OLEntryViewController::reloadData() {
     startObservingEntryAttributeChanges();
     showEntryHeader();
     reloadFieldsKeepingSelection();
-    showEntryAttachments();
+    m_attachments->showEntryAttachments();
 }
 
 void OLEntryViewController::typesDidChange() {
@@ -493,7 +494,7 @@ void OLEntryViewController::setIsEditing(bool editing) {
             setTabOrder(m_nameField, m_fieldsView);
         }
     }
-    attachmentsEditingDidChange();
+    m_attachments->attachmentsEditingDidChange();
     m_updatedPasswordsDuringEditing = false;
     m_updatedPINSDuringEditing = false;
 }
@@ -607,7 +608,7 @@ void OLEntryViewController::clearUndoHistory() {
 
 void OLEntryViewController::makeDefaultFirstResponderBasedOnSelectedTab() {
     QWidget* target = m_tabView->currentIndex() == 0 ? static_cast<QWidget*>(m_fieldsView)
-                                                     : static_cast<QWidget*>(m_attachmentsTab->shownView());
+                                                     : static_cast<QWidget*>(attachmentsTab()->shownView());
     if (target && target->window() && target->window()->isVisible())
         target->setFocus();
 }

@@ -3,12 +3,9 @@
 #include "platform/datamodel/DMEntry.h"
 #include "platform/datamodel/DMEntryFieldValueDelegate.h"
 #include "editor/IconSelectorViewController.h"
-#include "platform/datamodel/MVAttachmentImport.h"
 #include "editor/MVStringDisplayFormatter.h"
-#include "attachments/OLAttachmentDelegate.h"
-#include "attachments/OLAttachmentViewDelegate.h"
 #include "editor/OLEditingViewController.h"
-#include "attachments/OLEntryViewAttachmentDragging.h"
+#include "editor/OLEntryAttachmentsController.h"
 #include "controls/OLTableViewResponder.h"
 
 #include <memory>
@@ -18,8 +15,6 @@ class MVBundledURLHandler;
 class MVEraseboard;
 class OLAutoCompleteWindowController;
 class OLQuickLookWindowController;
-class OLAttachmentWindowOpener;
-class OLAttachmentsTabView;
 class OLCreateNewLabelPanel;
 class OLFieldCellView;
 class OLFieldLabelCellView;
@@ -53,9 +48,6 @@ inline const QString AttachmentsTabItemIdentifier = QStringLiteral("AttachmentsT
 // which ends the session. Changes are counted and undoable on undoStack().
 class OLEntryViewController : public OLEditingViewController,
                               public DMEntryFieldValueDelegate,
-                              public OLAttachmentViewDelegate,
-                              public OLAttachmentDelegate,
-                              public OLEntryViewAttachmentDragging,
                               public IconSelectorDelegate {
     Q_OBJECT
     Q_PROPERTY(bool isEditing READ isEditing NOTIFY isEditingChanged)
@@ -208,38 +200,48 @@ public:
     void setEraseboard(MVEraseboard* eraseboard) { m_eraseboard = eraseboard; }
     void setURLHandler(MVBundledURLHandler* handler) { m_urlHandler = handler; }
 
-    // Attachments (the attachments tab). Adding and removing count changes, are undoable and
-    // write the attachments at once, keeping the sync session open until editing ends.
-    enum class CompressChoice { Cancel, Compress, Exclude };
-    using AttachmentOpenPanel = std::function<QList<QUrl>(QWidget* parent)>;
-    using CompressPrompt = std::function<CompressChoice(const QString& message, const QString& informativeText)>;
+    // Attachments (the attachments tab), carried out by attachments(). Adding and removing count
+    // changes, are undoable and write the attachments at once, keeping the sync session open
+    // until editing ends.
+    using CompressChoice = OLEntryAttachmentsController::CompressChoice;
+    using AttachmentOpenPanel = OLEntryAttachmentsController::AttachmentOpenPanel;
+    using CompressPrompt = OLEntryAttachmentsController::CompressPrompt;
+    OLEntryAttachmentsController* attachments() const { return m_attachments; }
     // Tests answer the open panel and the size prompt instead of the user.
-    void setAttachmentOpenPanel(AttachmentOpenPanel panel) { m_attachmentOpenPanel = std::move(panel); }
-    void setCompressPrompt(CompressPrompt prompt) { m_compressPrompt = std::move(prompt); }
-    OLAttachmentsTabView* attachmentsTab() const { return m_attachmentsTab; }
-    QLabel* paperClip() const { return m_paperClip; }
-    void showOpenPanelForAttachmentSelection();
-    void receivedDraggedFileURLs(const QList<QUrl>& urls) override;
-    void attemptedToPasteOnAttachmentsTab() override;
-    bool shouldAllowPasteOntoAttachmentsTab() const override;
-    bool shouldAllowCopyOnAttachmentsTab() const override;
-    bool isEntryViewController() const override { return true; }
-    void finishedCompressingAttachmentImports(const QList<MVAttachmentImportPtr>& imports);
-    void addAttachments(const QList<DMFileAttachmentPtr>& attachments, const QList<int>& indexes);
-    void removeAttachments();
-    void removeAttachmentsAtArrangedObjectIndexes(const QList<int>& indexes);
-    void didDeleteAttachment(const DMFileAttachmentPtr& attachment) override;
-    void copyAttachments() override;
-    void showAttachment(const DMFileAttachmentPtr& attachment) override;
-    void showAttachments() override;
-    void doubleClickedAttachment(int row);
+    void setAttachmentOpenPanel(AttachmentOpenPanel panel) { m_attachments->setAttachmentOpenPanel(std::move(panel)); }
+    void setCompressPrompt(CompressPrompt prompt) { m_attachments->setCompressPrompt(std::move(prompt)); }
+    OLAttachmentsTabView* attachmentsTab() const { return m_attachments->attachmentsTab(); }
+    QLabel* paperClip() const { return m_attachments->paperClip(); }
+    void showOpenPanelForAttachmentSelection() { m_attachments->showOpenPanelForAttachmentSelection(); }
+    void receivedDraggedFileURLs(const QList<QUrl>& urls) { m_attachments->receivedDraggedFileURLs(urls); }
+    void attemptedToPasteOnAttachmentsTab() { m_attachments->attemptedToPasteOnAttachmentsTab(); }
+    bool shouldAllowPasteOntoAttachmentsTab() const { return m_attachments->shouldAllowPasteOntoAttachmentsTab(); }
+    bool shouldAllowCopyOnAttachmentsTab() const { return m_attachments->shouldAllowCopyOnAttachmentsTab(); }
+    bool isEntryViewController() const { return true; }
+    void finishedCompressingAttachmentImports(const QList<MVAttachmentImportPtr>& imports) {
+        m_attachments->finishedCompressingAttachmentImports(imports);
+    }
+    void addAttachments(const QList<DMFileAttachmentPtr>& attachments, const QList<int>& indexes) {
+        m_attachments->addAttachments(attachments, indexes);
+    }
+    void removeAttachments() { m_attachments->removeAttachments(); }
+    void removeAttachmentsAtArrangedObjectIndexes(const QList<int>& indexes) {
+        m_attachments->removeAttachmentsAtArrangedObjectIndexes(indexes);
+    }
+    void didDeleteAttachment(const DMFileAttachmentPtr& attachment) { m_attachments->didDeleteAttachment(attachment); }
+    void copyAttachments() { m_attachments->copyAttachments(); }
+    void showAttachment(const DMFileAttachmentPtr& attachment) { m_attachments->showAttachment(attachment); }
+    void showAttachments() { m_attachments->showAttachments(); }
+    void doubleClickedAttachment(int row) { m_attachments->doubleClickedAttachment(row); }
     // Writes the selected (or clicked) attachments to a folder after the password is proven.
-    void exportAttachments();
+    void exportAttachments() { m_attachments->exportAttachments(); }
     // The viewer windows opened from this editor.
-    OLAttachmentWindowOpener* attachmentWindows() const { return m_attachmentWindows; }
+    OLAttachmentWindowOpener* attachmentWindows() const { return m_attachments->attachmentWindows(); }
     void attachmentNameDidEndEditing(const DMFileAttachmentPtr& attachment, const QString& oldName,
-                                     const QString& newName) override;
-    void updatePaperClip();
+                                     const QString& newName) {
+        m_attachments->attachmentNameDidEndEditing(attachment, oldName, newName);
+    }
+    void updatePaperClip() { m_attachments->updatePaperClip(); }
     // The Add and Remove commands' titles for the selected tab, and whether Remove can run.
     QString addFieldOrAttachmentTitle() const;
     QString removeFieldOrAttachmentsTitle() const;
@@ -259,19 +261,11 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The attachments half shares the edit: its undo steps, counted changes, the tab bar and
+    // whether something was written with the session kept open.
+    friend class OLEntryAttachmentsController;
+
     void buildView();
-    QWidget* buildAttachmentsTab();
-    void showEntryAttachments();
-    void attachmentsEditingDidChange();
-    void selectAttachmentsTab();
-    void attemptToAddAttachmentsFromURLs(const QList<QUrl>& urls);
-    void attemptToAddAttachmentImports(const QList<MVAttachmentImportPtr>& imports);
-    void openAttachmentWindows(const QList<DMFileAttachmentPtr>& attachments);
-    QList<DMFileAttachmentPtr> takeAttachmentSet();
-    void addAttachmentsFromAttachmentImports(const QList<MVAttachmentImportPtr>& imports);
-    void setAttachmentName(const DMFileAttachmentPtr& attachment, const QString& name);
-    void writeAttachment(const DMFileAttachmentPtr& attachment, bool deleting);
-    void showAttachmentsContextMenu(const QPoint& globalPosition);
     void setIsEditing(bool editing);
     // Answers whether the entry was written.
     bool saveEntry();
@@ -343,11 +337,7 @@ private:
     QToolButton* m_addFieldButton;
     QToolButton* m_removeFieldButton;
     OLCreateNewLabelPanel* m_createNewLabelPanel = nullptr;
-    OLAttachmentsTabView* m_attachmentsTab = nullptr;
-    QLabel* m_paperClip = nullptr;
-    AttachmentOpenPanel m_attachmentOpenPanel;
-    CompressPrompt m_compressPrompt;
-    OLAttachmentWindowOpener* m_attachmentWindows = nullptr;
+    OLEntryAttachmentsController* m_attachments = nullptr;
     QVariantAnimation* m_labelColumnAnimation;
     QToolButton* m_iconButton = nullptr;
     IconSelectorViewController* m_iconSelector = nullptr;

@@ -5,6 +5,7 @@
 
 #include "platform/datamodel/DataModelException.h"
 #include "platform/foundation/Logging.h"
+#include "attachments/OLAttachmentsTabView.h"
 #include "editor/OLCreateNewLabelPanel.h"
 #include "editor/OLFieldCellView.h"
 #include "editor/OLFieldCommandRules.h"
@@ -34,7 +35,27 @@ QList<DMTypePtr> typesByName() {
 QString labelName(const DMFieldPtr& field) {
     return field && field->type() ? field->type()->name() : QString();
 }
+
+constexpr int AttachmentsTabIndex = 1;
 } // namespace
+
+// The Add and Remove commands follow the selected tab.
+
+QString OLEntryViewController::addFieldOrAttachmentTitle() const {
+    return selectedTabIndex() == AttachmentsTabIndex ? tr("Add Attachment") : tr("Add Field");
+}
+
+QString OLEntryViewController::removeFieldOrAttachmentsTitle() const {
+    return selectedTabIndex() == AttachmentsTabIndex ? tr("Remove Attachment") : tr("Remove Field");
+}
+
+bool OLEntryViewController::canRemoveFieldOrAttachments() const {
+    if (!m_editing)
+        return false;
+    if (selectedTabIndex() == AttachmentsTabIndex)
+        return !attachmentsTab()->attachmentSet().isEmpty();
+    return bool(m_selectedField);
+}
 
 void OLEntryViewController::pushCommand(const QString& name, std::function<void()> undo, std::function<void()> redo) {
     if (m_applyingUndo)

@@ -168,10 +168,10 @@ OLEntryViewController::MenuItemValidation OLEntryViewController::validateMenuIte
         result.enabled = m_editing;
     } else if (action == QLatin1String("copyAttachments") || action == QLatin1String("showAttachments") ||
                action == QLatin1String("exportAttachments")) {
-        result.enabled = !m_attachmentsTab->attachmentSet().isEmpty();
+        result.enabled = !attachmentsTab()->attachmentSet().isEmpty();
         result.hidden = !result.enabled;
     } else if (action == QLatin1String("removeAttachments")) {
-        result.enabled = m_editing && !m_attachmentsTab->attachmentSet().isEmpty();
+        result.enabled = m_editing && !attachmentsTab()->attachmentSet().isEmpty();
         result.hidden = !result.enabled;
     }
     return result;
