@@ -82,7 +82,8 @@ bool clipboardHoldsImageOrPdf(const QMimeData* data) {
 }
 } // namespace
 
-OLEntryAttachmentsController::OLEntryAttachmentsController(OLEntryViewController& view) : QObject(&view), m_view(view) {}
+OLEntryAttachmentsController::OLEntryAttachmentsController(OLEntryViewController& view)
+    : QObject(&view), m_view(view) {}
 
 QWidget* OLEntryAttachmentsController::buildAttachmentsTab() {
     m_attachmentsTab = new OLAttachmentsTabView(m_view.tabView());
@@ -109,7 +110,8 @@ QWidget* OLEntryAttachmentsController::buildAttachmentsTab() {
 
 void OLEntryAttachmentsController::showEntryAttachments() {
     m_attachmentsTab->clearClickedRow();
-    m_attachmentsTab->model()->setAttachments(m_view.entry() ? m_view.entry()->attachments() : QList<DMFileAttachmentPtr>());
+    m_attachmentsTab->model()->setAttachments(m_view.entry() ? m_view.entry()->attachments()
+                                                             : QList<DMFileAttachmentPtr>());
     m_attachmentsTab->model()->setEditable(m_view.isEditing());
     updatePaperClip();
 }
@@ -307,7 +309,8 @@ void OLEntryAttachmentsController::writeAttachment(const DMFileAttachmentPtr& at
     }
 }
 
-void OLEntryAttachmentsController::addAttachments(const QList<DMFileAttachmentPtr>& attachments, const QList<int>& indexes) {
+void OLEntryAttachmentsController::addAttachments(const QList<DMFileAttachmentPtr>& attachments,
+                                                  const QList<int>& indexes) {
     if (!m_view.entry() || attachments.isEmpty() || attachments.size() != indexes.size())
         return;
     if (!m_view.isEditing())
@@ -422,8 +425,8 @@ void OLEntryAttachmentsController::didDeleteAttachment(const DMFileAttachmentPtr
 
 // Renaming.
 
-void OLEntryAttachmentsController::attachmentNameDidEndEditing(const DMFileAttachmentPtr& attachment, const QString& oldName,
-                                                        const QString& newName) {
+void OLEntryAttachmentsController::attachmentNameDidEndEditing(const DMFileAttachmentPtr& attachment,
+                                                               const QString& oldName, const QString& newName) {
     if (!attachment || oldName == newName || newName.isEmpty())
         return;
     setAttachmentName(attachment, newName);
@@ -540,7 +543,8 @@ void OLEntryAttachmentsController::showAttachmentsContextMenu(const QPoint& glob
     menu.addAction(tr("Export…"), this, &OLEntryAttachmentsController::exportAttachments)->setEnabled(any);
     if (m_view.isEditing()) {
         menu.addSeparator();
-        menu.addAction(tr("Remove Attachment"), this, &OLEntryAttachmentsController::removeAttachments)->setEnabled(any);
+        menu.addAction(tr("Remove Attachment"), this, &OLEntryAttachmentsController::removeAttachments)
+            ->setEnabled(any);
     }
     if (outside && m_attachmentsTab->isGridShown())
         grid->toggleBorderForClickedItem(true);

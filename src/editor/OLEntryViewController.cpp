@@ -75,6 +75,7 @@ OLEntryViewController::~OLEntryViewController() {
 }
 
 void OLEntryViewController::buildView() {
+    m_fieldCommands = new OLEntryFieldCommands(*this);
     m_nameField->setObjectName(QStringLiteral("nameField"));
     m_nameField->setReadOnly(true);
     m_nameField->setFrame(false);
@@ -183,8 +184,7 @@ void OLEntryViewController::setEntry(const DMEntryPtr& entry) {
     m_entry = entry;
     if (!m_entry) {
         // Nothing on show (the lock): the labels of the Add menu go as well.
-        m_types.clear();
-        m_addFieldType.reset();
+        m_fieldCommands->forgetTypes();
         if (QMenu* menu = m_addFieldButton->menu())
             menu->clear();
     }
@@ -256,8 +256,8 @@ void OLEntryViewController::configureCells(int row) {
     label->setIsEditing(m_editing);
     label->setObjectValue(field);
     if (m_editing)
-        label->setLabels(m_types);
-    connect(label, &OLFieldLabelCellView::labelChosen, this, &OLEntryViewController::labelChosen);
+        label->setLabels(m_fieldCommands->typesList());
+    connect(label, &OLFieldLabelCellView::labelChosen, m_fieldCommands, &OLEntryFieldCommands::labelChosen);
     connect(label, &OLFieldLabelCellView::movedOnToValue, this, [this](OLFieldLabelCellView* cell) {
         if (const DMFieldPtr field = cell->objectValue())
             beginEditingValueLater(field, false);
@@ -466,8 +466,7 @@ void OLEntryViewController::setIsEditing(bool editing) {
             if (DMSession* session = DMSession::current())
                 session->endSession();
         m_wroteDuringEditing = false;
-        if (m_createNewLabelPanel && m_createNewLabelPanel->isVisible())
-            m_createNewLabelPanel->hide();
+        m_fieldCommands->hideNewLabelPanel();
     }
     m_editing = editing;
     emit isEditingChanged(editing);

@@ -6,6 +6,7 @@
 #include "editor/MVStringDisplayFormatter.h"
 #include "editor/OLEditingViewController.h"
 #include "editor/OLEntryAttachmentsController.h"
+#include "editor/OLEntryFieldCommands.h"
 #include "controls/OLTableViewResponder.h"
 
 #include <memory>
@@ -107,43 +108,51 @@ public:
     // `clickedRow` -1: the selected field.
     void addFieldOrAttachment();
     // Adds a field with addFieldType() (the password label when none), switching editing on.
-    void addField();
+    void addField() { m_fieldCommands->addField(); }
     // Adds a field with the label at `position` of typesList().
-    void addFieldOfType(int position);
+    void addFieldOfType(int position) { m_fieldCommands->addFieldOfType(position); }
     // Adds a field holding a generated password (only while editing).
-    void addRandomField();
-    void addNewLabel();
+    void addRandomField() { m_fieldCommands->addRandomField(); }
+    void addNewLabel() { m_fieldCommands->addNewLabel(); }
     // The New Label panel's Done: makes the label and adds a field with it.
-    void createNewLabel();
+    void createNewLabel() { m_fieldCommands->createNewLabel(); }
     void removeFieldOrAttachments();
-    void removeField(int clickedRow = -1);
+    void removeField(int clickedRow = -1) { m_fieldCommands->removeField(clickedRow); }
     void rightClickDeleteField(int clickedRow);
-    void setTypeOfField(const DMTypePtr& type, const DMFieldPtr& field);
+    void setTypeOfField(const DMTypePtr& type, const DMFieldPtr& field) {
+        m_fieldCommands->setTypeOfField(type, field);
+    }
     // Moves the field at `from` above row `to` (to = the number of fields: to the end).
-    void dragFieldAt(int from, int to);
-    void insertRandomValue(int clickedRow = -1);
+    void dragFieldAt(int from, int to) { m_fieldCommands->dragFieldAt(from, to); }
+    void insertRandomValue(int clickedRow = -1) { m_fieldCommands->insertRandomValue(clickedRow); }
     // A password chosen in the generator panel replaces the selected field's value (only
     // while editing with a field selected).
-    void acceptPasswordSuggestion(const QString& password);
-    void replaceValueForField(const DMFieldPtr& field, int index, const QString& text);
+    void acceptPasswordSuggestion(const QString& password) { m_fieldCommands->acceptPasswordSuggestion(password); }
+    void replaceValueForField(const DMFieldPtr& field, int index, const QString& text) {
+        m_fieldCommands->replaceValueForField(field, index, text);
+    }
     // Rebuilds the Add menu from the labels; addFieldType() becomes the first label.
-    void addMenuToAddControl();
+    void addMenuToAddControl() { m_fieldCommands->addMenuToAddControl(); }
 
-    DMTypePtr addFieldType() const { return m_addFieldType; }
+    DMTypePtr addFieldType() const { return m_fieldCommands->addFieldType(); }
     // The labels, in the document's order, as of the last Add menu rebuild.
-    QList<DMTypePtr> typesList() const { return m_types; }
+    QList<DMTypePtr> typesList() const { return m_fieldCommands->typesList(); }
     // Where the labels come from (default: every label, by name).
-    void setTypesSource(std::function<QList<DMTypePtr>()> source) { m_typesSource = std::move(source); }
+    void setTypesSource(std::function<QList<DMTypePtr>()> source) {
+        m_fieldCommands->setTypesSource(std::move(source));
+    }
     // The password generator's suggestion (none: the random-password commands beep).
-    void setPasswordSuggestionSource(std::function<QString()> source) { m_passwordSuggestion = std::move(source); }
+    void setPasswordSuggestionSource(std::function<QString()> source) {
+        m_fieldCommands->setPasswordSuggestionSource(std::move(source));
+    }
     // The password label, made when the database has none.
-    DMTypePtr passwordType();
+    DMTypePtr passwordType() { return m_fieldCommands->passwordType(); }
 
     QToolButton* addFieldButton() const { return m_addFieldButton; }
     QToolButton* removeFieldButton() const { return m_removeFieldButton; }
     OLFieldsTableModel* fieldsModel() const { return m_fieldsModel; }
     // Made on first use.
-    OLCreateNewLabelPanel* createNewLabelPanel();
+    OLCreateNewLabelPanel* createNewLabelPanel() { return m_fieldCommands->createNewLabelPanel(); }
 
     // Using a field without editing it. `clickedRow` -1: the selected field.
     // Copies the value (a one-time-password field outside editing: its current code) to the
@@ -264,16 +273,13 @@ private:
     // The attachments half shares the edit: its undo steps, counted changes, the tab bar and
     // whether something was written with the session kept open.
     friend class OLEntryAttachmentsController;
+    friend class OLEntryFieldCommands;
 
     void buildView();
     void setIsEditing(bool editing);
     // Answers whether the entry was written.
     bool saveEntry();
-    // The undoable insertion (restoring: an undone removal) and removal of a field.
-    void insertField(const DMFieldPtr& field, bool restoring);
-    void takeOutField(const DMFieldPtr& field);
     void pushCommand(const QString& name, std::function<void()> undo, std::function<void()> redo);
-    void labelChosen(OLFieldLabelCellView* cell, const QString& key, const QString& name);
     void beginEditingValue(int row, bool selectText);
     void beginEditingValueLater(const DMFieldPtr& field, bool selectText);
     DMFieldPtr commandField(int clickedRow, int* index) const;
@@ -281,7 +287,6 @@ private:
     void updateMaskingSummary();
     // The fields table's Copy copies the clicked or selected field.
     void installFieldsCopyResponder();
-    void reloadTypes();
     void countChange() { ++m_numberOfChangesMade; }
     void clearUndoHistory();
     void entryAttributeChanged(const QString& attribute, const QVariant& oldValue, const QVariant& newValue);
@@ -319,10 +324,6 @@ private:
     bool m_applyingUndo = false;
     // Something was written during this edit with the session kept open.
     bool m_wroteDuringEditing = false;
-    DMTypePtr m_addFieldType;
-    QList<DMTypePtr> m_types;
-    std::function<QList<DMTypePtr>()> m_typesSource;
-    std::function<QString()> m_passwordSuggestion;
     QMetaObject::Connection m_attributeConnection;
     MVStringDisplayFormatter m_totpFormatter{MVStringDisplayFormatter::OneTimeCode};
 
@@ -336,7 +337,7 @@ private:
     OLFieldsTableModel* m_fieldsModel;
     QToolButton* m_addFieldButton;
     QToolButton* m_removeFieldButton;
-    OLCreateNewLabelPanel* m_createNewLabelPanel = nullptr;
+    OLEntryFieldCommands* m_fieldCommands = nullptr;
     OLEntryAttachmentsController* m_attachments = nullptr;
     QVariantAnimation* m_labelColumnAnimation;
     QToolButton* m_iconButton = nullptr;
