@@ -76,6 +76,7 @@ OLEntryViewController::~OLEntryViewController() {
 
 void OLEntryViewController::buildView() {
     m_fieldCommands = new OLEntryFieldCommands(*this);
+    m_fieldActions = new OLEntryFieldActions(*this);
     m_nameField->setObjectName(QStringLiteral("nameField"));
     m_nameField->setReadOnly(true);
     m_nameField->setFrame(false);
@@ -137,8 +138,8 @@ void OLEntryViewController::buildView() {
     layout->addWidget(m_tabView, 1);
 
     m_fieldsView->setModel(m_fieldsModel);
-    installFieldsCopyResponder();
-    buildFieldsMenu();
+    m_fieldActions->installFieldsCopyResponder();
+    m_fieldActions->buildFieldsMenu();
     m_suggestionLoader = new MVAutoCompleteSuggestionLoader(this);
     m_fieldsModel->setRowMover([this]() { return m_editing; }, [this](int from, int to) { dragFieldAt(from, to); });
     m_fieldsView->setFont(preferredFont());
@@ -194,9 +195,7 @@ void OLEntryViewController::setEntry(const DMEntryPtr& entry) {
     m_selectedField.reset();
     m_maskingOverrides.clear();
     // What was shown of the former entry goes with it.
-    if (m_reviewWindow)
-        m_reviewWindow->close();
-    m_quickLook.reset();
+    m_fieldActions->closeFieldWindows();
     emit entryChanged(m_entry);
     if (m_entry)
         m_entry->setFieldDelegate(this);
@@ -212,7 +211,7 @@ void OLEntryViewController::showEntryHeader() {
     m_nameField->setText(m_entry ? m_entry->name() : QString());
     m_toggleFavoriteButton->setChecked(m_entry && m_entry->isFavorite());
     m_toggleFavoriteButton->setEnabled(bool(m_entry));
-    showEntryIcon();
+    m_fieldActions->showEntryIcon();
     const DMCategoryPtr category = m_entry ? m_entry->category() : DMCategoryPtr();
     m_categoryLabel->setText(category ? category->name() : QString());
 }
@@ -296,8 +295,8 @@ void OLEntryViewController::configureCells(int row) {
         auto* completion = new OLAutoCompleteTextView(text, field, m_suggestionLoader, m_undoStack, value);
         connect(completion, &OLAutoCompleteTextView::suggestionAccepted, this, [this] { m_fieldsView->setFocus(); });
     }
-    watchCell(label);
-    watchCell(value);
+    m_fieldActions->watchCell(label);
+    m_fieldActions->watchCell(value);
     for (QWidget* widget : {static_cast<QWidget*>(label), static_cast<QWidget*>(value)}) {
         widget->setFont(preferredFont());
         for (QWidget* part : widget->findChildren<QWidget*>())
@@ -470,7 +469,7 @@ void OLEntryViewController::setIsEditing(bool editing) {
     }
     m_editing = editing;
     emit isEditingChanged(editing);
-    showEntryIcon();
+    m_fieldActions->showEntryIcon();
     if (editing)
         addMenuToAddControl();
     m_addFieldButton->setVisible(editing);
@@ -483,7 +482,7 @@ void OLEntryViewController::setIsEditing(bool editing) {
         for (int column : {OLFieldsTableView::LabelColumn, OLFieldsTableView::ValueColumn})
             if (OLFieldCellView* cell = cellAt(row, column)) {
                 cell->setIsEditing(editing);
-                watchCell(cell);
+                m_fieldActions->watchCell(cell);
             }
     if (editing) {
         if (m_fieldsView->selectionModel()->hasSelection()) {

@@ -6,6 +6,7 @@
 #include "editor/MVStringDisplayFormatter.h"
 #include "editor/OLEditingViewController.h"
 #include "editor/OLEntryAttachmentsController.h"
+#include "editor/OLEntryFieldActions.h"
 #include "editor/OLEntryFieldCommands.h"
 #include "controls/OLTableViewResponder.h"
 
@@ -47,9 +48,7 @@ inline const QString AttachmentsTabItemIdentifier = QStringLiteral("AttachmentsT
 // flag, and its fields as a two-column table. In editing mode the entry, its fields and its
 // attachments keep the sync session open while they save; ending editing saves the entry once,
 // which ends the session. Changes are counted and undoable on undoStack().
-class OLEntryViewController : public OLEditingViewController,
-                              public DMEntryFieldValueDelegate,
-                              public IconSelectorDelegate {
+class OLEntryViewController : public OLEditingViewController, public DMEntryFieldValueDelegate {
     Q_OBJECT
     Q_PROPERTY(bool isEditing READ isEditing NOTIFY isEditingChanged)
     Q_PROPERTY(bool showProtectedFields READ showProtectedFields WRITE setShowProtectedFields NOTIFY
@@ -157,57 +156,55 @@ public:
     // Using a field without editing it. `clickedRow` -1: the selected field.
     // Copies the value (a one-time-password field outside editing: its current code) to the
     // eraseboard; an empty value is not copied. Answers whether something was copied.
-    bool copyField(int clickedRow = -1);
+    bool copyField(int clickedRow = -1) { return m_fieldActions->copyField(clickedRow); }
     // Opens a web address, composes an e-mail; phone numbers are not handed to the desktop.
-    void launchField(int clickedRow = -1);
+    void launchField(int clickedRow = -1) { m_fieldActions->launchField(clickedRow); }
     // A double click on a field row: edits the value while editing, else opens the field, else
     // (when the setting asks for it) copies it.
-    void doubleClickedField(int row);
+    void doubleClickedField(int row) { m_fieldActions->doubleClickedField(row); }
     // Shows or hides one field's value.
-    void toggleMasking(int clickedRow = -1);
-    void toggleAllMaskedFields();
-    bool allFieldsUnmasked() const { return m_allFieldsUnmasked; }
+    void toggleMasking(int clickedRow = -1) { m_fieldActions->toggleMasking(clickedRow); }
+    void toggleAllMaskedFields() { m_fieldActions->toggleAllMaskedFields(); }
+    bool allFieldsUnmasked() const { return m_fieldActions->allFieldsUnmasked(); }
     // Whether the field's value is shown masked now.
-    bool isShownMasked(const DMField* field) const;
-    struct MenuItemValidation {
-        bool enabled = false;
-        bool hidden = false;
-        // Empty: the item keeps its title.
-        QString title;
-        QString image;
-    };
+    bool isShownMasked(const DMField* field) const { return m_fieldActions->isShownMasked(field); }
+    using MenuItemValidation = OLEntryFieldActions::MenuItemValidation;
     // The state of the editor's menu items for `action` (the commands it carries out, such as
     // toggleMasking, launchField, reviewPassword, insertRandomValue); any other action is disabled.
-    MenuItemValidation validateMenuItem(const QString& action, int clickedRow = -1) const;
+    MenuItemValidation validateMenuItem(const QString& action, int clickedRow = -1) const {
+        return m_fieldActions->validateMenuItem(action, clickedRow);
+    }
     // Whether an entry toolbar item is enabled: never without an entry or while a large sync
     // change set is applied; items for editing only or viewing only follow the editing state.
-    bool validateEntryToolbarItem(bool activeOnEditOnly, bool activeOnViewOnly) const;
+    bool validateEntryToolbarItem(bool activeOnEditOnly, bool activeOnViewOnly) const {
+        return m_fieldActions->validateEntryToolbarItem(activeOnEditOnly, activeOnViewOnly);
+    }
 
     // The fields table's context menu; its items act on the clicked row.
-    QMenu* fieldsMenu() const { return m_fieldsMenu; }
+    QMenu* fieldsMenu() const { return m_fieldActions->fieldsMenu(); }
     // Validates the context menu's items for the clicked row.
-    void validateFieldsMenu();
+    void validateFieldsMenu() { m_fieldActions->validateFieldsMenu(); }
 
     // Reviews the target field's password in a pop-up below it: its weakness warnings and,
     // when the user allowed it, the breach check. Until the user answered once, a prompt first
     // offers the breach check while it is off.
-    void reviewPassword(int clickedRow = -1);
+    void reviewPassword(int clickedRow = -1) { m_fieldActions->reviewPassword(clickedRow); }
     // The pop-up of the last review, or null.
-    OLAutoCompleteWindowController* passwordReviewWindow() const { return m_reviewWindow; }
+    OLAutoCompleteWindowController* passwordReviewWindow() const { return m_fieldActions->passwordReviewWindow(); }
     MVAutoCompleteSuggestionLoader* suggestionLoader() const { return m_suggestionLoader; }
     // Shows the target field's value magnified.
-    void showQuickLook(int clickedRow = -1);
-    OLQuickLookWindowController* quickLookWindow() const { return m_quickLook.get(); }
+    void showQuickLook(int clickedRow = -1) { m_fieldActions->showQuickLook(clickedRow); }
+    OLQuickLookWindowController* quickLookWindow() const { return m_fieldActions->quickLookWindow(); }
 
     // The entry's icon: the button opens the icon selector, whose choice is undoable as "Edit Icon".
     QToolButton* iconButton() const { return m_iconButton; }
-    void iconButtonPushed();
-    IconSelectorViewController* iconSelector() const { return m_iconSelector; }
-    void selectedImageWithImageName(const QString& imageName) override;
-    void updateImageFileName(const QString& imageName);
+    void iconButtonPushed() { m_fieldActions->iconButtonPushed(); }
+    IconSelectorViewController* iconSelector() const { return m_fieldActions->iconSelector(); }
+    void selectedImageWithImageName(const QString& imageName) { m_fieldActions->selectedImageWithImageName(imageName); }
+    void updateImageFileName(const QString& imageName) { m_fieldActions->updateImageFileName(imageName); }
     // Where copied values and opened addresses go (default: the shared services).
-    void setEraseboard(MVEraseboard* eraseboard) { m_eraseboard = eraseboard; }
-    void setURLHandler(MVBundledURLHandler* handler) { m_urlHandler = handler; }
+    void setEraseboard(MVEraseboard* eraseboard) { m_fieldActions->setEraseboard(eraseboard); }
+    void setURLHandler(MVBundledURLHandler* handler) { m_fieldActions->setURLHandler(handler); }
 
     // Attachments (the attachments tab), carried out by attachments(). Adding and removing count
     // changes, are undoable and write the attachments at once, keeping the sync session open
@@ -266,14 +263,13 @@ signals:
 protected:
     void fixedWidthFontPreferenceChanged(bool useFixedWidth) override;
     void hideEvent(QHideEvent* event) override;
-    // Double clicks and context-menu requests on the field cells.
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     // The attachments half shares the edit: its undo steps, counted changes, the tab bar and
     // whether something was written with the session kept open.
     friend class OLEntryAttachmentsController;
     friend class OLEntryFieldCommands;
+    friend class OLEntryFieldActions;
 
     void buildView();
     void setIsEditing(bool editing);
@@ -284,9 +280,6 @@ private:
     void beginEditingValueLater(const DMFieldPtr& field, bool selectText);
     DMFieldPtr commandField(int clickedRow, int* index) const;
     void reloadFieldsSelecting(int row);
-    void updateMaskingSummary();
-    // The fields table's Copy copies the clicked or selected field.
-    void installFieldsCopyResponder();
     void countChange() { ++m_numberOfChangesMade; }
     void clearUndoHistory();
     void entryAttributeChanged(const QString& attribute, const QVariant& oldValue, const QVariant& newValue);
@@ -300,22 +293,13 @@ private:
     void configureCells(int row);
     void showEntryHeader();
     void typesDidChange();
-    void buildFieldsMenu();
-    // Double clicks and right clicks on every part of a field cell reach eventFilter().
-    void watchCell(QWidget* cell);
-    void reviewPasswordAt(int index);
-    void showEntryIcon();
 
     DMEntryPtr m_entry;
     bool m_editing = false;
     quint64 m_numberOfChangesMade = 0;
     bool m_showProtectedFields = false;
-    bool m_allFieldsUnmasked = false;
     // Fields whose masking the user flipped one by one, with their shown state.
     QHash<const DMField*, bool> m_maskingOverrides;
-    MVEraseboard* m_eraseboard = nullptr;
-    MVBundledURLHandler* m_urlHandler = nullptr;
-    std::unique_ptr<OLTableViewResponder> m_fieldsResponder;
     DMFieldPtr m_selectedField;
     QString m_undoTextViewValue;
     bool m_updatedPasswordsDuringEditing = false;
@@ -341,13 +325,8 @@ private:
     OLEntryAttachmentsController* m_attachments = nullptr;
     QVariantAnimation* m_labelColumnAnimation;
     QToolButton* m_iconButton = nullptr;
-    IconSelectorViewController* m_iconSelector = nullptr;
-    QMenu* m_fieldsMenu = nullptr;
-    // The row the open context menu was asked for (-1: none).
-    int m_menuRow = -1;
     MVAutoCompleteSuggestionLoader* m_suggestionLoader = nullptr;
-    OLAutoCompleteWindowController* m_reviewWindow = nullptr;
-    std::unique_ptr<OLQuickLookWindowController> m_quickLook;
+    OLEntryFieldActions* m_fieldActions = nullptr;
 
     // Typing counts one change per selection of a row, across all editors.
     static bool s_textChangeMark;
