@@ -24,10 +24,10 @@
 #include "editor/OLLabelColumnWidth.h"
 #include "editor/OLQuickLookWindowController.h"
 #include "editor/OLUndoValueCommand.h"
+#include "ui_OLEntryViewController.h"
 
 #include <QAction>
 #include <QFontMetricsF>
-#include <QHBoxLayout>
 #include <QHideEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -37,7 +37,6 @@
 #include <QTabBar>
 #include <QToolButton>
 #include <QUndoStack>
-#include <QVBoxLayout>
 #include <QVariantAnimation>
 
 bool OLEntryViewController::s_textChangeMark = false;
@@ -48,12 +47,7 @@ constexpr double OtherTableRowHeight = 20;
 } // namespace
 
 OLEntryViewController::OLEntryViewController(QWidget* parent)
-    : OLEditingViewController(parent), m_undoStack(new QUndoStack(this)), m_nameField(new QLineEdit(this)),
-      m_categoryLabel(new QLabel(this)), m_toggleFavoriteButton(new QToolButton(this)),
-      m_tabViewSegmentedControl(new QTabBar(this)), m_tabView(new QStackedWidget(this)),
-      m_fieldsView(new OLFieldsTableView(this)), m_fieldsModel(new OLFieldsTableModel(this)),
-      m_addFieldButton(new QToolButton(this)), m_removeFieldButton(new QToolButton(this)),
-      m_labelColumnAnimation(new QVariantAnimation(this)) {
+    : OLEditingViewController(parent), m_undoStack(new QUndoStack(this)) {
     buildView();
     // Undo and redo of the editor's changes; a text being typed into keeps its own.
     QAction* undo = m_undoStack->createUndoAction(this, tr("Undo"));
@@ -75,67 +69,36 @@ OLEntryViewController::~OLEntryViewController() {
 }
 
 void OLEntryViewController::buildView() {
+    // The fixed layout comes from the form; the form names this view only when nobody has.
+    const QString name = objectName();
+    Ui::OLEntryViewController ui;
+    ui.setupUi(this);
+    setObjectName(name);
+    m_iconButton = ui.iconButton;
+    m_nameField = ui.nameField;
+    m_toggleFavoriteButton = ui.toggleFavoriteButton;
+    m_categoryLabel = ui.categoryLabel;
+    m_tabViewSegmentedControl = ui.tabViewSegmentedControl;
+    m_tabView = ui.tabView;
+    m_fieldsView = ui.fieldsView;
+    m_addFieldButton = ui.addFieldButton;
+    m_removeFieldButton = ui.removeFieldButton;
+    m_fieldsModel = new OLFieldsTableModel(this);
+    m_labelColumnAnimation = new QVariantAnimation(this);
     m_fieldCommands = new OLEntryFieldCommands(*this);
     m_fieldActions = new OLEntryFieldActions(*this);
-    m_nameField->setObjectName(QStringLiteral("nameField"));
-    m_nameField->setReadOnly(true);
-    m_nameField->setFrame(false);
-    QFont nameFont = m_nameField->font();
-    nameFont.setPointSize(17);
-    nameFont.setBold(true);
-    m_nameField->setFont(nameFont);
-    m_nameField->setStyleSheet(QStringLiteral("QLineEdit[readOnly=\"true\"] { background: transparent; }"));
-    m_toggleFavoriteButton->setCheckable(true);
-    m_toggleFavoriteButton->setAutoRaise(true);
-    m_toggleFavoriteButton->setText(QString(QChar(0x2605)));
-    m_toggleFavoriteButton->setToolTip(tr("Favorite"));
-    m_iconButton = new QToolButton(this);
-    m_iconButton->setObjectName(QStringLiteral("iconButton"));
-    m_iconButton->setAutoRaise(true);
-    m_iconButton->setIconSize(QSize(32, 32));
-    m_iconButton->setToolTip(tr("Edit Icon"));
-    m_iconButton->setAccessibleName(tr("Entry Icon"));
     connect(m_iconButton, &QToolButton::clicked, this, &OLEntryViewController::iconButtonPushed);
     m_tabViewSegmentedControl->addTab(tr("Fields"));
     m_tabViewSegmentedControl->addTab(tr("Attachments"));
-
-    auto* fieldsTab = new QWidget(m_tabView);
-    fieldsTab->setObjectName(FieldsTabItemIdentifier);
-    auto* fieldsLayout = new QVBoxLayout(fieldsTab);
-    fieldsLayout->setContentsMargins(0, 0, 0, 0);
-    fieldsLayout->addWidget(m_fieldsView);
-    auto* fieldButtons = new QHBoxLayout;
-    fieldButtons->addWidget(m_addFieldButton);
-    fieldButtons->addWidget(m_removeFieldButton);
-    fieldButtons->addStretch(1);
-    fieldsLayout->addLayout(fieldButtons);
-    m_addFieldButton->setObjectName(QStringLiteral("addFieldButton"));
-    m_addFieldButton->setText(QStringLiteral("+"));
-    m_addFieldButton->setToolTip(tr("Add Field"));
-    m_addFieldButton->setPopupMode(QToolButton::MenuButtonPopup);
     m_addFieldButton->setMenu(new QMenu(m_addFieldButton));
-    m_removeFieldButton->setObjectName(QStringLiteral("removeFieldButton"));
-    m_removeFieldButton->setText(QString(QChar(0x2212)));
-    m_removeFieldButton->setToolTip(tr("Remove Field"));
     m_addFieldButton->hide();
     m_removeFieldButton->hide();
     connect(m_addFieldButton, &QToolButton::clicked, this, &OLEntryViewController::addField);
     connect(m_removeFieldButton, &QToolButton::clicked, this, [this]() { removeField(); });
     m_attachments = new OLEntryAttachmentsController(*this);
-    QWidget* attachmentsTab = m_attachments->buildAttachmentsTab();
-    m_tabView->addWidget(fieldsTab);
-    m_tabView->addWidget(attachmentsTab);
-
-    auto* header = new QHBoxLayout;
-    header->addWidget(m_iconButton);
-    header->addWidget(m_nameField, 1);
-    header->addWidget(m_attachments->paperClip());
-    header->addWidget(m_toggleFavoriteButton);
-    auto* layout = new QVBoxLayout(this);
-    layout->addLayout(header);
-    layout->addWidget(m_categoryLabel);
-    layout->addWidget(m_tabViewSegmentedControl, 0, Qt::AlignHCenter);
-    layout->addWidget(m_tabView, 1);
+    m_tabView->addWidget(m_attachments->buildAttachmentsTab());
+    // The paper clip sits between the name and the favourite button.
+    ui.header->insertWidget(2, m_attachments->paperClip());
 
     m_fieldsView->setModel(m_fieldsModel);
     m_fieldActions->installFieldsCopyResponder();
