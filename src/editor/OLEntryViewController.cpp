@@ -24,10 +24,10 @@
 #include "editor/OLLabelColumnWidth.h"
 #include "editor/OLQuickLookWindowController.h"
 #include "editor/OLUndoValueCommand.h"
+#include "ui_OLEntryViewController.h"
 
 #include <QAction>
 #include <QFontMetricsF>
-#include <QHBoxLayout>
 #include <QHideEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -37,7 +37,6 @@
 #include <QTabBar>
 #include <QToolButton>
 #include <QUndoStack>
-#include <QVBoxLayout>
 #include <QVariantAnimation>
 
 bool OLEntryViewController::s_textChangeMark = false;
@@ -48,12 +47,7 @@ constexpr double OtherTableRowHeight = 20;
 } // namespace
 
 OLEntryViewController::OLEntryViewController(QWidget* parent)
-    : OLEditingViewController(parent), m_undoStack(new QUndoStack(this)), m_nameField(new QLineEdit(this)),
-      m_categoryLabel(new QLabel(this)), m_toggleFavoriteButton(new QToolButton(this)),
-      m_tabViewSegmentedControl(new QTabBar(this)), m_tabView(new QStackedWidget(this)),
-      m_fieldsView(new OLFieldsTableView(this)), m_fieldsModel(new OLFieldsTableModel(this)),
-      m_addFieldButton(new QToolButton(this)), m_removeFieldButton(new QToolButton(this)),
-      m_labelColumnAnimation(new QVariantAnimation(this)) {
+    : OLEditingViewController(parent), m_undoStack(new QUndoStack(this)) {
     buildView();
     // Undo and redo of the editor's changes; a text being typed into keeps its own.
     QAction* undo = m_undoStack->createUndoAction(this, tr("Undo"));
@@ -75,68 +69,40 @@ OLEntryViewController::~OLEntryViewController() {
 }
 
 void OLEntryViewController::buildView() {
-    m_nameField->setObjectName(QStringLiteral("nameField"));
-    m_nameField->setReadOnly(true);
-    m_nameField->setFrame(false);
-    QFont nameFont = m_nameField->font();
-    nameFont.setPointSize(17);
-    nameFont.setBold(true);
-    m_nameField->setFont(nameFont);
-    m_nameField->setStyleSheet(QStringLiteral("QLineEdit[readOnly=\"true\"] { background: transparent; }"));
-    m_toggleFavoriteButton->setCheckable(true);
-    m_toggleFavoriteButton->setAutoRaise(true);
-    m_toggleFavoriteButton->setText(QString(QChar(0x2605)));
-    m_toggleFavoriteButton->setToolTip(tr("Favorite"));
-    m_iconButton = new QToolButton(this);
-    m_iconButton->setObjectName(QStringLiteral("iconButton"));
-    m_iconButton->setAutoRaise(true);
-    m_iconButton->setIconSize(QSize(32, 32));
-    m_iconButton->setToolTip(tr("Edit Icon"));
-    m_iconButton->setAccessibleName(tr("Entry Icon"));
+    // The fixed layout comes from the form; the form names this view only when nobody has.
+    const QString name = objectName();
+    Ui::OLEntryViewController ui;
+    ui.setupUi(this);
+    setObjectName(name);
+    m_iconButton = ui.iconButton;
+    m_nameField = ui.nameField;
+    m_toggleFavoriteButton = ui.toggleFavoriteButton;
+    m_categoryLabel = ui.categoryLabel;
+    m_tabViewSegmentedControl = ui.tabViewSegmentedControl;
+    m_tabView = ui.tabView;
+    m_fieldsView = ui.fieldsView;
+    m_addFieldButton = ui.addFieldButton;
+    m_removeFieldButton = ui.removeFieldButton;
+    m_fieldsModel = new OLFieldsTableModel(this);
+    m_labelColumnAnimation = new QVariantAnimation(this);
+    m_fieldCommands = new OLEntryFieldCommands(*this);
+    m_fieldActions = new OLEntryFieldActions(*this);
     connect(m_iconButton, &QToolButton::clicked, this, &OLEntryViewController::iconButtonPushed);
     m_tabViewSegmentedControl->addTab(tr("Fields"));
     m_tabViewSegmentedControl->addTab(tr("Attachments"));
-
-    auto* fieldsTab = new QWidget(m_tabView);
-    fieldsTab->setObjectName(FieldsTabItemIdentifier);
-    auto* fieldsLayout = new QVBoxLayout(fieldsTab);
-    fieldsLayout->setContentsMargins(0, 0, 0, 0);
-    fieldsLayout->addWidget(m_fieldsView);
-    auto* fieldButtons = new QHBoxLayout;
-    fieldButtons->addWidget(m_addFieldButton);
-    fieldButtons->addWidget(m_removeFieldButton);
-    fieldButtons->addStretch(1);
-    fieldsLayout->addLayout(fieldButtons);
-    m_addFieldButton->setObjectName(QStringLiteral("addFieldButton"));
-    m_addFieldButton->setText(QStringLiteral("+"));
-    m_addFieldButton->setToolTip(tr("Add Field"));
-    m_addFieldButton->setPopupMode(QToolButton::MenuButtonPopup);
     m_addFieldButton->setMenu(new QMenu(m_addFieldButton));
-    m_removeFieldButton->setObjectName(QStringLiteral("removeFieldButton"));
-    m_removeFieldButton->setText(QString(QChar(0x2212)));
-    m_removeFieldButton->setToolTip(tr("Remove Field"));
     m_addFieldButton->hide();
     m_removeFieldButton->hide();
     connect(m_addFieldButton, &QToolButton::clicked, this, &OLEntryViewController::addField);
     connect(m_removeFieldButton, &QToolButton::clicked, this, [this]() { removeField(); });
-    QWidget* attachmentsTab = buildAttachmentsTab();
-    m_tabView->addWidget(fieldsTab);
-    m_tabView->addWidget(attachmentsTab);
-
-    auto* header = new QHBoxLayout;
-    header->addWidget(m_iconButton);
-    header->addWidget(m_nameField, 1);
-    header->addWidget(m_paperClip);
-    header->addWidget(m_toggleFavoriteButton);
-    auto* layout = new QVBoxLayout(this);
-    layout->addLayout(header);
-    layout->addWidget(m_categoryLabel);
-    layout->addWidget(m_tabViewSegmentedControl, 0, Qt::AlignHCenter);
-    layout->addWidget(m_tabView, 1);
+    m_attachments = new OLEntryAttachmentsController(*this);
+    m_tabView->addWidget(m_attachments->buildAttachmentsTab());
+    // The paper clip sits between the name and the favourite button.
+    ui.header->insertWidget(2, m_attachments->paperClip());
 
     m_fieldsView->setModel(m_fieldsModel);
-    installFieldsCopyResponder();
-    buildFieldsMenu();
+    m_fieldActions->installFieldsCopyResponder();
+    m_fieldActions->buildFieldsMenu();
     m_suggestionLoader = new MVAutoCompleteSuggestionLoader(this);
     m_fieldsModel->setRowMover([this]() { return m_editing; }, [this](int from, int to) { dragFieldAt(from, to); });
     m_fieldsView->setFont(preferredFont());
@@ -182,8 +148,7 @@ void OLEntryViewController::setEntry(const DMEntryPtr& entry) {
     m_entry = entry;
     if (!m_entry) {
         // Nothing on show (the lock): the labels of the Add menu go as well.
-        m_types.clear();
-        m_addFieldType.reset();
+        m_fieldCommands->forgetTypes();
         if (QMenu* menu = m_addFieldButton->menu())
             menu->clear();
     }
@@ -193,9 +158,7 @@ void OLEntryViewController::setEntry(const DMEntryPtr& entry) {
     m_selectedField.reset();
     m_maskingOverrides.clear();
     // What was shown of the former entry goes with it.
-    if (m_reviewWindow)
-        m_reviewWindow->close();
-    m_quickLook.reset();
+    m_fieldActions->closeFieldWindows();
     emit entryChanged(m_entry);
     if (m_entry)
         m_entry->setFieldDelegate(this);
@@ -203,7 +166,7 @@ void OLEntryViewController::setEntry(const DMEntryPtr& entry) {
     showEntryHeader();
     m_fieldsModel->setEntry(m_entry);
     makeCells();
-    showEntryAttachments();
+    m_attachments->showEntryAttachments();
     selectTabViewItem(0);
 }
 
@@ -211,7 +174,7 @@ void OLEntryViewController::showEntryHeader() {
     m_nameField->setText(m_entry ? m_entry->name() : QString());
     m_toggleFavoriteButton->setChecked(m_entry && m_entry->isFavorite());
     m_toggleFavoriteButton->setEnabled(bool(m_entry));
-    showEntryIcon();
+    m_fieldActions->showEntryIcon();
     const DMCategoryPtr category = m_entry ? m_entry->category() : DMCategoryPtr();
     m_categoryLabel->setText(category ? category->name() : QString());
 }
@@ -229,7 +192,7 @@ void OLEntryViewController::reloadData() {
     startObservingEntryAttributeChanges();
     showEntryHeader();
     reloadFieldsKeepingSelection();
-    showEntryAttachments();
+    m_attachments->showEntryAttachments();
 }
 
 void OLEntryViewController::typesDidChange() {
@@ -255,8 +218,8 @@ void OLEntryViewController::configureCells(int row) {
     label->setIsEditing(m_editing);
     label->setObjectValue(field);
     if (m_editing)
-        label->setLabels(m_types);
-    connect(label, &OLFieldLabelCellView::labelChosen, this, &OLEntryViewController::labelChosen);
+        label->setLabels(m_fieldCommands->typesList());
+    connect(label, &OLFieldLabelCellView::labelChosen, m_fieldCommands, &OLEntryFieldCommands::labelChosen);
     connect(label, &OLFieldLabelCellView::movedOnToValue, this, [this](OLFieldLabelCellView* cell) {
         if (const DMFieldPtr field = cell->objectValue())
             beginEditingValueLater(field, false);
@@ -295,8 +258,8 @@ void OLEntryViewController::configureCells(int row) {
         auto* completion = new OLAutoCompleteTextView(text, field, m_suggestionLoader, m_undoStack, value);
         connect(completion, &OLAutoCompleteTextView::suggestionAccepted, this, [this] { m_fieldsView->setFocus(); });
     }
-    watchCell(label);
-    watchCell(value);
+    m_fieldActions->watchCell(label);
+    m_fieldActions->watchCell(value);
     for (QWidget* widget : {static_cast<QWidget*>(label), static_cast<QWidget*>(value)}) {
         widget->setFont(preferredFont());
         for (QWidget* part : widget->findChildren<QWidget*>())
@@ -465,12 +428,11 @@ void OLEntryViewController::setIsEditing(bool editing) {
             if (DMSession* session = DMSession::current())
                 session->endSession();
         m_wroteDuringEditing = false;
-        if (m_createNewLabelPanel && m_createNewLabelPanel->isVisible())
-            m_createNewLabelPanel->hide();
+        m_fieldCommands->hideNewLabelPanel();
     }
     m_editing = editing;
     emit isEditingChanged(editing);
-    showEntryIcon();
+    m_fieldActions->showEntryIcon();
     if (editing)
         addMenuToAddControl();
     m_addFieldButton->setVisible(editing);
@@ -483,7 +445,7 @@ void OLEntryViewController::setIsEditing(bool editing) {
         for (int column : {OLFieldsTableView::LabelColumn, OLFieldsTableView::ValueColumn})
             if (OLFieldCellView* cell = cellAt(row, column)) {
                 cell->setIsEditing(editing);
-                watchCell(cell);
+                m_fieldActions->watchCell(cell);
             }
     if (editing) {
         if (m_fieldsView->selectionModel()->hasSelection()) {
@@ -493,7 +455,7 @@ void OLEntryViewController::setIsEditing(bool editing) {
             setTabOrder(m_nameField, m_fieldsView);
         }
     }
-    attachmentsEditingDidChange();
+    m_attachments->attachmentsEditingDidChange();
     m_updatedPasswordsDuringEditing = false;
     m_updatedPINSDuringEditing = false;
 }
@@ -607,7 +569,7 @@ void OLEntryViewController::clearUndoHistory() {
 
 void OLEntryViewController::makeDefaultFirstResponderBasedOnSelectedTab() {
     QWidget* target = m_tabView->currentIndex() == 0 ? static_cast<QWidget*>(m_fieldsView)
-                                                     : static_cast<QWidget*>(m_attachmentsTab->shownView());
+                                                     : static_cast<QWidget*>(attachmentsTab()->shownView());
     if (target && target->window() && target->window()->isVisible())
         target->setFocus();
 }

@@ -3,12 +3,11 @@
 #include "platform/datamodel/DMEntry.h"
 #include "platform/datamodel/DMEntryFieldValueDelegate.h"
 #include "editor/IconSelectorViewController.h"
-#include "platform/datamodel/MVAttachmentImport.h"
 #include "editor/MVStringDisplayFormatter.h"
-#include "attachments/OLAttachmentDelegate.h"
-#include "attachments/OLAttachmentViewDelegate.h"
 #include "editor/OLEditingViewController.h"
-#include "attachments/OLEntryViewAttachmentDragging.h"
+#include "editor/OLEntryAttachmentsController.h"
+#include "editor/OLEntryFieldActions.h"
+#include "editor/OLEntryFieldCommands.h"
 #include "controls/OLTableViewResponder.h"
 
 #include <memory>
@@ -18,8 +17,6 @@ class MVBundledURLHandler;
 class MVEraseboard;
 class OLAutoCompleteWindowController;
 class OLQuickLookWindowController;
-class OLAttachmentWindowOpener;
-class OLAttachmentsTabView;
 class OLCreateNewLabelPanel;
 class OLFieldCellView;
 class OLFieldLabelCellView;
@@ -51,12 +48,7 @@ inline const QString AttachmentsTabItemIdentifier = QStringLiteral("AttachmentsT
 // flag, and its fields as a two-column table. In editing mode the entry, its fields and its
 // attachments keep the sync session open while they save; ending editing saves the entry once,
 // which ends the session. Changes are counted and undoable on undoStack().
-class OLEntryViewController : public OLEditingViewController,
-                              public DMEntryFieldValueDelegate,
-                              public OLAttachmentViewDelegate,
-                              public OLAttachmentDelegate,
-                              public OLEntryViewAttachmentDragging,
-                              public IconSelectorDelegate {
+class OLEntryViewController : public OLEditingViewController, public DMEntryFieldValueDelegate {
     Q_OBJECT
     Q_PROPERTY(bool isEditing READ isEditing NOTIFY isEditingChanged)
     Q_PROPERTY(bool showProtectedFields READ showProtectedFields WRITE setShowProtectedFields NOTIFY
@@ -115,131 +107,147 @@ public:
     // `clickedRow` -1: the selected field.
     void addFieldOrAttachment();
     // Adds a field with addFieldType() (the password label when none), switching editing on.
-    void addField();
+    void addField() { m_fieldCommands->addField(); }
     // Adds a field with the label at `position` of typesList().
-    void addFieldOfType(int position);
+    void addFieldOfType(int position) { m_fieldCommands->addFieldOfType(position); }
     // Adds a field holding a generated password (only while editing).
-    void addRandomField();
-    void addNewLabel();
+    void addRandomField() { m_fieldCommands->addRandomField(); }
+    void addNewLabel() { m_fieldCommands->addNewLabel(); }
     // The New Label panel's Done: makes the label and adds a field with it.
-    void createNewLabel();
+    void createNewLabel() { m_fieldCommands->createNewLabel(); }
     void removeFieldOrAttachments();
-    void removeField(int clickedRow = -1);
+    void removeField(int clickedRow = -1) { m_fieldCommands->removeField(clickedRow); }
     void rightClickDeleteField(int clickedRow);
-    void setTypeOfField(const DMTypePtr& type, const DMFieldPtr& field);
+    void setTypeOfField(const DMTypePtr& type, const DMFieldPtr& field) {
+        m_fieldCommands->setTypeOfField(type, field);
+    }
     // Moves the field at `from` above row `to` (to = the number of fields: to the end).
-    void dragFieldAt(int from, int to);
-    void insertRandomValue(int clickedRow = -1);
+    void dragFieldAt(int from, int to) { m_fieldCommands->dragFieldAt(from, to); }
+    void insertRandomValue(int clickedRow = -1) { m_fieldCommands->insertRandomValue(clickedRow); }
     // A password chosen in the generator panel replaces the selected field's value (only
     // while editing with a field selected).
-    void acceptPasswordSuggestion(const QString& password);
-    void replaceValueForField(const DMFieldPtr& field, int index, const QString& text);
+    void acceptPasswordSuggestion(const QString& password) { m_fieldCommands->acceptPasswordSuggestion(password); }
+    void replaceValueForField(const DMFieldPtr& field, int index, const QString& text) {
+        m_fieldCommands->replaceValueForField(field, index, text);
+    }
     // Rebuilds the Add menu from the labels; addFieldType() becomes the first label.
-    void addMenuToAddControl();
+    void addMenuToAddControl() { m_fieldCommands->addMenuToAddControl(); }
 
-    DMTypePtr addFieldType() const { return m_addFieldType; }
+    DMTypePtr addFieldType() const { return m_fieldCommands->addFieldType(); }
     // The labels, in the document's order, as of the last Add menu rebuild.
-    QList<DMTypePtr> typesList() const { return m_types; }
+    QList<DMTypePtr> typesList() const { return m_fieldCommands->typesList(); }
     // Where the labels come from (default: every label, by name).
-    void setTypesSource(std::function<QList<DMTypePtr>()> source) { m_typesSource = std::move(source); }
+    void setTypesSource(std::function<QList<DMTypePtr>()> source) {
+        m_fieldCommands->setTypesSource(std::move(source));
+    }
     // The password generator's suggestion (none: the random-password commands beep).
-    void setPasswordSuggestionSource(std::function<QString()> source) { m_passwordSuggestion = std::move(source); }
+    void setPasswordSuggestionSource(std::function<QString()> source) {
+        m_fieldCommands->setPasswordSuggestionSource(std::move(source));
+    }
     // The password label, made when the database has none.
-    DMTypePtr passwordType();
+    DMTypePtr passwordType() { return m_fieldCommands->passwordType(); }
 
     QToolButton* addFieldButton() const { return m_addFieldButton; }
     QToolButton* removeFieldButton() const { return m_removeFieldButton; }
     OLFieldsTableModel* fieldsModel() const { return m_fieldsModel; }
     // Made on first use.
-    OLCreateNewLabelPanel* createNewLabelPanel();
+    OLCreateNewLabelPanel* createNewLabelPanel() { return m_fieldCommands->createNewLabelPanel(); }
 
     // Using a field without editing it. `clickedRow` -1: the selected field.
     // Copies the value (a one-time-password field outside editing: its current code) to the
     // eraseboard; an empty value is not copied. Answers whether something was copied.
-    bool copyField(int clickedRow = -1);
+    bool copyField(int clickedRow = -1) { return m_fieldActions->copyField(clickedRow); }
     // Opens a web address, composes an e-mail; phone numbers are not handed to the desktop.
-    void launchField(int clickedRow = -1);
+    void launchField(int clickedRow = -1) { m_fieldActions->launchField(clickedRow); }
     // A double click on a field row: edits the value while editing, else opens the field, else
     // (when the setting asks for it) copies it.
-    void doubleClickedField(int row);
+    void doubleClickedField(int row) { m_fieldActions->doubleClickedField(row); }
     // Shows or hides one field's value.
-    void toggleMasking(int clickedRow = -1);
-    void toggleAllMaskedFields();
-    bool allFieldsUnmasked() const { return m_allFieldsUnmasked; }
+    void toggleMasking(int clickedRow = -1) { m_fieldActions->toggleMasking(clickedRow); }
+    void toggleAllMaskedFields() { m_fieldActions->toggleAllMaskedFields(); }
+    bool allFieldsUnmasked() const { return m_fieldActions->allFieldsUnmasked(); }
     // Whether the field's value is shown masked now.
-    bool isShownMasked(const DMField* field) const;
-    struct MenuItemValidation {
-        bool enabled = false;
-        bool hidden = false;
-        // Empty: the item keeps its title.
-        QString title;
-        QString image;
-    };
+    bool isShownMasked(const DMField* field) const { return m_fieldActions->isShownMasked(field); }
+    using MenuItemValidation = OLEntryFieldActions::MenuItemValidation;
     // The state of the editor's menu items for `action` (the commands it carries out, such as
     // toggleMasking, launchField, reviewPassword, insertRandomValue); any other action is disabled.
-    MenuItemValidation validateMenuItem(const QString& action, int clickedRow = -1) const;
+    MenuItemValidation validateMenuItem(const QString& action, int clickedRow = -1) const {
+        return m_fieldActions->validateMenuItem(action, clickedRow);
+    }
     // Whether an entry toolbar item is enabled: never without an entry or while a large sync
     // change set is applied; items for editing only or viewing only follow the editing state.
-    bool validateEntryToolbarItem(bool activeOnEditOnly, bool activeOnViewOnly) const;
+    bool validateEntryToolbarItem(bool activeOnEditOnly, bool activeOnViewOnly) const {
+        return m_fieldActions->validateEntryToolbarItem(activeOnEditOnly, activeOnViewOnly);
+    }
 
     // The fields table's context menu; its items act on the clicked row.
-    QMenu* fieldsMenu() const { return m_fieldsMenu; }
+    QMenu* fieldsMenu() const { return m_fieldActions->fieldsMenu(); }
     // Validates the context menu's items for the clicked row.
-    void validateFieldsMenu();
+    void validateFieldsMenu() { m_fieldActions->validateFieldsMenu(); }
 
     // Reviews the target field's password in a pop-up below it: its weakness warnings and,
     // when the user allowed it, the breach check. Until the user answered once, a prompt first
     // offers the breach check while it is off.
-    void reviewPassword(int clickedRow = -1);
+    void reviewPassword(int clickedRow = -1) { m_fieldActions->reviewPassword(clickedRow); }
     // The pop-up of the last review, or null.
-    OLAutoCompleteWindowController* passwordReviewWindow() const { return m_reviewWindow; }
+    OLAutoCompleteWindowController* passwordReviewWindow() const { return m_fieldActions->passwordReviewWindow(); }
     MVAutoCompleteSuggestionLoader* suggestionLoader() const { return m_suggestionLoader; }
     // Shows the target field's value magnified.
-    void showQuickLook(int clickedRow = -1);
-    OLQuickLookWindowController* quickLookWindow() const { return m_quickLook.get(); }
+    void showQuickLook(int clickedRow = -1) { m_fieldActions->showQuickLook(clickedRow); }
+    OLQuickLookWindowController* quickLookWindow() const { return m_fieldActions->quickLookWindow(); }
 
     // The entry's icon: the button opens the icon selector, whose choice is undoable as "Edit Icon".
     QToolButton* iconButton() const { return m_iconButton; }
-    void iconButtonPushed();
-    IconSelectorViewController* iconSelector() const { return m_iconSelector; }
-    void selectedImageWithImageName(const QString& imageName) override;
-    void updateImageFileName(const QString& imageName);
+    void iconButtonPushed() { m_fieldActions->iconButtonPushed(); }
+    IconSelectorViewController* iconSelector() const { return m_fieldActions->iconSelector(); }
+    void selectedImageWithImageName(const QString& imageName) { m_fieldActions->selectedImageWithImageName(imageName); }
+    void updateImageFileName(const QString& imageName) { m_fieldActions->updateImageFileName(imageName); }
     // Where copied values and opened addresses go (default: the shared services).
-    void setEraseboard(MVEraseboard* eraseboard) { m_eraseboard = eraseboard; }
-    void setURLHandler(MVBundledURLHandler* handler) { m_urlHandler = handler; }
+    void setEraseboard(MVEraseboard* eraseboard) { m_fieldActions->setEraseboard(eraseboard); }
+    void setURLHandler(MVBundledURLHandler* handler) { m_fieldActions->setURLHandler(handler); }
 
-    // Attachments (the attachments tab). Adding and removing count changes, are undoable and
-    // write the attachments at once, keeping the sync session open until editing ends.
-    enum class CompressChoice { Cancel, Compress, Exclude };
-    using AttachmentOpenPanel = std::function<QList<QUrl>(QWidget* parent)>;
-    using CompressPrompt = std::function<CompressChoice(const QString& message, const QString& informativeText)>;
+    // Attachments (the attachments tab), carried out by attachments(). Adding and removing count
+    // changes, are undoable and write the attachments at once, keeping the sync session open
+    // until editing ends.
+    using CompressChoice = OLEntryAttachmentsController::CompressChoice;
+    using AttachmentOpenPanel = OLEntryAttachmentsController::AttachmentOpenPanel;
+    using CompressPrompt = OLEntryAttachmentsController::CompressPrompt;
+    OLEntryAttachmentsController* attachments() const { return m_attachments; }
     // Tests answer the open panel and the size prompt instead of the user.
-    void setAttachmentOpenPanel(AttachmentOpenPanel panel) { m_attachmentOpenPanel = std::move(panel); }
-    void setCompressPrompt(CompressPrompt prompt) { m_compressPrompt = std::move(prompt); }
-    OLAttachmentsTabView* attachmentsTab() const { return m_attachmentsTab; }
-    QLabel* paperClip() const { return m_paperClip; }
-    void showOpenPanelForAttachmentSelection();
-    void receivedDraggedFileURLs(const QList<QUrl>& urls) override;
-    void attemptedToPasteOnAttachmentsTab() override;
-    bool shouldAllowPasteOntoAttachmentsTab() const override;
-    bool shouldAllowCopyOnAttachmentsTab() const override;
-    bool isEntryViewController() const override { return true; }
-    void finishedCompressingAttachmentImports(const QList<MVAttachmentImportPtr>& imports);
-    void addAttachments(const QList<DMFileAttachmentPtr>& attachments, const QList<int>& indexes);
-    void removeAttachments();
-    void removeAttachmentsAtArrangedObjectIndexes(const QList<int>& indexes);
-    void didDeleteAttachment(const DMFileAttachmentPtr& attachment) override;
-    void copyAttachments() override;
-    void showAttachment(const DMFileAttachmentPtr& attachment) override;
-    void showAttachments() override;
-    void doubleClickedAttachment(int row);
+    void setAttachmentOpenPanel(AttachmentOpenPanel panel) { m_attachments->setAttachmentOpenPanel(std::move(panel)); }
+    void setCompressPrompt(CompressPrompt prompt) { m_attachments->setCompressPrompt(std::move(prompt)); }
+    OLAttachmentsTabView* attachmentsTab() const { return m_attachments->attachmentsTab(); }
+    QLabel* paperClip() const { return m_attachments->paperClip(); }
+    void showOpenPanelForAttachmentSelection() { m_attachments->showOpenPanelForAttachmentSelection(); }
+    void receivedDraggedFileURLs(const QList<QUrl>& urls) { m_attachments->receivedDraggedFileURLs(urls); }
+    void attemptedToPasteOnAttachmentsTab() { m_attachments->attemptedToPasteOnAttachmentsTab(); }
+    bool shouldAllowPasteOntoAttachmentsTab() const { return m_attachments->shouldAllowPasteOntoAttachmentsTab(); }
+    bool shouldAllowCopyOnAttachmentsTab() const { return m_attachments->shouldAllowCopyOnAttachmentsTab(); }
+    bool isEntryViewController() const { return true; }
+    void finishedCompressingAttachmentImports(const QList<MVAttachmentImportPtr>& imports) {
+        m_attachments->finishedCompressingAttachmentImports(imports);
+    }
+    void addAttachments(const QList<DMFileAttachmentPtr>& attachments, const QList<int>& indexes) {
+        m_attachments->addAttachments(attachments, indexes);
+    }
+    void removeAttachments() { m_attachments->removeAttachments(); }
+    void removeAttachmentsAtArrangedObjectIndexes(const QList<int>& indexes) {
+        m_attachments->removeAttachmentsAtArrangedObjectIndexes(indexes);
+    }
+    void didDeleteAttachment(const DMFileAttachmentPtr& attachment) { m_attachments->didDeleteAttachment(attachment); }
+    void copyAttachments() { m_attachments->copyAttachments(); }
+    void showAttachment(const DMFileAttachmentPtr& attachment) { m_attachments->showAttachment(attachment); }
+    void showAttachments() { m_attachments->showAttachments(); }
+    void doubleClickedAttachment(int row) { m_attachments->doubleClickedAttachment(row); }
     // Writes the selected (or clicked) attachments to a folder after the password is proven.
-    void exportAttachments();
+    void exportAttachments() { m_attachments->exportAttachments(); }
     // The viewer windows opened from this editor.
-    OLAttachmentWindowOpener* attachmentWindows() const { return m_attachmentWindows; }
+    OLAttachmentWindowOpener* attachmentWindows() const { return m_attachments->attachmentWindows(); }
     void attachmentNameDidEndEditing(const DMFileAttachmentPtr& attachment, const QString& oldName,
-                                     const QString& newName) override;
-    void updatePaperClip();
+                                     const QString& newName) {
+        m_attachments->attachmentNameDidEndEditing(attachment, oldName, newName);
+    }
+    void updatePaperClip() { m_attachments->updatePaperClip(); }
     // The Add and Remove commands' titles for the selected tab, and whether Remove can run.
     QString addFieldOrAttachmentTitle() const;
     QString removeFieldOrAttachmentsTitle() const;
@@ -255,39 +263,23 @@ signals:
 protected:
     void fixedWidthFontPreferenceChanged(bool useFixedWidth) override;
     void hideEvent(QHideEvent* event) override;
-    // Double clicks and context-menu requests on the field cells.
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The attachments half shares the edit: its undo steps, counted changes, the tab bar and
+    // whether something was written with the session kept open.
+    friend class OLEntryAttachmentsController;
+    friend class OLEntryFieldCommands;
+    friend class OLEntryFieldActions;
+
     void buildView();
-    QWidget* buildAttachmentsTab();
-    void showEntryAttachments();
-    void attachmentsEditingDidChange();
-    void selectAttachmentsTab();
-    void attemptToAddAttachmentsFromURLs(const QList<QUrl>& urls);
-    void attemptToAddAttachmentImports(const QList<MVAttachmentImportPtr>& imports);
-    void openAttachmentWindows(const QList<DMFileAttachmentPtr>& attachments);
-    QList<DMFileAttachmentPtr> takeAttachmentSet();
-    void addAttachmentsFromAttachmentImports(const QList<MVAttachmentImportPtr>& imports);
-    void setAttachmentName(const DMFileAttachmentPtr& attachment, const QString& name);
-    void writeAttachment(const DMFileAttachmentPtr& attachment, bool deleting);
-    void showAttachmentsContextMenu(const QPoint& globalPosition);
     void setIsEditing(bool editing);
     // Answers whether the entry was written.
     bool saveEntry();
-    // The undoable insertion (restoring: an undone removal) and removal of a field.
-    void insertField(const DMFieldPtr& field, bool restoring);
-    void takeOutField(const DMFieldPtr& field);
     void pushCommand(const QString& name, std::function<void()> undo, std::function<void()> redo);
-    void labelChosen(OLFieldLabelCellView* cell, const QString& key, const QString& name);
     void beginEditingValue(int row, bool selectText);
     void beginEditingValueLater(const DMFieldPtr& field, bool selectText);
     DMFieldPtr commandField(int clickedRow, int* index) const;
     void reloadFieldsSelecting(int row);
-    void updateMaskingSummary();
-    // The fields table's Copy copies the clicked or selected field.
-    void installFieldsCopyResponder();
-    void reloadTypes();
     void countChange() { ++m_numberOfChangesMade; }
     void clearUndoHistory();
     void entryAttributeChanged(const QString& attribute, const QVariant& oldValue, const QVariant& newValue);
@@ -301,22 +293,13 @@ private:
     void configureCells(int row);
     void showEntryHeader();
     void typesDidChange();
-    void buildFieldsMenu();
-    // Double clicks and right clicks on every part of a field cell reach eventFilter().
-    void watchCell(QWidget* cell);
-    void reviewPasswordAt(int index);
-    void showEntryIcon();
 
     DMEntryPtr m_entry;
     bool m_editing = false;
     quint64 m_numberOfChangesMade = 0;
     bool m_showProtectedFields = false;
-    bool m_allFieldsUnmasked = false;
     // Fields whose masking the user flipped one by one, with their shown state.
     QHash<const DMField*, bool> m_maskingOverrides;
-    MVEraseboard* m_eraseboard = nullptr;
-    MVBundledURLHandler* m_urlHandler = nullptr;
-    std::unique_ptr<OLTableViewResponder> m_fieldsResponder;
     DMFieldPtr m_selectedField;
     QString m_undoTextViewValue;
     bool m_updatedPasswordsDuringEditing = false;
@@ -325,10 +308,6 @@ private:
     bool m_applyingUndo = false;
     // Something was written during this edit with the session kept open.
     bool m_wroteDuringEditing = false;
-    DMTypePtr m_addFieldType;
-    QList<DMTypePtr> m_types;
-    std::function<QList<DMTypePtr>()> m_typesSource;
-    std::function<QString()> m_passwordSuggestion;
     QMetaObject::Connection m_attributeConnection;
     MVStringDisplayFormatter m_totpFormatter{MVStringDisplayFormatter::OneTimeCode};
 
@@ -342,21 +321,12 @@ private:
     OLFieldsTableModel* m_fieldsModel;
     QToolButton* m_addFieldButton;
     QToolButton* m_removeFieldButton;
-    OLCreateNewLabelPanel* m_createNewLabelPanel = nullptr;
-    OLAttachmentsTabView* m_attachmentsTab = nullptr;
-    QLabel* m_paperClip = nullptr;
-    AttachmentOpenPanel m_attachmentOpenPanel;
-    CompressPrompt m_compressPrompt;
-    OLAttachmentWindowOpener* m_attachmentWindows = nullptr;
+    OLEntryFieldCommands* m_fieldCommands = nullptr;
+    OLEntryAttachmentsController* m_attachments = nullptr;
     QVariantAnimation* m_labelColumnAnimation;
     QToolButton* m_iconButton = nullptr;
-    IconSelectorViewController* m_iconSelector = nullptr;
-    QMenu* m_fieldsMenu = nullptr;
-    // The row the open context menu was asked for (-1: none).
-    int m_menuRow = -1;
     MVAutoCompleteSuggestionLoader* m_suggestionLoader = nullptr;
-    OLAutoCompleteWindowController* m_reviewWindow = nullptr;
-    std::unique_ptr<OLQuickLookWindowController> m_quickLook;
+    OLEntryFieldActions* m_fieldActions = nullptr;
 
     // Typing counts one change per selection of a row, across all editors.
     static bool s_textChangeMark;

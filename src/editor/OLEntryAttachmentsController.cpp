@@ -1,6 +1,8 @@
 // The attachments tab of the entry editor: adding from the open panel, by drop and by paste
 // (with the size check), removing, renaming and copying attachments, with their undo steps.
 
+#include "editor/OLEntryAttachmentsController.h"
+
 #include "editor/OLEntryViewController.h"
 
 #include "platform/datamodel/DMSession.h"
@@ -80,8 +82,11 @@ bool clipboardHoldsImageOrPdf(const QMimeData* data) {
 }
 } // namespace
 
-QWidget* OLEntryViewController::buildAttachmentsTab() {
-    m_attachmentsTab = new OLAttachmentsTabView(m_tabView);
+OLEntryAttachmentsController::OLEntryAttachmentsController(OLEntryViewController& view)
+    : QObject(&view), m_view(view) {}
+
+QWidget* OLEntryAttachmentsController::buildAttachmentsTab() {
+    m_attachmentsTab = new OLAttachmentsTabView(m_view.tabView());
     m_attachmentWindows = new OLAttachmentWindowOpener(this);
     m_attachmentsTab->setObjectName(AttachmentsTabItemIdentifier);
     m_attachmentsTab->model()->setViewDelegate(this);
@@ -90,12 +95,12 @@ QWidget* OLEntryViewController::buildAttachmentsTab() {
     m_attachmentsTab->tableView()->setViewDelegate(this);
     m_attachmentsTab->dropDestinationView()->setDraggingDelegate(this);
     connect(m_attachmentsTab->tableView(), &OLAttachmentTableView::doubleClickedRow, this,
-            &OLEntryViewController::doubleClickedAttachment);
+            &OLEntryAttachmentsController::doubleClickedAttachment);
     connect(m_attachmentsTab->collectionView(), &OLAttachmentCollectionView::contextMenuRequested, this,
-            &OLEntryViewController::showAttachmentsContextMenu);
+            &OLEntryAttachmentsController::showAttachmentsContextMenu);
     connect(m_attachmentsTab->tableView(), &OLAttachmentTableView::contextMenuRequested, this,
-            &OLEntryViewController::showAttachmentsContextMenu);
-    m_paperClip = new QLabel(QString(QChar(0xD83D)) + QChar(0xDCCE), this);
+            &OLEntryAttachmentsController::showAttachmentsContextMenu);
+    m_paperClip = new QLabel(QString(QChar(0xD83D)) + QChar(0xDCCE), &m_view);
     m_paperClip->setObjectName(QStringLiteral("paperClip"));
     m_paperClip->setAlignment(Qt::AlignCenter);
     m_paperClip->setToolTip(tr("Has attachments"));
@@ -103,52 +108,37 @@ QWidget* OLEntryViewController::buildAttachmentsTab() {
     return m_attachmentsTab;
 }
 
-void OLEntryViewController::showEntryAttachments() {
+void OLEntryAttachmentsController::showEntryAttachments() {
     m_attachmentsTab->clearClickedRow();
-    m_attachmentsTab->model()->setAttachments(m_entry ? m_entry->attachments() : QList<DMFileAttachmentPtr>());
-    m_attachmentsTab->model()->setEditable(m_editing);
+    m_attachmentsTab->model()->setAttachments(m_view.entry() ? m_view.entry()->attachments()
+                                                             : QList<DMFileAttachmentPtr>());
+    m_attachmentsTab->model()->setEditable(m_view.isEditing());
     updatePaperClip();
 }
 
-void OLEntryViewController::attachmentsEditingDidChange() {
-    m_attachmentsTab->model()->setEditable(m_editing);
+void OLEntryAttachmentsController::attachmentsEditingDidChange() {
+    m_attachmentsTab->model()->setEditable(m_view.isEditing());
 }
 
-void OLEntryViewController::updatePaperClip() {
-    const bool has = m_entry && m_entry->hasAttachments();
+void OLEntryAttachmentsController::updatePaperClip() {
+    const bool has = m_view.entry() && m_view.entry()->hasAttachments();
     m_paperClip->setVisible(has);
     m_paperClip->setFixedWidth(has ? PaperClipWidth : 0);
 }
 
-void OLEntryViewController::selectAttachmentsTab() {
-    if (m_tabViewSegmentedControl->currentIndex() != AttachmentsTabIndex)
-        selectTabViewItem(AttachmentsTabIndex);
-}
-
-QString OLEntryViewController::addFieldOrAttachmentTitle() const {
-    return selectedTabIndex() == AttachmentsTabIndex ? tr("Add Attachment") : tr("Add Field");
-}
-
-QString OLEntryViewController::removeFieldOrAttachmentsTitle() const {
-    return selectedTabIndex() == AttachmentsTabIndex ? tr("Remove Attachment") : tr("Remove Field");
-}
-
-bool OLEntryViewController::canRemoveFieldOrAttachments() const {
-    if (!m_editing)
-        return false;
-    if (selectedTabIndex() == AttachmentsTabIndex)
-        return !m_attachmentsTab->attachmentSet().isEmpty();
-    return bool(m_selectedField);
+void OLEntryAttachmentsController::selectAttachmentsTab() {
+    if (m_view.m_tabViewSegmentedControl->currentIndex() != AttachmentsTabIndex)
+        m_view.selectTabViewItem(AttachmentsTabIndex);
 }
 
 // Adding.
 
-void OLEntryViewController::showOpenPanelForAttachmentSelection() {
+void OLEntryAttachmentsController::showOpenPanelForAttachmentSelection() {
     QList<QUrl> urls;
     if (m_attachmentOpenPanel) {
-        urls = m_attachmentOpenPanel(this);
+        urls = m_attachmentOpenPanel(&m_view);
     } else {
-        QFileDialog panel(this);
+        QFileDialog panel(&m_view);
         panel.setFileMode(QFileDialog::ExistingFiles);
         QStringList types;
         for (const QByteArray& type : QImageReader::supportedMimeTypes())
@@ -164,11 +154,11 @@ void OLEntryViewController::showOpenPanelForAttachmentSelection() {
         attemptToAddAttachmentsFromURLs(urls);
 }
 
-void OLEntryViewController::receivedDraggedFileURLs(const QList<QUrl>& urls) {
+void OLEntryAttachmentsController::receivedDraggedFileURLs(const QList<QUrl>& urls) {
     attemptToAddAttachmentsFromURLs(urls);
 }
 
-void OLEntryViewController::attemptToAddAttachmentsFromURLs(const QList<QUrl>& urls) {
+void OLEntryAttachmentsController::attemptToAddAttachmentsFromURLs(const QList<QUrl>& urls) {
     QList<MVAttachmentImportPtr> imports;
     for (const QUrl& url : urls)
         if (MVAttachmentImportPtr import = MVAttachmentImport::fromURL(url))
@@ -180,7 +170,7 @@ void OLEntryViewController::attemptToAddAttachmentsFromURLs(const QList<QUrl>& u
     attemptToAddAttachmentImports(imports);
 }
 
-void OLEntryViewController::attemptedToPasteOnAttachmentsTab() {
+void OLEntryAttachmentsController::attemptedToPasteOnAttachmentsTab() {
     const QMimeData* data = MVEraseboard::sharedEraseboard().pasteboard()->mimeData();
     QList<MVAttachmentImportPtr> imports;
     const QList<QUrl> urls = pastableFileUrls(data);
@@ -226,16 +216,16 @@ void OLEntryViewController::attemptedToPasteOnAttachmentsTab() {
     attemptToAddAttachmentImports(imports);
 }
 
-bool OLEntryViewController::shouldAllowPasteOntoAttachmentsTab() const {
+bool OLEntryAttachmentsController::shouldAllowPasteOntoAttachmentsTab() const {
     const QMimeData* data = MVEraseboard::sharedEraseboard().pasteboard()->mimeData();
     return !pastableFileUrls(data).isEmpty() || clipboardHoldsImageOrPdf(data);
 }
 
-bool OLEntryViewController::shouldAllowCopyOnAttachmentsTab() const {
+bool OLEntryAttachmentsController::shouldAllowCopyOnAttachmentsTab() const {
     return !m_attachmentsTab->selectedRows().isEmpty();
 }
 
-void OLEntryViewController::attemptToAddAttachmentImports(const QList<MVAttachmentImportPtr>& imports) {
+void OLEntryAttachmentsController::attemptToAddAttachmentImports(const QList<MVAttachmentImportPtr>& imports) {
     QList<MVAttachmentImportPtr> standard;
     QList<MVAttachmentImportPtr> tooLarge;
     for (const MVAttachmentImportPtr& import : imports)
@@ -253,7 +243,7 @@ void OLEntryViewController::attemptToAddAttachmentImports(const QList<MVAttachme
     if (m_compressPrompt) {
         choice = m_compressPrompt(message, informative);
     } else {
-        QMessageBox box(QMessageBox::Warning, message, message, QMessageBox::NoButton, this);
+        QMessageBox box(QMessageBox::Warning, message, message, QMessageBox::NoButton, &m_view);
         box.setInformativeText(informative);
         QPushButton* cancel = box.addButton(tr("Cancel"), QMessageBox::RejectRole);
         QPushButton* compress = box.addButton(tr("Compress"), QMessageBox::AcceptRole);
@@ -272,7 +262,7 @@ void OLEntryViewController::attemptToAddAttachmentImports(const QList<MVAttachme
     case CompressChoice::Compress: {
         // Compressed off the interface under the progress sheet; Done adds what fits, Cancel
         // adds nothing.
-        auto* run = new OLAttachmentCompressionRun(window(), standard, tooLarge,
+        auto* run = new OLAttachmentCompressionRun(m_view.window(), standard, tooLarge,
                                                    [self = QPointer(this)](const QList<MVAttachmentImportPtr>& done) {
                                                        if (self)
                                                            self->finishedCompressingAttachmentImports(done);
@@ -287,16 +277,16 @@ void OLEntryViewController::attemptToAddAttachmentImports(const QList<MVAttachme
     }
 }
 
-void OLEntryViewController::finishedCompressingAttachmentImports(const QList<MVAttachmentImportPtr>& imports) {
+void OLEntryAttachmentsController::finishedCompressingAttachmentImports(const QList<MVAttachmentImportPtr>& imports) {
     addAttachmentsFromAttachmentImports(imports);
 }
 
-void OLEntryViewController::addAttachmentsFromAttachmentImports(const QList<MVAttachmentImportPtr>& imports) {
-    if (imports.isEmpty() || !m_entry)
+void OLEntryAttachmentsController::addAttachmentsFromAttachmentImports(const QList<MVAttachmentImportPtr>& imports) {
+    if (imports.isEmpty() || !m_view.entry())
         return;
     QList<DMFileAttachmentPtr> attachments;
     QList<int> indexes;
-    const int count = int(m_entry->attachments().size());
+    const int count = int(m_view.entry()->attachments().size());
     for (const MVAttachmentImportPtr& import : imports) {
         indexes << count + int(attachments.size());
         attachments << import->makeAttachment();
@@ -304,7 +294,7 @@ void OLEntryViewController::addAttachmentsFromAttachmentImports(const QList<MVAt
     addAttachments(attachments, indexes);
 }
 
-void OLEntryViewController::writeAttachment(const DMFileAttachmentPtr& attachment, bool deleting) {
+void OLEntryAttachmentsController::writeAttachment(const DMFileAttachmentPtr& attachment, bool deleting) {
     // Written at once, keeping the session open; the end of editing ends it.
     attachment->setEndSessionWhenSaving(false);
     try {
@@ -312,22 +302,23 @@ void OLEntryViewController::writeAttachment(const DMFileAttachmentPtr& attachmen
             attachment->destroy();
         else
             attachment->save();
-        m_wroteDuringEditing = m_wroteDuringEditing || m_editing;
+        m_view.m_wroteDuringEditing = m_view.m_wroteDuringEditing || m_view.isEditing();
     } catch (const DataModelException& error) {
         // A failed save is written by the entry's own save later.
         qCWarning(lcEditor) << (deleting ? "Deleting" : "Saving") << "an attachment failed:" << error.what();
     }
 }
 
-void OLEntryViewController::addAttachments(const QList<DMFileAttachmentPtr>& attachments, const QList<int>& indexes) {
-    if (!m_entry || attachments.isEmpty() || attachments.size() != indexes.size())
+void OLEntryAttachmentsController::addAttachments(const QList<DMFileAttachmentPtr>& attachments,
+                                                  const QList<int>& indexes) {
+    if (!m_view.entry() || attachments.isEmpty() || attachments.size() != indexes.size())
         return;
-    if (!m_editing)
-        beginEditingThroughOwner(); // so that the end of this edit ends the session, as for added fields
-    if (!m_editing)
+    if (!m_view.isEditing())
+        m_view.beginEditingThroughOwner(); // so that the end of this edit ends the session, as for added fields
+    if (!m_view.isEditing())
         return;
     selectAttachmentsTab();
-    makeDefaultFirstResponderBasedOnSelectedTab();
+    m_view.makeDefaultFirstResponderBasedOnSelectedTab();
     // In order of position, so that each index is the attachment's place in the end.
     QList<int> order(attachments.size());
     std::iota(order.begin(), order.end(), 0);
@@ -335,25 +326,25 @@ void OLEntryViewController::addAttachments(const QList<DMFileAttachmentPtr>& att
     QList<int> placed;
     for (int i : order) {
         const DMFileAttachmentPtr& attachment = attachments.at(i);
-        const int index = std::clamp(indexes.at(i), 0, int(m_entry->attachments().size()));
+        const int index = std::clamp(indexes.at(i), 0, int(m_view.entry()->attachments().size()));
         // A removed attachment comes back as a new row; the ones after it move up one place.
         if (attachment->isNewRecord())
             attachment->setDirty(true);
-        const QList<DMFileAttachmentPtr> after = m_entry->attachments().mid(index);
+        const QList<DMFileAttachmentPtr> after = m_view.entry()->attachments().mid(index);
         for (const DMFileAttachmentPtr& later : after)
-            m_entry->removeAttachment(later);
-        m_entry->addAttachment(attachment);
+            m_view.entry()->removeAttachment(later);
+        m_view.entry()->addAttachment(attachment);
         for (const DMFileAttachmentPtr& later : after)
-            m_entry->addAttachment(later);
+            m_view.entry()->addAttachment(later);
         m_attachmentsTab->model()->insertAttachment(index, attachment);
         placed << index;
-        countChange();
+        m_view.countChange();
     }
-    for (const DMFileAttachmentPtr& attachment : m_entry->attachments())
+    for (const DMFileAttachmentPtr& attachment : m_view.entry()->attachments())
         if (attachment->isDirty() || attachment->isNewRecord())
             writeAttachment(attachment, false);
     m_attachmentsTab->scrollToRow(placed.last());
-    pushCommand(
+    m_view.pushCommand(
         OLAttachmentRules::addActionName(int(attachments.size())),
         [this, placed]() { removeAttachmentsAtArrangedObjectIndexes(placed); },
         [this, attachments, indexes]() { addAttachments(attachments, indexes); });
@@ -363,17 +354,17 @@ void OLEntryViewController::addAttachments(const QList<DMFileAttachmentPtr>& att
 
 // Removing.
 
-void OLEntryViewController::removeAttachments() {
+void OLEntryAttachmentsController::removeAttachments() {
     const QList<int> rows = m_attachmentsTab->attachmentSet();
     m_attachmentsTab->clearClickedRow();
-    if (!m_editing || rows.isEmpty())
+    if (!m_view.isEditing() || rows.isEmpty())
         return;
     removeAttachmentsAtArrangedObjectIndexes(rows);
-    countChange();
+    m_view.countChange();
 }
 
-void OLEntryViewController::removeAttachmentsAtArrangedObjectIndexes(const QList<int>& indexes) {
-    if (!m_entry)
+void OLEntryAttachmentsController::removeAttachmentsAtArrangedObjectIndexes(const QList<int>& indexes) {
+    if (!m_view.entry())
         return;
     QList<int> rows = indexes;
     std::sort(rows.begin(), rows.end());
@@ -398,7 +389,7 @@ void OLEntryViewController::removeAttachmentsAtArrangedObjectIndexes(const QList
     const QList<DMFileAttachmentPtr> selected = m_attachmentsTab->attachmentsAtRows(m_attachmentsTab->selectedRows());
     for (qsizetype i = removedRows.size() - 1; i >= 0; --i) {
         m_attachmentsTab->model()->removeAttachmentAt(removedRows.at(i));
-        m_entry->removeAttachment(removed.at(i));
+        m_view.entry()->removeAttachment(removed.at(i));
     }
     QList<int> reselect;
     for (const DMFileAttachmentPtr& attachment : selected) {
@@ -410,46 +401,46 @@ void OLEntryViewController::removeAttachmentsAtArrangedObjectIndexes(const QList
     for (const DMFileAttachmentPtr& attachment : std::as_const(removed))
         writeAttachment(attachment, true);
     // Those after a removed one moved up.
-    for (const DMFileAttachmentPtr& attachment : m_entry->attachments())
+    for (const DMFileAttachmentPtr& attachment : m_view.entry()->attachments())
         if (attachment->isDirty())
             writeAttachment(attachment, false);
-    pushCommand(
+    m_view.pushCommand(
         OLAttachmentRules::removeActionName(int(removed.size())),
         [this, removed, removedRows]() { addAttachments(removed, removedRows); },
         [this, removedRows]() { removeAttachmentsAtArrangedObjectIndexes(removedRows); });
     updatePaperClip();
 }
 
-void OLEntryViewController::didDeleteAttachment(const DMFileAttachmentPtr& attachment) {
-    if (!m_entry || !attachment)
+void OLEntryAttachmentsController::didDeleteAttachment(const DMFileAttachmentPtr& attachment) {
+    if (!m_view.entry() || !attachment)
         return;
     const int row = m_attachmentsTab->model()->rowOf(attachment.data());
     if (row < 0)
         return;
     m_attachmentsTab->model()->removeAttachmentAt(row);
-    m_entry->removeAttachment(attachment);
+    m_view.entry()->removeAttachment(attachment);
     writeAttachment(attachment, true);
     updatePaperClip();
 }
 
 // Renaming.
 
-void OLEntryViewController::attachmentNameDidEndEditing(const DMFileAttachmentPtr& attachment, const QString& oldName,
-                                                        const QString& newName) {
+void OLEntryAttachmentsController::attachmentNameDidEndEditing(const DMFileAttachmentPtr& attachment,
+                                                               const QString& oldName, const QString& newName) {
     if (!attachment || oldName == newName || newName.isEmpty())
         return;
     setAttachmentName(attachment, newName);
-    countChange();
-    pushCommand(
+    m_view.countChange();
+    m_view.pushCommand(
         tr("Change Image Name"), [this, attachment, oldName]() { setAttachmentName(attachment, oldName); },
         [this, attachment, newName]() { setAttachmentName(attachment, newName); });
 }
 
-void OLEntryViewController::setAttachmentName(const DMFileAttachmentPtr& attachment, const QString& name) {
+void OLEntryAttachmentsController::setAttachmentName(const DMFileAttachmentPtr& attachment, const QString& name) {
     try {
         // Written now (with a new modification time), so a rename needs no later save.
         attachment->updateAttribute(QStringLiteral("name"), name);
-        m_wroteDuringEditing = m_wroteDuringEditing || (m_editing && !attachment->isNewRecord());
+        m_view.m_wroteDuringEditing = m_view.m_wroteDuringEditing || (m_view.isEditing() && !attachment->isNewRecord());
     } catch (const DataModelException& error) {
         qCWarning(lcEditor) << "Renaming an attachment failed:" << error.what();
     }
@@ -457,7 +448,7 @@ void OLEntryViewController::setAttachmentName(const DMFileAttachmentPtr& attachm
 
 // Copying and showing.
 
-void OLEntryViewController::copyAttachments() {
+void OLEntryAttachmentsController::copyAttachments() {
     const QList<DMFileAttachmentPtr> attachments =
         m_attachmentsTab->attachmentsAtRows(m_attachmentsTab->attachmentSet());
     m_attachmentsTab->clearClickedRow();
@@ -497,7 +488,7 @@ void OLEntryViewController::copyAttachments() {
     MVEraseboard::sharedEraseboard().writePasteboardItems(data);
 }
 
-void OLEntryViewController::doubleClickedAttachment(int row) {
+void OLEntryAttachmentsController::doubleClickedAttachment(int row) {
     if (m_attachmentsTab->tableView()->selectionModel()->isRowSelected(row, {}))
         showAttachments();
     else if (DMFileAttachmentPtr attachment = m_attachmentsTab->model()->attachmentAt(row))
@@ -505,7 +496,7 @@ void OLEntryViewController::doubleClickedAttachment(int row) {
     m_attachmentsTab->tableView()->setClickedRow(-1);
 }
 
-void OLEntryViewController::showAttachment(const DMFileAttachmentPtr& attachment) {
+void OLEntryAttachmentsController::showAttachment(const DMFileAttachmentPtr& attachment) {
     const int row = m_attachmentsTab->model()->rowOf(attachment.data());
     if (m_attachmentsTab->isGridShown() && m_attachmentsTab->selectedRows().contains(row))
         showAttachments();
@@ -513,13 +504,13 @@ void OLEntryViewController::showAttachment(const DMFileAttachmentPtr& attachment
         openAttachmentWindows({attachment});
 }
 
-void OLEntryViewController::openAttachmentWindows(const QList<DMFileAttachmentPtr>& attachments) {
-    emit attachmentWindowsRequested(attachments);
+void OLEntryAttachmentsController::openAttachmentWindows(const QList<DMFileAttachmentPtr>& attachments) {
+    emit m_view.attachmentWindowsRequested(attachments);
     m_attachmentWindows->openWindows(attachments);
 }
 
 // The attachments a command on the tab acts on; empty, with a beep, when there are none.
-QList<DMFileAttachmentPtr> OLEntryViewController::takeAttachmentSet() {
+QList<DMFileAttachmentPtr> OLEntryAttachmentsController::takeAttachmentSet() {
     const QList<DMFileAttachmentPtr> attachments =
         m_attachmentsTab->attachmentsAtRows(m_attachmentsTab->attachmentSet());
     m_attachmentsTab->clearClickedRow();
@@ -528,31 +519,32 @@ QList<DMFileAttachmentPtr> OLEntryViewController::takeAttachmentSet() {
     return attachments;
 }
 
-void OLEntryViewController::exportAttachments() {
+void OLEntryAttachmentsController::exportAttachments() {
     const QList<DMFileAttachmentPtr> attachments = takeAttachmentSet();
     if (!attachments.isEmpty())
-        OLAttachmentExporter::exportAttachments(attachments, window(), OLAttachmentExporter::alertOnFailure());
+        OLAttachmentExporter::exportAttachments(attachments, m_view.window(), OLAttachmentExporter::alertOnFailure());
 }
 
-void OLEntryViewController::showAttachments() {
+void OLEntryAttachmentsController::showAttachments() {
     const QList<DMFileAttachmentPtr> attachments = takeAttachmentSet();
     if (!attachments.isEmpty())
         openAttachmentWindows(attachments);
 }
 
-void OLEntryViewController::showAttachmentsContextMenu(const QPoint& globalPosition) {
+void OLEntryAttachmentsController::showAttachmentsContextMenu(const QPoint& globalPosition) {
     const int clicked = m_attachmentsTab->clickedRow();
     OLAttachmentCollectionView* grid = m_attachmentsTab->collectionView();
     const bool outside = clicked >= 0 && !m_attachmentsTab->selectedRows().contains(clicked);
-    QMenu menu(this);
+    QMenu menu(&m_view);
     menu.setObjectName(QStringLiteral("kAttachmentsContextMenu"));
     const bool any = !m_attachmentsTab->attachmentSet().isEmpty();
-    menu.addAction(tr("Open"), this, &OLEntryViewController::showAttachments)->setEnabled(any);
-    menu.addAction(tr("Copy"), this, &OLEntryViewController::copyAttachments)->setEnabled(any);
-    menu.addAction(tr("Export…"), this, &OLEntryViewController::exportAttachments)->setEnabled(any);
-    if (m_editing) {
+    menu.addAction(tr("Open"), this, &OLEntryAttachmentsController::showAttachments)->setEnabled(any);
+    menu.addAction(tr("Copy"), this, &OLEntryAttachmentsController::copyAttachments)->setEnabled(any);
+    menu.addAction(tr("Export…"), this, &OLEntryAttachmentsController::exportAttachments)->setEnabled(any);
+    if (m_view.isEditing()) {
         menu.addSeparator();
-        menu.addAction(tr("Remove Attachment"), this, &OLEntryViewController::removeAttachments)->setEnabled(any);
+        menu.addAction(tr("Remove Attachment"), this, &OLEntryAttachmentsController::removeAttachments)
+            ->setEnabled(any);
     }
     if (outside && m_attachmentsTab->isGridShown())
         grid->toggleBorderForClickedItem(true);
