@@ -171,21 +171,23 @@ void OLDocument::presentLocalFolderError(const QString& description) {
                                MVMacAlertController::Warning);
     QPointer<OLDocument> self(this);
     alert.addAction(MVAlertAction::actionWithTitle(tr("Choose"), MVAlertAction::Default, [self] {
-        const QString folder = OLSyncFolderBookmark::chooseFolder(
-            tr("Choose a sync folder"), tr("Choose a folder for sync to grant Keyloft permission to access it."));
-        if (!self || folder.isEmpty())
-            return;
-        const QByteArray data = OLSyncFolderBookmark::bookmarkDataForPath(folder);
-        if (data.isEmpty()) {
-            MVMacAlertController failed(tr("The folder “%1” cannot be reached.").arg(folder),
-                                        tr("Choose a folder that exists and that Keyloft may read and write."),
-                                        MVMacAlertController::Warning);
-            failed.addAction(MVAlertAction::actionWithTitle(tr("OK"), MVAlertAction::Default));
-            failed.presentAlert(self->windowForSheet());
-            return;
-        }
-        UserDefaults::standard().setValue(OLSyncLocalFolderBookmarkDataKey, data);
-        self->startSync();
+        OLSyncFolderBookmark::chooseFolder(
+            nullptr, tr("Choose a sync folder"),
+            tr("Choose a folder for sync to grant Keyloft permission to access it."), [self](const QString& folder) {
+                if (!self || folder.isEmpty())
+                    return;
+                const QByteArray data = OLSyncFolderBookmark::bookmarkDataForPath(folder);
+                if (data.isEmpty()) {
+                    MVMacAlertController failed(tr("The folder “%1” cannot be reached.").arg(folder),
+                                                tr("Choose a folder that exists and that Keyloft may read and write."),
+                                                MVMacAlertController::Warning);
+                    failed.addAction(MVAlertAction::actionWithTitle(tr("OK"), MVAlertAction::Default));
+                    failed.presentAlert(self->windowForSheet());
+                    return;
+                }
+                UserDefaults::standard().setValue(OLSyncLocalFolderBookmarkDataKey, data);
+                self->startSync();
+            });
     }));
     alert.addAction(MVAlertAction::actionWithTitle(tr("Cancel"), MVAlertAction::Cancel));
     alert.presentAlert(windowForSheet());

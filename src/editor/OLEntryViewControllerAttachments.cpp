@@ -7,6 +7,8 @@
 #include "platform/datamodel/DataModelException.h"
 #include "platform/foundation/Logging.h"
 #include "platform/corekeyloft/MVEraseboard.h"
+#include "platform/corekeyloft/ui/MVMacAlertController.h"
+#include "platform/corekeyloft/ui/Prompts.h"
 #include "platform/datamodel/MVImageDecoding.h"
 #include "attachments/OLAttachmentCollectionView.h"
 #include "attachments/OLAttachmentCompressionRun.h"
@@ -148,17 +150,24 @@ void OLEntryViewController::showOpenPanelForAttachmentSelection() {
     if (m_attachmentOpenPanel) {
         urls = m_attachmentOpenPanel(this);
     } else {
-        QFileDialog panel(this);
-        panel.setFileMode(QFileDialog::ExistingFiles);
+        auto* panel = new QFileDialog(this);
+        panel->setFileMode(QFileDialog::ExistingFiles);
         QStringList types;
         for (const QByteArray& type : QImageReader::supportedMimeTypes())
             types << QString::fromLatin1(type);
         types << PdfMimeType;
-        panel.setMimeTypeFilters(types);
-        panel.setNameFilters({tr("Images and PDF documents (%1)")
-                                  .arg(QStringLiteral("*.png *.jpg *.jpeg *.gif *.bmp *.tif *.tiff *.webp *.pdf"))});
-        if (panel.exec() == QDialog::Accepted)
-            urls = panel.selectedUrls();
+        panel->setMimeTypeFilters(types);
+        panel->setNameFilters({tr("Images and PDF documents (%1)")
+                                   .arg(QStringLiteral("*.png *.jpg *.jpeg *.gif *.bmp *.tif *.tiff *.webp *.pdf"))});
+        panel->setWindowModality(Qt::WindowModal);
+        Prompts::shared().filePanel(panel, [self = QPointer(this)](const QStringList& paths) {
+            QList<QUrl> chosen;
+            for (const QString& path : paths)
+                chosen << QUrl::fromLocalFile(path);
+            if (self && !chosen.isEmpty())
+                self->attemptToAddAttachmentsFromURLs(chosen);
+        });
+        return;
     }
     if (!urls.isEmpty())
         attemptToAddAttachmentsFromURLs(urls);
@@ -249,42 +258,44 @@ void OLEntryViewController::attemptToAddAttachmentImports(const QList<MVAttachme
         tr("Some files being imported are larger than the maximum file size of %1. Please choose whether Keyloft "
            "should compress these files, exclude them from import, or cancel import.")
             .arg(MVAttachmentImport::maxAttachmentSizeFormatted());
-    CompressChoice choice = CompressChoice::Cancel;
+    // What the user chose, once the alert has closed.
+    const QPointer<OLEntryViewController> self(this);
+    const auto resolve = [self, standard, tooLarge](CompressChoice choice) {
+        if (!self)
+            return;
+        switch (choice) {
+        case CompressChoice::Exclude:
+            self->addAttachmentsFromAttachmentImports(standard);
+            break;
+        case CompressChoice::Compress: {
+            // Compressed off the interface under the progress sheet; Done adds what fits, Cancel
+            // adds nothing.
+            auto* run = new OLAttachmentCompressionRun(self->window(), standard, tooLarge,
+                                                       [self](const QList<MVAttachmentImportPtr>& done) {
+                                                           if (self)
+                                                               self->finishedCompressingAttachmentImports(done);
+                                                       });
+            run->setParent(self);
+            connect(run, &OLAttachmentCompressionRun::ended, run, &QObject::deleteLater);
+            run->start();
+            break;
+        }
+        case CompressChoice::Cancel:
+            break;
+        }
+    };
     if (m_compressPrompt) {
-        choice = m_compressPrompt(message, informative);
-    } else {
-        QMessageBox box(QMessageBox::Warning, message, message, QMessageBox::NoButton, this);
-        box.setInformativeText(informative);
-        QPushButton* cancel = box.addButton(tr("Cancel"), QMessageBox::RejectRole);
-        QPushButton* compress = box.addButton(tr("Compress"), QMessageBox::AcceptRole);
-        QPushButton* exclude = box.addButton(tr("Exclude"), QMessageBox::DestructiveRole);
-        box.setDefaultButton(cancel);
-        box.exec();
-        if (box.clickedButton() == compress)
-            choice = CompressChoice::Compress;
-        else if (box.clickedButton() == exclude)
-            choice = CompressChoice::Exclude;
+        resolve(m_compressPrompt(message, informative));
+        return;
     }
-    switch (choice) {
-    case CompressChoice::Exclude:
-        addAttachmentsFromAttachmentImports(standard);
-        break;
-    case CompressChoice::Compress: {
-        // Compressed off the interface under the progress sheet; Done adds what fits, Cancel
-        // adds nothing.
-        auto* run = new OLAttachmentCompressionRun(window(), standard, tooLarge,
-                                                   [self = QPointer(this)](const QList<MVAttachmentImportPtr>& done) {
-                                                       if (self)
-                                                           self->finishedCompressingAttachmentImports(done);
-                                                   });
-        run->setParent(this);
-        connect(run, &OLAttachmentCompressionRun::ended, run, &QObject::deleteLater);
-        run->start();
-        break;
-    }
-    case CompressChoice::Cancel:
-        break;
-    }
+    MVMacAlertController alert(message, informative, MVMacAlertController::Warning);
+    alert.addAction(MVAlertAction::actionWithTitle(tr("Cancel"), MVAlertAction::Cancel,
+                                                   [resolve] { resolve(CompressChoice::Cancel); }));
+    alert.addAction(MVAlertAction::actionWithTitle(tr("Compress"), MVAlertAction::Default,
+                                                   [resolve] { resolve(CompressChoice::Compress); }));
+    alert.addAction(MVAlertAction::actionWithTitle(tr("Exclude"), MVAlertAction::Destructive,
+                                                   [resolve] { resolve(CompressChoice::Exclude); }));
+    alert.presentAlert(this);
 }
 
 void OLEntryViewController::finishedCompressingAttachmentImports(const QList<MVAttachmentImportPtr>& imports) {

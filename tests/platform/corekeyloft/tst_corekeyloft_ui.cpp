@@ -1,4 +1,4 @@
-#include "platform/corekeyloft/ui/AlertAnswerer.h"
+#include "platform/corekeyloft/ui/ScriptedPrompts.h"
 #include "platform/corekeyloft/ui/MVMacAlertController.h"
 #include "platform/corekeyloft/MVSession.h"
 #include "platform/corekeyloft/MVSessionEngine.h"
@@ -104,8 +104,8 @@ void TestCoreKeyloftUi::alertRunsTheChosenAction() {
 }
 
 void TestCoreKeyloftUi::scriptedAnswererPicksAction() {
-    ScriptedAlertAnswerer answerer({0});
-    AlertAnswerer::install(&answerer);
+    ScriptedPrompts answerer({0});
+    Prompts::install(&answerer);
     int first = 0;
     MVMacAlertController alert(QStringLiteral("Title"), QStringLiteral("Text"), 1);
     alert.addAction(MVAlertAction::actionWithTitle(QStringLiteral("Go"), 0, [&] { ++first; }));
