@@ -210,12 +210,8 @@ public:
 
     // Attachments (the attachments tab). Adding and removing count changes, are undoable and
     // write the attachments at once, keeping the sync session open until editing ends.
+    // The size alert's buttons, in this order.
     enum class CompressChoice { Cancel, Compress, Exclude };
-    using AttachmentOpenPanel = std::function<QList<QUrl>(QWidget* parent)>;
-    using CompressPrompt = std::function<CompressChoice(const QString& message, const QString& informativeText)>;
-    // Tests answer the open panel and the size prompt instead of the user.
-    void setAttachmentOpenPanel(AttachmentOpenPanel panel) { m_attachmentOpenPanel = std::move(panel); }
-    void setCompressPrompt(CompressPrompt prompt) { m_compressPrompt = std::move(prompt); }
     OLAttachmentsTabView* attachmentsTab() const { return m_attachmentsTab; }
     QLabel* paperClip() const { return m_paperClip; }
     void showOpenPanelForAttachmentSelection();
@@ -345,8 +341,6 @@ private:
     OLCreateNewLabelPanel* m_createNewLabelPanel = nullptr;
     OLAttachmentsTabView* m_attachmentsTab = nullptr;
     QLabel* m_paperClip = nullptr;
-    AttachmentOpenPanel m_attachmentOpenPanel;
-    CompressPrompt m_compressPrompt;
     OLAttachmentWindowOpener* m_attachmentWindows = nullptr;
     QVariantAnimation* m_labelColumnAnimation;
     QToolButton* m_iconButton = nullptr;

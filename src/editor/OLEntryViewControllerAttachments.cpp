@@ -146,31 +146,23 @@ bool OLEntryViewController::canRemoveFieldOrAttachments() const {
 // Adding.
 
 void OLEntryViewController::showOpenPanelForAttachmentSelection() {
-    QList<QUrl> urls;
-    if (m_attachmentOpenPanel) {
-        urls = m_attachmentOpenPanel(this);
-    } else {
-        auto* panel = new QFileDialog(this);
-        panel->setFileMode(QFileDialog::ExistingFiles);
-        QStringList types;
-        for (const QByteArray& type : QImageReader::supportedMimeTypes())
-            types << QString::fromLatin1(type);
-        types << PdfMimeType;
-        panel->setMimeTypeFilters(types);
-        panel->setNameFilters({tr("Images and PDF documents (%1)")
-                                   .arg(QStringLiteral("*.png *.jpg *.jpeg *.gif *.bmp *.tif *.tiff *.webp *.pdf"))});
-        panel->setWindowModality(Qt::WindowModal);
-        Prompts::shared().filePanel(panel, [self = QPointer(this)](const QStringList& paths) {
-            QList<QUrl> chosen;
-            for (const QString& path : paths)
-                chosen << QUrl::fromLocalFile(path);
-            if (self && !chosen.isEmpty())
-                self->attemptToAddAttachmentsFromURLs(chosen);
-        });
-        return;
-    }
-    if (!urls.isEmpty())
-        attemptToAddAttachmentsFromURLs(urls);
+    auto* panel = new QFileDialog(this);
+    panel->setFileMode(QFileDialog::ExistingFiles);
+    QStringList types;
+    for (const QByteArray& type : QImageReader::supportedMimeTypes())
+        types << QString::fromLatin1(type);
+    types << PdfMimeType;
+    panel->setMimeTypeFilters(types);
+    panel->setNameFilters({tr("Images and PDF documents (%1)")
+                               .arg(QStringLiteral("*.png *.jpg *.jpeg *.gif *.bmp *.tif *.tiff *.webp *.pdf"))});
+    panel->setWindowModality(Qt::WindowModal);
+    Prompts::shared().filePanel(panel, [self = QPointer(this)](const QStringList& paths) {
+        QList<QUrl> urls;
+        for (const QString& path : paths)
+            urls << QUrl::fromLocalFile(path);
+        if (self && !urls.isEmpty())
+            self->attemptToAddAttachmentsFromURLs(urls);
+    });
 }
 
 void OLEntryViewController::receivedDraggedFileURLs(const QList<QUrl>& urls) {
@@ -284,10 +276,6 @@ void OLEntryViewController::attemptToAddAttachmentImports(const QList<MVAttachme
             break;
         }
     };
-    if (m_compressPrompt) {
-        resolve(m_compressPrompt(message, informative));
-        return;
-    }
     MVMacAlertController alert(message, informative, MVMacAlertController::Warning);
     alert.addAction(MVAlertAction::actionWithTitle(tr("Cancel"), MVAlertAction::Cancel,
                                                    [resolve] { resolve(CompressChoice::Cancel); }));

@@ -64,7 +64,8 @@ void Prompts::install(Prompts* prompts) {
 
 QMessageBox* DesktopPrompts::alert(const MVMacAlertController& alert, const QList<MVAlertAction>& actions,
                                    QWidget* window, std::function<void(int)> chosen) {
-    auto* box = new QMessageBox(iconForStyle(alert.style()), alert.title(), alert.title(), QMessageBox::NoButton, window);
+    auto* box =
+        new QMessageBox(iconForStyle(alert.style()), alert.title(), alert.title(), QMessageBox::NoButton, window);
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setInformativeText(alert.warningString().isEmpty()
                                 ? alert.description()

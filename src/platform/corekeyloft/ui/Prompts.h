@@ -35,8 +35,8 @@ public:
 
     // The alert with its buttons `actions` (the alert's own, or OK). `chosen` gets the index of
     // the action the user chose, or -1 for none. Returns the box when one is shown.
-    virtual QMessageBox* alert(const MVMacAlertController& alert, const QList<MVAlertAction>& actions,
-                               QWidget* window, std::function<void(int)> chosen) = 0;
+    virtual QMessageBox* alert(const MVMacAlertController& alert, const QList<MVAlertAction>& actions, QWidget* window,
+                               std::function<void(int)> chosen) = 0;
     // A file panel the caller made and set up (open, save or folder choice, its parent the
     // window), now owned by the prompts: `done` gets the chosen paths, empty on Cancel, while
     // the panel may still be read; the panel is deleted afterwards.
@@ -55,6 +55,5 @@ public:
                        std::function<void(int)> chosen) override;
     void filePanel(QFileDialog* panel, std::function<void(const QStringList&)> done) override;
     void choose(QWidget* window, const ChoiceRequest& request, std::function<void(int)> done) override;
-    void printDialog(QPrinter* printer, QWidget* window, const QString& title,
-                     std::function<void(bool)> done) override;
+    void printDialog(QPrinter* printer, QWidget* window, const QString& title, std::function<void(bool)> done) override;
 };

@@ -4,8 +4,7 @@
 #include <QFileDialog>
 #include <QTimer>
 
-ScriptedPrompts::ScriptedPrompts(QList<int> alertAnswers)
-    : m_alertAnswers(std::move(alertAnswers)) {}
+ScriptedPrompts::ScriptedPrompts(QList<int> alertAnswers) : m_alertAnswers(std::move(alertAnswers)) {}
 
 ScriptedPrompts::~ScriptedPrompts() {
     if (&Prompts::shared() == this)

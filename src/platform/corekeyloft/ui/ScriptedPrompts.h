@@ -63,8 +63,7 @@ public:
                        std::function<void(int)> chosen) override;
     void filePanel(QFileDialog* panel, std::function<void(const QStringList&)> done) override;
     void choose(QWidget* window, const ChoiceRequest& request, std::function<void(int)> done) override;
-    void printDialog(QPrinter* printer, QWidget* window, const QString& title,
-                     std::function<void(bool)> done) override;
+    void printDialog(QPrinter* printer, QWidget* window, const QString& title, std::function<void(bool)> done) override;
 
 private:
     QList<int> m_alertAnswers;
