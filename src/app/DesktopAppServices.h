@@ -2,7 +2,8 @@
 
 #include "app/AppServices.h"
 
-// The desktop's alerts, event loop, session bus and URL handler.
+// The desktop's alerts (through the prompts: a termination waits until they are closed),
+// event loop, session bus and URL handler.
 class DesktopAppServices : public AppServices {
 public:
     void runAlert(const QString& title, const QString& text) override;

@@ -4,6 +4,7 @@
 #include "export/ExportFileNames.h"
 #include "platform/corekeyloft/ui/MVAlertAction.h"
 #include "platform/corekeyloft/ui/MVMacAlertController.h"
+#include "platform/corekeyloft/ui/Prompts.h"
 #include "platform/foundation/MainThread.h"
 
 #include <QCoreApplication>
@@ -22,43 +23,26 @@ OLAttachmentExporter::Challenge& challenge() {
     return c;
 }
 
-OLAttachmentExporter::FolderChooser& folderChooser() {
-    static OLAttachmentExporter::FolderChooser c;
-    return c;
-}
-
 QString tr(const char* text) {
     return QCoreApplication::translate("OLAttachmentExporter", text);
 }
 
 void chooseFolder(QWidget* window, std::function<void(const QString&)> chosen) {
-    if (folderChooser()) {
-        folderChooser()(window, std::move(chosen));
-        return;
-    }
     auto* dialog = new QFileDialog(window, tr("Export to File"), QDir::homePath());
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setFileMode(QFileDialog::Directory);
     dialog->setOption(QFileDialog::ShowDirsOnly);
     dialog->setAcceptMode(QFileDialog::AcceptOpen);
     dialog->setLabelText(QFileDialog::Accept, tr("Export"));
     dialog->setLabelText(QFileDialog::LookIn, tr("WARNING: This data will be saved unencrypted when exported!"));
     dialog->setWindowModality(window ? Qt::WindowModal : Qt::ApplicationModal);
-    QObject::connect(dialog, &QFileDialog::finished, dialog, [dialog, chosen = std::move(chosen)](int code) {
-        const QStringList files = dialog->selectedFiles();
-        chosen(code == QDialog::Accepted && !files.isEmpty() ? files.first() : QString());
-    });
-    dialog->open();
+    Prompts::shared().filePanel(dialog,
+                                [chosen = std::move(chosen)](const QStringList& files) { chosen(files.value(0)); });
 }
 
 } // namespace
 
 void OLAttachmentExporter::setChallenge(Challenge c) {
     challenge() = std::move(c);
-}
-
-void OLAttachmentExporter::setFolderChooser(FolderChooser chooser) {
-    folderChooser() = std::move(chooser);
 }
 
 void OLAttachmentExporter::exportAttachment(const DMFileAttachmentPtr& attachment, QWidget* window, Result result) {

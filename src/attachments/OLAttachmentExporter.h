@@ -26,8 +26,6 @@ public:
     using Completion = std::function<void(const MVAuthorizationResult& result)>;
     // Asks for the master password again in a sheet on the window.
     using Challenge = std::function<void(QWidget* window, const QString& prompt, Completion completion)>;
-    // Asks for the destination folder; empty when the user cancelled.
-    using FolderChooser = std::function<void(QWidget* window, std::function<void(const QString& folder)> chosen)>;
 
     static void exportAttachment(const DMFileAttachmentPtr& attachment, QWidget* window, Result result);
     static void exportAttachments(const QList<DMFileAttachmentPtr>& attachments, QWidget* window, Result result);
@@ -37,8 +35,6 @@ public:
 
     // The document installs the password challenge; without one nothing is exported.
     static void setChallenge(Challenge challenge);
-    // Tests replace the folder dialog.
-    static void setFolderChooser(FolderChooser chooser);
 
     // Shows an error of an attachment window or the editor as an alert.
     static void presentAlertForError(const Error& error, QWidget* window = nullptr);

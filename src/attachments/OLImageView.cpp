@@ -1,5 +1,6 @@
 #include "attachments/OLImageView.h"
 
+#include "platform/corekeyloft/ui/Prompts.h"
 #include "platform/datamodel/MVImageDecoding.h"
 
 #include <QDragEnterEvent>
@@ -9,13 +10,9 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPixmap>
+#include <QPointer>
 
 namespace {
-
-OLImageView::FileChooser& fileChooser() {
-    static OLImageView::FileChooser chooser;
-    return chooser;
-}
 
 QString imageFilter() {
     return QObject::tr("Images (*.png *.jpg *.jpeg *.gif *.bmp *.webp *.tif *.tiff)");
@@ -28,10 +25,6 @@ OLImageView::OLImageView(QWidget* parent) : QLabel(parent) {
     setMinimumSize(64, 64);
     setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
     setFocusPolicy(Qt::StrongFocus);
-}
-
-void OLImageView::setFileChooser(FileChooser chooser) {
-    fileChooser() = std::move(chooser);
 }
 
 void OLImageView::setImage(const QImage& image) {
@@ -67,16 +60,13 @@ void OLImageView::mouseDoubleClickEvent(QMouseEvent* event) {
         if (!path.isEmpty())
             takeImageFile(path);
     };
-    if (fileChooser()) {
-        fileChooser()(this, chosen);
-        return;
-    }
     auto* dialog = new QFileDialog(window(), tr("Choose a Picture"), QString(), imageFilter());
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setFileMode(QFileDialog::ExistingFile);
     dialog->setWindowModality(Qt::WindowModal);
-    connect(dialog, &QFileDialog::fileSelected, this, chosen);
-    dialog->open();
+    Prompts::shared().filePanel(dialog, [self = QPointer(this), chosen](const QStringList& files) {
+        if (self)
+            chosen(files.value(0));
+    });
 }
 
 void OLImageView::dragEnterEvent(QDragEnterEvent* event) {

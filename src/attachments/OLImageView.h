@@ -32,10 +32,6 @@ public:
     // file is no readable picture.
     bool takeImageFile(const QString& path);
 
-    using FileChooser = std::function<void(QWidget* parent, std::function<void(const QString& path)> chosen)>;
-    // Tests replace the file dialog.
-    static void setFileChooser(FileChooser chooser);
-
 protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;

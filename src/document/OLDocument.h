@@ -62,9 +62,7 @@ class URLOpener;
 
 // The one database document: the package in the database folder, the connection to its encrypted
 // database (through the shared manager), the main window controller and the auxiliary windows.
-class OLDocument : public QObject,
-                   public WindowControllerOwner,
-                   public MVPasswordGeneratorPanelDelegate {
+class OLDocument : public QObject, public WindowControllerOwner, public MVPasswordGeneratorPanelDelegate {
     Q_OBJECT
     Q_PROPERTY(QString name READ name WRITE setName NOTIFY nameChanged)
 public:

@@ -192,21 +192,24 @@ void OLDocumentSyncCoordinator::presentLocalFolderError(const QString& descripti
                                MVMacAlertController::Warning);
     QPointer<OLDocument> guard(m_document);
     alert.addAction(MVAlertAction::actionWithTitle(tr("Choose"), MVAlertAction::Default, [guard, this] {
-        const QString folder = OLSyncFolderBookmark::chooseFolder(
-            tr("Choose a sync folder"), tr("Choose a folder for sync to grant Keyloft permission to access it."));
-        if (!guard || folder.isEmpty())
-            return;
-        const QByteArray data = OLSyncFolderBookmark::bookmarkDataForPath(folder);
-        if (data.isEmpty()) {
-            MVMacAlertController failed(tr("The folder “%1” cannot be reached.").arg(folder),
-                                        tr("Choose a folder that exists and that Keyloft may read and write."),
-                                        MVMacAlertController::Warning);
-            failed.addAction(MVAlertAction::actionWithTitle(tr("OK"), MVAlertAction::Default));
-            failed.presentAlert(m_document->windowForSheet());
-            return;
-        }
-        UserDefaults::standard().setValue(OLSyncLocalFolderBookmarkDataKey, data);
-        startSync();
+        OLSyncFolderBookmark::chooseFolder(
+            nullptr, tr("Choose a sync folder"),
+            tr("Choose a folder for sync to grant Keyloft permission to access it."),
+            [guard, this](const QString& folder) {
+                if (!guard || folder.isEmpty())
+                    return;
+                const QByteArray data = OLSyncFolderBookmark::bookmarkDataForPath(folder);
+                if (data.isEmpty()) {
+                    MVMacAlertController failed(tr("The folder “%1” cannot be reached.").arg(folder),
+                                                tr("Choose a folder that exists and that Keyloft may read and write."),
+                                                MVMacAlertController::Warning);
+                    failed.addAction(MVAlertAction::actionWithTitle(tr("OK"), MVAlertAction::Default));
+                    failed.presentAlert(m_document->windowForSheet());
+                    return;
+                }
+                UserDefaults::standard().setValue(OLSyncLocalFolderBookmarkDataKey, data);
+                startSync();
+            });
     }));
     alert.addAction(MVAlertAction::actionWithTitle(tr("Cancel"), MVAlertAction::Cancel));
     alert.presentAlert(m_document->windowForSheet());

@@ -9,6 +9,8 @@
 #include "platform/datamodel/DataModelException.h"
 #include "platform/foundation/Logging.h"
 #include "platform/corekeyloft/MVEraseboard.h"
+#include "platform/corekeyloft/ui/MVMacAlertController.h"
+#include "platform/corekeyloft/ui/Prompts.h"
 #include "platform/datamodel/MVImageDecoding.h"
 #include "attachments/OLAttachmentCollectionView.h"
 #include "attachments/OLAttachmentCompressionRun.h"
@@ -30,10 +32,8 @@
 #include <QImageReader>
 #include <QLabel>
 #include <QMenu>
-#include <QMessageBox>
 #include <QMimeData>
 #include <QPointer>
-#include <QPushButton>
 #include <QStackedWidget>
 #include <QTabBar>
 #include <QUndoStack>
@@ -134,24 +134,23 @@ void OLEntryAttachmentsController::selectAttachmentsTab() {
 // Adding.
 
 void OLEntryAttachmentsController::showOpenPanelForAttachmentSelection() {
-    QList<QUrl> urls;
-    if (m_attachmentOpenPanel) {
-        urls = m_attachmentOpenPanel(&m_view);
-    } else {
-        QFileDialog panel(&m_view);
-        panel.setFileMode(QFileDialog::ExistingFiles);
-        QStringList types;
-        for (const QByteArray& type : QImageReader::supportedMimeTypes())
-            types << QString::fromLatin1(type);
-        types << PdfMimeType;
-        panel.setMimeTypeFilters(types);
-        panel.setNameFilters({tr("Images and PDF documents (%1)")
-                                  .arg(QStringLiteral("*.png *.jpg *.jpeg *.gif *.bmp *.tif *.tiff *.webp *.pdf"))});
-        if (panel.exec() == QDialog::Accepted)
-            urls = panel.selectedUrls();
-    }
-    if (!urls.isEmpty())
-        attemptToAddAttachmentsFromURLs(urls);
+    auto* panel = new QFileDialog(&m_view);
+    panel->setFileMode(QFileDialog::ExistingFiles);
+    QStringList types;
+    for (const QByteArray& type : QImageReader::supportedMimeTypes())
+        types << QString::fromLatin1(type);
+    types << PdfMimeType;
+    panel->setMimeTypeFilters(types);
+    panel->setNameFilters({tr("Images and PDF documents (%1)")
+                               .arg(QStringLiteral("*.png *.jpg *.jpeg *.gif *.bmp *.tif *.tiff *.webp *.pdf"))});
+    panel->setWindowModality(Qt::WindowModal);
+    Prompts::shared().filePanel(panel, [self = QPointer(this)](const QStringList& paths) {
+        QList<QUrl> urls;
+        for (const QString& path : paths)
+            urls << QUrl::fromLocalFile(path);
+        if (self && !urls.isEmpty())
+            self->attemptToAddAttachmentsFromURLs(urls);
+    });
 }
 
 void OLEntryAttachmentsController::receivedDraggedFileURLs(const QList<QUrl>& urls) {
@@ -239,42 +238,40 @@ void OLEntryAttachmentsController::attemptToAddAttachmentImports(const QList<MVA
         tr("Some files being imported are larger than the maximum file size of %1. Please choose whether Keyloft "
            "should compress these files, exclude them from import, or cancel import.")
             .arg(MVAttachmentImport::maxAttachmentSizeFormatted());
-    CompressChoice choice = CompressChoice::Cancel;
-    if (m_compressPrompt) {
-        choice = m_compressPrompt(message, informative);
-    } else {
-        QMessageBox box(QMessageBox::Warning, message, message, QMessageBox::NoButton, &m_view);
-        box.setInformativeText(informative);
-        QPushButton* cancel = box.addButton(tr("Cancel"), QMessageBox::RejectRole);
-        QPushButton* compress = box.addButton(tr("Compress"), QMessageBox::AcceptRole);
-        QPushButton* exclude = box.addButton(tr("Exclude"), QMessageBox::DestructiveRole);
-        box.setDefaultButton(cancel);
-        box.exec();
-        if (box.clickedButton() == compress)
-            choice = CompressChoice::Compress;
-        else if (box.clickedButton() == exclude)
-            choice = CompressChoice::Exclude;
-    }
-    switch (choice) {
-    case CompressChoice::Exclude:
-        addAttachmentsFromAttachmentImports(standard);
-        break;
-    case CompressChoice::Compress: {
-        // Compressed off the interface under the progress sheet; Done adds what fits, Cancel
-        // adds nothing.
-        auto* run = new OLAttachmentCompressionRun(m_view.window(), standard, tooLarge,
-                                                   [self = QPointer(this)](const QList<MVAttachmentImportPtr>& done) {
-                                                       if (self)
-                                                           self->finishedCompressingAttachmentImports(done);
-                                                   });
-        run->setParent(this);
-        connect(run, &OLAttachmentCompressionRun::ended, run, &QObject::deleteLater);
-        run->start();
-        break;
-    }
-    case CompressChoice::Cancel:
-        break;
-    }
+    // What the user chose, once the alert has closed.
+    const QPointer<OLEntryAttachmentsController> self(this);
+    const auto resolve = [self, standard, tooLarge](CompressChoice choice) {
+        if (!self)
+            return;
+        switch (choice) {
+        case CompressChoice::Exclude:
+            self->addAttachmentsFromAttachmentImports(standard);
+            break;
+        case CompressChoice::Compress: {
+            // Compressed off the interface under the progress sheet; Done adds what fits, Cancel
+            // adds nothing.
+            auto* run = new OLAttachmentCompressionRun(self->m_view.window(), standard, tooLarge,
+                                                       [self](const QList<MVAttachmentImportPtr>& done) {
+                                                           if (self)
+                                                               self->finishedCompressingAttachmentImports(done);
+                                                       });
+            run->setParent(self);
+            connect(run, &OLAttachmentCompressionRun::ended, run, &QObject::deleteLater);
+            run->start();
+            break;
+        }
+        case CompressChoice::Cancel:
+            break;
+        }
+    };
+    MVMacAlertController alert(message, informative, MVMacAlertController::Warning);
+    alert.addAction(MVAlertAction::actionWithTitle(tr("Cancel"), MVAlertAction::Cancel,
+                                                   [resolve] { resolve(CompressChoice::Cancel); }));
+    alert.addAction(MVAlertAction::actionWithTitle(tr("Compress"), MVAlertAction::Default,
+                                                   [resolve] { resolve(CompressChoice::Compress); }));
+    alert.addAction(MVAlertAction::actionWithTitle(tr("Exclude"), MVAlertAction::Destructive,
+                                                   [resolve] { resolve(CompressChoice::Exclude); }));
+    alert.presentAlert(&m_view);
 }
 
 void OLEntryAttachmentsController::finishedCompressingAttachmentImports(const QList<MVAttachmentImportPtr>& imports) {

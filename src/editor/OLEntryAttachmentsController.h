@@ -32,9 +32,8 @@ class OLEntryAttachmentsController : public QObject,
     // Its texts keep the entry editor's translation context.
     Q_DECLARE_TR_FUNCTIONS(OLEntryViewController)
 public:
+    // The size alert's buttons, in this order.
     enum class CompressChoice { Cancel, Compress, Exclude };
-    using AttachmentOpenPanel = std::function<QList<QUrl>(QWidget* parent)>;
-    using CompressPrompt = std::function<CompressChoice(const QString& message, const QString& informativeText)>;
 
     // A child of `view`.
     explicit OLEntryAttachmentsController(OLEntryViewController& view);
@@ -44,8 +43,6 @@ public:
     OLAttachmentsTabView* attachmentsTab() const { return m_attachmentsTab; }
     QLabel* paperClip() const { return m_paperClip; }
     OLAttachmentWindowOpener* attachmentWindows() const { return m_attachmentWindows; }
-    void setAttachmentOpenPanel(AttachmentOpenPanel panel) { m_attachmentOpenPanel = std::move(panel); }
-    void setCompressPrompt(CompressPrompt prompt) { m_compressPrompt = std::move(prompt); }
 
     // The editor shows another entry, or starts or stops editing.
     void showEntryAttachments();
@@ -85,7 +82,5 @@ private:
     OLEntryViewController& m_view;
     OLAttachmentsTabView* m_attachmentsTab = nullptr;
     QLabel* m_paperClip = nullptr;
-    AttachmentOpenPanel m_attachmentOpenPanel;
-    CompressPrompt m_compressPrompt;
     OLAttachmentWindowOpener* m_attachmentWindows = nullptr;
 };

@@ -210,12 +210,7 @@ public:
     // changes, are undoable and write the attachments at once, keeping the sync session open
     // until editing ends.
     using CompressChoice = OLEntryAttachmentsController::CompressChoice;
-    using AttachmentOpenPanel = OLEntryAttachmentsController::AttachmentOpenPanel;
-    using CompressPrompt = OLEntryAttachmentsController::CompressPrompt;
     OLEntryAttachmentsController* attachments() const { return m_attachments; }
-    // Tests answer the open panel and the size prompt instead of the user.
-    void setAttachmentOpenPanel(AttachmentOpenPanel panel) { m_attachments->setAttachmentOpenPanel(std::move(panel)); }
-    void setCompressPrompt(CompressPrompt prompt) { m_attachments->setCompressPrompt(std::move(prompt)); }
     OLAttachmentsTabView* attachmentsTab() const { return m_attachments->attachmentsTab(); }
     QLabel* paperClip() const { return m_attachments->paperClip(); }
     void showOpenPanelForAttachmentSelection() { m_attachments->showOpenPanelForAttachmentSelection(); }

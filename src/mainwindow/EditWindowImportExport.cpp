@@ -20,6 +20,7 @@
 #include "platform/corekeyloft/ui/MVMacAlertController.h"
 #include "import/MVRoboformImportOperation.h"
 #include "platform/corekeyloft/ui/MVSessionWaiter.h"
+#include "platform/corekeyloft/ui/Prompts.h"
 #include "import/MVmSecureImportOperation.h"
 #include "platform/foundation/MainThread.h"
 #include "export/OLCSVExportOperation.h"
@@ -34,6 +35,7 @@
 #include "platform/corekeyloft/URLOpener.h"
 
 #include <QCoreApplication>
+#include <QFileDialog>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -43,6 +45,8 @@
 #include <cmath>
 
 namespace {
+using ExportType = EditWindowImportExport::ExportType;
+
 QString tr(const char* text) {
     return QCoreApplication::translate("EditWindowController", text);
 }
@@ -58,7 +62,7 @@ struct ExportWarning {
     const char* informative;
 };
 
-ExportWarning exportWarning(bool images, int type) {
+ExportWarning exportWarning(bool images, ExportType type) {
     static const ExportWarning entries[] = {
         {QT_TRANSLATE_NOOP("EditWindowController", "Are you sure you want to export this database?"),
          QT_TRANSLATE_NOOP("EditWindowController",
@@ -87,22 +91,23 @@ ExportWarning exportWarning(bool images, int type) {
                            "This feature exports the selected entries images to an unencrypted, zip file that "
                            "anyone could read should they gain access to your computer.")},
     };
-    if (type < 0 || type > 2)
+    const int index = int(type);
+    if (index < 0 || index > 2)
         return {QT_TRANSLATE_NOOP("EditWindowController", "Unknown Export Operation selected"),
                 QT_TRANSLATE_NOOP("EditWindowController", "Please cancel and retry the operation")};
-    return images ? attachments[type] : entries[type];
+    return images ? attachments[index] : entries[index];
 }
 
-SavePanelRequest entryPanel(int type) {
+SavePanelRequest entryPanel(ExportType type) {
     SavePanelRequest request;
     request.proposedName = QStringLiteral("Keyloft Export");
     request.formatChoice = true;
     switch (type) {
-    case EditWindowImportExport::ExportFavorites:
+    case ExportType::Favorites:
         request.title = tr("Export Favorites");
         request.message = tr("Your Favorites list will be exported to an unencrypted, plain-text file.");
         break;
-    case EditWindowImportExport::ExportSelectedEntries:
+    case ExportType::SelectedEntries:
         request.title = tr("Export Selected Entries");
         request.message = tr("Your selected entries will be exported to an unencrypted, plain-text file.");
         break;
@@ -114,16 +119,16 @@ SavePanelRequest entryPanel(int type) {
     return request;
 }
 
-SavePanelRequest imagesPanel(int type) {
+SavePanelRequest imagesPanel(ExportType type) {
     SavePanelRequest request;
     request.proposedName = QStringLiteral("Keyloft Images");
     request.fileTypes = {QStringLiteral("zip")};
     switch (type) {
-    case EditWindowImportExport::ExportFavorites:
+    case ExportType::Favorites:
         request.title = tr("Export Favorties Images");
         request.message = tr("Your favorites images will be exported to plain-text zip file");
         break;
-    case EditWindowImportExport::ExportSelectedEntries:
+    case ExportType::SelectedEntries:
         request.title = tr("Export Selected Entries Images");
         request.message = tr("Your selected Entries images will be exported to plain-text zip file");
         break;
@@ -135,11 +140,11 @@ SavePanelRequest imagesPanel(int type) {
     return request;
 }
 
-QString exportProgressMessage(int type, bool images) {
+QString exportProgressMessage(ExportType type, bool images) {
     switch (type) {
-    case EditWindowImportExport::ExportFavorites:
+    case ExportType::Favorites:
         return images ? tr("Exporting Favorites Images...") : tr("Exporting your Favorites...");
-    case EditWindowImportExport::ExportSelectedEntries:
+    case ExportType::SelectedEntries:
         return images ? tr("Exporting Selected Entries Images...") : tr("Exporting your selected entries...");
     default:
         return images ? tr("Exporting Images...") : tr("Exporting your records...");
@@ -257,12 +262,12 @@ bool EditWindowImportExport::performCommand(const QString& action) {
         {"showKeyloftImportChooser", [this] { promptForCSV(true); }},
         {"showCSVImportChooser", [this] { promptForCSV(false); }},
         {"showImportHelp", [this] { showImportHelp(); }},
-        {"showExport", [this] { showExportOfType(ExportDatabase); }},
-        {"showExportFavorites", [this] { showExportOfType(ExportFavorites); }},
-        {"showExportSelectedEntries", [this] { showExportOfType(ExportSelectedEntries); }},
-        {"showExportImages", [this] { showExportImagesOfType(ExportDatabase); }},
-        {"showExportFavoritesImages", [this] { showExportImagesOfType(ExportFavorites); }},
-        {"showExportSelectedEntriesImages", [this] { showExportImagesOfType(ExportSelectedEntries); }},
+        {"showExport", [this] { showExportOfType(ExportType::Database); }},
+        {"showExportFavorites", [this] { showExportOfType(ExportType::Favorites); }},
+        {"showExportSelectedEntries", [this] { showExportOfType(ExportType::SelectedEntries); }},
+        {"showExportImages", [this] { showExportImagesOfType(ExportType::Database); }},
+        {"showExportFavoritesImages", [this] { showExportImagesOfType(ExportType::Favorites); }},
+        {"showExportSelectedEntriesImages", [this] { showExportImagesOfType(ExportType::SelectedEntries); }},
         {"showExportHelp", [this] { showExportHelp(); }},
     };
     for (const auto& [name, run] : commands)
@@ -278,13 +283,15 @@ bool EditWindowImportExport::performCommand(const QString& action) {
 void EditWindowImportExport::chooseImportFile(const OpenPanelRequest& request,
                                               std::function<std::shared_ptr<ImportOperationBase>(const QUrl&)> make) {
     QPointer<EditWindowImportExport> self(this);
-    m_panels->chooseFile(m_window, request, [self, make](const QString& path) {
-        if (!self || path.isEmpty())
-            return;
-        const std::shared_ptr<ImportOperationBase> operation = make(QUrl::fromLocalFile(path));
-        operation->setDelegate(self.data());
-        self->waitForEndSessionAndSetupImportOperation(operation);
-    });
+    Prompts::shared().filePanel(
+        ImportExportFilePanels::openPanel(m_window, request), [self, make](const QStringList& paths) {
+            const QString path = paths.value(0);
+            if (!self || path.isEmpty())
+                return;
+            const std::shared_ptr<ImportOperationBase> operation = make(QUrl::fromLocalFile(path));
+            operation->setDelegate(self.data());
+            self->waitForEndSessionAndSetupImportOperation(operation);
+        });
 }
 
 void EditWindowImportExport::promptForCSV(bool keyloftCSV) {
@@ -442,15 +449,15 @@ void EditWindowImportExport::startEndSessionPolling() {
 
 // Exports --------------------------------------------------------------------------------
 
-void EditWindowImportExport::showExportOfType(int type) {
+void EditWindowImportExport::showExportOfType(ExportType type) {
     showExportWarning(false, type);
 }
 
-void EditWindowImportExport::showExportImagesOfType(int type) {
+void EditWindowImportExport::showExportImagesOfType(ExportType type) {
     showExportWarning(true, type);
 }
 
-void EditWindowImportExport::showExportWarning(bool images, int type) {
+void EditWindowImportExport::showExportWarning(bool images, ExportType type) {
     const ExportWarning texts = exportWarning(images, type);
     QString informative = tr(texts.informative);
     QString proceed = tr("Export");
@@ -465,7 +472,7 @@ void EditWindowImportExport::showExportWarning(bool images, int type) {
     alert.addAction(MVAlertAction::actionWithTitle(tr("Cancel"), MVAlertAction::Cancel));
     QPointer<EditWindowImportExport> self(this);
     alert.addAction(MVAlertAction::actionWithTitle(proceed, MVAlertAction::Default, [self, images, type] {
-        if (!self || type < 0 || type > 2)
+        if (!self || int(type) < 0 || int(type) > 2)
             return;
         self->authorizeThen([self, images, type] {
             if (!self)
@@ -514,22 +521,25 @@ QList<DMEntryPtr> EditWindowImportExport::sortedSelectedEntries() const {
     return selected;
 }
 
-void EditWindowImportExport::performExport(int type) {
+void EditWindowImportExport::performExport(ExportType type) {
     SavePanelRequest request = entryPanel(type);
     request.format = m_exportFormat;
     QPointer<EditWindowImportExport> self(this);
-    m_panels->chooseDestination(m_window, request, [self, type](const QString& path, int format) {
+    QFileDialog* panel = ImportExportFilePanels::savePanel(m_window, request);
+    Prompts::shared().filePanel(panel, [self, panel, type](const QStringList& paths) {
+        const QString path = paths.value(0);
         if (!self || path.isEmpty())
             return;
-        self->m_exportFormat = format;
+        const int format = ImportExportFilePanels::chosenFormat(panel, self->m_exportFormat);
         if (format < ExportFormats::PlainCSV || format > ExportFormats::PlainText)
             return;
+        self->m_exportFormat = ExportFormats::Format(format);
         // Collected once the panel has closed.
         std::optional<QList<DMEntryPtr>> entries;
         try {
-            if (type == ExportFavorites)
+            if (type == ExportType::Favorites)
                 entries = self->sortedFavorites();
-            else if (type == ExportSelectedEntries)
+            else if (type == ExportType::SelectedEntries)
                 entries = self->sortedSelectedEntries();
         } catch (const DataModelException& failure) {
             self->exportFailed(ExportException(ExportException::ExportFailed, failure.reason()));
@@ -546,7 +556,7 @@ void EditWindowImportExport::performExport(int type) {
         }
         operation->setEntries(entries);
         operation->setDelegate(self.data());
-        if (type != ExportDatabase)
+        if (type != ExportType::Database)
             operation->setType(quint64(type));
         MVSessionWaiter::waitWithWindow(self->m_window, operation->operationName(), [self, operation, type] {
             MainThread::post([self, operation, type] {
@@ -559,26 +569,28 @@ void EditWindowImportExport::performExport(int type) {
     });
 }
 
-void EditWindowImportExport::performExportImages(int type) {
+void EditWindowImportExport::performExportImages(ExportType type) {
     QPointer<EditWindowImportExport> self(this);
-    m_panels->chooseDestination(m_window, imagesPanel(type), [self, type](const QString& path, int) {
-        if (!self || path.isEmpty())
-            return;
-        auto operation = std::make_shared<OLImageExportOperation>(QUrl::fromLocalFile(path));
-        try {
-            if (type == ExportFavorites)
-                operation->setEntries(self->sortedFavorites());
-            else if (type == ExportSelectedEntries)
-                operation->setEntries(self->sortedSelectedEntries());
-        } catch (const DataModelException& failure) {
-            self->exportFailed(ExportException(ExportException::ImageExportFailed, failure.reason()));
-            return;
-        }
-        self->showProgressSheetWithMessage(exportProgressMessage(type, true));
-        operation->setDelegate(self.data());
-        // Away from the interface, which stays responsive while the archive is written.
-        self->m_queue->addOperation(operation);
-    });
+    Prompts::shared().filePanel(
+        ImportExportFilePanels::savePanel(m_window, imagesPanel(type)), [self, type](const QStringList& paths) {
+            const QString path = paths.value(0);
+            if (!self || path.isEmpty())
+                return;
+            auto operation = std::make_shared<OLImageExportOperation>(QUrl::fromLocalFile(path));
+            try {
+                if (type == ExportType::Favorites)
+                    operation->setEntries(self->sortedFavorites());
+                else if (type == ExportType::SelectedEntries)
+                    operation->setEntries(self->sortedSelectedEntries());
+            } catch (const DataModelException& failure) {
+                self->exportFailed(ExportException(ExportException::ImageExportFailed, failure.reason()));
+                return;
+            }
+            self->showProgressSheetWithMessage(exportProgressMessage(type, true));
+            operation->setDelegate(self.data());
+            // Away from the interface, which stays responsive while the archive is written.
+            self->m_queue->addOperation(operation);
+        });
 }
 
 void EditWindowImportExport::showExportHelp() {

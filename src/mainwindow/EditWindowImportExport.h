@@ -2,7 +2,7 @@
 
 #include "platform/datamodel/DMEntry.h"
 #include "export/ExportOperationDelegate.h"
-#include "mainwindow/ImportExportPanels.h"
+#include "mainwindow/ImportExportFilePanels.h"
 #include "import/ImportOperationDelegate.h"
 
 #include <QObject>
@@ -31,8 +31,9 @@ class QWidget;
 class EditWindowImportExport : public QObject, public ImportOperationDelegate, public ExportOperationDelegate {
     Q_OBJECT
 public:
-    // The entry export's kinds of scope, as the commands pass them on.
-    enum ExportType { ExportDatabase = 0, ExportFavorites = 1, ExportSelectedEntries = 2 };
+    // What an export takes: the whole database, the Favorites or the selected entries (the
+    // number is what the export operation records as its type).
+    enum class ExportType { Database = 0, Favorites = 1, SelectedEntries = 2 };
 
     // A menu command: its action name (validated by the window's menu rules) and title.
     struct Command {
@@ -50,8 +51,6 @@ public:
 
     void setDocument(EditWindowDocument* document) { m_document = document; }
     EditWindowDocument* document() const { return m_document; }
-    // Replaces the file panels (tests answer them); not owned.
-    void setPanels(ImportExportPanels* panels) { m_panels = panels; }
     // The operation queue imports and entry exports run on.
     OperationQueue* queue() const { return m_queue.get(); }
 
@@ -76,15 +75,15 @@ public:
     void importFinished();
 
     // Exports: the warning, then the challenge, then the panel and the run.
-    void showExportOfType(int type);
-    void showExportImagesOfType(int type);
-    void performExport(int type);
-    void performExportImages(int type);
+    void showExportOfType(ExportType type);
+    void showExportImagesOfType(ExportType type);
+    void performExport(ExportType type);
+    void performExportImages(ExportType type);
     // The selected entries of the entry list, read again from the database, in the list's
     // current order; heading rows are left out.
     QList<DMEntryPtr> sortedSelectedEntries() const;
     // The pop-up's last choice, kept from one export to the next.
-    int exportFormat() const { return m_exportFormat; }
+    ExportFormats::Format exportFormat() const { return m_exportFormat; }
     void showExportHelp();
 
     // The progress sheet of the exports; made on first use.
@@ -110,7 +109,7 @@ private:
     template <class Operation> void showChooser(const char* title, const char* message, const QStringList& fileTypes);
     void chooseImportFile(const OpenPanelRequest& request,
                           std::function<std::shared_ptr<ImportOperationBase>(const QUrl&)> make);
-    void showExportWarning(bool images, int type);
+    void showExportWarning(bool images, ExportType type);
     void authorizeThen(std::function<void()> perform);
     QList<DMEntryPtr> sortedFavorites() const;
     void startEndSessionPolling();
@@ -120,12 +119,10 @@ private:
     EditWindowContent* m_content;
     QPointer<QWidget> m_window;
     EditWindowDocument* m_document = nullptr;
-    FileDialogPanels m_defaultPanels;
-    ImportExportPanels* m_panels = &m_defaultPanels;
     std::unique_ptr<OperationQueue> m_queue;
     ProgressSheet* m_importSheet = nullptr;
     ProgressSheet* m_progressSheet = nullptr;
     double m_importValue = 0;
     double m_importMaximum = 100;
-    int m_exportFormat = ExportFormats::PlainCSV;
+    ExportFormats::Format m_exportFormat = ExportFormats::PlainCSV;
 };

@@ -7,11 +7,11 @@
 #include "platform/datamodel/DMType.h"
 #include "platform/datamodel/DataModelException.h"
 #include "mainwindow/DatabaseQueueGroup.h"
-#include "mainwindow/DialogPrompts.h"
 #include "mainwindow/EditWindowContent.h"
 #include "platform/foundation/Logging.h"
 #include "platform/corekeyloft/ui/MVMacAlertController.h"
 #include "platform/corekeyloft/ui/MVSessionWaiter.h"
+#include "platform/corekeyloft/ui/Prompts.h"
 #include "mainwindow/MainWindowStatistics.h"
 #include "mainwindow/ModelObserver.h"
 #include "editor/OLEditCategorySheetController.h"
@@ -28,8 +28,7 @@
 #include <memory>
 
 EntryCommands::EntryCommands(EditWindowContent* content, QObject* parent)
-    : QObject(parent), m_content(content), m_defaultPrompts(std::make_unique<DialogPrompts>()),
-      m_prompts(m_defaultPrompts.get()), m_editCategorySheet(std::make_unique<OLEditCategorySheetController>()),
+    : QObject(parent), m_content(content), m_editCategorySheet(std::make_unique<OLEditCategorySheetController>()),
       m_typesSheet(std::make_unique<OLTypesSheetController>()) {
     // Labels merged or removed with their fields: records loaded before carry stale labels.
     connect(m_typesSheet.get(), &OLTypesSheetController::fieldsRelabelled, m_content,
@@ -153,11 +152,7 @@ void EntryCommands::addRecord(int type) {
         } else if (categories.size() == 1) {
             category = categories.first();
         } else {
-            m_prompts->chooseCategory(m_window, categories,
-                                      [guard = QPointer<EntryCommands>(this)](const DMCategoryPtr& chosen) {
-                                          if (guard)
-                                              guard->chosenCategory(chosen);
-                                      });
+            chooseCategory(categories);
             return;
         }
     }
@@ -219,9 +214,19 @@ void EntryCommands::moveEntries() {
     m_entriesToMove = targets;
     QList<DMCategoryPtr> choices = m_content->categories();
     choices.removeAll(m_content->selectedCategory());
-    m_prompts->chooseCategory(m_window, choices, [guard = QPointer<EntryCommands>(this)](const DMCategoryPtr& chosen) {
+    chooseCategory(choices);
+}
+
+void EntryCommands::chooseCategory(const QList<DMCategoryPtr>& choices) {
+    ChoiceRequest request;
+    request.objectName = QStringLiteral("SelectCategorySheet");
+    request.label = QCoreApplication::translate("EditWindowController", "Choose a category:");
+    for (const DMCategoryPtr& category : choices)
+        request.items.append(category->name());
+    // By position: two categories may share a name.
+    Prompts::shared().choose(m_window, request, [guard = QPointer<EntryCommands>(this), choices](int index) {
         if (guard)
-            guard->chosenCategory(chosen);
+            guard->chosenCategory(index >= 0 && index < choices.size() ? choices.at(index) : DMCategoryPtr());
     });
 }
 

@@ -10,7 +10,6 @@
 #include <memory>
 
 class EditWindowContent;
-class EditWindowPrompts;
 class OLEditCategorySheetController;
 class OLTypesSheetController;
 class OLTableView;
@@ -25,8 +24,6 @@ public:
     ~EntryCommands() override;
 
     void setWindow(QWidget* window) { m_window = window; }
-    // Replaces the sheets (tests answer them); not owned.
-    void setPrompts(EditWindowPrompts* prompts) { m_prompts = prompts; }
 
     // The category sheet for a new category: nothing is written before it is confirmed.
     void addCategory();
@@ -67,6 +64,8 @@ private:
     void addRecord(int type);
     void finishAddingNewEntry(int type, const DMCategoryPtr& category);
     void chosenCategory(const DMCategoryPtr& category);
+    // The choose-category sheet over the window; its answer goes to chosenCategory().
+    void chooseCategory(const QList<DMCategoryPtr>& choices);
     void moveTo(const DMCategoryPtr& category);
     // Destroys each record on the database queue, then runs `done` on this thread with the
     // records that really went.
@@ -77,8 +76,6 @@ private:
 
     EditWindowContent* m_content;
     QPointer<QWidget> m_window;
-    std::unique_ptr<EditWindowPrompts> m_defaultPrompts;
-    EditWindowPrompts* m_prompts;
     std::unique_ptr<OLEditCategorySheetController> m_editCategorySheet;
     std::unique_ptr<OLTypesSheetController> m_typesSheet;
     QList<DMEntryPtr> m_entriesToMove;

@@ -220,10 +220,12 @@ void OLSyncPreferenceViewController::setupLocalFolderPath() {
 }
 
 void OLSyncPreferenceViewController::changeLocalFolderPath() {
-    const QString path = OLSyncFolderBookmark::chooseFolder(
-        tr("Choose a folder for sync"), tr("Choose a folder to grant Keyloft permission to access it for sync."));
-    if (!path.isEmpty())
-        updateLocalFolderTo(path);
+    OLSyncFolderBookmark::chooseFolder(nullptr, tr("Choose a folder for sync"),
+                                       tr("Choose a folder to grant Keyloft permission to access it for sync."),
+                                       [self = QPointer(this)](const QString& path) {
+                                           if (self && !path.isEmpty())
+                                               self->updateLocalFolderTo(path);
+                                       });
 }
 
 void OLSyncPreferenceViewController::updateLocalFolderTo(const QString& path) {

@@ -1,5 +1,6 @@
 #include "sync/OLSyncRules.h"
 
+#include "platform/corekeyloft/ui/Prompts.h"
 #include "sync/MVSyncController.h"
 
 #include <QCoreApplication>
@@ -15,11 +16,6 @@
 namespace {
 QString tr(const char* text) {
     return QCoreApplication::translate("OLSyncRules", text);
-}
-
-OLSyncFolderBookmark::Chooser& chooser() {
-    static OLSyncFolderBookmark::Chooser instance;
-    return instance;
 }
 } // namespace
 
@@ -226,19 +222,14 @@ QString OLSyncFolderBookmark::resolve(const QByteArray& data, bool* stale) {
     return path;
 }
 
-void OLSyncFolderBookmark::setChooser(Chooser chooserFunction) {
-    chooser() = std::move(chooserFunction);
-}
-
-QString OLSyncFolderBookmark::chooseFolder(const QString& title, const QString& message) {
-    if (chooser())
-        return chooser()(title, message);
-    QFileDialog dialog(nullptr, title, QDir::homePath());
-    dialog.setFileMode(QFileDialog::Directory);
-    dialog.setOption(QFileDialog::ShowDirsOnly, true);
-    dialog.setLabelText(QFileDialog::Accept, tr("Choose"));
-    dialog.setToolTip(message);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().size() != 1)
-        return {};
-    return dialog.selectedFiles().constFirst();
+void OLSyncFolderBookmark::chooseFolder(QWidget* window, const QString& title, const QString& message,
+                                        std::function<void(const QString&)> chosen) {
+    auto* dialog = new QFileDialog(window, title, QDir::homePath());
+    dialog->setFileMode(QFileDialog::Directory);
+    dialog->setOption(QFileDialog::ShowDirsOnly, true);
+    dialog->setLabelText(QFileDialog::Accept, tr("Choose"));
+    dialog->setToolTip(message);
+    Prompts::shared().filePanel(dialog, [chosen = std::move(chosen)](const QStringList& folders) {
+        chosen(folders.size() == 1 ? folders.constFirst() : QString());
+    });
 }

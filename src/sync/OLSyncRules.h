@@ -7,6 +7,8 @@
 
 #include <functional>
 
+class QWidget;
+
 // What the sync commands of the menus and the toolbar are validated against.
 struct OLSyncItemState {
     bool locked = false;
@@ -72,8 +74,8 @@ public:
     // one that was chosen any more or cannot be used.
     static QString resolve(const QByteArray& data, bool* stale);
 
-    // The folder chooser (a modal directory dialog); replaceable so that tests answer it.
-    using Chooser = std::function<QString(const QString& title, const QString& message)>;
-    static void setChooser(Chooser chooser);
-    static QString chooseFolder(const QString& title, const QString& message);
+    // The folder chooser (a directory panel over `window`, through the prompts): `chosen` gets
+    // the folder, or an empty path on Cancel.
+    static void chooseFolder(QWidget* window, const QString& title, const QString& message,
+                             std::function<void(const QString&)> chosen);
 };

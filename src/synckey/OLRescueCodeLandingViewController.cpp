@@ -3,6 +3,7 @@
 #include "ui_OLRescueCodeLandingViewController.h"
 
 #include "platform/corekeyloft/MVBundledURLHandler.h"
+#include "platform/corekeyloft/ui/Prompts.h"
 #include "platform/datamodel/MVStatisticsMessenger.h"
 #include "synckey/OLNavigationCoordinatorViewController.h"
 #include "synckey/OLQRScanPasswordViewController.h"
@@ -145,13 +146,15 @@ void OLRescueCodeLandingViewController::displayCameraAccessDenied() {
 }
 
 void OLRescueCodeLandingViewController::chooseSyncKeyImportFile() {
-    QFileDialog dialog(window(), tr("Choose Sync Key file to import"), QDir::homePath());
-    dialog.setAcceptMode(QFileDialog::AcceptOpen);
-    dialog.setFileMode(QFileDialog::ExistingFile);
-    dialog.setLabelText(QFileDialog::Accept, tr("Import Sync Key"));
-    dialog.setMimeTypeFilters({QStringLiteral("application/x-keyloft-synckey"), QStringLiteral("text/plain")});
-    if (dialog.exec() == QDialog::Accepted && !dialog.selectedUrls().isEmpty())
-        importSyncKeyFileAtURL(dialog.selectedUrls().first());
+    auto* dialog = new QFileDialog(window(), tr("Choose Sync Key file to import"), QDir::homePath());
+    dialog->setAcceptMode(QFileDialog::AcceptOpen);
+    dialog->setFileMode(QFileDialog::ExistingFile);
+    dialog->setLabelText(QFileDialog::Accept, tr("Import Sync Key"));
+    dialog->setMimeTypeFilters({QStringLiteral("application/x-keyloft-synckey"), QStringLiteral("text/plain")});
+    Prompts::shared().filePanel(dialog, [self = QPointer(this)](const QStringList& files) {
+        if (self && !files.isEmpty())
+            self->importSyncKeyFileAtURL(QUrl::fromLocalFile(files.first()));
+    });
 }
 
 void OLRescueCodeLandingViewController::importSyncKeyFileAtURL(const QUrl& url) {

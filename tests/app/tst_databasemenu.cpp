@@ -1,6 +1,6 @@
 // The Database menu: its commands follow the lock state and reach the document's sheets; a
 // revert to a backup runs the application's whole lock sequence.
-#include "platform/corekeyloft/ui/AlertAnswerer.h"
+#include "platform/corekeyloft/ui/ScriptedPrompts.h"
 #include "app/AppDelegate.h"
 #include "document/BackupSheetController.h"
 #include "mainwindow/BlockingOperation.h"
@@ -32,7 +32,7 @@ private:
     std::unique_ptr<AppDelegate> m_app;
     LockingServices* m_services = nullptr;
     OLDocument* m_doc = nullptr;
-    ScriptedAlertAnswerer m_alerts;
+    ScriptedPrompts m_alerts;
 
     void unlock(const QString& password = Password) {
         QVERIFY(SealbaseManager::sharedManager()->openKeyloftDatabaseWithPassword(password));
@@ -42,7 +42,7 @@ private:
 
 private slots:
     void initTestCase() {
-        AlertAnswerer::install(&m_alerts);
+        Prompts::install(&m_alerts);
         QVERIFY(!makeTestDatabase(m_dir, Password).isEmpty());
         UserDefaults::standard().setString(OLBackupPathPreferenceKey, m_dir.filePath(QStringLiteral("Backups")));
         auto services = std::make_unique<LockingServices>();
@@ -53,7 +53,7 @@ private slots:
 
     void cleanupTestCase() {
         m_app.reset();
-        AlertAnswerer::install(nullptr);
+        Prompts::install(nullptr);
     }
 
     void commandsNeedAnUnlockedDatabase() {

@@ -4,7 +4,7 @@
 #include "sync/account/KFAccountTabViewController.h"
 #include "sync/account/KFAccountWindowController.h"
 #include "platform/corekeyloft/MVSession.h"
-#include "platform/corekeyloft/ui/AlertAnswerer.h"
+#include "platform/corekeyloft/ui/ScriptedPrompts.h"
 #include "platform/corekeyloft/MVBundledURLHandler.h"
 #include "platform/corekeyloft/URLOpener.h"
 #include "platform/corekeyloft/MVSessionManager.h"
@@ -449,8 +449,8 @@ private slots:
         QStringList posted;
         MVStatisticsMessenger::sharedMessenger().setSink([&](const QString& name, int) { posted << name; });
 
-        ScriptedAlertAnswerer alerts({2, 1, 0}); // Cancel, Learn More, Delete Sync Key
-        AlertAnswerer::install(&alerts);
+        ScriptedPrompts alerts({2, 1, 0}); // Cancel, Learn More, Delete Sync Key
+        Prompts::install(&alerts);
         RecordingURLOpener opener;
         MVBundledURLHandler::sharedHandler().setOpener(&opener);
         for (int i = 0; i < 2; ++i) {
@@ -469,7 +469,7 @@ private slots:
         QCOMPARE(posted.count(MVStatisticsMessenger::nameForStatisticsAction(113)), 3);
         QCOMPARE(posted.count(MVStatisticsMessenger::nameForStatisticsAction(117)), 1);
         QTRY_COMPARE(posted.count(MVStatisticsMessenger::nameForStatisticsAction(114)), 1);
-        AlertAnswerer::install(nullptr);
+        Prompts::install(nullptr);
     }
 
     void menuItemsWithoutTheirWindowAreDisabledWithATip() {

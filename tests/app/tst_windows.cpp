@@ -1,6 +1,6 @@
 // The auxiliary windows as a user meets them on a real X server: each opens at a size that
 // shows its content, centred on the main window and inside the screen.
-#include "platform/corekeyloft/ui/AlertAnswerer.h"
+#include "platform/corekeyloft/ui/ScriptedPrompts.h"
 #include "app/AppDelegate.h"
 #include "mainwindow/EditWindowController.h"
 #include "LockingFixture.h"
@@ -52,14 +52,14 @@ private:
     std::unique_ptr<AppDelegate> m_app;
     LockingServices* m_services = nullptr;
     OLDocument* m_doc = nullptr;
-    ScriptedAlertAnswerer m_alerts;
+    ScriptedPrompts m_alerts;
 
     QWidget* mainWindow() { return m_doc->editWindowController()->window(); }
 
 private slots:
     void initTestCase() {
         OLFocusRingStyle::install();
-        AlertAnswerer::install(&m_alerts);
+        Prompts::install(&m_alerts);
         QVERIFY(!makeTestDatabase(m_dir, Password).isEmpty());
         auto services = std::make_unique<LockingServices>();
         m_services = services.get();
@@ -72,7 +72,7 @@ private slots:
 
     void cleanupTestCase() {
         m_app.reset();
-        AlertAnswerer::install(nullptr);
+        Prompts::install(nullptr);
     }
 
     void centredFrame_data() {

@@ -2,7 +2,7 @@
 #include "AttachmentsTests.h"
 #include "DataModelFixture.h"
 #include "platform/foundation/NotificationCenter.h"
-#include "platform/corekeyloft/ui/AlertAnswerer.h"
+#include "platform/corekeyloft/ui/ScriptedPrompts.h"
 #include "attachments/OLAttachmentCompressionRun.h"
 #include "attachments/OLAttachmentExporter.h"
 #include "attachments/OLAttachmentPrivateCopy.h"
@@ -75,26 +75,20 @@ template <class Viewer> Viewer* openViewer(OLAttachmentWindowController& control
 // Answers the password challenge and the folder chooser as the user would.
 struct ExportScript {
     int status = 3;
-    QString folder;
     int challenges = 0;
-    int choosers = 0;
     QString prompt;
+    ScriptedPrompts prompts; // the folder panel: Cancel unless a folder is added
+    qsizetype choosers() const { return prompts.askedPanels().size(); }
     ExportScript() {
+        Prompts::install(&prompts);
         OLAttachmentExporter::setChallenge(
             [this](QWidget*, const QString& text, OLAttachmentExporter::Completion done) {
                 ++challenges;
                 prompt = text;
                 done(MVAuthorizationResult::resultWithStatus(status, {}));
             });
-        OLAttachmentExporter::setFolderChooser([this](QWidget*, std::function<void(const QString&)> chosen) {
-            ++choosers;
-            chosen(folder);
-        });
     }
-    ~ExportScript() {
-        OLAttachmentExporter::setChallenge({});
-        OLAttachmentExporter::setFolderChooser({});
-    }
+    ~ExportScript() { OLAttachmentExporter::setChallenge({}); }
 };
 
 } // namespace
@@ -104,9 +98,8 @@ void TestAttachmentViewers::init() {
 }
 
 void TestAttachmentViewers::cleanup() {
-    AlertAnswerer::install(nullptr);
+    Prompts::install(nullptr);
     OLAttachmentCompressionRun::setCompressor({});
-    OLImageView::setFileChooser({});
     OLUnknownAttachmentViewController::setOpener({});
     g_database.reset();
 }
@@ -252,11 +245,10 @@ void TestAttachmentViewers::doubleClickOnlyWhileEditing() {
     QImage bmp(16, 12, QImage::Format_RGB32);
     bmp.fill(Qt::yellow);
     QVERIFY(bmp.save(chosen, "BMP"));
-    int asked = 0;
-    OLImageView::setFileChooser([&](QWidget*, std::function<void(const QString&)> done) {
-        ++asked;
-        done(chosen);
-    });
+    ScriptedPrompts prompts;
+    Prompts::install(&prompts);
+    prompts.addFile(chosen);
+    const auto asked = [&prompts] { return prompts.askedPanels().size(); };
     const DMFileAttachmentPtr picture = attachment("old.png", pngBytes(40, 30), "image/png");
     OLImageViewController viewer(picture);
     viewer.resize(300, 200);
@@ -264,16 +256,16 @@ void TestAttachmentViewers::doubleClickOnlyWhileEditing() {
     viewer.load();
     QTRY_VERIFY(viewer.isLoaded());
     QTest::mouseDClick(viewer.imageView(), Qt::LeftButton);
-    QCOMPARE(asked, 0);
+    QCOMPARE(asked(), 0);
     QCOMPARE(picture->name(), QString("old.png"));
     viewer.startEditing();
     QTest::mouseDClick(viewer.imageView(), Qt::LeftButton);
-    QCOMPARE(asked, 1);
+    QCOMPARE(asked(), 1);
     QCOMPARE(picture->name(), QString("holiday"));
     QVERIFY(picture->data().startsWith("\xff\xd8\xff"));
     viewer.stopEditing();
     QTest::mouseDClick(viewer.imageView(), Qt::LeftButton);
-    QCOMPARE(asked, 1);
+    QCOMPARE(asked(), 1);
 }
 
 void TestAttachmentViewers::exportNamesAndModes() {
@@ -322,11 +314,11 @@ void TestAttachmentViewers::exportFlow() {
         // Not authorised: success, no error, no folder asked for.
         ExportScript script;
         script.status = 2;
-        script.folder = dir.path();
+        script.prompts.addFile(dir.path());
         OLAttachmentExporter::exportAttachments(one, &window, result);
         QTRY_COMPARE(results, 1);
         QVERIFY(succeeded && !reported);
-        QCOMPARE(script.choosers, 0);
+        QCOMPARE(script.choosers(), 0);
         QCOMPARE(script.prompt, QString("You must authenticate to export attachments"));
     }
     {
@@ -335,11 +327,13 @@ void TestAttachmentViewers::exportFlow() {
         OLAttachmentExporter::exportAttachments(one, &window, result);
         QTRY_COMPARE(results, 2);
         QVERIFY(succeeded && !reported);
-        QCOMPARE(script.choosers, 1);
+        QCOMPARE(script.choosers(), 1);
+        QVERIFY(script.prompts.askedPanels().constFirst().folder);
+        QCOMPARE(script.prompts.panelTitles(), QStringList{"Export to File"});
     }
     {
         ExportScript script;
-        script.folder = dir.path();
+        script.prompts.addFile(dir.path());
         OLAttachmentExporter::exportAttachments(one, &window, result);
         QTRY_COMPARE(results, 3);
         QVERIFY(succeeded && !reported);
@@ -431,8 +425,8 @@ void TestAttachmentViewers::otherFilesOpenOnlyAsPrivateCopies() {
         opened << path;
         return true;
     });
-    ScriptedAlertAnswerer answers({1, 0}); // Cancel first, then Open
-    AlertAnswerer::install(&answers);
+    ScriptedPrompts answers({1, 0}); // Cancel first, then Open
+    Prompts::install(&answers);
     auto controller = std::make_unique<OLAttachmentWindowController>(
         attachment("../secret plan.odt", "PK\x03\x04 not really", "application/vnd.oasis.opendocument.text"), 0);
     auto* viewer = openViewer<OLUnknownAttachmentViewController>(*controller);

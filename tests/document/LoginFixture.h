@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/corekeyloft/ui/AlertAnswerer.h"
+#include "platform/corekeyloft/ui/ScriptedPrompts.h"
 #include "util/ApplicationDelegate.h"
 #include "mainwindow/EditWindowController.h"
 #include "platform/bioauth/FingerprintVerifier.h"
@@ -68,13 +68,13 @@ struct LoginFixture {
 
     QTemporaryDir dir;
     RecordingAppDelegate app;
-    ScriptedAlertAnswerer alerts;
+    ScriptedPrompts alerts;
     std::shared_ptr<MemorySecretStore> store = std::make_shared<MemorySecretStore>();
     std::shared_ptr<ScriptedFingerprintVerifier> fingerprint = std::make_shared<ScriptedFingerprintVerifier>();
     std::unique_ptr<OLDocument> document;
 
     LoginFixture() {
-        AlertAnswerer::install(&alerts);
+        Prompts::install(&alerts);
         MVBioAuthConfiguration& bio = MVBioAuthConfiguration::sharedConfiguration();
         bio.setSecretStore(store);
         bio.setFingerprintVerifier(fingerprint);
@@ -85,7 +85,7 @@ struct LoginFixture {
     }
     ~LoginFixture() {
         document.reset();
-        AlertAnswerer::install(nullptr);
+        Prompts::install(nullptr);
     }
 
     QString packagePath() const { return dir.filePath(QStringLiteral("keyloft.orlith")); }

@@ -1,4 +1,4 @@
-#include "platform/corekeyloft/ui/AlertAnswerer.h"
+#include "platform/corekeyloft/ui/ScriptedPrompts.h"
 #include "platform/MVBioAuth.h"
 #include "platform/bioauth/MemorySecretStore.h"
 #include "document/OLAuthorizationChallenge.h"
@@ -28,7 +28,7 @@ private:
     std::unique_ptr<QWidget> m_window;
     std::optional<int> m_status;
     int m_calls = 0;
-    ScriptedAlertAnswerer m_alerts;
+    ScriptedPrompts m_alerts;
 
     OLAuthorizationChallengeWindowController* challenge() {
         return OLAuthorizationChallenge::authorizationChallengeFromWindow(
@@ -53,10 +53,10 @@ private slots:
         SealbaseManager* shared = SealbaseManager::sharedManager();
         shared->setDatabasePath(path);
         QVERIFY(shared->openKeyloftDatabaseWithPassword(Password));
-        AlertAnswerer::install(&m_alerts);
+        Prompts::install(&m_alerts);
     }
 
-    void cleanupTestCase() { AlertAnswerer::install(nullptr); }
+    void cleanupTestCase() { Prompts::install(nullptr); }
 
     void init() {
         m_window = std::make_unique<QWidget>();

@@ -6,6 +6,7 @@
 #include "EditorFixture.h"
 #include "platform/datamodel/MVAttachmentImport.h"
 #include "platform/corekeyloft/MVEraseboard.h"
+#include "platform/corekeyloft/ui/ScriptedPrompts.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "attachments/OLAttachmentCollectionView.h"
 #include "attachments/OLAttachmentDropDestinationView.h"
@@ -100,10 +101,9 @@ private slots:
         const QString pdf = e.writeFile("manual.pdf", "%PDF-1.4 manual");
         QVERIFY(::mkfifo(QFile::encodeName(e.dir.filePath("pipe.png")).constData(), 0600) == 0);
         e.editor.selectTabViewItem(1);
-        e.editor.setAttachmentOpenPanel([&](QWidget*) {
-            return QList<QUrl>{QUrl::fromLocalFile(png), QUrl::fromLocalFile(e.dir.filePath("pipe.png")),
-                               QUrl::fromLocalFile(pdf)};
-        });
+        ScriptedPrompts prompts;
+        Prompts::install(&prompts);
+        prompts.addFiles({{png, e.dir.filePath("pipe.png"), pdf}, {}});
         QVERIFY(!e.editor.paperClip()->isVisibleTo(&e.editor));
         e.editor.addFieldOrAttachment(); // the Add command on the attachments tab
         QCOMPARE(shownNames(e.editor), (QStringList{"photo.png", "manual.pdf"}));
@@ -235,17 +235,16 @@ private slots:
         QList<QUrl> urls{QUrl::fromLocalFile(e.writeFile("large.pdf", "%PDF-1.4" + QByteArray(2000, 'x')))};
         if (withSmallFile)
             urls << QUrl::fromLocalFile(e.writeFile("small.png", pngBytes(4, 4)));
-        QStringList asked;
-        e.editor.setCompressPrompt([&](const QString& message, const QString& informative) {
-            asked << message << informative;
-            return OLEntryViewController::CompressChoice(choice);
-        });
+        ScriptedPrompts prompts({choice}); // the alert's buttons follow the choices' order
+        Prompts::install(&prompts);
         e.editor.receivedDraggedFileURLs(urls);
-        QCOMPARE(asked, (QStringList{"Compress Images?",
-                                     "Some files being imported are larger than the maximum file size of 1 kB. "
-                                     "Please choose whether Keyloft should compress these files, exclude them from "
-                                     "import, or cancel import."}));
-        QCOMPARE(storedNames(e.entry), names);
+        QCOMPARE(prompts.answeredTitles(), QStringList{"Compress Images?"});
+        QCOMPARE(prompts.answeredAlerts().constFirst().description(),
+                 QString("Some files being imported are larger than the maximum file size of 1 kB. "
+                         "Please choose whether Keyloft should compress these files, exclude them from "
+                         "import, or cancel import."));
+        QCoreApplication::processEvents(); // the answer comes from the event loop
+        QTRY_COMPARE(storedNames(e.entry), names);
     }
 
     void compressAddsWhatFits() {
@@ -254,8 +253,8 @@ private slots:
         const QByteArray bmp = bmpBytes(400, 300);
         const QList<QUrl> urls{QUrl::fromLocalFile(e.writeFile("big.bmp", bmp)),
                                QUrl::fromLocalFile(e.writeFile("big.pdf", "%PDF-1.4" + QByteArray(4000, 'x')))};
-        e.editor.setCompressPrompt(
-            [](const QString&, const QString&) { return OLEntryViewController::CompressChoice::Compress; });
+        ScriptedPrompts prompts({int(OLEntryViewController::CompressChoice::Compress)});
+        Prompts::install(&prompts);
         e.editor.receivedDraggedFileURLs(urls);
         // The image is compressed away from the interface under the progress sheet; the PDF
         // cannot be and is left out once the user presses Done.

@@ -1,6 +1,6 @@
 // The password review: its list rules, the breach check's range query against a local fake
 // service, and the review pop-up of the entry editor with its one-time prompt.
-#include "platform/corekeyloft/ui/AlertAnswerer.h"
+#include "platform/corekeyloft/ui/ScriptedPrompts.h"
 #include "platform/datamodel/DMType.h"
 #include "editor/MVAutoCompleteSuggestionLoader.h"
 #include "editor/OLAutoCompleteTextView.h"
@@ -89,7 +89,7 @@ void TestPasswordReview::init() {
 void TestPasswordReview::cleanup() {
     for (const QString& key : {PwnedKey, MVPasswordReviewConfirmUsePromptKey, MVPwnedPasswordChecker::AddressKey})
         UserDefaults::standard().removeObject(key);
-    AlertAnswerer::install(nullptr);
+    Prompts::install(nullptr);
     m_fixture.reset();
 }
 
@@ -221,8 +221,8 @@ void TestPasswordReview::promptShownUntilAnswered() {
     const DMEntryPtr entry = makeBankEntry();
     editor.setEntry(entry);
     editor.show();
-    ScriptedAlertAnswerer answerer({1});
-    AlertAnswerer::install(&answerer);
+    ScriptedPrompts answerer({1});
+    Prompts::install(&answerer);
     // Cancel: the review still runs, without the breach check.
     editor.reviewPassword(1);
     QTRY_VERIFY(editor.passwordReviewWindow() && editor.passwordReviewWindow()->isVisible());

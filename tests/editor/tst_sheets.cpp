@@ -1,7 +1,7 @@
 // The labels sheet with label merging, the category sheet and the icon selector, over a
 // temporary database.
 
-#include "platform/corekeyloft/ui/AlertAnswerer.h"
+#include "platform/corekeyloft/ui/ScriptedPrompts.h"
 #include "platform/datamodel/DMNotifications.h"
 #include "platform/datamodel/DMSql.h"
 #include "DataModelFixture.h"
@@ -32,19 +32,6 @@
 #include <memory>
 
 namespace {
-// Answers with the given indexes in order and keeps what each alert said.
-class RecordingAnswerer final : public AlertAnswerer {
-public:
-    int chooseAction(const MVMacAlertController& alert) override {
-        titles.append(alert.title());
-        descriptions.append(alert.description());
-        return answers.isEmpty() ? -1 : answers.takeFirst();
-    }
-    QList<int> answers;
-    QStringList titles;
-    QStringList descriptions;
-};
-
 DMTypePtr makeLabel(const QString& name, int mode = DMModePlainText, bool masked = false) {
     return DMType::createTypeNamed(name, mode, masked);
 }
@@ -100,7 +87,7 @@ class TestLabelsSheet : public QObject {
 private:
     std::unique_ptr<DataModelFixture> db;
     std::unique_ptr<OLTypesSheetController> sheet;
-    std::unique_ptr<RecordingAnswerer> answerer;
+    std::unique_ptr<ScriptedPrompts> answerer;
     DMTypePtr alpha, beta, gamma;
 
     DMTypePtr listed(const QString& name) const { return named(sheet->types(), name); }
@@ -110,8 +97,8 @@ private slots:
     void init() {
         db = std::make_unique<DataModelFixture>(false);
         UserDefaults::standard().removeObject(OLCustomizeLabelsSortKey);
-        answerer = std::make_unique<RecordingAnswerer>();
-        AlertAnswerer::install(answerer.get());
+        answerer = std::make_unique<ScriptedPrompts>();
+        Prompts::install(answerer.get());
         alpha = makeLabel(QStringLiteral("alpha"));
         beta = makeLabel(QStringLiteral("Beta"));
         gamma = makeLabel(QStringLiteral("gamma"));
@@ -120,7 +107,7 @@ private slots:
         sheet = std::make_unique<OLTypesSheetController>();
     }
     void cleanup() {
-        AlertAnswerer::install(nullptr);
+        Prompts::install(nullptr);
         sheet.reset();
         UserDefaults::standard().removeObject(OLCustomizeLabelsSortKey);
         db.reset();
@@ -211,7 +198,7 @@ private slots:
         sheet->editTypes(nullptr);
         select(QStringLiteral("alpha"));
         sheet->removeType();
-        QVERIFY(answerer->titles.isEmpty());
+        QVERIFY(answerer->answeredTitles().isEmpty());
         QVERIFY(!DMType::typeWithKey(alpha->key()));
         QCOMPARE(names(sheet->types()).contains(QStringLiteral("alpha")), false);
     }
@@ -219,16 +206,16 @@ private slots:
     void removingUsedLabelAsksWithItsCount() {
         sheet->editTypes(nullptr);
         select(QStringLiteral("gamma"));
-        answerer->answers = {0}; // Cancel
+        answerer->addAnswer(0); // Cancel
         sheet->removeType();
-        QCOMPARE(answerer->titles, QStringList{"Are you sure you want to delete the label 'gamma?'"});
-        QCOMPARE(answerer->descriptions,
-                 QStringList{"Deleting this label will cause 3 field(s) with this label to be deleted as well."});
+        QCOMPARE(answerer->answeredTitles(), QStringList{"Are you sure you want to delete the label 'gamma?'"});
+        QCOMPARE(answerer->answeredAlerts().constFirst().description(),
+                 QStringLiteral("Deleting this label will cause 3 field(s) with this label to be deleted as well."));
         QTest::qWait(20);
         QVERIFY(DMType::typeWithKey(gamma->key()));
         QCOMPARE(fieldsByLabel().value(QStringLiteral("gamma")).size(), 3);
 
-        answerer->answers = {1}; // Delete Label
+        answerer->addAnswer(1); // Delete Label
         QSignalSpy relabelled(sheet.get(), &OLTypesSheetController::fieldsRelabelled);
         sheet->removeType();
         QTRY_VERIFY(!DMType::typeWithKey(gamma->key()));
@@ -294,7 +281,7 @@ private slots:
         QVERIFY(!db->manager()->inTransaction());
         QCOMPARE(relabelled.size(), 0);
         QCOMPARE(db->session.ends, ends);
-        QCOMPARE(answerer->titles, QStringList{"The labels could not be merged."});
+        QCOMPARE(answerer->answeredTitles(), QStringList{"The labels could not be merged."});
     }
 
     void mergeWithNothingSelectedDoesNothing() {

@@ -1,6 +1,6 @@
 // The prompts after an unlock on a fake clock, the message service against a server on
 // 127.0.0.1, and the Help button of every alert that names a help key.
-#include "platform/corekeyloft/ui/AlertAnswerer.h"
+#include "platform/corekeyloft/ui/ScriptedPrompts.h"
 #include "platform/foundation/Error.h"
 #include "platform/foundation/FakeClock.h"
 #include "LoopbackHttpServer.h"
@@ -60,22 +60,6 @@ public:
     unsigned variant = 1;
     std::function<void()> upgradeAnswer;
     QStringList calls;
-};
-
-// Answers alerts by title and keeps a copy of each alert it saw.
-class KeepingAnswerer final : public AlertAnswerer {
-public:
-    KeepingAnswerer() { install(this); }
-    ~KeepingAnswerer() override { install(nullptr); }
-    int chooseAction(const MVMacAlertController& alert) override {
-        alerts.append(alert);
-        if (suppress)
-            *alert.suppressionState() = true;
-        return answers.value(alert.title(), -1);
-    }
-    QHash<QString, int> answers;
-    bool suppress = false;
-    QList<MVMacAlertController> alerts;
 };
 
 // An old-format backup (a plain SQLite file), or one of this version's sealed backups.
@@ -149,8 +133,9 @@ private slots:
     // An existing user's unlocks over three weeks: one prompt at a time, in order of
     // priority, each coming back only when its reminder falls due.
     void chainAcrossUnlocks() {
-        KeepingAnswerer alerts;
-        alerts.answers.insert("Keyloft Upgrade Cleanup", 1); // Cancel
+        ScriptedPrompts alerts; // answers by title
+        Prompts::install(&alerts);
+        alerts.answerByTitle("Keyloft Upgrade Cleanup", 1); // Cancel
         QTemporaryDir backups;
         writeBackup(backups.filePath("Keyloft 3 backup.db"), true);
         writeBackup(backups.filePath(".hidden.db"), true);
@@ -169,7 +154,7 @@ private slots:
         QCOMPARE(unlock(host), QStringList{"upgradeSheet"});
         // Day 0 again: the old backups, prompted once; Cancel sets a reminder 14 days on.
         QCOMPARE(unlock(host), QStringList());
-        QCOMPARE(alerts.alerts.size(), 1);
+        QCOMPARE(alerts.answeredAlerts().size(), 1);
         QVERIFY(m_defaults->boolForKey("OLUpgradePromptedToRemoveBackupsKey"));
         QCOMPARE(m_defaults->value("OLRemoveOldBackupsReminderDateKey").toDateTime(),
                  m_clock->currentDateTime().addDays(14));
@@ -198,9 +183,9 @@ private slots:
         QVERIFY(!m_defaults->hasStoredValue(UpgradeRemindKey));
         // Day 14: the old backups' reminder is due; Cancel with the check box ends them for good.
         advanceDays(7);
-        alerts.suppress = true;
+        alerts.setTicksSuppression(true);
         QCOMPARE(unlock(host), QStringList());
-        QCOMPARE(alerts.alerts.size(), 2);
+        QCOMPARE(alerts.answeredAlerts().size(), 2);
         QVERIFY(m_defaults->boolForKey("OLRemoveOldBackupsSuppressAlertKey"));
         // Day 15 onwards: the sync-key reminder comes back at its date, and nothing else does.
         for (int day = 0; day < 30; ++day) {
@@ -208,7 +193,7 @@ private slots:
             const QStringList shown = unlock(host);
             QVERIFY(shown.isEmpty() || shown == QStringList{"syncKeyBackup"});
         }
-        QCOMPARE(alerts.alerts.size(), 2);
+        QCOMPARE(alerts.answeredAlerts().size(), 2);
         QCOMPARE(m_posted.size(), 39);
         QCOMPARE(m_posted.mid(0, 5), (QList<bool>{true, true, true, true, false}));
     }
@@ -259,8 +244,9 @@ private slots:
     }
 
     void removingOldBackups() {
-        KeepingAnswerer alerts;
-        alerts.answers.insert("Keyloft Upgrade Cleanup", 0);
+        ScriptedPrompts alerts; // answers by title
+        Prompts::install(&alerts);
+        alerts.answerByTitle("Keyloft Upgrade Cleanup", 0);
         QTemporaryDir backups;
         for (const char* name : {"a.db", "b.db", "c.db", "keep.txt"})
             writeBackup(backups.filePath(name), true);
@@ -310,21 +296,22 @@ private slots:
         LoopbackHttpServer server;
         server.answer(status, body);
         UserDefaults::standard().setString(RemoteMessageService::addressKey(), server.url("/message.json"));
-        KeepingAnswerer alerts;
-        alerts.answers.insert("<b>Notice</b>", 0); // More Info
+        ScriptedPrompts alerts; // answers by title
+        Prompts::install(&alerts);
+        alerts.answerByTitle("<b>Notice</b>", 0); // More Info
         FakeHost host;
         OLPostLoginPromptChain chain(host, m_defaults.get(), m_clock.get());
         bool done = false;
         chain.displayRemoteMessageIfAvailable([&done] { done = true; });
-        QTRY_VERIFY(done || !alerts.alerts.isEmpty());
+        QTRY_VERIFY(done || !alerts.answeredAlerts().isEmpty());
         QTRY_COMPARE(server.requests().size(), 1);
-        QCOMPARE(alerts.alerts.size(), shown ? 1 : 0);
+        QCOMPARE(alerts.answeredAlerts().size(), shown ? 1 : 0);
         if (!shown) {
             QTRY_VERIFY(done);
             QVERIFY(UserDefaults::standard().arrayForKey(RemoteMessageService::viewedMessagesKey()).isEmpty());
             return;
         }
-        const MVMacAlertController& alert = alerts.alerts.constFirst();
+        const MVMacAlertController& alert = alerts.answeredAlerts().constFirst();
         QCOMPARE(alert.description(), QStringLiteral("<img src=x>Read me"));
         QCOMPARE(alert.actions().size(), 2);
         QCOMPARE(alert.actions().at(1).title(), QStringLiteral("Dismiss"));
@@ -334,7 +321,7 @@ private slots:
         bool again = false;
         chain.displayRemoteMessageIfAvailable([&again] { again = true; });
         QTRY_VERIFY(again);
-        QCOMPARE(alerts.alerts.size(), 1);
+        QCOMPARE(alerts.answeredAlerts().size(), 1);
     }
 
     void remoteMessageDismissedOpensNothingAndShowsPlainText() {
@@ -422,14 +409,15 @@ private slots:
     }
 
     void oldBackupsPromptHasItsHelp() {
-        KeepingAnswerer alerts;
+        ScriptedPrompts alerts; // answers by title
+        Prompts::install(&alerts);
         FakeHost host;
         OLPostLoginPromptChain chain(host, m_defaults.get(), m_clock.get());
         chain.promptToRemoveOldBackups();
-        QCOMPARE(alerts.alerts.size(), 1);
-        QVERIFY(alerts.alerts.constFirst().showsHelp());
-        QVERIFY(alerts.alerts.constFirst().showsSuppressionButton());
-        QVERIFY(alerts.alerts.constFirst().clickHelp());
+        QCOMPARE(alerts.answeredAlerts().size(), 1);
+        QVERIFY(alerts.answeredAlerts().constFirst().showsHelp());
+        QVERIFY(alerts.answeredAlerts().constFirst().showsSuppressionButton());
+        QVERIFY(alerts.answeredAlerts().constFirst().clickHelp());
         QCOMPARE(m_opener->opened(),
                  QList<QUrl>{MVBundledURLHandler::sharedHandler().URLforKey("OLRemoveOldBackupsHelpURLKey")});
     }

@@ -1,8 +1,7 @@
-#include "platform/corekeyloft/ui/AlertAnswerer.h"
+#include "platform/corekeyloft/ui/ScriptedPrompts.h"
 #include "mainwindow/BlockingOperation.h"
 #include "mainwindow/CategoryListRows.h"
 #include "platform/datamodel/DMSql.h"
-#include "mainwindow/DialogPrompts.h"
 #include "mainwindow/EditWindowContent.h"
 #include "mainwindow/EntryCommands.h"
 #include "MainWindowFixture.h"
@@ -11,7 +10,6 @@
 #include "editor/OLEditCategorySheetController.h"
 #include "controls/OLTableView.h"
 #include "editor/OLTypesSheetController.h"
-#include "ScriptedPrompts.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -38,8 +36,7 @@ private:
     std::unique_ptr<MainWindowFixture> db;
     std::unique_ptr<EditWindowContent> content;
     std::unique_ptr<EntryCommands> commands;
-    std::unique_ptr<ScriptedAlertAnswerer> answerer;
-    ScriptedPrompts prompts;
+    std::unique_ptr<ScriptedPrompts> answerer;
     RecordingAutolock app;
 
 private slots:
@@ -47,13 +44,11 @@ private slots:
         db = std::make_unique<MainWindowFixture>();
         content = std::make_unique<EditWindowContent>();
         commands = std::make_unique<EntryCommands>(content.get());
-        commands->setPrompts(&prompts);
-        prompts = ScriptedPrompts();
-        answerer = std::make_unique<ScriptedAlertAnswerer>();
-        AlertAnswerer::install(answerer.get());
+        answerer = std::make_unique<ScriptedPrompts>();
+        Prompts::install(answerer.get());
     }
     void cleanup() {
-        AlertAnswerer::install(nullptr);
+        Prompts::install(nullptr);
         commands.reset();
         content.reset();
         db.reset();
@@ -251,21 +246,21 @@ private slots:
         content->reloadData();
         content->selectCategoryRow(CategoryListRows::Favorites);
         commands->addEntry(); // one category: used without asking
-        QCOMPARE(prompts.offered, QStringList());
+        QVERIFY(answerer->offeredChoices().isEmpty());
         QCOMPARE(content->selectedCategory()->key(), work->key());
 
         MainWindowFixture::makeCategory(QStringLiteral("Home"));
         content->reloadData();
         content->selectCategoryRow(CategoryListRows::Favorites);
-        prompts.choice = 1;
+        answerer->addChoice(1);
         commands->addEntry(); // two: the sheet asks
-        QCOMPARE(prompts.offered, (QStringList{"Home", "Work"}));
+        QCOMPARE(answerer->offeredChoices(), QList<QStringList>{(QStringList{"Home", "Work"})});
         QCOMPARE(content->selectedCategory()->key(), work->key());
         QCOMPARE(DMSql::count(QStringLiteral("SELECT COUNT(*) FROM entries WHERE category_id = ?;"), {work->key()}), 2);
 
         // A note made from the Journal stays in the Journal.
         content->selectCategoryRow(CategoryListRows::Journal);
-        prompts.choice = 0;
+        answerer->addChoice(0);
         commands->addNote();
         QCOMPARE(content->selectedCategoryRow(), int(CategoryListRows::Journal));
         QCOMPARE(content->selectedEntry()->type(), int(DMEntry::EntryTypeNote));
@@ -274,44 +269,39 @@ private slots:
 
     // The real sheet answers by position: of two categories named alike, the second is filed into.
     void categorySheetChoosesByPosition() {
-        const auto first = MainWindowFixture::makeCategory(QStringLiteral("Work"));
+        MainWindowFixture::makeCategory(QStringLiteral("Work"));
         const auto second = MainWindowFixture::makeCategory(QStringLiteral("Work"));
-        DialogPrompts sheet;
-        DMCategoryPtr chosen;
-        bool answered = false;
-        sheet.chooseCategory(nullptr, {first, second}, [&](const DMCategoryPtr& category) {
-            chosen = category;
-            answered = true;
-        });
-        QInputDialog* dialog = nullptr;
-        for (QWidget* widget : QApplication::topLevelWidgets())
-            if (widget->objectName() == QLatin1String("SelectCategorySheet") && widget->isVisible())
-                dialog = qobject_cast<QInputDialog*>(widget);
+        Prompts::install(nullptr);
+        const auto openSheet = [] {
+            QInputDialog* dialog = nullptr;
+            for (QWidget* widget : QApplication::topLevelWidgets())
+                if (widget->objectName() == QLatin1String("SelectCategorySheet") && widget->isVisible())
+                    dialog = qobject_cast<QInputDialog*>(widget);
+            return dialog;
+        };
+        content->reloadData();
+        content->selectCategoryRow(CategoryListRows::Favorites);
+        commands->addEntry();
+        QInputDialog* dialog = openSheet();
         QVERIFY(dialog);
+        QCOMPARE(dialog->labelText(), QStringLiteral("Choose a category:"));
         auto* list = dialog->findChild<QComboBox*>();
         QVERIFY(list);
         list->setFocus();
         QTest::keyClick(list, Qt::Key_Down);
         QCOMPARE(list->currentIndex(), 1);
         QTest::keyClick(list, Qt::Key_Return);
-        QTRY_VERIFY(answered);
-        QVERIFY(chosen);
-        QCOMPARE(chosen->key(), second->key());
+        QTRY_COMPARE(
+            DMSql::count(QStringLiteral("SELECT COUNT(*) FROM entries WHERE category_id = ?;"), {second->key()}), 1);
 
-        // Escape closes the sheet without a choice.
-        answered = false;
-        sheet.chooseCategory(nullptr, {first, second}, [&](const DMCategoryPtr& category) {
-            chosen = category;
-            answered = true;
-        });
-        QInputDialog* again = nullptr;
-        for (QWidget* widget : QApplication::topLevelWidgets())
-            if (widget->objectName() == QLatin1String("SelectCategorySheet") && widget->isVisible())
-                again = qobject_cast<QInputDialog*>(widget);
-        QVERIFY(again);
-        QTest::keyClick(again->findChild<QComboBox*>(), Qt::Key_Escape);
-        QTRY_VERIFY(answered);
-        QVERIFY(!chosen);
+        // Escape closes the sheet without a choice: nothing is added.
+        content->selectCategoryRow(CategoryListRows::Favorites);
+        commands->addEntry();
+        QTRY_VERIFY(openSheet());
+        QTest::keyClick(openSheet()->findChild<QComboBox*>(), Qt::Key_Escape);
+        QTRY_VERIFY(!openSheet());
+        QTest::qWait(20);
+        QCOMPARE(DMSql::count(QStringLiteral("SELECT COUNT(*) FROM entries;")), 1);
     }
 
     // A move left open at a lock never turns a later New Entry into a move.
@@ -321,15 +311,15 @@ private slots:
         MainWindowFixture::makeEntry(QStringLiteral("mail"), work);
         content->reloadData();
         content->selectCategory(work);
-        prompts.holdChoice = true;
+        answerer->setHoldChoice(true);
         commands->moveEntries();
         QCOMPARE(commands->entriesToMove().size(), 1);
         content->lockWindow();
         commands->clearEntriesToMove();
         content->reloadData();
         content->selectCategoryRow(CategoryListRows::Favorites);
-        prompts.holdChoice = false;
-        prompts.choice = 0; // Home
+        answerer->setHoldChoice(false);
+        answerer->addChoice(0); // Home
         commands->addEntry();
         QCOMPARE(DMSql::count(QStringLiteral("SELECT COUNT(*) FROM entries WHERE category_id = ?;"), {work->key()}), 1);
         QCOMPARE(DMSql::count(QStringLiteral("SELECT COUNT(*) FROM entries WHERE category_id = ?;"), {home->key()}), 1);

@@ -1,11 +1,11 @@
-#include "platform/corekeyloft/ui/AlertAnswerer.h"
+#include "platform/corekeyloft/ui/ScriptedPrompts.h"
 #include "mainwindow/CategoryListRows.h"
 #include "platform/datamodel/DMSql.h"
 #include "mainwindow/EditWindowContent.h"
 #include "mainwindow/EditWindowController.h"
 #include "mainwindow/EditWindowDocument.h"
 #include "mainwindow/EditWindowImportExport.h"
-#include "mainwindow/ImportExportPanels.h"
+#include "mainwindow/ImportExportFilePanels.h"
 #include "import/ImportServiceErrorDomain.h"
 #include "MainWindowFixture.h"
 #include "MainWindowTests.h"
@@ -26,26 +26,14 @@
 #include <QtTest>
 
 namespace {
-// Answers the file panels in place of the user: an empty path cancels.
-class ScriptedPanels : public ImportExportPanels {
-public:
-    void chooseFile(QWidget*, const OpenPanelRequest& request, std::function<void(const QString&)> done) override {
-        openTitles << request.title;
-        done(openPath);
-    }
-    void chooseDestination(QWidget*, const SavePanelRequest& request,
-                           std::function<void(const QString&, int)> done) override {
-        saveTitles << request.title;
-        offeredFormat = request.format;
-        done(savePath, format);
-    }
-    QString openPath;
-    QString savePath;
-    int format = ExportFormats::PlainCSV;
-    int offeredFormat = -1;
-    QStringList openTitles;
-    QStringList saveTitles;
-};
+// What the user does in the save panel before choosing the file: picks `format` in its pop-up.
+std::function<void(QFileDialog*)> inFormat(int format) {
+    return [format](QFileDialog* panel) {
+        auto* button = panel->findChild<QComboBox*>(QStringLiteral("exportFormatButton"));
+        QVERIFY(button);
+        button->setCurrentIndex(format);
+    };
+}
 
 // The document's side: the lists reload from the database, the challenge answers at once.
 class RecordingDocument : public EditWindowDocument {
@@ -92,25 +80,23 @@ QStringList categoryNames(const QList<DMCategoryPtr>& categories) {
     return names;
 }
 
-// The window unlocked over a temporary database, with scripted panels, alerts and document.
+// The window unlocked over a temporary database, with scripted prompts and document.
 struct Window {
     Window() : document(&controller) {
         bar = new QMenuBar(controller.mainWindow());
         bar->addMenu(QStringLiteral("Keyloft"));
         controller.installMenus(bar);
         controller.setDocument(&document);
-        controller.importExport()->setPanels(&panels);
-        AlertAnswerer::install(&alerts);
+        Prompts::install(&prompts);
         controller.showContentView();
         controller.reloadData();
     }
-    ~Window() { AlertAnswerer::install(nullptr); }
+    ~Window() { Prompts::install(nullptr); }
     EditWindowImportExport* io() { return controller.importExport(); }
 
     EditWindowController controller;
     RecordingDocument document;
-    ScriptedPanels panels;
-    ScriptedAlertAnswerer alerts;
+    ScriptedPrompts prompts;
     QMenuBar* bar = nullptr;
 };
 } // namespace
@@ -123,13 +109,13 @@ private slots:
         RecordingAutolock app;
         QTemporaryDir files;
         Window w;
-        w.panels.openPath = writeFile(files, QStringLiteral("own.csv"),
-                                      "Entry,Category,Password\nShop,Finance,x\nMail,Personal,hunter2\n"
-                                      "Bank,Finance,s3cret\n");
+        w.prompts.addFile(writeFile(files, QStringLiteral("own.csv"),
+                                    "Entry,Category,Password\nShop,Finance,x\nMail,Personal,hunter2\n"
+                                    "Bank,Finance,s3cret\n"));
         const int stopsBefore = app.stops;
         const int startsBefore = app.starts;
         w.controller.performMenuCommand(QStringLiteral("showKeyloftImportChooser"));
-        QCOMPARE(w.panels.openTitles, QStringList{QStringLiteral("Choose Keyloft CSV")});
+        QCOMPARE(w.prompts.panelTitles(), QStringList{QStringLiteral("Choose Keyloft CSV")});
         QTRY_COMPARE(w.io()->importStatusLabel()->text(), QStringLiteral("Import completed"));
         QVERIFY(w.io()->importSheet()->isVisible());
         QVERIFY(w.io()->importButtonOK()->isVisible() && w.io()->importButtonOK()->isEnabled());
@@ -145,12 +131,12 @@ private slots:
         QVERIFY(app.stops > stopsBefore);
         QVERIFY(app.starts > startsBefore);
         QVERIFY(app.running);
-        QVERIFY(w.alerts.answeredTitles().isEmpty());
+        QVERIFY(w.prompts.answeredTitles().isEmpty());
 
         // OK closes the sheet; the next import starts from a maximum of 100 again.
         w.io()->importButtonOK()->click();
         QVERIFY(!w.io()->importSheet()->isVisible());
-        w.panels.openPath = writeFile(files, QStringLiteral("header.csv"), "Entry,Category\n");
+        w.prompts.addFile(writeFile(files, QStringLiteral("header.csv"), "Entry,Category\n"));
         w.controller.performMenuCommand(QStringLiteral("showCSVImportChooser"));
         QTRY_COMPARE(w.document.pollingStarts, 2);
         QCOMPARE(w.io()->importStatusLabel()->text(), QStringLiteral("Import completed"));
@@ -165,7 +151,7 @@ private slots:
         RecordingAutolock app;
         QTemporaryDir files;
         Window w;
-        w.panels.openPath = writeFile(files, QStringLiteral("empty.json"), "{}");
+        w.prompts.addFile(writeFile(files, QStringLiteral("empty.json"), "{}"));
         w.controller.performMenuCommand(QStringLiteral("showDashlaneImportChooser"));
         QTRY_COMPARE(w.io()->importStatusLabel()->text(), QStringLiteral("Import completed"));
         QProgressBar* bar = w.io()->importProgressIndicator();
@@ -201,10 +187,10 @@ private slots:
         QTemporaryDir files;
         MainWindowFixture::makeCategory(QStringLiteral("Work"));
         Window w;
-        w.panels.openPath = writeFile(files, QStringLiteral("bad.csv"), "Entry,Name\nx,y\n");
+        w.prompts.addFile(writeFile(files, QStringLiteral("bad.csv"), "Entry,Name\nx,y\n"));
         const int startsBefore = app.starts;
         w.controller.performMenuCommand(QStringLiteral("showCSVImportChooser"));
-        QTRY_COMPARE(w.alerts.answeredTitles(), QStringList{QStringLiteral("Format error reading import data")});
+        QTRY_COMPARE(w.prompts.answeredTitles(), QStringList{QStringLiteral("Format error reading import data")});
         QVERIFY(!w.io()->importSheet()->isVisible());
         QVERIFY(app.starts > startsBefore);
         QCOMPARE(w.document.pollingStarts, 1);
@@ -227,7 +213,7 @@ private slots:
         RecordingAutolock app;
         Window w;
         w.controller.performMenuCommand(QStringLiteral("showLastPassChooser"));
-        QCOMPARE(w.panels.openTitles, QStringList{QStringLiteral("Choose LastPass CSV")});
+        QCOMPARE(w.prompts.panelTitles(), QStringList{QStringLiteral("Choose LastPass CSV")});
         QTest::qWait(20);
         QVERIFY(!w.io()->importSheet()->isVisible());
         QCOMPARE(w.document.pollingStops, 0);
@@ -255,27 +241,27 @@ private slots:
         MainWindowFixture::addField(MainWindowFixture::makeEntry(QStringLiteral("Bank"), work),
                                     QStringLiteral("Password"), QStringLiteral("s3cret"));
         Window w;
-        w.alerts.addAnswer(warningAnswer);
+        w.prompts.addAnswer(warningAnswer);
         w.document.challengeStatus = challengeStatus;
-        w.panels.savePath = files.filePath(QStringLiteral("Keyloft Export.csv"));
-        w.panels.format = ExportFormats::KeyloftCSV;
+        const QString savePath = files.filePath(QStringLiteral("Keyloft Export.csv"));
+        w.prompts.addFile(savePath, inFormat(ExportFormats::KeyloftCSV));
         w.controller.performMenuCommand(QStringLiteral("showExport"));
-        QTRY_COMPARE(w.alerts.answeredTitles(),
+        QTRY_COMPARE(w.prompts.answeredTitles(),
                      QStringList{QStringLiteral("Are you sure you want to export this database?")});
         if (written) {
             QTRY_COMPARE(w.io()->progressSheet()->messageLabel()->text(),
                          QStringLiteral("Export completed. Your file is ready."));
             QVERIFY(w.io()->progressSheet()->buttonOK()->isVisible());
-            const QByteArray csv = readFile(w.panels.savePath);
+            const QByteArray csv = readFile(savePath);
             QVERIFY2(csv.startsWith("Entry,") && csv.contains("Bank") && csv.contains("s3cret"), csv.constData());
-            QCOMPARE(w.panels.saveTitles, QStringList{QStringLiteral("Export")});
-            QCOMPARE(w.io()->exportFormat(), int(ExportFormats::KeyloftCSV));
+            QCOMPARE(w.prompts.panelTitles(), QStringList{QStringLiteral("Export")});
+            QCOMPARE(w.io()->exportFormat(), ExportFormats::KeyloftCSV);
             QCOMPARE(w.document.pollingStops, 1);
             QCOMPARE(w.document.pollingStarts, 1);
         } else {
             QTest::qWait(50);
-            QVERIFY(w.panels.saveTitles.isEmpty());
-            QVERIFY(!QFile::exists(w.panels.savePath));
+            QVERIFY(w.prompts.panelTitles().isEmpty());
+            QVERIFY(!QFile::exists(savePath));
             QVERIFY(!w.io()->progressSheet()->isVisible());
         }
         QCOMPARE(w.document.challenges, challenges);
@@ -300,13 +286,13 @@ private slots:
                               QItemSelectionModel::Select | QItemSelectionModel::Rows);
         QCOMPARE(entryNames(w.io()->sortedSelectedEntries()), (QStringList{"Alpha", "beta", "gamma"}));
 
-        w.alerts.addAnswer(1);
-        w.panels.savePath = files.filePath(QStringLiteral("selected.txt"));
-        w.panels.format = ExportFormats::PlainText;
+        w.prompts.addAnswer(1);
+        const QString savePath = files.filePath(QStringLiteral("selected.txt"));
+        w.prompts.addFile(savePath, inFormat(ExportFormats::PlainText));
         w.controller.performMenuCommand(QStringLiteral("showExportSelectedEntries"));
         QTRY_COMPARE(w.io()->progressSheet()->messageLabel()->text(),
                      QStringLiteral("Export completed. Your file is ready."));
-        const QString text = QString::fromUtf8(readFile(w.panels.savePath));
+        const QString text = QString::fromUtf8(readFile(savePath));
         const qsizetype alpha = text.indexOf(QStringLiteral("Alpha"));
         const qsizetype beta = text.indexOf(QStringLiteral("beta"));
         const qsizetype gamma = text.indexOf(QStringLiteral("gamma"));
@@ -314,11 +300,11 @@ private slots:
                  qPrintable(text));
 
         w.controller.setDocument(nullptr);
-        w.alerts.addAnswer(1);
-        w.panels.saveTitles.clear();
+        w.prompts.addAnswer(1);
+        const qsizetype panelsBefore = w.prompts.askedPanels().size();
         w.controller.performMenuCommand(QStringLiteral("showExport"));
         QTest::qWait(50);
-        QVERIFY(w.panels.saveTitles.isEmpty());
+        QCOMPARE(w.prompts.askedPanels().size(), panelsBefore);
     }
 
     void failedExportShowsItsReason() {
@@ -331,7 +317,7 @@ private slots:
         w.io()->exportFailed(ExportException(ExportException::ExportFailed, QStringLiteral("Disk full")));
         QVERIFY(!w.io()->progressSheet()->isVisible());
         QCOMPARE(w.document.pollingStarts, 1);
-        QTRY_COMPARE(w.alerts.answeredTitles(), QStringList{QStringLiteral("An error occurred during export")});
+        QTRY_COMPARE(w.prompts.answeredTitles(), QStringList{QStringLiteral("An error occurred during export")});
     }
 
     void savePanelFollowsTheFormat() {
@@ -340,13 +326,14 @@ private slots:
         request.proposedName = QStringLiteral("Keyloft Export");
         request.formatChoice = true;
         request.format = ExportFormats::PlainText;
-        std::unique_ptr<QFileDialog> panel(FileDialogPanels::makeSavePanel(nullptr, request));
+        std::unique_ptr<QFileDialog> panel(ImportExportFilePanels::savePanel(nullptr, request));
         QCOMPARE(panel->defaultSuffix(), QStringLiteral("txt"));
         QVERIFY(panel->selectedFiles().value(0).endsWith(QStringLiteral("Keyloft Export.txt")));
         auto* format = panel->findChild<QComboBox*>(QStringLiteral("exportFormatButton"));
         QVERIFY(format);
         QCOMPARE(format->currentIndex(), int(ExportFormats::PlainText));
         format->setCurrentIndex(ExportFormats::KeyloftCSV);
+        QCOMPARE(ImportExportFilePanels::chosenFormat(panel.get(), -1), int(ExportFormats::KeyloftCSV));
         QCOMPARE(panel->defaultSuffix(), QStringLiteral("csv"));
         QVERIFY(panel->selectedFiles().value(0).endsWith(QStringLiteral("Keyloft Export.csv")));
         QCOMPARE(ExportFormats::fileTypes(7), QStringList());
@@ -383,9 +370,9 @@ private slots:
         // A shortcut reaches a disabled item too: nothing opens.
         w.controller.performMenuCommand(QStringLiteral("showKeyloftImportChooser"));
         w.controller.performMenuCommand(QStringLiteral("showExport"));
-        QVERIFY(w.panels.openTitles.isEmpty());
+        QVERIFY(w.prompts.panelTitles().isEmpty());
         QTest::qWait(20);
-        QVERIFY(w.alerts.answeredTitles().isEmpty());
+        QVERIFY(w.prompts.answeredTitles().isEmpty());
     }
 };
 

@@ -1,4 +1,4 @@
-#include "platform/corekeyloft/ui/AlertAnswerer.h"
+#include "platform/corekeyloft/ui/ScriptedPrompts.h"
 #include "mainwindow/BlockingOperation.h"
 #include "mainwindow/CategoryListRows.h"
 #include "platform/datamodel/DMPasteboard.h"
@@ -19,7 +19,6 @@
 #include "platform/desktop/NamedPasteboard.h"
 #include "controls/OLTableView.h"
 #include "mainwindow/PasteboardRules.h"
-#include "ScriptedPrompts.h"
 
 #include <QAction>
 #include <QApplication>
@@ -51,10 +50,10 @@ private:
     std::unique_ptr<EditWindowContent> content;
     std::unique_ptr<EntryCommands> commands;
     std::unique_ptr<MainWindowPasteboard> pasteboard;
-    ScriptedPrompts prompts;
     RecordingAutolock autolock;
-    DMCategoryPtr home; // row 5
-    DMCategoryPtr work; // row 6
+    std::unique_ptr<ScriptedPrompts> prompts; // answers the choose-category sheet
+    DMCategoryPtr home;                       // row 5
+    DMCategoryPtr work;                       // row 6
     DMEntryPtr bank;
     DMEntryPtr mail;
 
@@ -93,12 +92,13 @@ private slots:
         mail = MainWindowFixture::makeEntry(QStringLiteral("Mail"), work);
         content = std::make_unique<EditWindowContent>();
         commands = std::make_unique<EntryCommands>(content.get());
-        prompts = ScriptedPrompts();
-        commands->setPrompts(&prompts);
         pasteboard = std::make_unique<MainWindowPasteboard>(content.get(), commands.get());
         content->reloadData();
+        prompts = std::make_unique<ScriptedPrompts>();
+        Prompts::install(prompts.get());
     }
     void cleanup() {
+        prompts.reset();
         MainWindowPasteboard::privatePasteboard()->clearContents();
         content.reset();
         pasteboard.reset();
@@ -284,14 +284,14 @@ private slots:
     }
 
     void deleteGoesToTheCommands() {
-        ScriptedAlertAnswerer answerer;
+        ScriptedPrompts answerer;
         answerer.addAnswer(1); // Delete Entry
-        AlertAnswerer::install(&answerer);
+        Prompts::install(&answerer);
         showWork();
         content->selectEntryRow(0);
         pasteboard->tableViewDelete(entriesView(), nullptr);
         QTRY_COMPARE(entryNames(content->entries()), QStringList{"Mail"});
-        AlertAnswerer::install(nullptr);
+        Prompts::install(nullptr);
     }
 
     void toolbarCopyAndPaste() {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/corekeyloft/ui/AlertAnswerer.h"
+#include "platform/corekeyloft/ui/ScriptedPrompts.h"
 #include "platform/datamodel/MVStatisticsMessenger.h"
 #include "preferences/OLPreferencesDelegate.h"
 
@@ -57,10 +57,8 @@ struct StatisticsRecorder {
 
 // Alerts answered by script while it lives.
 struct ScriptedAlerts {
-    ScriptedAlertAnswerer answerer;
-    explicit ScriptedAlerts(QList<int> answers = {}) : answerer(std::move(answers)) {
-        AlertAnswerer::install(&answerer);
-    }
-    ~ScriptedAlerts() { AlertAnswerer::install(nullptr); }
+    ScriptedPrompts answerer;
+    explicit ScriptedAlerts(QList<int> answers = {}) : answerer(std::move(answers)) { Prompts::install(&answerer); }
+    ~ScriptedAlerts() { Prompts::install(nullptr); }
     QStringList titles() const { return answerer.answeredTitles(); }
 };

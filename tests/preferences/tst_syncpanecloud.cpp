@@ -5,7 +5,7 @@
 #include "platform/corekeyloft/KeyloftSyncState.h"
 #include "platform/corekeyloft/MVSession.h"
 #include "platform/corekeyloft/URLOpener.h"
-#include "platform/corekeyloft/ui/AlertAnswerer.h"
+#include "platform/corekeyloft/ui/ScriptedPrompts.h"
 #include "platform/foundation/UserDefaults.h"
 #include "preferences/OLSyncPreferenceViewController.h"
 #include "sync/OLSyncDefaultsKeys.h"
@@ -62,12 +62,12 @@ private:
 
     // Presses the delete-data button with the answers given; the titles of the alerts answered.
     QStringList pressDeleteData(OLSyncPreferenceViewController& pane, QList<int> answers, int alerts) {
-        ScriptedAlertAnswerer answerer(std::move(answers));
-        AlertAnswerer::install(&answerer);
+        ScriptedPrompts answerer(std::move(answers));
+        Prompts::install(&answerer);
         pane.deleteDataButton()->click();
         const bool done = QTest::qWaitFor([&] { return answerer.answeredTitles().size() == alerts; }, 30000);
         QTest::qWait(50); // the chosen action's handler runs from the event loop
-        AlertAnswerer::install(nullptr);
+        Prompts::install(nullptr);
         return done ? answerer.answeredTitles() : QStringList{QStringLiteral("no answer")};
     }
 

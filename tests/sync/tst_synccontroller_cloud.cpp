@@ -1,4 +1,4 @@
-#include "platform/corekeyloft/ui/AlertAnswerer.h"
+#include "platform/corekeyloft/ui/ScriptedPrompts.h"
 #include "FakeCloud.h"
 #include "platform/corekeyloft/KFCloudHTTPService.h"
 #include "platform/corekeyloft/KeyloftSyncState.h"
@@ -45,15 +45,15 @@ private:
 
     // Runs one operation through the controller and answers its alert; the alert's title.
     static QString run(MVSyncController& controller, int operation) {
-        ScriptedAlertAnswerer answerer({0});
-        AlertAnswerer::install(&answerer);
+        ScriptedPrompts answerer({0});
+        Prompts::install(&answerer);
         controller.setSyncOperation(operation);
         Error error;
         if (!controller.startSync(&error))
             return error.toString();
         const bool answered = QTest::qWaitFor([&] { return !answerer.answeredTitles().isEmpty(); }, 30000) &&
                               QTest::qWaitFor([&] { return !controller.syncInProgress(); }, 5000);
-        AlertAnswerer::install(nullptr);
+        Prompts::install(nullptr);
         if (!answered)
             return QStringLiteral("no answer");
         return answerer.answeredTitles().join(u'|');

@@ -51,7 +51,6 @@ class TestSyncWindows : public QObject {
 private:
     std::unique_ptr<LoginFixture> f;
     std::unique_ptr<QTemporaryDir> folder;
-    QString chooserAnswer;
 
     SealbaseManager* manager() { return f->document->sealbaseManager(); }
     EditWindowController* window() { return f->document->editWindowController(); }
@@ -87,7 +86,7 @@ private:
         services->setCurrentIndex(local);
         emit services->activated(local);
         QVERIFY(pane->changeLocalFolderButton()->isVisibleTo(pane));
-        chooserAnswer = path;
+        f->alerts.addFile(path);
         pane->changeLocalFolderButton()->click();
         QCOMPARE(pane->localFolderPathField()->text(), QDir(path).absolutePath());
     }
@@ -133,10 +132,6 @@ private:
     }
 
 private slots:
-    void initTestCase() {
-        OLSyncFolderBookmark::setChooser([this](const QString&, const QString&) { return chooserAnswer; });
-    }
-
     void init() {
         UserDefaults::standard().removeObject(OLSyncTypePreferenceKey);
         UserDefaults::standard().removeObject(OLSyncLocalFolderBookmarkDataKey);
@@ -680,7 +675,7 @@ private slots:
 
         // "Choose" with a new folder stores it and runs the sync there.
         QTemporaryDir replacement;
-        chooserAnswer = replacement.path();
+        f->alerts.addFile(replacement.path());
         f->alerts.addAnswer(0);
         syncItem()->trigger();
         QTRY_COMPARE(f->alerts.answeredTitles().size(), 2);

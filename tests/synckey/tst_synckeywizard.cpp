@@ -1,4 +1,4 @@
-#include "platform/corekeyloft/ui/AlertAnswerer.h"
+#include "platform/corekeyloft/ui/ScriptedPrompts.h"
 #include "platform/corekeyloft/MVSessionSyncKeyCryptInfo.h"
 #include "platform/corekeyloft/MVSessionSyncKeyHelper.h"
 #include "platform/datamodel/MVStatisticsMessenger.h"
@@ -72,7 +72,7 @@ private slots:
     }
     void cleanup() {
         OLOnBoardThisDeviceNavigationContentViewController::setSessionManagerForTesting(nullptr);
-        AlertAnswerer::install(nullptr);
+        Prompts::install(nullptr);
     }
 
     void pagesPushPopAndHandOver() {
@@ -175,8 +175,8 @@ private slots:
         SyncHome home(testKeyFor('n'), folder.path());
         OLOnBoardThisDeviceNavigationContentViewController::setSessionManagerForTesting(home.sessionManager.get());
         OLBackupSyncKeyReminder::removeReminder();
-        ScriptedAlertAnswerer alerts({0, 1}); // Cancel first, then Overwrite
-        AlertAnswerer::install(&alerts);
+        ScriptedPrompts alerts({0, 1}); // Cancel first, then Overwrite
+        Prompts::install(&alerts);
         Delegate delegate;
         OLOnBoardThisDeviceWindowController controller;
         controller.setDelegate(&delegate);
@@ -239,8 +239,8 @@ private slots:
         big.close();
 
         OLOnBoardThisDeviceNavigationContentViewController::setSessionManagerForTesting(b.sessionManager.get());
-        ScriptedAlertAnswerer alerts({0, 1});
-        AlertAnswerer::install(&alerts);
+        ScriptedPrompts alerts({0, 1});
+        Prompts::install(&alerts);
 
         // A file too large: the Part's error, nothing stored.
         {
@@ -356,8 +356,8 @@ private slots:
         QTemporaryDir folder;
         SyncHome home(QByteArray(), folder.path());
         OLOnBoardThisDeviceNavigationContentViewController::setSessionManagerForTesting(home.sessionManager.get());
-        ScriptedAlertAnswerer alerts({0});
-        AlertAnswerer::install(&alerts);
+        ScriptedPrompts alerts({0});
+        Prompts::install(&alerts);
         const QByteArray key = MVSessionSyncKeyHelper::generateSyncKey();
         MVSessionSyncKeyCryptInfo out;
         out.setKey(QStringLiteral("other device"));

@@ -1,4 +1,4 @@
-#include "platform/corekeyloft/ui/AlertAnswerer.h"
+#include "platform/corekeyloft/ui/ScriptedPrompts.h"
 #include "HandoverTestSupport.h"
 #include "KeyboardWalk.h"
 #include "platform/corekeyloft/MVSessionSyncKeyCryptInfo.h"
@@ -176,12 +176,12 @@ void TestHandoverEndToEnd::giverShowsPrintsAndSavesTheKey() {
     landing = topPage<OLBackupSyncKeyLandingViewController>(backup.window());
     QVERIFY(landing);
     landing->printViewController()->setPrinting(
-        [this](QWidget*, const QString& a, const QString& b, const QDate& date) {
+        [this](QWidget*, const QString& a, const QString& b, const QDate& date, std::function<void(bool)> done) {
             QPrinter printer(QPrinter::HighResolution);
             printer.setOutputFormat(QPrinter::PdfFormat);
             printer.setOutputFileName(m_pdf);
             printer.setResolution(300);
-            return OLSyncKeyPrintout::print(&printer, a, b, date);
+            done(OLSyncKeyPrintout::print(&printer, a, b, date));
         });
     landing->printRescueCode();
     auto* done = landing->printViewController()->findChild<QAbstractButton*>(QStringLiteral("doneButton"));
@@ -196,7 +196,9 @@ void TestHandoverEndToEnd::giverShowsPrintsAndSavesTheKey() {
     backup.showWindow();
     landing = topPage<OLBackupSyncKeyLandingViewController>(backup.window());
     QVERIFY(landing);
-    landing->saveFileViewController()->setChooser([this](QWidget*) { return m_file; });
+    ScriptedPrompts panels;
+    Prompts::install(&panels);
+    panels.addFile(m_file);
     landing->saveAsFile();
     done = landing->saveFileViewController()->findChild<QAbstractButton*>(QStringLiteral("doneButton"));
     QTRY_VERIFY(done->isVisible());
@@ -232,8 +234,8 @@ void TestHandoverEndToEnd::qrCodesFromAddADevice() {
 // A code of something else is ignored; a half of another key makes a payload that does not open.
 void TestHandoverEndToEnd::foreignCodesAndHalvesOfAnotherKey() {
     useHome(*m_receiver);
-    ScriptedAlertAnswerer alerts({0});
-    AlertAnswerer::install(&alerts);
+    ScriptedPrompts alerts({0});
+    Prompts::install(&alerts);
     MVSessionSyncKeyCryptInfo other;
     other.setKey(SyncHome::Password);
     other.setDecryptedSyncKeyData(MVSessionSyncKeyHelper::generateSyncKey());
@@ -254,7 +256,7 @@ void TestHandoverEndToEnd::foreignCodesAndHalvesOfAnotherKey() {
     enterPasswordForScannedKey(controller.window());
     QTRY_COMPARE(alerts.answeredTitles().size(), 1);
     QVERIFY(receivedKey().isEmpty());
-    AlertAnswerer::install(nullptr);
+    Prompts::install(nullptr);
 }
 
 // The words typed back: letters no word begins with are refused, a wrong list word is caught at
@@ -393,7 +395,7 @@ void TestHandoverEndToEnd::wizardWindowsAreWalkedByKeyboard() {
     QTest::keyClick(backup.window(), Qt::Key_Tab); // the user's first Tab: focus is shown from now on
     KeyboardWalk::verifyTabChain(backup.window(), landing->findChild<QAbstractButton*>(QStringLiteral("printButton")));
     landing->printViewController()->setPrinting(
-        [](QWidget*, const QString&, const QString&, const QDate&) { return false; });
+        [](QWidget*, const QString&, const QString&, const QDate&, std::function<void(bool)> done) { done(false); });
     landing->printRescueCode();
     auto* retry = landing->printViewController()->findChild<QAbstractButton*>(QStringLiteral("printRetryButton"));
     QTRY_VERIFY(retry->isVisible());

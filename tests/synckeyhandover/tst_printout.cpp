@@ -1,9 +1,11 @@
 #include "synckey/handover/OLQRGenerator.h"
 #include "synckey/handover/OLSyncKeyPrintout.h"
 #include "SyncKeyPayloads.h"
+#include "platform/corekeyloft/ui/ScriptedPrompts.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QPdfDocument>
 #include <QPdfSelection>
 #include <QPrintDialog>
@@ -11,6 +13,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+
+#include <optional>
 
 namespace {
 const QString FirstHalf = SyncKeyPayloads::halves().first();
@@ -23,7 +27,7 @@ class TestPrintout : public QObject {
 private slots:
     void codesReadBackFromThePdf_data();
     void codesReadBackFromThePdf();
-    void cancelledDialogPrintsNothing();
+    void printDialogCancelsOrPrints();
 };
 
 void TestPrintout::codesReadBackFromThePdf_data() {
@@ -68,23 +72,35 @@ void TestPrintout::codesReadBackFromThePdf() {
     QVERIFY(text.contains(QStringLiteral("QR Code 2")));
 }
 
-void TestPrintout::cancelledDialogPrintsNothing() {
+void TestPrintout::printDialogCancelsOrPrints() {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("never.pdf"));
     QPrinter printer;
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setOutputFileName(path);
-    bool sawDialog = false;
-    QTimer::singleShot(0, [&sawDialog] {
-        if (auto* dialog = qobject_cast<QPrintDialog*>(QApplication::activeModalWidget())) {
-            sawDialog = true;
-            dialog->reject();
-        }
-    });
-    QVERIFY(!OLSyncKeyPrintout::printWithDialog(&printer, nullptr, FirstHalf, SecondHalf, QDate::currentDate()));
-    QVERIFY(sawDialog);
+    std::optional<bool> printed;
+    OLSyncKeyPrintout::printWithDialog(&printer, nullptr, FirstHalf, SecondHalf, QDate::currentDate(),
+                                       [&printed](bool done) { printed = done; });
+    QTRY_VERIFY(qobject_cast<QPrintDialog*>(QApplication::activeModalWidget()));
+    auto* dialog = qobject_cast<QPrintDialog*>(QApplication::activeModalWidget());
+    QCOMPARE(dialog->windowTitle(), QStringLiteral("Print Backup Code"));
+    QVERIFY(!printed);
+    dialog->reject();
+    QTRY_VERIFY(printed);
+    QVERIFY(!*printed);
     QVERIFY(!QFile::exists(path));
     QCOMPARE(printer.pageLayout().margins(QPageLayout::Point), QMarginsF(20, 0, 20, 20));
+
+    // Print in the dialog: the page is written.
+    ScriptedPrompts prompts;
+    Prompts::install(&prompts);
+    prompts.addPrint(true);
+    printed.reset();
+    OLSyncKeyPrintout::printWithDialog(&printer, nullptr, FirstHalf, SecondHalf, QDate::currentDate(),
+                                       [&printed](bool done) { printed = done; });
+    QVERIFY(printed && *printed);
+    QCOMPARE(prompts.printTitles(), QStringList{"Print Backup Code"});
+    QVERIFY(QFileInfo(path).size() > 0);
 }
 
 QTEST_MAIN(TestPrintout)

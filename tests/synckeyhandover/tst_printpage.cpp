@@ -27,11 +27,12 @@ void TestPrintPage::printsThenCancelsThenRetries() {
         ++encryptions;
         return OLSyncKeyEncryptionResult{true, TestHalves};
     });
-    page.setPrinting([&](QWidget*, const QString& first, const QString& second, const QDate& date) {
-        ++prints;
-        printed = {first, second};
-        return date == QDate::currentDate() && answer;
-    });
+    page.setPrinting(
+        [&](QWidget*, const QString& first, const QString& second, const QDate& date, std::function<void(bool)> done) {
+            ++prints;
+            printed = {first, second};
+            done(date == QDate::currentDate() && answer);
+        });
     QCOMPARE(page.displayTitle(), QStringLiteral("Print Backup Code"));
     page.show();
     QVERIFY(QTest::qWaitForWindowExposed(&page));
@@ -70,7 +71,9 @@ void TestPrintPage::backWhilePreparingOpensNoDialog() {
     int prints = 0;
     OLBackupSyncKeyPrintViewController page;
     page.setEncryption([] { return OLSyncKeyEncryptionResult{true, TestHalves}; });
-    page.setPrinting([&](QWidget*, const QString&, const QString&, const QDate&) { return ++prints > 0; });
+    page.setPrinting([&](QWidget*, const QString&, const QString&, const QDate&, std::function<void(bool)> done) {
+        done(++prints > 0);
+    });
     page.show();
     page.viewWillAppear();
     page.stopPrintingOperation();
@@ -96,7 +99,9 @@ void TestPrintPage::encryptionOutcomes() {
     int prints = 0;
     OLBackupSyncKeyPrintViewController page;
     page.setEncryption([=] { return OLSyncKeyEncryptionResult{success, strings}; });
-    page.setPrinting([&](QWidget*, const QString&, const QString&, const QDate&) { return ++prints > 0; });
+    page.setPrinting([&](QWidget*, const QString&, const QString&, const QDate&, std::function<void(bool)> done) {
+        done(++prints > 0);
+    });
     page.show();
     page.viewWillAppear();
     QTRY_VERIFY(part(page, "printingCanceledStackView")->isVisible());

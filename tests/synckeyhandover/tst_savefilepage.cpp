@@ -1,5 +1,6 @@
 #include "synckey/handover/OLBackupSyncKeySaveFileViewController.h"
 #include "HandoverTestSupport.h"
+#include "platform/corekeyloft/ui/ScriptedPrompts.h"
 
 #include <QAbstractButton>
 #include <QFile>
@@ -29,7 +30,10 @@ void TestSaveFilePage::savesTheFileTwiceWithOneEncryption() {
         ++encryptions;
         return OLSyncKeyEncryptionResult{true, TestHalves};
     });
-    page.setChooser([&](QWidget*) { return path; });
+    ScriptedPrompts prompts;
+    Prompts::install(&prompts);
+    prompts.addFile(path);
+    prompts.addFile(dir.filePath(QStringLiteral("Keyloft"))); // the extension is added
     QCOMPARE(page.displayTitle(), QStringLiteral("Saving Sync Key File"));
     page.show();
     QSignalSpy done(&page, &OLBackupSyncKeySaveFileViewController::didBackupSyncKey);
@@ -47,6 +51,8 @@ void TestSaveFilePage::savesTheFileTwiceWithOneEncryption() {
         QCOMPARE(info.st_mode & 07777, mode_t(0600));
     }
     QCOMPARE(encryptions, 1);
+    QCOMPARE(prompts.panelTitles(), (QStringList{"Save As File", "Save As File"}));
+    QVERIFY(prompts.askedPanels().constFirst().save);
     QTest::mouseClick(part<QAbstractButton>(page, "doneButton"), Qt::LeftButton);
     QCOMPARE(done.count(), 1);
 }
@@ -54,7 +60,8 @@ void TestSaveFilePage::savesTheFileTwiceWithOneEncryption() {
 void TestSaveFilePage::cancelGoesBack() {
     OLBackupSyncKeySaveFileViewController page;
     page.setEncryption([] { return OLSyncKeyEncryptionResult{true, TestHalves}; });
-    page.setChooser([](QWidget*) { return QString(); });
+    ScriptedPrompts prompts; // Cancel
+    Prompts::install(&prompts);
     QSignalSpy popped(&page, &OLBackupSyncKeySaveFileViewController::popRequested);
     page.viewWillAppear();
     page.viewDidAppear();
@@ -82,7 +89,9 @@ void TestSaveFilePage::failures() {
     page.setEncryption([=] { return OLSyncKeyEncryptionResult{success, strings}; });
     const QString path =
         dir.filePath(writable ? QStringLiteral("Keyloft.synckey") : QStringLiteral("gone/Keyloft.synckey"));
-    page.setChooser([=](QWidget*) { return path; });
+    ScriptedPrompts prompts;
+    Prompts::install(&prompts);
+    prompts.addFile(path);
     page.show();
     if (!writable)
         QTest::ignoreMessage(QtWarningMsg, "Error when trying to write sync key: No such file or directory");

@@ -8,6 +8,7 @@
 
 #include <QLocale>
 #include <QPixmap>
+#include <QPointer>
 #include <QPrinter>
 #include <QTimer>
 #include <QtConcurrent/QtConcurrentRun>
@@ -34,10 +35,11 @@ OLBackupSyncKeyPrintViewController::~OLBackupSyncKeyPrintViewController() {
     m_watcher.waitForFinished();
 }
 
-bool OLBackupSyncKeyPrintViewController::printWithSharedPrinter(QWidget* parent, const QString& first,
-                                                                const QString& second, const QDate& date) {
+void OLBackupSyncKeyPrintViewController::printWithSharedPrinter(QWidget* parent, const QString& first,
+                                                                const QString& second, const QDate& date,
+                                                                std::function<void(bool printed)> done) {
     static QPrinter printer(QPrinter::HighResolution);
-    return OLSyncKeyPrintout::printWithDialog(&printer, parent, first, second, date);
+    OLSyncKeyPrintout::printWithDialog(&printer, parent, first, second, date, std::move(done));
 }
 
 void OLBackupSyncKeyPrintViewController::viewWillAppear() {
@@ -89,7 +91,14 @@ void OLBackupSyncKeyPrintViewController::showCodesAndPrint() {
     m_ui->dateLabel->setText(OLSyncKeyPrintout::dateText(today));
     if (m_backButtonPressed)
         return;
-    if (m_printing(this, strings.first(), strings.last(), today)) {
+    m_printing(this, strings.first(), strings.last(), today, [self = QPointer(this)](bool printed) {
+        if (self)
+            self->printFinished(printed);
+    });
+}
+
+void OLBackupSyncKeyPrintViewController::printFinished(bool printed) {
+    if (printed) {
         m_ui->doneButton->setEnabled(true);
         m_ui->doneButton->setFocus(Qt::OtherFocusReason);
     } else {

@@ -22,8 +22,9 @@ class OLBackupSyncKeyPrintViewController : public OLBackupSyncKeyNavigationConte
     Q_OBJECT
 public:
     using Encryption = std::function<OLSyncKeyEncryptionResult()>;
-    // Asks and prints; true when the job was printed.
-    using Printing = std::function<bool(QWidget* parent, const QString& first, const QString& second, const QDate&)>;
+    // Asks and prints; `done` gets true when the job was printed.
+    using Printing = std::function<void(QWidget* parent, const QString& first, const QString& second, const QDate&,
+                                        std::function<void(bool printed)> done)>;
 
     explicit OLBackupSyncKeyPrintViewController(QWidget* parent = nullptr);
     ~OLBackupSyncKeyPrintViewController() override;
@@ -31,7 +32,8 @@ public:
     void setEncryption(Encryption encryption) { m_encryption = std::move(encryption); }
     void setPrinting(Printing printing) { m_printing = std::move(printing); }
     // The application's printer: the backup's margins stay set on it for later jobs.
-    static bool printWithSharedPrinter(QWidget* parent, const QString& first, const QString& second, const QDate& date);
+    static void printWithSharedPrinter(QWidget* parent, const QString& first, const QString& second, const QDate& date,
+                                       std::function<void(bool printed)> done);
 
     QString displayTitle() const override { return tr("Print Backup Code"); }
     void viewWillAppear() override;
@@ -46,6 +48,7 @@ private:
     void showCodesAndPrint();
     void printError(const QString& message);
     void printCanceled();
+    void printFinished(bool printed);
     void showPrintingCanceledInterface();
 
     std::unique_ptr<Ui::OLBackupSyncKeyPrintViewController> m_ui;

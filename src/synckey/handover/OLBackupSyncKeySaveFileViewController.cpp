@@ -1,11 +1,13 @@
 #include "synckey/handover/OLBackupSyncKeySaveFileViewController.h"
 
 #include "platform/corekeyloft/MVSyncKeyFile.h"
+#include "platform/corekeyloft/ui/Prompts.h"
 #include "ui_OLBackupSyncKeySaveFileViewController.h"
 
 #include <QDir>
 #include <QFileDialog>
 #include <QLoggingCategory>
+#include <QPointer>
 #include <QTimer>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -13,8 +15,7 @@ Q_LOGGING_CATEGORY(lcSyncKeySave, "keyloft.synckey.save")
 
 OLBackupSyncKeySaveFileViewController::OLBackupSyncKeySaveFileViewController(QWidget* parent)
     : OLBackupSyncKeyNavigationContentViewController(parent),
-      m_ui(std::make_unique<Ui::OLBackupSyncKeySaveFileViewController>()),
-      m_chooser(&OLBackupSyncKeySaveFileViewController::chooseWithDialog) {
+      m_ui(std::make_unique<Ui::OLBackupSyncKeySaveFileViewController>()) {
     m_ui->setupUi(this);
     m_ui->errorLabel->setStyleSheet(QStringLiteral("color: #d0021b;"));
     connect(m_ui->retryButton, &QPushButton::clicked, this, &OLBackupSyncKeySaveFileViewController::retrySaveFile);
@@ -28,15 +29,14 @@ OLBackupSyncKeySaveFileViewController::~OLBackupSyncKeySaveFileViewController() 
     m_watcher.waitForFinished();
 }
 
-QString OLBackupSyncKeySaveFileViewController::chooseWithDialog(QWidget* parent) {
-    QFileDialog dialog(parent, tr("Save As File"),
-                       QDir::home().filePath(MVSyncKeyFile::ProposedName + QLatin1Char('.') + MVSyncKeyFile::Extension),
-                       MVSyncKeyFile::NameFilter);
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setDefaultSuffix(MVSyncKeyFile::Extension);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-        return {};
-    return MVSyncKeyFile::pathWithExtension(dialog.selectedFiles().first());
+QFileDialog* OLBackupSyncKeySaveFileViewController::makeSaveDialog(QWidget* parent) {
+    auto* dialog = new QFileDialog(
+        parent, tr("Save As File"),
+        QDir::home().filePath(MVSyncKeyFile::ProposedName + QLatin1Char('.') + MVSyncKeyFile::Extension),
+        MVSyncKeyFile::NameFilter);
+    dialog->setAcceptMode(QFileDialog::AcceptSave);
+    dialog->setDefaultSuffix(MVSyncKeyFile::Extension);
+    return dialog;
 }
 
 void OLBackupSyncKeySaveFileViewController::viewWillAppear() {
@@ -93,7 +93,13 @@ void OLBackupSyncKeySaveFileViewController::encryptionFinished() {
         }
         m_syncKeyURLString = result.qrURLStrings;
     }
-    const QString path = m_chooser(this);
+    Prompts::shared().filePanel(makeSaveDialog(this), [self = QPointer(this)](const QStringList& paths) {
+        if (self)
+            self->saveTo(paths.isEmpty() ? QString() : MVSyncKeyFile::pathWithExtension(paths.first()));
+    });
+}
+
+void OLBackupSyncKeySaveFileViewController::saveTo(const QString& path) {
     if (path.isEmpty()) {
         emit popRequested();
         return;

@@ -8,6 +8,8 @@
 #include <functional>
 #include <memory>
 
+class QFileDialog;
+
 namespace Ui {
 class OLBackupSyncKeySaveFileViewController;
 }
@@ -20,16 +22,13 @@ class OLBackupSyncKeySaveFileViewController : public OLBackupSyncKeyNavigationCo
     Q_OBJECT
 public:
     using Encryption = std::function<OLSyncKeyEncryptionResult()>;
-    // Asks for the file to write; an empty answer is a cancel.
-    using Chooser = std::function<QString(QWidget* parent)>;
 
     explicit OLBackupSyncKeySaveFileViewController(QWidget* parent = nullptr);
     ~OLBackupSyncKeySaveFileViewController() override;
 
     void setEncryption(Encryption encryption) { m_encryption = std::move(encryption); }
-    void setChooser(Chooser chooser) { m_chooser = std::move(chooser); }
-    // The system's save dialog with the page's title, folder, name and filter.
-    static QString chooseWithDialog(QWidget* parent);
+    // The save panel with the page's title, folder, name and filter, as the prompts show it.
+    static QFileDialog* makeSaveDialog(QWidget* parent);
 
     QString displayTitle() const override { return tr("Saving Sync Key File"); }
     void viewWillAppear() override;
@@ -45,10 +44,11 @@ private:
     void prepareAndExportSyncKey();
     void encryptionFinished();
     void showError(const QString& text);
+    // Writes the file the user chose; an empty path is a cancel.
+    void saveTo(const QString& path);
 
     std::unique_ptr<Ui::OLBackupSyncKeySaveFileViewController> m_ui;
     Encryption m_encryption;
-    Chooser m_chooser;
     QStringList m_syncKeyURLString; // the file's two strings, kept for later saves from this page
     QFutureWatcher<OLSyncKeyEncryptionResult> m_watcher;
 };

@@ -1,11 +1,11 @@
 #include "synckey/handover/OLSyncKeyPrintout.h"
 
+#include "platform/corekeyloft/ui/Prompts.h"
 #include "synckey/handover/OLQRGenerator.h"
 
 #include <QCoreApplication>
 #include <QLocale>
 #include <QPainter>
-#include <QPrintDialog>
 #include <QPrinter>
 
 QString OLSyncKeyPrintout::dateText(const QDate& date) {
@@ -73,12 +73,13 @@ bool OLSyncKeyPrintout::print(QPrinter* printer, const QString& firstCode, const
     return painter.end();
 }
 
-bool OLSyncKeyPrintout::printWithDialog(QPrinter* printer, QWidget* parent, const QString& firstCode,
-                                        const QString& secondCode, const QDate& date) {
+void OLSyncKeyPrintout::printWithDialog(QPrinter* printer, QWidget* parent, const QString& firstCode,
+                                        const QString& secondCode, const QDate& date,
+                                        std::function<void(bool printed)> done) {
     printer->setPageMargins(margins(), QPageLayout::Point);
-    QPrintDialog dialog(printer, parent);
-    dialog.setWindowTitle(QCoreApplication::translate("OLSyncKeyPrintout", "Print Backup Code"));
-    if (dialog.exec() != QDialog::Accepted)
-        return false;
-    return print(printer, firstCode, secondCode, date);
+    Prompts::shared().printDialog(printer, parent,
+                                  QCoreApplication::translate("OLSyncKeyPrintout", "Print Backup Code"),
+                                  [printer, firstCode, secondCode, date, done = std::move(done)](bool accepted) {
+                                      done(accepted && print(printer, firstCode, secondCode, date));
+                                  });
 }

@@ -4,6 +4,8 @@
 #include <QMarginsF>
 #include <QString>
 
+#include <functional>
+
 class QPrinter;
 class QWidget;
 
@@ -19,8 +21,8 @@ public:
     // Sets the margins on the printer and paints one page; false when the printer can't be
     // painted on or a code can't be drawn.
     static bool print(QPrinter* printer, const QString& firstCode, const QString& secondCode, const QDate& date);
-    // Asks with the system's print dialog, then prints; false when the dialog was cancelled or
-    // the printing failed.
-    static bool printWithDialog(QPrinter* printer, QWidget* parent, const QString& firstCode, const QString& secondCode,
-                                const QDate& date);
+    // Asks with the print dialog over `parent` (through the prompts), then prints; `done` gets
+    // false when the dialog was cancelled or the printing failed.
+    static void printWithDialog(QPrinter* printer, QWidget* parent, const QString& firstCode, const QString& secondCode,
+                                const QDate& date, std::function<void(bool printed)> done);
 };

@@ -1,4 +1,4 @@
-#include "mainwindow/ImportExportPanels.h"
+#include "mainwindow/ImportExportFilePanels.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
@@ -77,7 +77,7 @@ void ExportFormats::apply(QFileDialog* panel, const QStringList& fileTypes) {
     }
 }
 
-QFileDialog* FileDialogPanels::makeSavePanel(QWidget* window, const SavePanelRequest& request) {
+QFileDialog* ImportExportFilePanels::savePanel(QWidget* window, const SavePanelRequest& request) {
     QFileDialog* panel = makePanel(window, request.title);
     panel->setObjectName(QStringLiteral("exportSavePanel"));
     panel->setAcceptMode(QFileDialog::AcceptSave);
@@ -105,8 +105,7 @@ QFileDialog* FileDialogPanels::makeSavePanel(QWidget* window, const SavePanelReq
     return panel;
 }
 
-void FileDialogPanels::chooseFile(QWidget* window, const OpenPanelRequest& request,
-                                  std::function<void(const QString&)> done) {
+QFileDialog* ImportExportFilePanels::openPanel(QWidget* window, const OpenPanelRequest& request) {
     QFileDialog* panel = makePanel(window, request.title);
     panel->setObjectName(QStringLiteral("importOpenPanel"));
     panel->setAcceptMode(QFileDialog::AcceptOpen);
@@ -117,19 +116,10 @@ void FileDialogPanels::chooseFile(QWidget* window, const OpenPanelRequest& reque
     for (const QString& type : request.fileTypes)
         patterns << QStringLiteral("*.") + type;
     panel->setNameFilter(QStringLiteral("%1 (%2)").arg(request.title, patterns.join(u' ')));
-    QObject::connect(panel, &QFileDialog::finished, panel, [panel, done](int result) {
-        done(result == QDialog::Accepted ? panel->selectedFiles().value(0) : QString());
-    });
-    panel->open();
+    return panel;
 }
 
-void FileDialogPanels::chooseDestination(QWidget* window, const SavePanelRequest& request,
-                                         std::function<void(const QString&, int)> done) {
-    QFileDialog* panel = makeSavePanel(window, request);
-    QObject::connect(panel, &QFileDialog::finished, panel, [panel, done, request](int result) {
-        const auto* format = panel->findChild<QComboBox*>(QStringLiteral("exportFormatButton"));
-        done(result == QDialog::Accepted ? panel->selectedFiles().value(0) : QString(),
-             format ? format->currentIndex() : request.format);
-    });
-    panel->open();
+int ImportExportFilePanels::chosenFormat(const QFileDialog* panel, int fallback) {
+    const auto* format = panel ? panel->findChild<QComboBox*>(QStringLiteral("exportFormatButton")) : nullptr;
+    return format ? format->currentIndex() : fallback;
 }
