@@ -84,6 +84,7 @@ AppDelegate::AppDelegate(std::unique_ptr<AppServices> services, QObject* parent)
     m_requests = std::make_unique<AppRequests>(*this);
     m_commands = std::make_unique<AppCommands>(*this);
     m_launch = std::make_unique<AppLaunch>(*this);
+    m_statistics = std::make_unique<AppStatistics>(*this);
     m_cloudServerSettingsCustomized = false;
     m_isLocked = true;
     m_applicationLaunchedAgent = false;
@@ -110,7 +111,7 @@ AppDelegate::~AppDelegate() {
     if (OLPreferencesDelegate::shared() == m_preferencesDelegate.get())
         OLPreferencesDelegate::setShared(nullptr);
     NotificationCenter::defaultCenter().removeObserversFor(this);
-    if (m_statistics)
+    if (m_statistics->statisticsDelivery())
         MVStatisticsMessenger::sharedMessenger().setDelivery({});
     // The timers run on the services' clock, which goes with the services.
     m_locking->releaseClock();

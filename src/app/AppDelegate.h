@@ -7,6 +7,7 @@
 #include "app/OLAppMenuValidation.h"
 #include "app/AppRequests.h"
 #include "app/AppServices.h"
+#include "app/AppStatistics.h"
 #include "util/ApplicationDelegate.h"
 #include "synckey/OLOnBoardThisDeviceWindowDelegate.h"
 
@@ -104,13 +105,15 @@ public:
     }
     void presentAlertForError(const Error& error) { m_requests->presentAlertForError(error); }
 
-    // Usage statistics (AppDelegateStatistics.cpp).
-    void enableStatisticsCollection();
-    bool shouldDeliverQueuedMessages() const;
-    static QString machineModel();
-    MVStatisticsDelivery* statisticsDelivery() const { return m_statistics.get(); }
+    // Usage statistics (AppStatistics).
+    void enableStatisticsCollection() { m_statistics->enableStatisticsCollection(); }
+    bool shouldDeliverQueuedMessages() const { return m_statistics->shouldDeliverQueuedMessages(); }
+    static QString machineModel() { return AppStatistics::machineModel(); }
+    MVStatisticsDelivery* statisticsDelivery() const { return m_statistics->statisticsDelivery(); }
     // Answers the network reachability question of the statistics (tests set it).
-    void setNetworkReachable(std::function<bool()> reachable) { m_networkReachable = std::move(reachable); }
+    void setNetworkReachable(std::function<bool()> reachable) {
+        m_statistics->setNetworkReachable(std::move(reachable));
+    }
 
     // The updater ("Check for Updates…").
     OLUpdater* updater() const { return m_updater.get(); }
@@ -284,8 +287,7 @@ private:
     QDateTime m_lastActiveDate;
     std::unique_ptr<AppRequests> m_requests; // its import window goes after the account window
     std::unique_ptr<AppCommands> m_commands; // holds the account window
-    std::unique_ptr<MVStatisticsDelivery> m_statistics;
-    std::function<bool()> m_networkReachable;
+    std::unique_ptr<AppStatistics> m_statistics;
     std::unique_ptr<OLUpdater> m_updater;
     QString m_documentsURL;
     QStringList m_launchLog;

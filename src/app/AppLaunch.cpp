@@ -324,8 +324,8 @@ void AppLaunch::observeStartupNotifications() {
                                                  QThread::HighPriority);
         });
     QObject::connect(&m_app, &AppDelegate::lockStateChanged, &m_app, [this](bool locked) {
-        if (!locked && m_app.m_statistics)
-            m_app.m_statistics->deliverQueuedMessages();
+        if (MVStatisticsDelivery* statistics = m_app.statisticsDelivery(); !locked && statistics)
+            statistics->deliverQueuedMessages();
     });
 }
 
