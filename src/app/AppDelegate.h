@@ -1,11 +1,13 @@
 #pragma once
 
 #include "app/AppCommands.h"
+#include "app/AppLaunch.h"
 #include "app/AppLockController.h"
 #include "app/AppMenuBar.h"
 #include "app/OLAppMenuValidation.h"
 #include "app/AppRequests.h"
 #include "app/AppServices.h"
+#include "app/AppStatistics.h"
 #include "util/ApplicationDelegate.h"
 #include "synckey/OLOnBoardThisDeviceWindowDelegate.h"
 
@@ -64,16 +66,20 @@ public:
     explicit AppDelegate(std::unique_ptr<AppServices> services = nullptr, QObject* parent = nullptr);
     ~AppDelegate() override;
 
-    void applicationWillFinishLaunching();
-    void applicationDidFinishLaunching();
+    void applicationWillFinishLaunching() { m_launch->applicationWillFinishLaunching(); }
+    void applicationDidFinishLaunching() { m_launch->applicationDidFinishLaunching(); }
 
-    void launchDefaultDocument(bool display = true);
-    void launchDefaultDocument(bool display, const std::function<void()>& completion);
+    void launchDefaultDocument(bool display = true) { m_launch->launchDefaultDocument(display, nullptr); }
+    void launchDefaultDocument(bool display, const std::function<void()>& completion) {
+        m_launch->launchDefaultDocument(display, completion);
+    }
 
     // The helper agent's hot key was pressed while the application runs.
-    void sidewickAgentHotkeyPressed();
+    void sidewickAgentHotkeyPressed() { m_launch->sidewickAgentHotkeyPressed(); }
     // The user launched the application again while it runs.
-    bool applicationShouldHandleReopen(bool hasVisibleWindows);
+    bool applicationShouldHandleReopen(bool hasVisibleWindows) {
+        return m_launch->applicationShouldHandleReopen(hasVisibleWindows);
+    }
     TerminateReply applicationShouldTerminate();
     bool applicationShouldTerminateAfterLastWindowClosed() const { return false; }
     bool applicationShouldOpenUntitledFile() const { return false; }
@@ -99,13 +105,15 @@ public:
     }
     void presentAlertForError(const Error& error) { m_requests->presentAlertForError(error); }
 
-    // Usage statistics (AppDelegateStatistics.cpp).
-    void enableStatisticsCollection();
-    bool shouldDeliverQueuedMessages() const;
-    static QString machineModel();
-    MVStatisticsDelivery* statisticsDelivery() const { return m_statistics.get(); }
+    // Usage statistics (AppStatistics).
+    void enableStatisticsCollection() { m_statistics->enableStatisticsCollection(); }
+    bool shouldDeliverQueuedMessages() const { return m_statistics->shouldDeliverQueuedMessages(); }
+    static QString machineModel() { return AppStatistics::machineModel(); }
+    MVStatisticsDelivery* statisticsDelivery() const { return m_statistics->statisticsDelivery(); }
     // Answers the network reachability question of the statistics (tests set it).
-    void setNetworkReachable(std::function<bool()> reachable) { m_networkReachable = std::move(reachable); }
+    void setNetworkReachable(std::function<bool()> reachable) {
+        m_statistics->setNetworkReachable(std::move(reachable));
+    }
 
     // The updater ("Check for Updates…").
     OLUpdater* updater() const { return m_updater.get(); }
@@ -120,9 +128,9 @@ public:
     QDateTime lastActiveDate() const { return m_lastActiveDate; }
 
     // Prepares the database folder; false when start-up cannot go on.
-    bool setupDocumentsDirectory();
+    bool setupDocumentsDirectory() { return m_launch->setupDocumentsDirectory(); }
     // Consumes the helper agent's sentinel file; true when it existed and the agent runs.
-    bool decideLaunchedByHelperAgent();
+    bool decideLaunchedByHelperAgent() { return m_launch->decideLaunchedByHelperAgent(); }
 
     OLDocumentController* docController() const { return m_docController.get(); }
     OLDocument* document() const;
@@ -251,26 +259,17 @@ signals:
 
 private:
     void step(const QString& name) { m_launchLog.append(name); }
-    // Start-up pieces of AppDelegateStartup.cpp.
+    // The updater (AppDelegateStartup.cpp).
     void startUpdater();
-    void observeStartupNotifications();
-    void loadCloudServerConfiguration();
-    void registerNotificationActions();
-    void userDefaultsDidChange(const QString& key);
-    void requestedOpenURL(const QUrl& url);
-    void createDefaultDocument(const QString& databaseURL);
-    OLDocument* openDocumentOrTerminate(const QString& path, bool display);
-    // Ties an opened document to the application: its lock sequence, the menu bar on its main
-    // window and the toolbar's validation on lock changes. Once per document.
-    void adoptDocument(OLDocument* document);
-    void fail(const QString& logLine, const class Error& error);
 
     // The lock controller sets the locked flag without a change signal in its sequences and
     // ends a quit waiting for them.
     friend class AppLockController;
+    // Start-up records its steps and sets the launch state.
+    friend class AppLaunch;
     std::unique_ptr<AppMenuBar> m_menus;
     std::unique_ptr<AppLockController> m_locking;
-    QObject* m_adoptedDocument = nullptr; // compared only, never followed
+    std::unique_ptr<AppLaunch> m_launch; // outlives the documents it watches
 
     std::unique_ptr<AppServices> m_services;
     std::unique_ptr<OLDocumentController> m_docController;
@@ -288,8 +287,7 @@ private:
     QDateTime m_lastActiveDate;
     std::unique_ptr<AppRequests> m_requests; // its import window goes after the account window
     std::unique_ptr<AppCommands> m_commands; // holds the account window
-    std::unique_ptr<MVStatisticsDelivery> m_statistics;
-    std::function<bool()> m_networkReachable;
+    std::unique_ptr<AppStatistics> m_statistics;
     std::unique_ptr<OLUpdater> m_updater;
     QString m_documentsURL;
     QStringList m_launchLog;

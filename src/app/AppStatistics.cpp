@@ -1,5 +1,7 @@
 // The opt-in anonymous usage statistics: nothing is collected or sent unless the user turned
 // them on, and no report carries anything from the database.
+#include "app/AppStatistics.h"
+
 #include "app/AppDelegate.h"
 
 #include "util/KeyloftPaths.h"
@@ -28,7 +30,11 @@ bool networkIsReachable() {
 }
 } // namespace
 
-QString AppDelegate::machineModel() {
+AppStatistics::AppStatistics(AppDelegate& app) : m_app(app) {}
+
+AppStatistics::~AppStatistics() = default;
+
+QString AppStatistics::machineModel() {
     QFile file(QStringLiteral("/sys/devices/virtual/dmi/id/product_name"));
     QString model;
     if (file.open(QIODevice::ReadOnly))
@@ -36,7 +42,7 @@ QString AppDelegate::machineModel() {
     return model.isEmpty() ? QStringLiteral("Just an Apple Computer") : model;
 }
 
-void AppDelegate::enableStatisticsCollection() {
+void AppStatistics::enableStatisticsCollection() {
     UserDefaults& defaults = UserDefaults::standard();
     if (!defaults.boolForKey(OLAnonymousStatisticsPreference))
         defaults.setBool(OLAnonymousStatisticsPreference, true);
@@ -83,8 +89,8 @@ void AppDelegate::enableStatisticsCollection() {
     QMetaObject::invokeMethod(delivery, &MVStatisticsDelivery::deliverQueuedMessages, Qt::QueuedConnection);
 }
 
-bool AppDelegate::shouldDeliverQueuedMessages() const {
-    if (m_isLocked || !UserDefaults::standard().boolForKey(OLAnonymousStatisticsPreference))
+bool AppStatistics::shouldDeliverQueuedMessages() const {
+    if (m_app.isLocked() || !UserDefaults::standard().boolForKey(OLAnonymousStatisticsPreference))
         return false;
     return m_networkReachable ? m_networkReachable() : networkIsReachable();
 }
