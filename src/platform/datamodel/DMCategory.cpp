@@ -19,8 +19,8 @@ void DMCategory::setName(const QString& name) {
     if (!assign(m_name, name, QStringLiteral("name")))
         return;
     emit nameChanged(m_name);
-    if (isWatched())
-        emit DMChangeRelay::shared()->nameChanged(this);
+    if (DMChangeRelay* relay = watchingRelay())
+        emit relay->nameChanged(this);
 }
 
 void DMCategory::setImage(const QString& image) {

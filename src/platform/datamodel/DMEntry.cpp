@@ -56,16 +56,16 @@ void DMEntry::setName(const QString& name) {
     if (!assign(m_name, name, QStringLiteral("name")))
         return;
     emit nameChanged(m_name);
-    if (isWatched())
-        emit DMChangeRelay::shared()->nameChanged(this);
+    if (DMChangeRelay* relay = watchingRelay())
+        emit relay->nameChanged(this);
 }
 
 void DMEntry::setFavorite(bool favorite) {
     if (!assign(m_favorite, favorite, QStringLiteral("is_favorite")))
         return;
     emit favoriteChanged(m_favorite);
-    if (isWatched())
-        emit DMChangeRelay::shared()->favoriteChanged(this, m_favorite);
+    if (DMChangeRelay* relay = watchingRelay())
+        emit relay->favoriteChanged(this, m_favorite);
 }
 
 void DMEntry::setImage(const QString& image) {
@@ -100,8 +100,8 @@ void DMEntry::setHasAttachmentsFlag(bool has) {
     if (!notifyObservers())
         return;
     emit hasAttachmentsChanged(has);
-    if (isWatched())
-        emit DMChangeRelay::shared()->hasAttachmentsChanged(this, has);
+    if (DMChangeRelay* relay = watchingRelay())
+        emit relay->hasAttachmentsChanged(this, has);
 }
 
 QString DMEntry::applyAttribute(const QString& attribute, const QVariant& value) {

@@ -71,7 +71,9 @@ void DMFileAttachment::loadBinaryData() {
 }
 
 void DMFileAttachment::loadBinaryDataWithCompletion(std::function<void(bool loaded)> done) {
-    // The caller keeps the attachment alive; one destroyed meanwhile reports "not loaded".
+    // Runs on the database queue, off the attachment's own thread: the caller keeps the
+    // attachment alive and reads its data only in `done`, so the queue is the only thread
+    // touching it until then. One destroyed meanwhile reports "not loaded".
     QPointer<DMFileAttachment> self(this);
     DMSql::database()->inQueueAsync([self, done = std::move(done)](SealbaseManager*) {
         bool loaded = false;

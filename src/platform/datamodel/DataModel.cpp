@@ -7,6 +7,7 @@
 #include "platform/datamodel/DataModelException.h"
 #include "platform/foundation/NotificationCenter.h"
 
+#include <QThread>
 #include <QTimeZone>
 
 #include <atomic>
@@ -63,8 +64,41 @@ void DataModel::setDirty(bool dirty) {
     if (!m_notifyObservers)
         return;
     emit dirtyChanged(dirty);
-    if (isWatched())
-        emit DMChangeRelay::shared()->dirtyChanged(this, dirty);
+    if (DMChangeRelay* relay = watchingRelay())
+        emit relay->dirtyChanged(this, dirty);
+}
+
+void DataModel::watchChanges() {
+    checkOwningThread("watchChanges");
+    ++m_changeWatchers;
+}
+
+void DataModel::unwatchChanges() {
+    checkOwningThread("unwatchChanges");
+    if (m_changeWatchers > 0)
+        --m_changeWatchers;
+}
+
+DMChangeRelay* DataModel::watchingRelay() const {
+    if (!isWatched())
+        return nullptr;
+    checkOwningThread("a change of a watched record");
+    return DMChangeRelay::shared();
+}
+
+bool DataModel::checksOwningThread() {
+#if !defined(QT_NO_DEBUG) || defined(KEYLOFT_RECORD_THREAD_CHECKS)
+    return true;
+#else
+    return false;
+#endif
+}
+
+void DataModel::checkOwningThread([[maybe_unused]] const char* where) const {
+#if !defined(QT_NO_DEBUG) || defined(KEYLOFT_RECORD_THREAD_CHECKS)
+    if (QThread::currentThread() != thread())
+        qFatal("%s: a record (%s) used off its own thread", where, metaObject()->className());
+#endif
 }
 
 bool DataModel::exists() const {

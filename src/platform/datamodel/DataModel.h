@@ -5,12 +5,27 @@
 #include <QString>
 #include <QVariant>
 
+class DMChangeRelay;
+
 // Base of every record: a stable key, timestamps as SQLite date-time text (UTC,
 // "YYYY-MM-DD HH:MM:SS"), the dirty flag and the save / destroy life.
 //
 // save() of a clean record writes nothing and leaves `dirty` alone; a failed write raises
 // DataModelException. With the end-session flag set, a save or destroy ends the sync
 // session (DMSession) once it has written.
+//
+// Threads. A record belongs to the thread that made it (QObject::thread()). Another thread
+// may read it, load it and save or destroy it while its own thread has handed it over: the
+// owning thread queues the work (the database queue's record tasks, an export, a copy to the
+// pasteboard, an attachment's data load) and does not touch the record again until the
+// result comes back by a queued call. One thread at a time uses the record, the database
+// serialises the statements, and the notifications it posts are delivered on the main
+// thread, so no lock is needed. Records a worker makes (a search, an import) are its own;
+// they move to the GUI thread before it hands them over (moveToThread).
+// Watching is the GUI's: a record is watched and unwatched, and a watched record reports
+// its changes to the relay, only on its own thread, since the relay's listeners are views
+// holding plain pointers. Debug builds, and builds with KEYLOFT_RECORD_THREAD_CHECKS, stop
+// the program when that is broken (checkOwningThread); others compile the check out.
 class DataModel : public QObject {
     Q_OBJECT
     Q_PROPERTY(QString key READ key CONSTANT)
@@ -21,6 +36,8 @@ public:
 
     // Records alive in this process (the lock drops them all; tests check it).
     static int liveCount();
+    // Whether this build checks that records are watched on their own thread (see Threads).
+    static bool checksOwningThread();
 
     // A new record gets its key on first use; a loaded one carries its stored key.
     QString key() const;
@@ -51,11 +68,8 @@ public:
     // While watched, the record also reports its dirty flag and its name, favourite and
     // attachment changes through DMChangeRelay::shared(). Each watcher adds one watch and
     // takes it away again; watching costs no connection.
-    void watchChanges() { ++m_changeWatchers; }
-    void unwatchChanges() {
-        if (m_changeWatchers > 0)
-            --m_changeWatchers;
-    }
+    void watchChanges();
+    void unwatchChanges();
     bool isWatched() const { return m_changeWatchers > 0; }
 
     // Sets one attribute and writes that column now (an existing record only).
@@ -80,6 +94,13 @@ protected:
     virtual QString applyAttribute(const QString& attribute, const QVariant& value);
     // Emits the attribute's own change signal (after applyAttribute).
     virtual void emitAttributeSignal(const QString& attribute) { (void)attribute; }
+
+    // The relay to report a change to: the shared one while the record is watched, else
+    // none. Checks that a watched record changes on its own thread.
+    DMChangeRelay* watchingRelay() const;
+    // Stops the program when called off the record's own thread (see Threads above); does
+    // nothing where the check is compiled out.
+    void checkOwningThread(const char* where) const;
 
     // Records a change of an attribute: marks dirty and tells observers, when notifying.
     void changed(const QString& attribute, const QVariant& oldValue, const QVariant& newValue);
