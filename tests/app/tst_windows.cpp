@@ -1,5 +1,6 @@
 // The auxiliary windows as a user meets them on a real X server: each opens at a size that
 // shows its content, centred on the main window and inside the screen.
+#include "support/TestMain.h"
 #include "platform/corekeyloft/ui/AlertAnswerer.h"
 #include "app/AppDelegate.h"
 #include "mainwindow/EditWindowController.h"
@@ -182,5 +183,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestWindows)
+KEYLOFT_TEST_MAIN(TestWindows)
 #include "tst_windows.moc"

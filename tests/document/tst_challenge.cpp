@@ -1,3 +1,4 @@
+#include "support/TestMain.h"
 #include "platform/corekeyloft/ui/AlertAnswerer.h"
 #include "platform/MVBioAuth.h"
 #include "platform/bioauth/MemorySecretStore.h"
@@ -147,5 +148,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestChallenge)
+KEYLOFT_TEST_MAIN(TestChallenge)
 #include "tst_challenge.moc"

@@ -1,3 +1,4 @@
+#include "support/TestMain.h"
 #include "mainwindow/EditWindowController.h"
 #include "quickaccess/MVPasswordGeneratorPanelController.h"
 #include "document/OLDocument.h"
@@ -204,5 +205,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestDocument)
+KEYLOFT_TEST_MAIN(TestDocument)
 #include "tst_document.moc"

@@ -1,3 +1,4 @@
+#include "support/TestMain.h"
 #include "LoginFixture.h"
 
 #include "platform/corekeyloft/CoreKeyloftConstants.h"
@@ -131,5 +132,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestDocumentCloud)
+KEYLOFT_TEST_MAIN(TestDocumentCloud)
 #include "tst_documentcloud.moc"

@@ -1,3 +1,4 @@
+#include "support/TestMain.h"
 #include "LoginFixture.h"
 
 #include "platform/datamodel/DMCategory.h"
@@ -491,5 +492,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestPostLogin)
+KEYLOFT_TEST_MAIN(TestPostLogin)
 #include "tst_postlogin.moc"

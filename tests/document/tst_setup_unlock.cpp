@@ -1,3 +1,4 @@
+#include "support/TestMain.h"
 #include "LoginFixture.h"
 
 #include "platform/datamodel/DMEntry.h"
@@ -301,5 +302,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestSetupUnlock)
+KEYLOFT_TEST_MAIN(TestSetupUnlock)
 #include "tst_setup_unlock.moc"

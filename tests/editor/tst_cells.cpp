@@ -1,6 +1,6 @@
 #include "EditorTests.h"
 
-#include "DataModelFixture.h"
+#include "support/DataModelFixture.h"
 #include "EditorFixture.h"
 #include "platform/foundation/FakeClock.h"
 #include "controls/KeyloftColors.h"

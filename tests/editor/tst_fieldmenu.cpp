@@ -2,7 +2,7 @@
 // entry's icon, through the real editor over a real database.
 #include "EditorTests.h"
 
-#include "DataModelFixture.h"
+#include "support/DataModelFixture.h"
 #include "EditorFixture.h"
 #include "platform/foundation/FakeClock.h"
 #include "editor/IconSelectorViewController.h"

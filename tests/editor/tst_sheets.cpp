@@ -1,10 +1,11 @@
 // The labels sheet with label merging, the category sheet and the icon selector, over a
 // temporary database.
 
+#include "support/TestMain.h"
 #include "platform/corekeyloft/ui/AlertAnswerer.h"
 #include "platform/datamodel/DMNotifications.h"
 #include "platform/datamodel/DMSql.h"
-#include "DataModelFixture.h"
+#include "support/DataModelFixture.h"
 #include "editor/IconSelectorView.h"
 #include "editor/IconSelectorViewController.h"
 #include "platform/corekeyloft/ui/MVMacAlertController.h"
@@ -496,19 +497,6 @@ private slots:
     }
 };
 
-int main(int argc, char** argv) {
-    QStandardPaths::setTestModeEnabled(true);
-    QApplication app(argc, argv);
-    int failures = 0;
-    {
-        TestLabelsSheet t;
-        failures += QTest::qExec(&t, argc, argv);
-    }
-    {
-        TestCategorySheet t;
-        failures += QTest::qExec(&t, argc, argv);
-    }
-    return failures;
-}
+KEYLOFT_TEST_MAIN(TestLabelsSheet, TestCategorySheet)
 
 #include "tst_sheets.moc"

@@ -9,6 +9,8 @@
 #include <QTest>
 #include <QThread>
 
+#include <csignal>
+
 #include <sys/resource.h>
 #include <unzip.h>
 
@@ -66,6 +68,8 @@ StatisticsCollector::~StatisticsCollector() {
 }
 
 FileSizeLimit::FileSizeLimit(qint64 bytes) {
+    // A write beyond the limit must fail, not end the process.
+    std::signal(SIGXFSZ, SIG_IGN);
     rlimit limit{};
     getrlimit(RLIMIT_FSIZE, &limit);
     m_previous = qint64(limit.rlim_cur);

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/datamodel/DMEntry.h"
-#include "DataModelFixture.h"
+#include "support/DataModelFixture.h"
 #include "export/ExportOperationDelegate.h"
 #include "export/OLExportOperation.h"
 

@@ -3,6 +3,7 @@
 #include "ExportTests.h"
 #include "export/OLImageExportOperation.h"
 
+#include <QStandardPaths>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -61,12 +62,16 @@ void TestImageExport::init() {
     QVERIFY(QDir(g_fixture->files.path()).mkdir(QStringLiteral("tmp")));
     QVERIFY(QDir(g_fixture->files.path()).mkdir(QStringLiteral("out")));
     qputenv("TMPDIR", QFile::encodeName(g_fixture->path(QStringLiteral("tmp"))));
+    // The cache folder is one of the test's own, given as XDG_CACHE_HOME: the desktop's
+    // paths, not Qt's test-mode ones.
+    QStandardPaths::setTestModeEnabled(false);
     qputenv("XDG_CACHE_HOME", QFile::encodeName(g_fixture->path(QStringLiteral("cache"))));
 }
 
 void TestImageExport::cleanup() {
     qunsetenv("TMPDIR");
     qunsetenv("XDG_CACHE_HOME");
+    QStandardPaths::setTestModeEnabled(true);
     g_fixture.reset();
 }
 

@@ -1,5 +1,6 @@
 // The prompts after an unlock on a fake clock, the message service against a server on
 // 127.0.0.1, and the Help button of every alert that names a help key.
+#include "support/TestMain.h"
 #include "platform/corekeyloft/ui/AlertAnswerer.h"
 #include "platform/foundation/Error.h"
 #include "platform/foundation/FakeClock.h"
@@ -479,5 +480,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestPrompts)
+KEYLOFT_TEST_MAIN(TestPrompts)
 #include "tst_prompts.moc"

@@ -1,5 +1,6 @@
 // The About and release notes windows, Keyloft's own alert, the Keyloft Cloud pages, the
 // upgrade sheet and the pitch popover's schedule. Screenshots go to build/artifacts.
+#include "support/TestMain.h"
 #include "info/CloudPitchPopoverController.h"
 #include "platform/foundation/FakeClock.h"
 #include "info/KeyloftCloudFeatureViewController.h"
@@ -273,5 +274,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestInfoWindows)
+KEYLOFT_TEST_MAIN(TestInfoWindows)
 #include "tst_windows.moc"

@@ -1,3 +1,4 @@
+#include "support/TestMain.h"
 #include "platform/datamodel/DMPreferences.h"
 #include "platform/bioauth/FingerprintVerifier.h"
 #include "util/KeyloftPaths.h"
@@ -398,5 +399,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestLockingPane)
+KEYLOFT_TEST_MAIN(TestLockingPane)
 #include "tst_locking.moc"

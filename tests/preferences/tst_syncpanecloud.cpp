@@ -1,3 +1,4 @@
+#include "support/TestMain.h"
 #include "FakeCloud.h"
 #include "platform/bioauth/MemorySecretStore.h"
 #include "platform/corekeyloft/CoreKeyloftConstants.h"
@@ -154,5 +155,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestSyncPaneCloud)
+KEYLOFT_TEST_MAIN(TestSyncPaneCloud)
 #include "tst_syncpanecloud.moc"

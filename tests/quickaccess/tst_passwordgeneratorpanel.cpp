@@ -1,3 +1,4 @@
+#include "support/TestMain.h"
 #include "platform/foundation/FakeClock.h"
 #include "platform/corekeyloft/MVEraseboard.h"
 #include "quickaccess/MVPasswordGeneratorPanelController.h"
@@ -281,5 +282,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestPasswordGeneratorPanel)
+KEYLOFT_TEST_MAIN(TestPasswordGeneratorPanel)
 #include "tst_passwordgeneratorpanel.moc"

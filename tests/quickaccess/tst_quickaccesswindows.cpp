@@ -1,4 +1,5 @@
 // The helper agent's getting-started window, the Rearview window and the panel's fingerprint unlock.
+#include "support/TestMain.h"
 #include "util/ApplicationDelegate.h"
 #include "platform/datamodel/DMSql.h"
 #include "platform/bioauth/FingerprintVerifier.h"
@@ -184,5 +185,5 @@ private:
     QuickAccessDatabase m_database;
 };
 
-QTEST_MAIN(TestQuickAccessWindows)
+KEYLOFT_TEST_MAIN(TestQuickAccessWindows)
 #include "tst_quickaccesswindows.moc"

@@ -1,5 +1,6 @@
 // The Keyloft Cloud account window and its panes, offscreen, against a fake cloud service.
 
+#include "support/TestMain.h"
 #include "FakeCloudService.h"
 #include "sync/account/KFAccountExistsWindowController.h"
 #include "sync/account/KFAccountTabViewController.h"
@@ -658,5 +659,5 @@ private:
     RecordingURLOpener m_opener;
 };
 
-QTEST_MAIN(TestCloudAccount)
+KEYLOFT_TEST_MAIN(TestCloudAccount)
 #include "tst_cloudaccount.moc"

@@ -1,3 +1,4 @@
+#include "support/TestMain.h"
 #include "platform/corekeyloft/MVLocalFolderSyncManager.h"
 #include "platform/corekeyloft/MVLogger.h"
 #include "sync/MVSyncController.h"
@@ -144,5 +145,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestSyncController)
+KEYLOFT_TEST_GUILESS_MAIN(TestSyncController)
 #include "tst_synccontroller.moc"

@@ -1,3 +1,4 @@
+#include "support/TestMain.h"
 #include "platform/corekeyloft/ui/AlertAnswerer.h"
 #include "FakeCloud.h"
 #include "platform/corekeyloft/KFCloudHTTPService.h"
@@ -136,5 +137,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestSyncControllerCloud)
+KEYLOFT_TEST_MAIN(TestSyncControllerCloud)
 #include "tst_synccontroller_cloud.moc"

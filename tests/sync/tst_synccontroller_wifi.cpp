@@ -1,3 +1,4 @@
+#include "support/TestMain.h"
 #include "platform/corekeyloft/MVLogger.h"
 #include "platform/corekeyloft/MVSession.h"
 #include "sync/MVSyncController.h"
@@ -167,5 +168,5 @@ void TestSyncControllerWiFi::aFailedStartAlertsOnce() {
     controller.stopSyncService();
 }
 
-QTEST_MAIN(TestSyncControllerWiFi)
+KEYLOFT_TEST_MAIN(TestSyncControllerWiFi)
 #include "tst_synccontroller_wifi.moc"

@@ -1,5 +1,6 @@
 // Manual sync through the real windows (offscreen): the sync pane, the toolbar's Start Sync,
 // the sheet, the end of a run, and a second home exchanging changes through the same folder.
+#include "support/TestMain.h"
 #include "../document/LoginFixture.h"
 #include "../platform/corekeyloft/SyncHome.h"
 
@@ -764,5 +765,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestSyncWindows)
+KEYLOFT_TEST_MAIN(TestSyncWindows)
 #include "tst_syncwindows.moc"

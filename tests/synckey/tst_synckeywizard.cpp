@@ -1,3 +1,4 @@
+#include "support/TestMain.h"
 #include "platform/corekeyloft/ui/AlertAnswerer.h"
 #include "platform/corekeyloft/MVSessionSyncKeyCryptInfo.h"
 #include "platform/corekeyloft/MVSessionSyncKeyHelper.h"
@@ -407,5 +408,5 @@ private:
     static QByteArray testKeyFor(char fill) { return QByteArray(32, fill); }
 };
 
-QTEST_MAIN(TestSyncKeyWizard)
+KEYLOFT_TEST_MAIN(TestSyncKeyWizard)
 #include "tst_synckeywizard.moc"

@@ -1,3 +1,4 @@
+#include "support/TestMain.h"
 #include "platform/corekeyloft/ui/AlertAnswerer.h"
 #include "HandoverTestSupport.h"
 #include "KeyboardWalk.h"
@@ -408,5 +409,5 @@ void TestHandoverEndToEnd::cleanupTestCase() {
     m_giver.reset();
 }
 
-QTEST_MAIN(TestHandoverEndToEnd)
+KEYLOFT_TEST_MAIN(TestHandoverEndToEnd)
 #include "tst_handoverendtoend.moc"

@@ -1,3 +1,4 @@
+#include "support/TestMain.h"
 #include "synckey/handover/OLQRGenerator.h"
 #include "synckey/handover/OLSyncKeyPrintout.h"
 #include "SyncKeyPayloads.h"
@@ -87,5 +88,5 @@ void TestPrintout::cancelledDialogPrintsNothing() {
     QCOMPARE(printer.pageLayout().margins(QPageLayout::Point), QMarginsF(20, 0, 20, 20));
 }
 
-QTEST_MAIN(TestPrintout)
+KEYLOFT_TEST_MAIN(TestPrintout)
 #include "tst_printout.moc"

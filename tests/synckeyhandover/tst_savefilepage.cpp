@@ -1,3 +1,4 @@
+#include "support/TestMain.h"
 #include "synckey/handover/OLBackupSyncKeySaveFileViewController.h"
 #include "HandoverTestSupport.h"
 
@@ -94,5 +95,5 @@ void TestSaveFilePage::failures() {
     QVERIFY(!QFile::exists(path));
 }
 
-QTEST_MAIN(TestSaveFilePage)
+KEYLOFT_TEST_MAIN(TestSaveFilePage)
 #include "tst_savefilepage.moc"

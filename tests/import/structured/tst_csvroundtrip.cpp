@@ -1,6 +1,6 @@
 #include "StructuredTests.h"
 
-#include "DataModelFixture.h"
+#include "support/DataModelFixture.h"
 #include "import/ImportOperation.h"
 #include "ImportTestSupport.h"
 #include "import/MV1PasswordImportOperation.h"

@@ -81,6 +81,9 @@ class TestOnePuxImport : public QObject {
 
 private slots:
     void init() {
+        // The data folder is one of the test's own, given as XDG_DATA_HOME: the desktop's
+        // paths, not Qt's test-mode ones.
+        QStandardPaths::setTestModeEnabled(false);
         qputenv("XDG_DATA_HOME", QFile::encodeName(m_dataHome.path()));
         m_appSupport = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
         QVERIFY(m_appSupport.startsWith(m_dataHome.path()));
@@ -90,6 +93,7 @@ private slots:
     void cleanup() {
         cleanUp();
         QDir(m_appSupport).removeRecursively();
+        QStandardPaths::setTestModeEnabled(true);
     }
 
     void importsItemsIntoTheirCategories() {

@@ -1,3 +1,4 @@
+#include "support/TestMain.h"
 #include "platform/corekeyloft/CoreKeyloftConstants.h"
 #include "FakeCloud.h"
 #include "platform/corekeyloft/KFCloudHTTPService.h"
@@ -588,5 +589,5 @@ void TestCloudSync::tokensLiveInTheKeyring() {
     }
 }
 
-QTEST_GUILESS_MAIN(TestCloudSync)
+KEYLOFT_TEST_GUILESS_MAIN(TestCloudSync)
 #include "tst_cloudsync.moc"

@@ -1,3 +1,4 @@
+#include "support/TestMain.h"
 #include "platform/foundation/FakeClock.h"
 #include "platform/corekeyloft/MVBundledURLHandler.h"
 #include "platform/corekeyloft/MVEraseboard.h"
@@ -209,5 +210,5 @@ void TestCoreKeyloftServices::errorLogsRefuseForeignNames() {
     QVERIFY(!logger.doErrorLogsExist());
 }
 
-QTEST_MAIN(TestCoreKeyloftServices)
+KEYLOFT_TEST_MAIN(TestCoreKeyloftServices)
 #include "tst_corekeyloft_services.moc"

@@ -1,3 +1,4 @@
+#include "support/TestMain.h"
 #include "platform/corekeyloft/ui/AlertAnswerer.h"
 #include "platform/corekeyloft/ui/MVMacAlertController.h"
 #include "platform/corekeyloft/MVSession.h"
@@ -114,5 +115,5 @@ void TestCoreKeyloftUi::scriptedAnswererPicksAction() {
     QCOMPARE(answerer.answeredTitles(), QStringList{QStringLiteral("Title")});
 }
 
-QTEST_MAIN(TestCoreKeyloftUi)
+KEYLOFT_TEST_MAIN(TestCoreKeyloftUi)
 #include "tst_corekeyloft_ui.moc"

@@ -1,3 +1,4 @@
+#include "support/TestMain.h"
 #include "platform/corekeyloft/CoreKeyloftConstants.h"
 #include "platform/foundation/FakeClock.h"
 #include "platform/corekeyloft/MVSession.h"
@@ -207,5 +208,5 @@ void TestMVSession::detachedSessionEndsNothing() {
     QVERIFY(session.sessionClient().sessionManager() == nullptr);
 }
 
-QTEST_GUILESS_MAIN(TestMVSession)
+KEYLOFT_TEST_GUILESS_MAIN(TestMVSession)
 #include "tst_mvsession.moc"

@@ -1,3 +1,4 @@
+#include "support/TestMain.h"
 #include "platform/corekeyloft/MVWiFiAdvertiser.h"
 #include "platform/corekeyloft/MVWiFiChannel.h"
 #include "platform/corekeyloft/MVWiFiPeer.h"
@@ -480,5 +481,5 @@ void TestWiFiSync::theCommandLinePeerSyncs() {
     QVERIFY(device.contents().join(u'\n').contains(QStringLiteral("for the tool")));
 }
 
-QTEST_GUILESS_MAIN(TestWiFiSync)
+KEYLOFT_TEST_GUILESS_MAIN(TestWiFiSync)
 #include "tst_wifisync.moc"

@@ -1,3 +1,4 @@
+#include "support/TestMain.h"
 #include "platform/sealbase/SealbaseFileHeader.h"
 #include "platform/sealbase/SealbaseFiles.h"
 #include "platform/sealbase/SealbaseManager.h"
@@ -1175,9 +1176,9 @@ private slots:
 int main(int argc, char** argv) {
     if (argc > 1 && std::strcmp(argv[1], SealbaseTestChild::Flag) == 0)
         return SealbaseTestChild::run(argc, argv);
+    TestSupport::isolate();
     QCoreApplication app(argc, argv);
-    TestSealbase test;
-    return QTest::qExec(&test, argc, argv);
+    return TestSupport::exec<TestSealbase>(argc, argv);
 }
 
 #include "tst_sealbase.moc"

@@ -1,3 +1,4 @@
+#include "support/TestMain.h"
 #include "FakeFileServices.h"
 #include "platform/bioauth/MVBioAuthStatus.h"
 #include "platform/corekeyloft/MVChangesetApplier.h"
@@ -399,5 +400,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestDrives)
+KEYLOFT_TEST_MAIN(TestDrives)
 #include "tst_drives.moc"
