@@ -1,7 +1,7 @@
 // A new user's whole first session on the real windows under an X server, started the way the
 // application starts: set-up, the sample data in the lists, locks from the menu, the toolbar and
 // the idle clock, each followed by an unlock. Screenshots of each step go to artifacts/.
-#include "../document/NoBiometry.h"
+#include "support/NoBiometry.h"
 #include "app/AppDelegate.h"
 #include "mainwindow/CategoryListRows.h"
 #include "platform/datamodel/DMEntry.h"

@@ -9,7 +9,7 @@
 #include "document/OLCompactDatabaseWindowController.h"
 #include "document/OLDocument.h"
 #include "controls/OLFocusRingStyle.h"
-#include "../KeyboardWalk.h"
+#include "support/KeyboardWalk.h"
 #include "document/OLDocumentController.h"
 #include "preferences/OLPreferenceTabViewController.h"
 #include "preferences/PreferenceController.h"

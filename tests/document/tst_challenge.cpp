@@ -1,12 +1,13 @@
+#include "support/ScriptedFingerprintVerifier.h"
 #include "support/TestMain.h"
 #include "platform/corekeyloft/ui/AlertAnswerer.h"
 #include "platform/MVBioAuth.h"
-#include "platform/bioauth/MemorySecretStore.h"
+#include "support/MemorySecretStore.h"
 #include "document/OLAuthorizationChallenge.h"
 #include "document/OLAuthorizationChallengeViewController.h"
 #include "document/OLAuthorizationChallengeWindowController.h"
 #include "controls/OLMaskToggleView.h"
-#include "TestDatabase.h"
+#include "support/TestDatabase.h"
 #include "platform/foundation/UserDefaults.h"
 
 #include <QDialog>

@@ -12,8 +12,8 @@
 #include "sync/account/KFWelcomeViewController.h"
 #include "document/OLDocument.h"
 #include "controls/OLFocusRingStyle.h"
-#include "../KeyboardWalk.h"
-#include "NoBiometry.h"
+#include "support/KeyboardWalk.h"
+#include "support/NoBiometry.h"
 #include "document/OLLoginViewController.h"
 #include "document/OLSetupViewController.h"
 

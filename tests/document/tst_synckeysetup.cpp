@@ -12,7 +12,7 @@
 #include "platform/corekeyloft/KFSyncKeyScanResult.h"
 #include "platform/corekeyloft/MVSessionSyncKeyHelper.h"
 #include "platform/sealbase/SealbaseManager.h"
-#include "NoBiometry.h"
+#include "support/NoBiometry.h"
 #include "document/OLDocument.h"
 #include "controls/OLFocusRingStyle.h"
 #include "document/OLSetupViewController.h"

@@ -2,7 +2,7 @@
 
 #include "support/DataModelFixture.h"
 #include "EditorFixture.h"
-#include "platform/foundation/FakeClock.h"
+#include "support/FakeClock.h"
 #include "controls/KeyloftColors.h"
 #include "editor/MVStringDisplayFormatter.h"
 #include "editor/MVTOTPProgressView.h"

@@ -4,7 +4,7 @@
 
 #include "support/DataModelFixture.h"
 #include "EditorFixture.h"
-#include "platform/foundation/FakeClock.h"
+#include "support/FakeClock.h"
 #include "editor/IconSelectorViewController.h"
 #include "platform/corekeyloft/MVBundledURLHandler.h"
 #include "platform/corekeyloft/MVEraseboard.h"

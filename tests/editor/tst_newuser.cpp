@@ -7,7 +7,7 @@
 #include "EditorFixture.h"
 #include "editor/OLElidingTextField.h"
 #include "controls/OLFocusRingStyle.h"
-#include "../KeyboardWalk.h"
+#include "support/KeyboardWalk.h"
 #include "editor/OLEntryViewController.h"
 #include "editor/OLFieldMultiLineCellView.h"
 #include "editor/OLFieldLabelCellView.h"

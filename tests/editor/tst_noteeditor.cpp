@@ -2,7 +2,7 @@
 
 #include "support/DataModelFixture.h"
 #include "EditorFixture.h"
-#include "platform/foundation/FakeClock.h"
+#include "support/FakeClock.h"
 #include "platform/corekeyloft/MVBundledURLHandler.h"
 #include "editor/NoteDataDetector.h"
 #include "editor/NoteTextView.h"

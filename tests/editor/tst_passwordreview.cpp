@@ -9,7 +9,7 @@
 #include "editor/OLFieldsTableView.h"
 #include "support/DataModelFixture.h"
 #include "EditorFixture.h"
-#include "LoopbackHttpServer.h"
+#include "support/LoopbackHttpServer.h"
 #include "editor/MVPwnedPasswordChecker.h"
 #include "editor/OLAutoCompleteRows.h"
 #include "editor/OLAutoCompleteWindowController.h"

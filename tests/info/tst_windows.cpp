@@ -2,7 +2,7 @@
 // upgrade sheet and the pitch popover's schedule. Screenshots go to build/artifacts.
 #include "support/TestMain.h"
 #include "info/CloudPitchPopoverController.h"
-#include "platform/foundation/FakeClock.h"
+#include "support/FakeClock.h"
 #include "info/KeyloftCloudFeatureViewController.h"
 #include "platform/corekeyloft/MVBundledURLHandler.h"
 #include "info/OLAboutViewController.h"

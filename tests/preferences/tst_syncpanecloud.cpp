@@ -1,6 +1,6 @@
 #include "support/TestMain.h"
-#include "FakeCloud.h"
-#include "platform/bioauth/MemorySecretStore.h"
+#include "support/FakeCloud.h"
+#include "support/MemorySecretStore.h"
 #include "platform/corekeyloft/CoreKeyloftConstants.h"
 #include "platform/corekeyloft/KFCloudHTTPService.h"
 #include "platform/corekeyloft/KeyloftSyncState.h"

@@ -1,5 +1,5 @@
 #include "support/TestMain.h"
-#include "platform/foundation/FakeClock.h"
+#include "support/FakeClock.h"
 #include "platform/corekeyloft/MVEraseboard.h"
 #include "quickaccess/MVPasswordGeneratorPanelController.h"
 #include "platform/MVPasswords.h"

@@ -83,7 +83,7 @@ template <class... Tests> int exec(int argc, char** argv) {
 // The application object, made after isolate() and the test classes' initMain().
 #define KEYLOFT_TEST_MAKE_APPLICATION(Application)                                                                     \
     Application app(argc, argv);                                                                                       \
-    app.setAttribute(Qt::AA_Use96Dpi, true);                                                                          \
+    app.setAttribute(Qt::AA_Use96Dpi, true);                                                                           \
     QTEST_SET_MAIN_SOURCE_PATH
 
 // A main running the test classes after the comma with an application of the given class.

@@ -1,7 +1,7 @@
 // The Keyloft Cloud account window and its panes, offscreen, against a fake cloud service.
 
 #include "support/TestMain.h"
-#include "FakeCloudService.h"
+#include "support/FakeCloudService.h"
 #include "sync/account/KFAccountExistsWindowController.h"
 #include "sync/account/KFAccountTabViewController.h"
 #include "sync/account/KFAccountTabViewControllerDelegate.h"
@@ -28,7 +28,7 @@
 #include <QVBoxLayout>
 #include <QtTest>
 
-#include "../KeyboardWalk.h"
+#include "support/KeyboardWalk.h"
 
 Q_DECLARE_METATYPE(FakeCloudService::Answer)
 

@@ -2,7 +2,7 @@
 #include "platform/corekeyloft/MVLocalFolderSyncManager.h"
 #include "platform/corekeyloft/MVLogger.h"
 #include "sync/MVSyncController.h"
-#include "SyncHome.h"
+#include "support/SyncHome.h"
 #include "platform/foundation/UserDefaults.h"
 
 #include <QtTest>

@@ -1,12 +1,12 @@
 #include "support/TestMain.h"
 #include "platform/corekeyloft/ui/AlertAnswerer.h"
-#include "FakeCloud.h"
+#include "support/FakeCloud.h"
 #include "platform/corekeyloft/KFCloudHTTPService.h"
 #include "platform/corekeyloft/KeyloftSyncState.h"
 #include "platform/corekeyloft/MVLogger.h"
 #include "sync/MVSyncController.h"
-#include "platform/bioauth/MemorySecretStore.h"
-#include "SyncHome.h"
+#include "support/MemorySecretStore.h"
+#include "support/SyncHome.h"
 #include "platform/foundation/UserDefaults.h"
 
 #include <QtTest>

@@ -5,7 +5,7 @@
 #include "platform/corekeyloft/MVWiFiAdvertiser.h"
 #include "platform/corekeyloft/MVWiFiPeer.h"
 #include "platform/foundation/NotificationCenter.h"
-#include "SyncHome.h"
+#include "support/SyncHome.h"
 #include "platform/foundation/UserDefaults.h"
 
 #include <QTcpServer>

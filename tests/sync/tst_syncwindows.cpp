@@ -2,7 +2,7 @@
 // the sheet, the end of a run, and a second home exchanging changes through the same folder.
 #include "support/TestMain.h"
 #include "../document/LoginFixture.h"
-#include "../platform/corekeyloft/SyncHome.h"
+#include "support/SyncHome.h"
 
 #include "mainwindow/CategoryListRows.h"
 #include "platform/corekeyloft/CoreKeyloftConstants.h"

@@ -14,7 +14,7 @@
 #include "synckey/OLSyncKeyCapturedViewController.h"
 #include "synckey/OLSyncKeyCoordinators.h"
 #include "synckey/OLSyncKeyImportFileViewController.h"
-#include "SyncHome.h"
+#include "support/SyncHome.h"
 #include "platform/foundation/UserDefaults.h"
 #include "WizardTestSupport.h"
 

@@ -1,7 +1,7 @@
 #include "support/TestMain.h"
 #include "platform/corekeyloft/ui/AlertAnswerer.h"
 #include "HandoverTestSupport.h"
-#include "KeyboardWalk.h"
+#include "support/KeyboardWalk.h"
 #include "platform/corekeyloft/MVSessionSyncKeyCryptInfo.h"
 #include "platform/corekeyloft/MVSessionSyncKeyHelper.h"
 #include "platform/corekeyloft/MVSessionSyncKeyRescueWords.h"
@@ -22,7 +22,7 @@
 #include "synckey/OLSyncKeyCoordinators.h"
 #include "synckey/OLSyncKeyImportFileViewController.h"
 #include "synckey/handover/OLSyncKeyPrintout.h"
-#include "SyncHome.h"
+#include "support/SyncHome.h"
 #include "platform/foundation/UserDefaults.h"
 #include "WizardTestSupport.h"
 

@@ -3,7 +3,7 @@
 #include "platform/bioauth/MVBioAuthConfiguration.h"
 #include "platform/bioauth/MVBioAuthStatus.h"
 #include "platform/bioauth/MVKeychainItem.h"
-#include "platform/bioauth/MemorySecretStore.h"
+#include "support/MemorySecretStore.h"
 
 #include <QDBusConnection>
 #include <QDBusObjectPath>

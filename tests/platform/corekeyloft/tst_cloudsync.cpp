@@ -1,14 +1,14 @@
 #include "support/TestMain.h"
 #include "platform/corekeyloft/CoreKeyloftConstants.h"
-#include "FakeCloud.h"
+#include "support/FakeCloud.h"
 #include "platform/corekeyloft/KFCloudHTTPService.h"
 #include "platform/corekeyloft/KeyloftSyncState.h"
 #include "platform/corekeyloft/MVCloudSyncManager.h"
 #include "platform/corekeyloft/MVSessionMetaDb.h"
-#include "platform/bioauth/MemorySecretStore.h"
+#include "support/MemorySecretStore.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/bioauth/SecretStore.h"
-#include "SyncHome.h"
+#include "support/SyncHome.h"
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>

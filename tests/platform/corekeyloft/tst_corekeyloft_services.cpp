@@ -1,5 +1,5 @@
 #include "support/TestMain.h"
-#include "platform/foundation/FakeClock.h"
+#include "support/FakeClock.h"
 #include "platform/corekeyloft/MVBundledURLHandler.h"
 #include "platform/corekeyloft/MVEraseboard.h"
 #include "platform/corekeyloft/MVLogger.h"

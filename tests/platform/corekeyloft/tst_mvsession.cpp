@@ -1,6 +1,6 @@
 #include "support/TestMain.h"
 #include "platform/corekeyloft/CoreKeyloftConstants.h"
-#include "platform/foundation/FakeClock.h"
+#include "support/FakeClock.h"
 #include "platform/corekeyloft/MVSession.h"
 #include "platform/corekeyloft/MVSessionEngine.h"
 

@@ -9,7 +9,7 @@
 #include "platform/corekeyloft/MVSessionSyncKeyHelper.h"
 #include "platform/corekeyloft/MVSyncFileSealer.h"
 #include "platform/corekeyloft/MVSyncFileSystem.h"
-#include "SyncHome.h"
+#include "support/SyncHome.h"
 
 #include <QtTest>
 

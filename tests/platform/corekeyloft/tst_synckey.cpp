@@ -3,7 +3,7 @@
 #include "platform/corekeyloft/MVSessionSyncKeyCryptInfo.h"
 #include "platform/corekeyloft/MVSessionSyncKeyHelper.h"
 #include "platform/corekeyloft/MVSyncKeyFile.h"
-#include "SyncHome.h"
+#include "support/SyncHome.h"
 
 #include <QtTest>
 

@@ -2,7 +2,7 @@
 #include "platform/corekeyloft/MVWiFiAdvertiser.h"
 #include "platform/corekeyloft/MVWiFiChannel.h"
 #include "platform/corekeyloft/MVWiFiPeer.h"
-#include "SyncHome.h"
+#include "support/SyncHome.h"
 #include "platform/corekeyloft/SyncServer.h"
 
 #include <QProcess>

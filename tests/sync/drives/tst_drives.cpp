@@ -8,8 +8,8 @@
 #include "platform/corekeyloft/MVOAuthSession.h"
 #include "platform/corekeyloft/MVRemoteFileStore.h"
 #include "sync/MVSyncController.h"
-#include "platform/bioauth/MemorySecretStore.h"
-#include "SyncHome.h"
+#include "support/MemorySecretStore.h"
+#include "support/SyncHome.h"
 #include "platform/corekeyloft/URLOpener.h"
 #include "platform/foundation/UserDefaults.h"
 
