@@ -1,3 +1,4 @@
+#include "support/TestFiles.h"
 #include "support/FakeAppServices.h"
 #include "support/TestMain.h"
 #include "app/AppDelegate.h"
@@ -29,12 +30,7 @@ std::unique_ptr<FakeAppServices> recordingServices(Record& record) {
     return services;
 }
 
-void writeFile(const QString& path, const QByteArray& data) {
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(data);
-}
+using TestFiles::writeFile;
 
 void writePackage(const QString& path, const QString& name) {
     QVERIFY(QDir().mkpath(path));

@@ -45,13 +45,6 @@ void runQueued(const std::shared_ptr<OLExportOperation>& operation, RecordingDel
     QVERIFY(!delegate.offMainThread);
 }
 
-QByteArray readAll(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    return file.readAll();
-}
-
 void writeAll(const QString& path, const QByteArray& bytes) {
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size())

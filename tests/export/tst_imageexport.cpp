@@ -1,3 +1,4 @@
+#include "support/TestFiles.h"
 #include "platform/datamodel/DMCategory.h"
 #include "ExportTestSupport.h"
 #include "ExportTests.h"
@@ -16,15 +17,7 @@ std::unique_ptr<ExportFixture> g_fixture;
 
 // What a folder holds, every item as its path below the folder (folders end with "/").
 QStringList tree(const QString& folder) {
-    QStringList items;
-    QDirIterator it(folder, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString path = it.next();
-        items << QDir(folder).relativeFilePath(path) + (it.fileInfo().isDir() ? "/" : "");
-    }
-    items.sort();
-    return items;
+    return TestFiles::tree(folder, TestFiles::FolderMarks::Slash);
 }
 
 DMEntryPtr addAttached(const QString& name, const QString& category, const QStringList& files) {

@@ -1,3 +1,4 @@
+#include "support/TestFiles.h"
 #include "platform/corekeyloft/ui/AlertAnswerer.h"
 #include "mainwindow/CategoryListRows.h"
 #include "platform/datamodel/DMSql.h"
@@ -81,8 +82,7 @@ QString writeFile(const QTemporaryDir& dir, const QString& name, const QByteArra
 }
 
 QByteArray readFile(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    return TestFiles::readAll(path);
 }
 
 QStringList categoryNames(const QList<DMCategoryPtr>& categories) {

@@ -1,3 +1,4 @@
+#include "support/TestFiles.h"
 #include "support/TestMain.h"
 #include "platform/sealbase/SealbaseFileHeader.h"
 #include "platform/sealbase/SealbaseFiles.h"
@@ -32,10 +33,7 @@ const QString Password = QStringLiteral("correct horse battery");
 const QByteArray Marker = "plainly-visible-secret";
 constexpr int TestIterations = 1000;
 
-QByteArray readAll(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
+using TestFiles::readAll;
 
 QByteArray hashOf(const QString& path) {
     return QCryptographicHash::hash(readAll(path), QCryptographicHash::Sha256);
