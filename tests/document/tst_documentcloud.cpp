@@ -1,5 +1,5 @@
 #include "support/TestMain.h"
-#include "LoginFixture.h"
+#include "support/LoginFixture.h"
 #include "support/FakeCloudService.h"
 
 #include "platform/corekeyloft/CoreKeyloftConstants.h"

@@ -1,5 +1,5 @@
 #include "support/TestMain.h"
-#include "LoginFixture.h"
+#include "support/LoginFixture.h"
 
 #include "platform/datamodel/DMCategory.h"
 #include "platform/datamodel/DMEntry.h"

@@ -2,7 +2,7 @@
 // the sign-in that Start Sync opens in the browser, the run it resumes, the account name in
 // the pane and the preferences row, and a revoked sign-in that asks to sign in again.
 #include "support/TestMain.h"
-#include "../document/LoginFixture.h"
+#include "support/LoginFixture.h"
 #include "drives/FakeFileServices.h"
 
 #include "platform/corekeyloft/KeyloftSyncState.h"

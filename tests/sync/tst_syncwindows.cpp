@@ -1,7 +1,7 @@
 // Manual sync through the real windows (offscreen): the sync pane, the toolbar's Start Sync,
 // the sheet, the end of a run, and a second home exchanging changes through the same folder.
 #include "support/TestMain.h"
-#include "../document/LoginFixture.h"
+#include "support/LoginFixture.h"
 #include "support/SyncHome.h"
 
 #include "mainwindow/CategoryListRows.h"
