@@ -2,7 +2,7 @@
 // the first full sync (the whole database into an empty folder and into an empty second
 // home, and back), one sync both ways when the copies differ in 1,000 entries, and what
 // the session recording adds to a save.
-#include "SyncHome.h"
+#include "support/SyncHome.h"
 
 #include <QCoreApplication>
 #include <QDirIterator>

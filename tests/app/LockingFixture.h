@@ -1,17 +1,18 @@
 #pragma once
 
 #include "app/AppDelegate.h"
-#include "app/AppServices.h"
 #include "mainwindow/EditWindowController.h"
-#include "platform/desktop/FakeDesktopNotifier.h"
-#include "platform/foundation/FakeClock.h"
-#include "platform/desktop/FakeScreenLockObserver.h"
+#include "support/FakeDesktopNotifier.h"
+#include "support/FakeClock.h"
+#include "support/FakeScreenLockObserver.h"
 #include "platform/corekeyloft/MVSession.h"
 #include "app/OLApplication.h"
 #include "app/OLAutolockConfiguration.h"
 #include "document/OLDocument.h"
 #include "document/OLDocumentController.h"
-#include "../document/TestDatabase.h"
+#include "support/TestDatabase.h"
+#include "support/FakeAppServices.h"
+#include "support/TestMain.h"
 
 #include <QStringList>
 #include <QtTest>
@@ -20,34 +21,25 @@
 
 // The desktop as the locking tests see it: a hand-moved clock, a screen lock and notification
 // centre that record, a session of the test's own and a sync flag the test sets.
-class LockingServices : public AppServices {
+class LockingServices : public FakeAppServices {
 public:
     FakeClock fakeClock{std::chrono::hours(1)};
     FakeScreenLockObserver fakeScreenLock;
     FakeDesktopNotifier fakeNotifier;
     MVSession testSession;
-    ScreenLockObserver* screenLock = &fakeScreenLock; // a test may put the D-Bus one here
     FakeScreenLockObserver fakeSleep;
-    ScreenLockObserver* sleep = &fakeSleep;
     std::atomic<bool> syncRunning{false};
-    std::atomic<int> terminations{0};
     std::atomic<bool> openAtTermination{false}; // the database, when terminate() was last called
-    QList<QUrl> openedUrls;
 
-    void runAlert(const QString&, const QString&) override {}
-    void presentError(const Error&) override {}
-    void terminate() override {
-        openAtTermination = SealbaseManager::sharedManager()->isOpen();
-        ++terminations;
+    LockingServices() {
+        clockInUse = &fakeClock;
+        screenLock = &fakeScreenLock; // a test may put the D-Bus one here
+        sleep = &fakeSleep;
+        notifierInUse = &fakeNotifier;
+        sessionInUse = &testSession;
+        syncInProgress = [this] { return syncRunning.load(); };
+        onTerminate = [this] { openAtTermination = SealbaseManager::sharedManager()->isOpen(); };
     }
-    bool isHelperAgentRunning() override { return false; }
-    void openUrl(const QUrl& url) override { openedUrls << url; }
-    Clock& clock() override { return fakeClock; }
-    ScreenLockObserver& screenLockObserver() override { return *screenLock; }
-    ScreenLockObserver& sleepObserver() override { return *sleep; }
-    DesktopNotifier& notifier() override { return fakeNotifier; }
-    MVSession& session() override { return testSession; }
-    bool isSyncInProgress() override { return syncRunning; }
 };
 
 // The document of the package in `folder`, as the application opens it: windows made, the menu
@@ -82,6 +74,7 @@ inline void idlePastShortestInterval(AppDelegate& app, LockingServices& services
 // Runs a test object whose `activity` member is the application's idle clock, inside the
 // application class that reports every user event to it.
 template <class Test> int execWithIdleClock(int argc, char** argv) {
+    TestSupport::isolate();
     OLApplication app(argc, argv);
     app.setQuitOnLastWindowClosed(false);
     Test test;

@@ -1,3 +1,6 @@
+#include "support/TestFiles.h"
+#include "support/FakeAppServices.h"
+#include "support/TestMain.h"
 #include "app/AppDelegate.h"
 #include "mainwindow/EditWindowController.h"
 #include "util/KeyloftPaths.h"
@@ -10,6 +13,7 @@
 #include "app/SingleInstance.h"
 #include "platform/foundation/UserDefaults.h"
 
+#include <QStandardPaths>
 #include <QLocalSocket>
 #include <QtTest>
 
@@ -17,33 +21,16 @@
 #include <unistd.h>
 
 namespace {
-// Records what the delegate asks of the desktop.
-struct Record {
-    QStringList alerts;
-    QList<Error> errors;
-    int terminations = 0;
-    bool agentRunning = false;
-};
+// Records what the delegate asks of the desktop, across launches; errors apart from alerts.
+using Record = FakeAppServices::Record;
 
-class RecordingServices : public AppServices {
-public:
-    explicit RecordingServices(Record& record) : m_record(record) {}
-    void runAlert(const QString& title, const QString& text) override { m_record.alerts << title + ": " + text; }
-    void presentError(const Error& error) override { m_record.errors << error; }
-    void terminate() override { ++m_record.terminations; }
-    bool isHelperAgentRunning() override { return m_record.agentRunning; }
-    void openUrl(const QUrl& url) override { (void)url; }
-
-private:
-    Record& m_record;
-};
-
-void writeFile(const QString& path, const QByteArray& data) {
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(data);
+std::unique_ptr<FakeAppServices> recordingServices(Record& record) {
+    auto services = std::make_unique<FakeAppServices>(record);
+    services->errorsNoted = FakeAppServices::ErrorsNoted::Apart;
+    return services;
 }
+
+using TestFiles::writeFile;
 
 void writePackage(const QString& path, const QString& name) {
     QVERIFY(QDir().mkpath(path));
@@ -68,7 +55,7 @@ private:
 
     AppDelegate& launch() {
         m_delegate.reset();
-        m_delegate = std::make_unique<AppDelegate>(std::make_unique<RecordingServices>(m_record));
+        m_delegate = std::make_unique<AppDelegate>(recordingServices(m_record));
         m_delegate->applicationWillFinishLaunching();
         m_delegate->applicationDidFinishLaunching();
         return *m_delegate;
@@ -78,13 +65,16 @@ private:
 
 private slots:
     void initTestCase() {
+        // The application's own binary, run by these tests, shares the folders of the home:
+        // both use the desktop's paths, not Qt's test-mode ones.
+        QStandardPaths::setTestModeEnabled(false);
         QVERIFY(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation).contains("keyloft-test"));
         AppDelegate::setupDefaults();
     }
 
     void init() {
         m_delegate.reset();
-        m_record = Record();
+        m_record.clear();
         QDir(KeyloftPaths::applicationSupportDirectory()).removeRecursively();
         for (const QString& key : TouchedKeys)
             UserDefaults::standard().removeObject(key);
@@ -128,7 +118,7 @@ private slots:
         QCOMPARE(f.readAll(), properties);
         QVERIFY(second.editWindow()->isVisible());
         QVERIFY(m_record.errors.isEmpty());
-        QCOMPARE(m_record.terminations, 0);
+        QCOMPARE(m_record.terminations.load(), 0);
     }
 
     void launchRemovesWhatKilledImportsAndExportsLeft() {
@@ -143,7 +133,7 @@ private slots:
 
     void newDocumentDoesNotCallTheCompletion() {
         QDir().mkpath(KeyloftPaths::databaseFolder());
-        AppDelegate delegate(std::make_unique<RecordingServices>(m_record));
+        AppDelegate delegate(recordingServices(m_record));
         QVERIFY(delegate.setupDocumentsDirectory());
         bool completed = false;
         delegate.launchDefaultDocument(false, [&] { completed = true; });
@@ -171,7 +161,7 @@ private slots:
         QVERIFY(m_record.alerts.first().startsWith(
             "Upgrade Error: Unable to move the database file to application group container: "));
         QCOMPARE(delegate.document()->name(), QStringLiteral("Old place"));
-        QCOMPARE(m_record.terminations, 0);
+        QCOMPARE(m_record.terminations.load(), 0);
     }
 
     void folderThatCannotBeMadeEndsTheLaunch() {
@@ -179,7 +169,7 @@ private slots:
         AppDelegate& delegate = launch();
         QCOMPARE(m_record.alerts.size(), 1);
         QVERIFY(m_record.alerts.first().startsWith("Unable to create database directory: Attempt to create path "));
-        QCOMPARE(m_record.terminations, 1);
+        QCOMPARE(m_record.terminations.load(), 1);
         QVERIFY(!delegate.document());
     }
 
@@ -220,7 +210,7 @@ private slots:
         AppDelegate& delegate = launch();
         QCOMPARE(m_record.errors.size(), 1);
         QCOMPARE(m_record.errors.first().code(), 1);
-        QCOMPARE(m_record.terminations, 1);
+        QCOMPARE(m_record.terminations.load(), 1);
         QVERIFY(!delegate.document());
         QVERIFY(!delegate.launchLog().contains("createdDocument"));
         QCOMPARE(QFileInfo(inspected).lastModified(), before);
@@ -412,5 +402,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestApp)
+KEYLOFT_TEST_MAIN(TestApp)
 #include "tst_app.moc"

@@ -1,6 +1,7 @@
 // The Database menu: its commands follow the lock state and reach the document's sheets; a
 // revert to a backup runs the application's whole lock sequence.
 #include "platform/corekeyloft/ui/ScriptedPrompts.h"
+#include "support/TestMain.h"
 #include "app/AppDelegate.h"
 #include "document/BackupSheetController.h"
 #include "mainwindow/BlockingOperation.h"
@@ -134,5 +135,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestDatabaseMenu)
+KEYLOFT_TEST_MAIN(TestDatabaseMenu)
 #include "tst_databasemenu.moc"

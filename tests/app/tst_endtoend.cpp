@@ -1,7 +1,7 @@
 // A new user's whole first session on the real windows under an X server, started the way the
 // application starts: set-up, the sample data in the lists, locks from the menu, the toolbar and
 // the idle clock, each followed by an unlock. Screenshots of each step go to artifacts/.
-#include "../document/NoBiometry.h"
+#include "support/NoBiometry.h"
 #include "app/AppDelegate.h"
 #include "mainwindow/CategoryListRows.h"
 #include "platform/datamodel/DMEntry.h"
@@ -240,7 +240,7 @@ private slots:
         QVERIFY(m_app->isLocked());
         QVERIFY(!SealbaseManager::sharedManager()->isOpen());
         QVERIFY(SealbaseManager::sharedManager()->cachedPassword().isEmpty());
-        QCOMPARE(m_services->terminations.load(), 0);
+        QCOMPARE(m_services->record.terminations.load(), 0);
 
         // Launched again: the document opens anew on its unlock screen, with its menus.
         m_app->applicationShouldHandleReopen(false);
@@ -265,9 +265,9 @@ private slots:
     // Ctrl+Q on the unlock screen ends the application at once.
     void quitFromTheUnlockScreen() {
         QVERIFY(m_app->isLocked());
-        const int before = m_services->terminations;
+        const int before = m_services->record.terminations;
         pressQuit();
-        QTRY_COMPARE(m_services->terminations.load(), before + 1);
+        QTRY_COMPARE(m_services->record.terminations.load(), before + 1);
     }
 
     // Ctrl+Q while an entry is edited: the edit is saved as Done saves it, the look at the
@@ -278,9 +278,9 @@ private slots:
         SealbaseManager::sharedManager()->execute(QStringLiteral("DELETE FROM entry_touches;"));
         MVEraseboard::sharedEraseboard().setString(QStringLiteral("copied before quitting"));
         startEditingName(QStringLiteral("Renamed while quitting"));
-        const int before = m_services->terminations;
+        const int before = m_services->record.terminations;
         pressQuit();
-        QTRY_COMPARE_WITH_TIMEOUT(m_services->terminations.load(), before + 1, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(m_services->record.terminations.load(), before + 1, 10000);
         QVERIFY(!m_services->openAtTermination);
         QVERIFY(m_app->isLocked());
         QVERIFY(!controller()->isEditing());
@@ -304,7 +304,7 @@ private slots:
     void quitDuringALockWaitsForIt() {
         unlockAsUser();
         startEditingName(QStringLiteral("Renamed while locking and quitting"));
-        const int before = m_services->terminations;
+        const int before = m_services->record.terminations;
         // A sync that is ending holds the lock's close of the database for a moment.
         SessionSemaphore& syncEnding = MVSession::sharedSession().endSessionSemaphore();
         QVERIFY(syncEnding.tryAcquire(0));
@@ -313,9 +313,9 @@ private slots:
         QVERIFY(SealbaseManager::sharedManager()->isOpen());
         m_app->dismissLoginSheetAndQuit();
         QTest::qWait(100);
-        QCOMPARE(m_services->terminations.load(), before);
+        QCOMPARE(m_services->record.terminations.load(), before);
         syncEnding.release();
-        QTRY_COMPARE_WITH_TIMEOUT(m_services->terminations.load(), before + 1, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(m_services->record.terminations.load(), before + 1, 10000);
         QVERIFY(!m_services->openAtTermination);
         unlockAsUser();
         QCOMPARE(content()->selectedEntry()->name(), QStringLiteral("Renamed while locking and quitting"));
@@ -326,9 +326,9 @@ private slots:
         unlockAsUser();
         m_app->menuAction(QStringLiteral("changePassword:"))->trigger();
         QTRY_VERIFY(m_app->document()->passwordResetController()->isSheetVisible());
-        const int before = m_services->terminations;
+        const int before = m_services->record.terminations;
         m_app->menuAction(QStringLiteral("dismissLoginSheetAndQuit:"))->trigger();
-        QTRY_COMPARE_WITH_TIMEOUT(m_services->terminations.load(), before + 1, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(m_services->record.terminations.load(), before + 1, 10000);
         QVERIFY(!SealbaseManager::sharedManager()->isOpen());
         QVERIFY(!m_app->document()->passwordResetController()->isSheetVisible());
     }

@@ -1,3 +1,4 @@
+#include "support/TestMain.h"
 #include "app/AppDelegate.h"
 #include "sync/account/KFAccountTabViewController.h"
 #include "sync/account/KFAccountWindowController.h"
@@ -404,5 +405,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestLocking)
+KEYLOFT_TEST_MAIN(TestLocking)
 #include "tst_locking.moc"

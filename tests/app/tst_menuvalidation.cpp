@@ -1,3 +1,4 @@
+#include "support/TestMain.h"
 #include "app/OLAppMenuValidation.h"
 
 #include <QtTest>
@@ -97,5 +98,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestMenuValidation)
+KEYLOFT_TEST_MAIN(TestMenuValidation)
 #include "tst_menuvalidation.moc"

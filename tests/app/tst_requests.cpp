@@ -1,6 +1,8 @@
 // Requests from outside, the opt-in statistics and the updater, through the application delegate.
+#include "support/FakeAppServices.h"
+#include "support/TestMain.h"
 #include "app/AppDelegate.h"
-#include "FakeCloudService.h"
+#include "support/FakeCloudService.h"
 #include "sync/account/KFAccountTabViewController.h"
 #include "sync/account/KFAccountWindowController.h"
 #include "platform/corekeyloft/MVSession.h"
@@ -18,9 +20,9 @@
 #include "platform/sealbase/SealbaseManager.h"
 #include "platform/desktop/DesktopNotification.h"
 #include "mainwindow/EditWindowController.h"
-#include "platform/desktop/FakeDesktopNotifier.h"
+#include "support/FakeDesktopNotifier.h"
 #include "util/KeyloftPaths.h"
-#include "LoopbackHttpServer.h"
+#include "support/LoopbackHttpServer.h"
 #include "info/OLPostLoginPromptChain.h"
 #include "info/OLReleaseNotesWindowController.h"
 #include "platform/corekeyloft/CloudServerConfiguration.h"
@@ -71,25 +73,7 @@ struct KeyedDatabase {
     std::shared_ptr<MVSessionManager> manager;
 };
 
-struct Record {
-    QStringList alerts;
-    QList<QUrl> opened;
-};
-
-class RecordingServices : public AppServices {
-public:
-    RecordingServices(Record& record, FakeDesktopNotifier& notifier) : m_record(record), m_notifier(notifier) {}
-    void runAlert(const QString& title, const QString& text) override { m_record.alerts << title + ": " + text; }
-    void presentError(const Error& error) override { m_record.alerts << error.toString(); }
-    void terminate() override {}
-    bool isHelperAgentRunning() override { return false; }
-    void openUrl(const QUrl& url) override { m_record.opened << url; }
-    DesktopNotifier& notifier() override { return m_notifier; }
-
-private:
-    Record& m_record;
-    FakeDesktopNotifier& m_notifier;
-};
+using Record = FakeAppServices::Record;
 
 QStringList g_log;
 void captureLog(QtMsgType, const QMessageLogContext&, const QString& message) {
@@ -127,7 +111,9 @@ private:
 
     AppDelegate& launch() {
         m_delegate.reset();
-        m_delegate = std::make_unique<AppDelegate>(std::make_unique<RecordingServices>(m_record, m_notifier));
+        auto services = std::make_unique<FakeAppServices>(m_record);
+        services->notifierInUse = &m_notifier;
+        m_delegate = std::make_unique<AppDelegate>(std::move(services));
         m_delegate->setNetworkReachable([] { return true; });
         m_delegate->applicationWillFinishLaunching();
         m_delegate->applicationDidFinishLaunching();
@@ -152,7 +138,7 @@ private slots:
 
     void init() {
         m_delegate.reset();
-        m_record = Record();
+        m_record.clear();
         g_log.clear();
         QDir(KeyloftPaths::applicationSupportDirectory()).removeRecursively();
         KeyloftSyncState::sharedState().setServerConfiguration(CloudServerConfiguration());
@@ -826,7 +812,7 @@ private slots:
         box->grab().save(QStringLiteral(KEYLOFT_ARTIFACTS_DIR "/update-available.png"));
         QVERIFY(open);
         open->click();
-        QCOMPARE(m_record.opened, QList<QUrl>{QUrl("https://keyloft.example.org/releases/9.0.1")});
+        QCOMPARE(m_record.openedUrls, QList<QUrl>{QUrl("https://keyloft.example.org/releases/9.0.1")});
     }
 
     void feedAddressFollowsTheBetaSettingAtEachAsk() {
@@ -890,5 +876,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestRequests)
+KEYLOFT_TEST_MAIN(TestRequests)
 #include "tst_requests.moc"

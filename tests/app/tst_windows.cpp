@@ -1,6 +1,7 @@
 // The auxiliary windows as a user meets them on a real X server: each opens at a size that
 // shows its content, centred on the main window and inside the screen.
 #include "platform/corekeyloft/ui/ScriptedPrompts.h"
+#include "support/TestMain.h"
 #include "app/AppDelegate.h"
 #include "mainwindow/EditWindowController.h"
 #include "LockingFixture.h"
@@ -8,7 +9,7 @@
 #include "document/OLCompactDatabaseWindowController.h"
 #include "document/OLDocument.h"
 #include "controls/OLFocusRingStyle.h"
-#include "../KeyboardWalk.h"
+#include "support/KeyboardWalk.h"
 #include "document/OLDocumentController.h"
 #include "preferences/OLPreferenceTabViewController.h"
 #include "preferences/PreferenceController.h"
@@ -182,5 +183,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestWindows)
+KEYLOFT_TEST_MAIN(TestWindows)
 #include "tst_windows.moc"

@@ -1,6 +1,6 @@
 #include "AttachmentTestImages.h"
 #include "AttachmentsTests.h"
-#include "DataModelFixture.h"
+#include "support/DataModelFixture.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/corekeyloft/ui/ScriptedPrompts.h"
 #include "attachments/OLAttachmentCompressionRun.h"

@@ -1,7 +1,7 @@
 #include "AttachmentsTests.h"
 
 #include "AttachmentTestImages.h"
-#include "DataModelFixture.h"
+#include "support/DataModelFixture.h"
 #include "platform/datamodel/MVAttachmentImport.h"
 #include "attachments/OLAttachmentCollectionView.h"
 #include "attachments/OLAttachmentDropDestinationView.h"

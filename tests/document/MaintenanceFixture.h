@@ -1,6 +1,6 @@
 #pragma once
 
-#include "LoginFixture.h"
+#include "support/LoginFixture.h"
 
 #include "platform/sealbase/SealbaseManager.h"
 

@@ -1,11 +1,13 @@
 #include "platform/corekeyloft/ui/ScriptedPrompts.h"
+#include "support/ScriptedFingerprintVerifier.h"
+#include "support/TestMain.h"
 #include "platform/MVBioAuth.h"
-#include "platform/bioauth/MemorySecretStore.h"
+#include "support/MemorySecretStore.h"
 #include "document/OLAuthorizationChallenge.h"
 #include "document/OLAuthorizationChallengeViewController.h"
 #include "document/OLAuthorizationChallengeWindowController.h"
 #include "controls/OLMaskToggleView.h"
-#include "TestDatabase.h"
+#include "support/TestDatabase.h"
 #include "platform/foundation/UserDefaults.h"
 
 #include <QDialog>
@@ -147,5 +149,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestChallenge)
+KEYLOFT_TEST_MAIN(TestChallenge)
 #include "tst_challenge.moc"

@@ -1,13 +1,14 @@
 // The first-run set-up through its cloud step, on the real windows under an X server, with a
 // cloud service that answers as the real one would.
 
+#include "support/TestMain.h"
 #include "app/AppDelegate.h"
 #include "app/AppServices.h"
-#include "QuietAppServices.h"
+#include "support/FakeAppServices.h"
 #include "platform/datamodel/DMEntry.h"
 #include "platform/datamodel/DMField.h"
 #include "mainwindow/EditWindowController.h"
-#include "FakeCloudService.h"
+#include "support/FakeCloudService.h"
 #include "sync/account/KFAccountExistsWindowController.h"
 #include "sync/account/KFAccountTabViewController.h"
 #include "sync/account/KFCreateAccountViewController.h"
@@ -16,7 +17,7 @@
 #include "platform/corekeyloft/KeyloftSyncState.h"
 #include "platform/corekeyloft/MVSession.h"
 #include "platform/corekeyloft/MVSessionSyncKeyHelper.h"
-#include "NoBiometry.h"
+#include "support/NoBiometry.h"
 #include "document/OLDocument.h"
 #include "controls/OLFocusRingStyle.h"
 #include "controls/OLMaskToggleView.h"
@@ -30,7 +31,6 @@
 #include <QtTest>
 
 namespace {
-using QuietServices = QuietAppServices;
 
 void saveScreenshot(QWidget* window, const QString& name) {
     QDir().mkpath(QStringLiteral(KEYLOFT_ARTIFACTS_DIR));
@@ -60,7 +60,7 @@ private slots:
     void createAccountDuringSetup() {
         auto service = std::make_shared<FakeCloudService>();
         MVSession::sharedSession().sessionClient().setCloudService(service);
-        auto* services = new QuietServices;
+        auto* services = new FakeAppServices;
         AppDelegate delegate{std::unique_ptr<AppServices>(services)};
         delegate.applicationWillFinishLaunching();
         delegate.applicationDidFinishLaunching();
@@ -129,10 +129,10 @@ private slots:
         QVERIFY(KeyloftSyncState::sharedState().syncConfiguration().hasSyncKey());
         QCOMPARE(UserDefaults::standard().stringForKey(QStringLiteral("OLSyncTypePreferenceKey")),
                  QStringLiteral("OLSyncTypeMorvane"));
-        QVERIFY(services->alerts.isEmpty());
+        QVERIFY(services->record.alerts.isEmpty());
         MVSession::sharedSession().sessionClient().setCloudService(nullptr);
     }
 };
 
-QTEST_MAIN(TestCloudSetup)
+KEYLOFT_TEST_MAIN(TestCloudSetup)
 #include "tst_cloudsetup.moc"

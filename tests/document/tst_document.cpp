@@ -1,3 +1,5 @@
+#include "support/TestFiles.h"
+#include "support/TestMain.h"
 #include "mainwindow/EditWindowController.h"
 #include "quickaccess/MVPasswordGeneratorPanelController.h"
 #include "document/OLDocument.h"
@@ -12,16 +14,8 @@
 #include <QtTest>
 
 namespace {
-QByteArray readAll(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void writeFile(const QString& path, const QByteArray& data) {
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(data);
-}
+using TestFiles::readAll;
+using TestFiles::writeFile;
 } // namespace
 
 class TestDocument : public QObject {
@@ -204,5 +198,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestDocument)
+KEYLOFT_TEST_MAIN(TestDocument)
 #include "tst_document.moc"

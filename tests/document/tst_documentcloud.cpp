@@ -1,4 +1,6 @@
-#include "LoginFixture.h"
+#include "support/TestMain.h"
+#include "support/LoginFixture.h"
+#include "support/FakeCloudService.h"
 
 #include "platform/corekeyloft/CoreKeyloftConstants.h"
 #include "platform/corekeyloft/KFCloudHTTPService.h"
@@ -12,42 +14,13 @@
 
 #include <atomic>
 
-namespace {
-// A cloud service that is authorised and answers profile requests as told.
-class ProfileService final : public MVCloudService {
-public:
-    void getAccessTokenAutomatingAuthorizationCodeFlowUsingCredentials(const KFSignInCredentials&,
-                                                                       ResultHandler) override {}
-    void sendMagicLinkForEmail(const QString&, ResultHandler) override {}
-    void createUserAccountForKeyloftCloudUser(const MVKeyloftCloudUser&, ResultHandler) override {}
-    void doesAccountExistForEmail(const QString&, ResultHandler) override {}
-    void requestProfile(ProfileHandler result) override {
-        ++requests;
-        if (failure)
-            result({}, failure);
-        else
-            result({{QString::fromLatin1(MVSessionClientProfileNameKey), QStringLiteral("ada@example.org")},
-                    {QString::fromLatin1(MVSessionClientProfileUserIdKey), QStringLiteral("u-42")}},
-                   {});
-    }
-    void discardAuthorizationWithCompletion(ErrorHandler completion) override { completion({}); }
-    void checkAuthorization(StatusHandler completion) override { completion(0, {}); }
-    void checkForNewChangesetsWithCompletion(ChangesetCheckHandler completion) override { completion({true, 0, {}}); }
-    void requestDeleteUserData(ResultHandler result) override { result({true, {}}); }
-    bool isAuthorized() const override { return true; }
-
-    std::atomic<int> requests{0};
-    Error failure;
-};
-} // namespace
-
 // The document's Keyloft Cloud account: where its name and user id come from and what a
 // change of the authorisation does.
 class TestDocumentCloud : public QObject {
     Q_OBJECT
 private:
     std::unique_ptr<LoginFixture> f;
-    std::shared_ptr<ProfileService> service;
+    std::shared_ptr<FakeCloudService> service;
     std::shared_ptr<MVSessionManager> sessionManager() {
         return MVSession::sharedSession().sessionClient().sessionManager();
     }
@@ -72,7 +45,12 @@ private slots:
             MVSession::sharedSession().sessionClient().setSessionManager(
                 std::make_shared<MVSessionManager>(f->document->sealbaseManager()));
         f->app.locked = false;
-        service = std::make_shared<ProfileService>();
+        // Signed in; the profile names the account.
+        service = std::make_shared<FakeCloudService>();
+        service->setAuthorized(true);
+        service->profile = {{QString::fromLatin1(MVSessionClientProfileNameKey), QStringLiteral("ada@example.org")},
+                            {QString::fromLatin1(MVSessionClientProfileUserIdKey), QStringLiteral("u-42")}};
+        service->changesetAnswer = {true, 0, {}};
         MVSession::sharedSession().sessionClient().setCloudService(service);
     }
     void cleanup() {
@@ -85,7 +63,7 @@ private slots:
         QVERIFY(sessionManager()->setKeyloftCloudUserId(QStringLiteral("u-7")));
         QSignalSpy linked(f->document.get(), &OLDocument::cloudAccountLinked);
         QCOMPARE(initialize(), 1);
-        QCOMPARE(service->requests.load(), 0);
+        QCOMPARE(service->profileRequests.load(), 0);
         QCOMPARE(f->document->keyloftCloudAccountName(), QStringLiteral("stored@example.org"));
         QTRY_COMPARE(linked.count(), 1);
         QCOMPARE(sessionManager()->getSyncUsername(), QStringLiteral("stored@example.org"));
@@ -93,25 +71,25 @@ private slots:
 
     void profileFillsAndStoresTheIdentityOnce() {
         QCOMPARE(initialize(), 1);
-        QCOMPARE(service->requests.load(), 1);
+        QCOMPARE(service->profileRequests.load(), 1);
         QCOMPARE(f->document->keyloftCloudAccountName(), QStringLiteral("ada@example.org"));
         QCOMPARE(sessionManager()->getSyncUsername(), QStringLiteral("ada@example.org"));
         QCOMPARE(sessionManager()->getKeyloftCloudUserId(), QStringLiteral("u-42"));
         QCOMPARE(initialize(), 1); // known now: the block runs at once, nothing is asked
-        QCOMPARE(service->requests.load(), 1);
+        QCOMPARE(service->profileRequests.load(), 1);
     }
 
     void failedProfileOrLockedApplicationOnlyRunsTheBlock() {
-        service->failure = MVSessionClient::serviceUnreachableError();
+        service->profileFailure = MVSessionClient::serviceUnreachableError();
         QCOMPARE(initialize(), 1);
         QVERIFY(f->document->keyloftCloudAccountName().isEmpty());
         QVERIFY(sessionManager()->getSyncUsername().isEmpty());
 
-        service->failure = {};
+        service->profileFailure = {};
         f->app.locked = true;
-        const int before = service->requests;
+        const int before = service->profileRequests;
         QCOMPARE(initialize(), 1);
-        QCOMPARE(service->requests.load(), before);
+        QCOMPARE(service->profileRequests.load(), before);
         QVERIFY(f->document->keyloftCloudAccountName().isEmpty());
     }
 
@@ -131,5 +109,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestDocumentCloud)
+KEYLOFT_TEST_MAIN(TestDocumentCloud)
 #include "tst_documentcloud.moc"

@@ -1,3 +1,4 @@
+#include "support/TestMain.h"
 #include "MaintenanceFixture.h"
 
 #include "document/BackupSheetController.h"
@@ -442,5 +443,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestMaintenance)
+KEYLOFT_TEST_MAIN(TestMaintenance)
 #include "tst_maintenance.moc"

@@ -1,9 +1,10 @@
 // A new user's first runs, on the real windows under an X server: set up a database, quit,
 // start again and unlock.
 
+#include "support/TestMain.h"
 #include "app/AppDelegate.h"
 #include "app/AppServices.h"
-#include "QuietAppServices.h"
+#include "support/FakeAppServices.h"
 #include "mainwindow/CategoryListRows.h"
 #include "mainwindow/EditWindowContent.h"
 #include "mainwindow/EditWindowController.h"
@@ -11,8 +12,8 @@
 #include "sync/account/KFWelcomeViewController.h"
 #include "document/OLDocument.h"
 #include "controls/OLFocusRingStyle.h"
-#include "../KeyboardWalk.h"
-#include "NoBiometry.h"
+#include "support/KeyboardWalk.h"
+#include "support/NoBiometry.h"
 #include "document/OLLoginViewController.h"
 #include "document/OLSetupViewController.h"
 
@@ -23,7 +24,6 @@
 #include <QtTest>
 
 namespace {
-using QuietServices = QuietAppServices;
 
 const QString MasterPassword = QStringLiteral("Plum-Harbour-Seventeen");
 
@@ -44,7 +44,7 @@ private slots:
 
     void setUpQuitAndUnlock() {
         {
-            auto* services = new QuietServices;
+            auto* services = new FakeAppServices;
             AppDelegate delegate{std::unique_ptr<AppServices>(services)};
             delegate.applicationWillFinishLaunching();
             delegate.applicationDidFinishLaunching();
@@ -93,14 +93,14 @@ private slots:
             QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : window, Qt::Key_Return);
             QCOMPARE(controller->currentScreen(), EditWindowController::Screen::Content);
             QVERIFY(!delegate.isLocked());
-            QVERIFY(services->alerts.isEmpty());
+            QVERIFY(services->record.alerts.isEmpty());
             // The first category is selected, so the sample entries are in sight.
             QCOMPARE(controller->content()->selectedCategoryRow(), int(CategoryListRows::FirstCategory));
             QVERIFY(controller->content()->countForEntriesList() > 0);
             QVERIFY(controller->content()->selectedEntry());
         }
         {
-            AppDelegate delegate{std::make_unique<QuietServices>()};
+            AppDelegate delegate{std::make_unique<FakeAppServices>()};
             delegate.applicationWillFinishLaunching();
             delegate.applicationDidFinishLaunching();
             QWidget* window = delegate.editWindow();
@@ -134,5 +134,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestNewUser)
+KEYLOFT_TEST_MAIN(TestNewUser)
 #include "tst_newuser.moc"

@@ -1,4 +1,5 @@
-#include "LoginFixture.h"
+#include "support/TestMain.h"
+#include "support/LoginFixture.h"
 
 #include "platform/datamodel/DMCategory.h"
 #include "platform/datamodel/DMEntry.h"
@@ -514,5 +515,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestPostLogin)
+KEYLOFT_TEST_MAIN(TestPostLogin)
 #include "tst_postlogin.moc"

@@ -1,3 +1,4 @@
+#include "support/TestMain.h"
 #include "MaintenanceFixture.h"
 
 #include "platform/corekeyloft/MVDMIntegrityChecker.h"
@@ -132,5 +133,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestRecovery)
+KEYLOFT_TEST_MAIN(TestRecovery)
 #include "tst_recovery.moc"

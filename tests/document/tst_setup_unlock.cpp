@@ -1,4 +1,5 @@
-#include "LoginFixture.h"
+#include "support/TestMain.h"
+#include "support/LoginFixture.h"
 
 #include "platform/datamodel/DMEntry.h"
 #include "sync/account/KFAccountTabViewController.h"
@@ -301,5 +302,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestSetupUnlock)
+KEYLOFT_TEST_MAIN(TestSetupUnlock)
 #include "tst_setup_unlock.moc"

@@ -3,11 +3,12 @@
 // feeds with that device's two codes, the password page; then the database is made with that
 // password and keeps the key. Cancelling the sheet leaves the step as it was.
 
+#include "support/TestMain.h"
 #include "app/AppDelegate.h"
 #include "app/AppServices.h"
-#include "FakeCloudService.h"
+#include "support/FakeCloudService.h"
 #include "HandoverTestSupport.h"
-#include "QuietAppServices.h"
+#include "support/FakeAppServices.h"
 #include "WizardTestSupport.h"
 #include "platform/corekeyloft/KeyloftSyncState.h"
 #include "platform/corekeyloft/MVSession.h"
@@ -22,7 +23,7 @@
 #include "synckey/OLQRScanPasswordViewController.h"
 #include "synckey/OLRescueCodeLandingViewController.h"
 #include "synckey/handover/OLQRScanViewController.h"
-#include "NoBiometry.h"
+#include "support/NoBiometry.h"
 #include "controls/OLFocusRingStyle.h"
 #include "document/OLDocument.h"
 #include "document/OLSetupViewController.h"
@@ -69,7 +70,7 @@ class TestSyncKeyScanSetup : public QObject {
     Q_OBJECT
 
     std::unique_ptr<AppDelegate> m_delegate;
-    QuietAppServices* m_services = nullptr;
+    FakeAppServices* m_services = nullptr;
     QWidget* m_window = nullptr;
     OLSetupViewController* m_setup = nullptr;
     KFAccountTabViewController* m_tabs = nullptr;
@@ -115,7 +116,7 @@ private slots:
         MVSessionSyncKeyCryptInfo::setIterationsForTesting(1000);
         MVSession::sharedSession().sessionClient().setCloudService(m_service);
         OLRescueCodeLandingViewController::setScanPageFactory(&makeTestScanPage);
-        m_services = new QuietAppServices;
+        m_services = new FakeAppServices;
         m_delegate = std::make_unique<AppDelegate>(std::unique_ptr<AppServices>(m_services));
         m_delegate->applicationWillFinishLaunching();
         m_delegate->applicationDidFinishLaunching();
@@ -221,7 +222,7 @@ private slots:
         QVERIFY(KeyloftSyncState::sharedState().syncConfiguration().hasSyncKey());
         QVERIFY(DMEntry::getEntries().isEmpty());
         QVERIFY(m_delegate->document()->sealbaseManager()->checkPassword(masterPassword));
-        QVERIFY(m_services->alerts.isEmpty());
+        QVERIFY(m_services->record.alerts.isEmpty());
     }
 
     void cleanupTestCase() {
@@ -231,5 +232,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestSyncKeyScanSetup)
+KEYLOFT_TEST_MAIN(TestSyncKeyScanSetup)
 #include "tst_synckeyscansetup.moc"

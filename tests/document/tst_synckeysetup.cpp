@@ -1,9 +1,10 @@
 // The first-run set-up given the sync key of a device that already syncs: the database is made
 // with the key's master password, holds no initial entries, and keeps that key.
 
+#include "support/TestMain.h"
 #include "app/AppDelegate.h"
 #include "app/AppServices.h"
-#include "QuietAppServices.h"
+#include "support/FakeAppServices.h"
 #include "platform/datamodel/DMEntry.h"
 #include "sync/account/KFAccountTabViewController.h"
 #include "sync/account/KFSuccessViewController.h"
@@ -11,7 +12,7 @@
 #include "platform/corekeyloft/KFSyncKeyScanResult.h"
 #include "platform/corekeyloft/MVSessionSyncKeyHelper.h"
 #include "platform/sealbase/SealbaseManager.h"
-#include "NoBiometry.h"
+#include "support/NoBiometry.h"
 #include "document/OLDocument.h"
 #include "controls/OLFocusRingStyle.h"
 #include "document/OLSetupViewController.h"
@@ -30,7 +31,7 @@ private slots:
     }
 
     void collectedSyncKeyMakesTheDatabaseWithIt() {
-        auto* services = new QuietAppServices;
+        auto* services = new FakeAppServices;
         AppDelegate delegate{std::unique_ptr<AppServices>(services)};
         delegate.applicationWillFinishLaunching();
         delegate.applicationDidFinishLaunching();
@@ -60,11 +61,11 @@ private slots:
         QVERIFY(DMEntry::getEntries().isEmpty());
         // The key came without a cloud account: the success pane says so.
         QVERIFY(tabs->successViewController()->keyloftCloudAccountMissing());
-        QVERIFY(services->alerts.isEmpty());
+        QVERIFY(services->record.alerts.isEmpty());
         // The database opens with the master password that came with the key.
         QVERIFY(delegate.document()->sealbaseManager()->checkPassword(masterPassword));
     }
 };
 
-QTEST_MAIN(TestSyncKeySetup)
+KEYLOFT_TEST_MAIN(TestSyncKeySetup)
 #include "tst_synckeysetup.moc"

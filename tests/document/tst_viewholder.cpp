@@ -1,6 +1,7 @@
 // The holder of a view that a window takes over: it owns the view only until a parent has it,
 // so the view is deleted exactly once, whichever of holder and parent goes first.
 
+#include "support/TestMain.h"
 #include "document/OLViewHolder.h"
 
 #include <QPointer>
@@ -69,5 +70,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestViewHolder)
+KEYLOFT_TEST_MAIN(TestViewHolder)
 #include "tst_viewholder.moc"

@@ -1,8 +1,9 @@
 // The attachment commands of the entry editor over a real database: adding from files, by
 // paste and by drop, the size check, removal, renaming and their undo steps.
 
+#include "support/TestMain.h"
 #include "AttachmentTestImages.h"
-#include "DataModelFixture.h"
+#include "support/DataModelFixture.h"
 #include "EditorFixture.h"
 #include "platform/datamodel/MVAttachmentImport.h"
 #include "platform/corekeyloft/MVEraseboard.h"
@@ -422,10 +423,6 @@ private slots:
     }
 };
 
-int main(int argc, char** argv) {
-    QApplication app(argc, argv);
-    TestAttachmentCommands t;
-    return QTest::qExec(&t, argc, argv);
-}
+KEYLOFT_TEST_MAIN(TestAttachmentCommands)
 
 #include "tst_attachmentcommands.moc"

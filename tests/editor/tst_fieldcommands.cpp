@@ -1,6 +1,6 @@
 #include "EditorTests.h"
 
-#include "DataModelFixture.h"
+#include "support/DataModelFixture.h"
 #include "EditorFixture.h"
 #include "editor/MVTOTPProgressView.h"
 #include "editor/OLCreateNewLabelPanel.h"

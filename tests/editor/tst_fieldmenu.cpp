@@ -2,9 +2,9 @@
 // entry's icon, through the real editor over a real database.
 #include "EditorTests.h"
 
-#include "DataModelFixture.h"
+#include "support/DataModelFixture.h"
 #include "EditorFixture.h"
-#include "platform/foundation/FakeClock.h"
+#include "support/FakeClock.h"
 #include "editor/IconSelectorViewController.h"
 #include "platform/corekeyloft/MVBundledURLHandler.h"
 #include "platform/corekeyloft/MVEraseboard.h"

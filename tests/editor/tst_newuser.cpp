@@ -2,11 +2,12 @@
 // password, end editing, lock and unlock, and see the new value. Screenshots of each step go
 // to the build folder's artifacts/.
 
-#include "DataModelFixture.h"
+#include "support/TestMain.h"
+#include "support/DataModelFixture.h"
 #include "EditorFixture.h"
 #include "editor/OLElidingTextField.h"
 #include "controls/OLFocusRingStyle.h"
-#include "../KeyboardWalk.h"
+#include "support/KeyboardWalk.h"
 #include "editor/OLEntryViewController.h"
 #include "editor/OLFieldMultiLineCellView.h"
 #include "editor/OLFieldLabelCellView.h"
@@ -26,6 +27,7 @@
 class TestEditorAsNewUser : public QObject {
     Q_OBJECT
 private slots:
+    void initTestCase() { OLFocusRingStyle::install(); }
     void editPasswordLockAndUnlock();
     void addFieldThenTabToItsValue();
     void multiLineNoteShownAndEdited();
@@ -210,11 +212,6 @@ void TestEditorAsNewUser::multiLineNoteShownAndEdited() {
     QCOMPARE(stored->fields().at(1)->value(), QStringLiteral("line one\nline two\nline three\nline four"));
 }
 
-int main(int argc, char** argv) {
-    QApplication app(argc, argv);
-    OLFocusRingStyle::install();
-    TestEditorAsNewUser test;
-    return QTest::qExec(&test, argc, argv);
-}
+KEYLOFT_TEST_MAIN(TestEditorAsNewUser)
 
 #include "tst_newuser.moc"

@@ -1,8 +1,8 @@
 #include "EditorTests.h"
 
-#include "DataModelFixture.h"
+#include "support/DataModelFixture.h"
 #include "EditorFixture.h"
-#include "platform/foundation/FakeClock.h"
+#include "support/FakeClock.h"
 #include "platform/corekeyloft/MVBundledURLHandler.h"
 #include "editor/NoteDataDetector.h"
 #include "editor/NoteTextView.h"

@@ -1,14 +1,15 @@
 // The password review: its list rules, the breach check's range query against a local fake
 // service, and the review pop-up of the entry editor with its one-time prompt.
 #include "platform/corekeyloft/ui/ScriptedPrompts.h"
+#include "support/TestMain.h"
 #include "platform/datamodel/DMType.h"
 #include "editor/MVAutoCompleteSuggestionLoader.h"
 #include "editor/OLAutoCompleteTextView.h"
 #include "editor/OLFieldCellView.h"
 #include "editor/OLFieldsTableView.h"
-#include "DataModelFixture.h"
+#include "support/DataModelFixture.h"
 #include "EditorFixture.h"
-#include "LoopbackHttpServer.h"
+#include "support/LoopbackHttpServer.h"
 #include "editor/MVPwnedPasswordChecker.h"
 #include "editor/OLAutoCompleteRows.h"
 #include "editor/OLAutoCompleteWindowController.h"
@@ -483,11 +484,6 @@ void TestPasswordReview::undoTypingOnce() {
     QCOMPARE(text->text(), QStringLiteral("ann"));
 }
 
-int main(int argc, char** argv) {
-    QStandardPaths::setTestModeEnabled(true);
-    QApplication app(argc, argv);
-    TestPasswordReview test;
-    return QTest::qExec(&test, argc, argv);
-}
+KEYLOFT_TEST_MAIN(TestPasswordReview)
 
 #include "tst_passwordreview.moc"

@@ -2,9 +2,10 @@
 // temporary database.
 
 #include "platform/corekeyloft/ui/ScriptedPrompts.h"
+#include "support/TestMain.h"
 #include "platform/datamodel/DMNotifications.h"
 #include "platform/datamodel/DMSql.h"
-#include "DataModelFixture.h"
+#include "support/DataModelFixture.h"
 #include "editor/IconSelectorView.h"
 #include "editor/IconSelectorViewController.h"
 #include "platform/corekeyloft/ui/MVMacAlertController.h"
@@ -483,19 +484,6 @@ private slots:
     }
 };
 
-int main(int argc, char** argv) {
-    QStandardPaths::setTestModeEnabled(true);
-    QApplication app(argc, argv);
-    int failures = 0;
-    {
-        TestLabelsSheet t;
-        failures += QTest::qExec(&t, argc, argv);
-    }
-    {
-        TestCategorySheet t;
-        failures += QTest::qExec(&t, argc, argv);
-    }
-    return failures;
-}
+KEYLOFT_TEST_MAIN(TestLabelsSheet, TestCategorySheet)
 
 #include "tst_sheets.moc"

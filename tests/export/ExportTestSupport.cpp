@@ -9,6 +9,8 @@
 #include <QTest>
 #include <QThread>
 
+#include <csignal>
+
 #include <sys/resource.h>
 #include <unzip.h>
 
@@ -43,13 +45,6 @@ void runQueued(const std::shared_ptr<OLExportOperation>& operation, RecordingDel
     QVERIFY(!delegate.offMainThread);
 }
 
-QByteArray readAll(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    return file.readAll();
-}
-
 void writeAll(const QString& path, const QByteArray& bytes) {
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size())
@@ -66,6 +61,8 @@ StatisticsCollector::~StatisticsCollector() {
 }
 
 FileSizeLimit::FileSizeLimit(qint64 bytes) {
+    // A write beyond the limit must fail, not end the process.
+    std::signal(SIGXFSZ, SIG_IGN);
     rlimit limit{};
     getrlimit(RLIMIT_FSIZE, &limit);
     m_previous = qint64(limit.rlim_cur);

@@ -1,7 +1,8 @@
 #pragma once
 
+#include "support/TestFiles.h"
 #include "platform/datamodel/DMEntry.h"
-#include "DataModelFixture.h"
+#include "support/DataModelFixture.h"
 #include "export/ExportOperationDelegate.h"
 #include "export/OLExportOperation.h"
 
@@ -51,7 +52,7 @@ DMEntryPtr addEntry(const QString& name, const QString& category, const FieldLis
 // report, which must arrive on the main thread.
 void runQueued(const std::shared_ptr<OLExportOperation>& operation, RecordingDelegate& delegate);
 
-QByteArray readAll(const QString& path);
+using TestFiles::readAll;
 void writeAll(const QString& path, const QByteArray& bytes);
 // The statistics names posted while the collector lives.
 class StatisticsCollector {

@@ -1,8 +1,10 @@
+#include "support/TestFiles.h"
 #include "platform/datamodel/DMCategory.h"
 #include "ExportTestSupport.h"
 #include "ExportTests.h"
 #include "export/OLImageExportOperation.h"
 
+#include <QStandardPaths>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -15,15 +17,7 @@ std::unique_ptr<ExportFixture> g_fixture;
 
 // What a folder holds, every item as its path below the folder (folders end with "/").
 QStringList tree(const QString& folder) {
-    QStringList items;
-    QDirIterator it(folder, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString path = it.next();
-        items << QDir(folder).relativeFilePath(path) + (it.fileInfo().isDir() ? "/" : "");
-    }
-    items.sort();
-    return items;
+    return TestFiles::tree(folder, TestFiles::FolderMarks::Slash);
 }
 
 DMEntryPtr addAttached(const QString& name, const QString& category, const QStringList& files) {
@@ -61,12 +55,16 @@ void TestImageExport::init() {
     QVERIFY(QDir(g_fixture->files.path()).mkdir(QStringLiteral("tmp")));
     QVERIFY(QDir(g_fixture->files.path()).mkdir(QStringLiteral("out")));
     qputenv("TMPDIR", QFile::encodeName(g_fixture->path(QStringLiteral("tmp"))));
+    // The cache folder is one of the test's own, given as XDG_CACHE_HOME: the desktop's
+    // paths, not Qt's test-mode ones.
+    QStandardPaths::setTestModeEnabled(false);
     qputenv("XDG_CACHE_HOME", QFile::encodeName(g_fixture->path(QStringLiteral("cache"))));
 }
 
 void TestImageExport::cleanup() {
     qunsetenv("TMPDIR");
     qunsetenv("XDG_CACHE_HOME");
+    QStandardPaths::setTestModeEnabled(true);
     g_fixture.reset();
 }
 

@@ -1,6 +1,6 @@
 // Every CSV importer over the same bytes, each into a real encrypted database: an import
 // either commits or rolls back, and never crashes.
-#include "DataModelFixture.h"
+#include "support/DataModelFixture.h"
 #include "FuzzSupport.h"
 #include "import/ImportOperation.h"
 #include "import/MV1PasswordImportOperation.h"

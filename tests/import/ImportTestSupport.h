@@ -1,6 +1,6 @@
 #pragma once
 
-#include "DataModelFixture.h"
+#include "support/DataModelFixture.h"
 #include "import/ImportOperationBase.h"
 
 #include <QStringList>

@@ -2,7 +2,7 @@
 #include "platform/datamodel/DMCategory.h"
 #include "platform/datamodel/DMEntry.h"
 #include "platform/datamodel/DMSchema.h"
-#include "DataModelFixture.h"
+#include "support/DataModelFixture.h"
 #include "import/ImportOperation.h"
 #include "import/ImportServiceErrorDomain.h"
 #include "ImportTestSupport.h"

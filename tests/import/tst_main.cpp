@@ -1,30 +1,5 @@
 #include "ImportTests.h"
+#include "support/TestMain.h"
 
-#include <QCoreApplication>
-#include <QTest>
-
-int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
-    int failures = 0;
-    {
-        TestCSVReader t;
-        failures += QTest::qExec(&t, argc, argv);
-    }
-    {
-        TestKeyloftCSVFormat t;
-        failures += QTest::qExec(&t, argc, argv);
-    }
-    {
-        TestImportOperation t;
-        failures += QTest::qExec(&t, argc, argv);
-    }
-    {
-        TestImportTextRules t;
-        failures += QTest::qExec(&t, argc, argv);
-    }
-    {
-        TestVendorImports t;
-        failures += QTest::qExec(&t, argc, argv);
-    }
-    return failures;
-}
+KEYLOFT_TEST_GUILESS_MAIN(TestCSVReader, TestKeyloftCSVFormat, TestImportOperation, TestImportTextRules,
+                          TestVendorImports)

@@ -1,9 +1,10 @@
 // The prompts after an unlock on a fake clock, the message service against a server on
 // 127.0.0.1, and the Help button of every alert that names a help key.
 #include "platform/corekeyloft/ui/ScriptedPrompts.h"
+#include "support/TestMain.h"
 #include "platform/foundation/Error.h"
-#include "platform/foundation/FakeClock.h"
-#include "LoopbackHttpServer.h"
+#include "support/FakeClock.h"
+#include "support/LoopbackHttpServer.h"
 #include "platform/corekeyloft/MVBundledURLHandler.h"
 #include "platform/corekeyloft/ui/MVMacAlertController.h"
 #include "platform/foundation/NotificationCenter.h"
@@ -467,5 +468,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestPrompts)
+KEYLOFT_TEST_MAIN(TestPrompts)
 #include "tst_prompts.moc"

@@ -1,7 +1,8 @@
 // The About and release notes windows, Keyloft's own alert, the Keyloft Cloud pages, the
 // upgrade sheet and the pitch popover's schedule. Screenshots go to build/artifacts.
+#include "support/TestMain.h"
 #include "info/CloudPitchPopoverController.h"
-#include "platform/foundation/FakeClock.h"
+#include "support/FakeClock.h"
 #include "info/KeyloftCloudFeatureViewController.h"
 #include "platform/corekeyloft/MVBundledURLHandler.h"
 #include "info/OLAboutViewController.h"
@@ -273,5 +274,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestInfoWindows)
+KEYLOFT_TEST_MAIN(TestInfoWindows)
 #include "tst_windows.moc"

@@ -3,7 +3,7 @@
 #include "util/ApplicationDelegate.h"
 #include "platform/datamodel/DMCategory.h"
 #include "platform/datamodel/DMEntry.h"
-#include "DataModelFixture.h"
+#include "support/DataModelFixture.h"
 
 #include <QString>
 #include <QStringList>

@@ -12,7 +12,7 @@
 #include "mainwindow/ToolbarCustomizationSheet.h"
 #include "mainwindow/ToolbarItems.h"
 #include "platform/foundation/UserDefaults.h"
-#include "platform/desktop/FakeDesktopNotifier.h"
+#include "support/FakeDesktopNotifier.h"
 #include "platform/corekeyloft/MVBundledURLHandler.h"
 #include "MainWindowFixture.h"
 #include "MainWindowTests.h"

@@ -1,4 +1,5 @@
 #include "platform/corekeyloft/ui/ScriptedPrompts.h"
+#include "support/TestFiles.h"
 #include "mainwindow/CategoryListRows.h"
 #include "platform/datamodel/DMSql.h"
 #include "mainwindow/EditWindowContent.h"
@@ -69,8 +70,7 @@ QString writeFile(const QTemporaryDir& dir, const QString& name, const QByteArra
 }
 
 QByteArray readFile(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    return TestFiles::readAll(path);
 }
 
 QStringList categoryNames(const QList<DMCategoryPtr>& categories) {

@@ -1,5 +1,6 @@
 // A new user's first minutes in the main window, on a real X server: unlock, add a
 // category, add an entry in it, delete it. Screenshots go to the build's artifacts folder.
+#include "support/TestMain.h"
 #include "mainwindow/BlockingOperation.h"
 #include "platform/datamodel/DMSql.h"
 #include "mainwindow/EditWindowContent.h"
@@ -149,6 +150,6 @@ private slots:
     }
 };
 
-QTEST_MAIN(NewUserTests)
+KEYLOFT_TEST_MAIN(NewUserTests)
 
 #include "tst_newuser.moc"

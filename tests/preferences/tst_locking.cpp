@@ -1,10 +1,12 @@
+#include "support/TestMain.h"
 #include "platform/datamodel/DMPreferences.h"
 #include "platform/bioauth/FingerprintVerifier.h"
+#include "support/ScriptedFingerprintVerifier.h"
 #include "util/KeyloftPaths.h"
 #include "platform/bioauth/MVBioAuthConfiguration.h"
 #include "platform/bioauth/MVBioAuthStatus.h"
 #include "platform/corekeyloft/MVEraseboard.h"
-#include "platform/bioauth/MemorySecretStore.h"
+#include "support/MemorySecretStore.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "app/OLAppPreferencesDelegate.h"
 #include "app/OLAutolockConfiguration.h"
@@ -13,7 +15,7 @@
 #include "platform/corekeyloft/PasswordReminderManager.h"
 #include "PreferencesFixture.h"
 #include "platform/sealbase/SealbaseManager.h"
-#include "TestDatabase.h"
+#include "support/TestDatabase.h"
 #include "platform/foundation/UserDefaults.h"
 
 #include <QCheckBox>
@@ -398,5 +400,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestLockingPane)
+KEYLOFT_TEST_MAIN(TestLockingPane)
 #include "tst_locking.moc"

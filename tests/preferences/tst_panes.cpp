@@ -1,3 +1,4 @@
+#include "support/TestMain.h"
 #include "platform/corekeyloft/MVBundledURLHandler.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/corekeyloft/ui/OLAlertButton.h"
@@ -278,5 +279,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestPreferencePanes)
+KEYLOFT_TEST_MAIN(TestPreferencePanes)
 #include "tst_panes.moc"

@@ -1,5 +1,6 @@
-#include "FakeCloud.h"
-#include "platform/bioauth/MemorySecretStore.h"
+#include "support/TestMain.h"
+#include "support/FakeCloud.h"
+#include "support/MemorySecretStore.h"
 #include "platform/corekeyloft/CoreKeyloftConstants.h"
 #include "platform/corekeyloft/KFCloudHTTPService.h"
 #include "platform/corekeyloft/KeyloftSyncState.h"
@@ -154,5 +155,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestSyncPaneCloud)
+KEYLOFT_TEST_MAIN(TestSyncPaneCloud)
 #include "tst_syncpanecloud.moc"

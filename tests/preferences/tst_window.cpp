@@ -1,3 +1,4 @@
+#include "support/TestMain.h"
 #include "preferences/OLGeneralPreferenceViewController.h"
 #include "preferences/OLLockingPreferenceViewController.h"
 #include "preferences/OLPasswordPreferenceViewController.h"
@@ -136,5 +137,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestPreferenceWindow)
+KEYLOFT_TEST_MAIN(TestPreferenceWindow)
 #include "tst_window.moc"

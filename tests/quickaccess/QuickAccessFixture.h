@@ -4,6 +4,7 @@
 #include "platform/datamodel/DMType.h"
 #include "platform/datamodel/OrlithSchemaManager.h"
 #include "platform/sealbase/SealbaseManager.h"
+#include "support/TestDatabase.h"
 
 #include <QTemporaryDir>
 
@@ -13,15 +14,9 @@ struct QuickAccessDatabase {
     QTemporaryDir dir;
 
     bool create() {
-        const QString path = dir.filePath(QStringLiteral("orlith.db"));
-        {
-            SealbaseManager maker(path);
-            maker.setKdfIterations(1000);
-            if (!maker.createKeyloftDatabaseWithPassword(Password) ||
-                !OrlithSchemaManager(&maker).migrate(OrlithSchemaManager::CurrentSchemaVersion))
-                return false;
-            maker.reallyCloseDatabase();
-        }
+        const QString path = makeTestDatabase(dir, Password);
+        if (path.isEmpty())
+            return false;
         SealbaseManager::sharedManager()->setDatabasePath(path);
         return unlock();
     }

@@ -1,6 +1,7 @@
 // The quick-access panel with the real helper agent, under a private X server and session bus:
 // the agent holds the hot key, a key press from outside opens the panel, and what the panel
 // types arrives in another window, also under a non-US keyboard layout.
+#include "support/TestMain.h"
 #include "quickaccess/OLHKAutoType.h"
 #include "quickaccess/OLHKRegistrationManager.h"
 #include "quickaccess/OLHotKeyPanelController.h"
@@ -11,6 +12,7 @@
 #include "platform/desktop/XdgAutostartEntry.h"
 #include "platform/desktop/X11Typist.h"
 
+#include <QStandardPaths>
 #include <QApplication>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
@@ -61,6 +63,9 @@ class TestHotKeyPanel : public QObject {
     Q_OBJECT
 private slots:
     void initTestCase() {
+        // The helper agent and the application it starts share the folders of the home: all
+        // use the desktop's paths, not Qt's test-mode ones.
+        QStandardPaths::setTestModeEnabled(false);
         QVERIFY(m_database.create());
         const auto user = [](const QString& value) {
             return std::tuple{QStringLiteral("Username"), int(DMModePlainText), value};
@@ -312,5 +317,5 @@ private:
     int m_presses = 0;
 };
 
-QTEST_MAIN(TestHotKeyPanel)
+KEYLOFT_TEST_MAIN(TestHotKeyPanel)
 #include "tst_hotkeypanel.moc"

@@ -1,4 +1,5 @@
-#include "platform/foundation/FakeClock.h"
+#include "support/TestMain.h"
+#include "support/FakeClock.h"
 #include "platform/corekeyloft/MVEraseboard.h"
 #include "quickaccess/MVPasswordGeneratorPanelController.h"
 #include "platform/MVPasswords.h"
@@ -281,5 +282,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestPasswordGeneratorPanel)
+KEYLOFT_TEST_MAIN(TestPasswordGeneratorPanel)
 #include "tst_passwordgeneratorpanel.moc"

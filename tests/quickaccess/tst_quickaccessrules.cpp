@@ -1,5 +1,6 @@
 // The rules under the quick-access panel and the helper agent: the typing-script parser, the
 // entry's default action, the hot key's stored form and its X11 keys, the bus message.
+#include "support/TestMain.h"
 #include "platform/datamodel/DMField.h"
 #include "platform/datamodel/DMType.h"
 #include "quickaccess/OLHKEntryScripts.h"
@@ -261,5 +262,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestQuickAccessRules)
+KEYLOFT_TEST_MAIN(TestQuickAccessRules)
 #include "tst_quickaccessrules.moc"

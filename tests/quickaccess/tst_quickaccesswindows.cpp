@@ -1,9 +1,11 @@
 // The helper agent's getting-started window, the Rearview window and the panel's fingerprint unlock.
+#include "support/TestMain.h"
 #include "util/ApplicationDelegate.h"
 #include "platform/datamodel/DMSql.h"
 #include "platform/bioauth/FingerprintVerifier.h"
+#include "support/ScriptedFingerprintVerifier.h"
 #include "platform/bioauth/MVBioAuthConfiguration.h"
-#include "platform/bioauth/MemorySecretStore.h"
+#include "support/MemorySecretStore.h"
 #include "quickaccess/MVOGettingStartedWindowController.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "quickaccess/OLHotKeyPanelController.h"
@@ -184,5 +186,5 @@ private:
     QuickAccessDatabase m_database;
 };
 
-QTEST_MAIN(TestQuickAccessWindows)
+KEYLOFT_TEST_MAIN(TestQuickAccessWindows)
 #include "tst_quickaccesswindows.moc"

@@ -1,6 +1,7 @@
 // The Keyloft Cloud account window and its panes, offscreen, against a fake cloud service.
 
-#include "FakeCloudService.h"
+#include "support/TestMain.h"
+#include "support/FakeCloudService.h"
 #include "sync/account/KFAccountExistsWindowController.h"
 #include "sync/account/KFAccountTabViewController.h"
 #include "sync/account/KFAccountTabViewControllerDelegate.h"
@@ -27,7 +28,7 @@
 #include <QVBoxLayout>
 #include <QtTest>
 
-#include "../KeyboardWalk.h"
+#include "support/KeyboardWalk.h"
 
 Q_DECLARE_METATYPE(FakeCloudService::Answer)
 
@@ -658,5 +659,5 @@ private:
     RecordingURLOpener m_opener;
 };
 
-QTEST_MAIN(TestCloudAccount)
+KEYLOFT_TEST_MAIN(TestCloudAccount)
 #include "tst_cloudaccount.moc"

@@ -1,7 +1,8 @@
 // Dropbox through the real windows (offscreen), against the local stand-in for the service:
 // the sign-in that Start Sync opens in the browser, the run it resumes, the account name in
 // the pane and the preferences row, and a revoked sign-in that asks to sign in again.
-#include "../document/LoginFixture.h"
+#include "support/TestMain.h"
+#include "support/LoginFixture.h"
 #include "drives/FakeFileServices.h"
 
 #include "platform/corekeyloft/KeyloftSyncState.h"
@@ -224,5 +225,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestDriveWindows)
+KEYLOFT_TEST_MAIN(TestDriveWindows)
 #include "tst_drivewindows.moc"

@@ -1,3 +1,4 @@
+#include "support/TestMain.h"
 #include "platform/corekeyloft/CoreKeyloftConstants.h"
 #include "platform/corekeyloft/MVLogger.h"
 #include "sync/OLEndSessionPoller.h"
@@ -68,5 +69,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestEndSessionPoller)
+KEYLOFT_TEST_GUILESS_MAIN(TestEndSessionPoller)
 #include "tst_endsessionpoller.moc"

@@ -1,7 +1,8 @@
+#include "support/TestMain.h"
 #include "platform/corekeyloft/MVLocalFolderSyncManager.h"
 #include "platform/corekeyloft/MVLogger.h"
 #include "sync/MVSyncController.h"
-#include "SyncHome.h"
+#include "support/SyncHome.h"
 #include "platform/foundation/UserDefaults.h"
 
 #include <QtTest>
@@ -144,5 +145,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestSyncController)
+KEYLOFT_TEST_GUILESS_MAIN(TestSyncController)
 #include "tst_synccontroller.moc"

@@ -1,11 +1,12 @@
 #include "platform/corekeyloft/ui/ScriptedPrompts.h"
-#include "FakeCloud.h"
+#include "support/TestMain.h"
+#include "support/FakeCloud.h"
 #include "platform/corekeyloft/KFCloudHTTPService.h"
 #include "platform/corekeyloft/KeyloftSyncState.h"
 #include "platform/corekeyloft/MVLogger.h"
 #include "sync/MVSyncController.h"
-#include "platform/bioauth/MemorySecretStore.h"
-#include "SyncHome.h"
+#include "support/MemorySecretStore.h"
+#include "support/SyncHome.h"
 #include "platform/foundation/UserDefaults.h"
 
 #include <QtTest>
@@ -136,5 +137,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestSyncControllerCloud)
+KEYLOFT_TEST_MAIN(TestSyncControllerCloud)
 #include "tst_synccontroller_cloud.moc"

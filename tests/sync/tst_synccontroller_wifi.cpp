@@ -1,10 +1,11 @@
+#include "support/TestMain.h"
 #include "platform/corekeyloft/MVLogger.h"
 #include "platform/corekeyloft/MVSession.h"
 #include "sync/MVSyncController.h"
 #include "platform/corekeyloft/MVWiFiAdvertiser.h"
 #include "platform/corekeyloft/MVWiFiPeer.h"
 #include "platform/foundation/NotificationCenter.h"
-#include "SyncHome.h"
+#include "support/SyncHome.h"
 #include "platform/foundation/UserDefaults.h"
 
 #include <QTcpServer>
@@ -167,5 +168,5 @@ void TestSyncControllerWiFi::aFailedStartAlertsOnce() {
     controller.stopSyncService();
 }
 
-QTEST_MAIN(TestSyncControllerWiFi)
+KEYLOFT_TEST_MAIN(TestSyncControllerWiFi)
 #include "tst_synccontroller_wifi.moc"

@@ -1,4 +1,5 @@
 // The sync debug log window: the log file, the live log flushed once a second, error logs.
+#include "support/TestMain.h"
 #include "platform/corekeyloft/KeyloftSyncState.h"
 #include "platform/corekeyloft/MVLogger.h"
 #include "sync/OLSyncDebugLogWindowController.h"
@@ -84,5 +85,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestSyncDebugLog)
+KEYLOFT_TEST_MAIN(TestSyncDebugLog)
 #include "tst_syncdebuglog.moc"

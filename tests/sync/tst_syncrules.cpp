@@ -1,4 +1,5 @@
 // The rules of the sync menu items and the toolbar's Start Sync item.
+#include "support/TestMain.h"
 #include "sync/OLSyncRules.h"
 
 #include <QtTest>
@@ -219,5 +220,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestSyncRules)
+KEYLOFT_TEST_MAIN(TestSyncRules)
 #include "tst_syncrules.moc"

@@ -1,7 +1,8 @@
 // Manual sync through the real windows (offscreen): the sync pane, the toolbar's Start Sync,
 // the sheet, the end of a run, and a second home exchanging changes through the same folder.
-#include "../document/LoginFixture.h"
-#include "../platform/corekeyloft/SyncHome.h"
+#include "support/TestMain.h"
+#include "support/LoginFixture.h"
+#include "support/SyncHome.h"
 
 #include "mainwindow/CategoryListRows.h"
 #include "platform/corekeyloft/CoreKeyloftConstants.h"
@@ -759,5 +760,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestSyncWindows)
+KEYLOFT_TEST_MAIN(TestSyncWindows)
 #include "tst_syncwindows.moc"

@@ -1,4 +1,5 @@
 #include "platform/corekeyloft/ui/ScriptedPrompts.h"
+#include "support/TestMain.h"
 #include "platform/corekeyloft/MVSessionSyncKeyCryptInfo.h"
 #include "platform/corekeyloft/MVSessionSyncKeyHelper.h"
 #include "platform/datamodel/MVStatisticsMessenger.h"
@@ -13,7 +14,7 @@
 #include "synckey/OLSyncKeyCapturedViewController.h"
 #include "synckey/OLSyncKeyCoordinators.h"
 #include "synckey/OLSyncKeyImportFileViewController.h"
-#include "SyncHome.h"
+#include "support/SyncHome.h"
 #include "platform/foundation/UserDefaults.h"
 #include "WizardTestSupport.h"
 
@@ -407,5 +408,5 @@ private:
     static QByteArray testKeyFor(char fill) { return QByteArray(32, fill); }
 };
 
-QTEST_MAIN(TestSyncKeyWizard)
+KEYLOFT_TEST_MAIN(TestSyncKeyWizard)
 #include "tst_synckeywizard.moc"

@@ -1,3 +1,4 @@
+#include "support/TestMain.h"
 #include "synckey/handover/OLOnBoardAnotherDeviceLandingViewController.h"
 #include "HandoverTestSupport.h"
 #include "synckey/handover/OLQRGenerator.h"
@@ -73,5 +74,5 @@ void TestAnotherDevicePage::encryptionOutcomes() {
     QVERIFY(!part(page, "instructionsView")->isVisible());
 }
 
-QTEST_MAIN(TestAnotherDevicePage)
+KEYLOFT_TEST_MAIN(TestAnotherDevicePage)
 #include "tst_anotherdevicepage.moc"

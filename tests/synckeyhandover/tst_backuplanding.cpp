@@ -1,3 +1,4 @@
+#include "support/TestMain.h"
 #include "synckey/handover/OLBackupSyncKeyLandingViewController.h"
 #include "HandoverTestSupport.h"
 #include "synckey/handover/OLBackupSyncKeyPrintViewController.h"
@@ -54,5 +55,5 @@ void TestBackupLanding::routes() {
     QCOMPARE(backedUp.count(), 1);
 }
 
-QTEST_MAIN(TestBackupLanding)
+KEYLOFT_TEST_MAIN(TestBackupLanding)
 #include "tst_backuplanding.moc"

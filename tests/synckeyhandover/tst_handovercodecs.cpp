@@ -1,3 +1,4 @@
+#include "support/TestMain.h"
 #include "platform/corekeyloft/MVSessionSyncKeyCryptInfo.h"
 #include "platform/corekeyloft/MVSessionSyncKeyRescueWords.h"
 #include "platform/corekeyloft/MVSyncKeyFile.h"
@@ -324,5 +325,5 @@ void TestHandoverCodecs::syncKeyFile() {
              (QStringList{QStringLiteral("folder.synckey"), QStringLiteral("Keyloft.synckey")}));
 }
 
-QTEST_GUILESS_MAIN(TestHandoverCodecs)
+KEYLOFT_TEST_GUILESS_MAIN(TestHandoverCodecs)
 #include "tst_handovercodecs.moc"

@@ -1,6 +1,7 @@
 #include "platform/corekeyloft/ui/ScriptedPrompts.h"
+#include "support/TestMain.h"
 #include "HandoverTestSupport.h"
-#include "KeyboardWalk.h"
+#include "support/KeyboardWalk.h"
 #include "platform/corekeyloft/MVSessionSyncKeyCryptInfo.h"
 #include "platform/corekeyloft/MVSessionSyncKeyHelper.h"
 #include "platform/corekeyloft/MVSessionSyncKeyRescueWords.h"
@@ -21,7 +22,7 @@
 #include "synckey/OLSyncKeyCoordinators.h"
 #include "synckey/OLSyncKeyImportFileViewController.h"
 #include "synckey/handover/OLSyncKeyPrintout.h"
-#include "SyncHome.h"
+#include "support/SyncHome.h"
 #include "platform/foundation/UserDefaults.h"
 #include "WizardTestSupport.h"
 
@@ -410,5 +411,5 @@ void TestHandoverEndToEnd::cleanupTestCase() {
     m_giver.reset();
 }
 
-QTEST_MAIN(TestHandoverEndToEnd)
+KEYLOFT_TEST_MAIN(TestHandoverEndToEnd)
 #include "tst_handoverendtoend.moc"

@@ -1,3 +1,4 @@
+#include "support/TestMain.h"
 #include "synckey/handover/OLQRGenerator.h"
 #include "synckey/handover/OLSyncKeyPrintout.h"
 #include "SyncKeyPayloads.h"
@@ -103,5 +104,5 @@ void TestPrintout::printDialogCancelsOrPrints() {
     QVERIFY(QFileInfo(path).size() > 0);
 }
 
-QTEST_MAIN(TestPrintout)
+KEYLOFT_TEST_MAIN(TestPrintout)
 #include "tst_printout.moc"

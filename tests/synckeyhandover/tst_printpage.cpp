@@ -1,3 +1,4 @@
+#include "support/TestMain.h"
 #include "synckey/handover/OLBackupSyncKeyPrintViewController.h"
 #include "HandoverTestSupport.h"
 #include "synckey/handover/OLQRGenerator.h"
@@ -109,5 +110,5 @@ void TestPrintPage::encryptionOutcomes() {
     QCOMPARE(prints, 0);
 }
 
-QTEST_MAIN(TestPrintPage)
+KEYLOFT_TEST_MAIN(TestPrintPage)
 #include "tst_printpage.moc"

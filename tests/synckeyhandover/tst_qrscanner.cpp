@@ -1,3 +1,4 @@
+#include "support/TestMain.h"
 #include "synckey/handover/OLQRGenerator.h"
 #include "synckey/handover/OLQRScanner.h"
 
@@ -202,5 +203,5 @@ void TestQRScanner::noCameraIsAClearMessage() {
     QCOMPARE(other, OLCameraFrameSource::noCameraMessage());
 }
 
-QTEST_MAIN(TestQRScanner)
+KEYLOFT_TEST_MAIN(TestQRScanner)
 #include "tst_qrscanner.moc"

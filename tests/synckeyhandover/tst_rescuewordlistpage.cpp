@@ -1,3 +1,4 @@
+#include "support/TestMain.h"
 #include "HandoverTestSupport.h"
 #include "platform/corekeyloft/MVSessionSyncKeyRescueWords.h"
 #include "synckey/handover/OLRescueWordlistViewController.h"
@@ -153,5 +154,5 @@ void TestRescueWordlistPage::backspaceInAnEmptyFieldGoesBack() {
     QVERIFY(fields[1][0]->hasFocus());
 }
 
-QTEST_MAIN(TestRescueWordlistPage)
+KEYLOFT_TEST_MAIN(TestRescueWordlistPage)
 #include "tst_rescuewordlistpage.moc"

@@ -1,3 +1,4 @@
+#include "support/TestMain.h"
 #include "synckey/handover/OLBackupSyncKeySaveFileViewController.h"
 #include "HandoverTestSupport.h"
 #include "platform/corekeyloft/ui/ScriptedPrompts.h"
@@ -103,5 +104,5 @@ void TestSaveFilePage::failures() {
     QVERIFY(!QFile::exists(path));
 }
 
-QTEST_MAIN(TestSaveFilePage)
+KEYLOFT_TEST_MAIN(TestSaveFilePage)
 #include "tst_savefilepage.moc"

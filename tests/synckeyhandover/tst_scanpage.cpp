@@ -1,3 +1,4 @@
+#include "support/TestMain.h"
 #include "synckey/handover/OLQRGenerator.h"
 #include "HandoverTestSupport.h"
 #include "synckey/handover/OLQRScanViewController.h"
@@ -127,5 +128,5 @@ void TestScanPage::formatsOfAPluggedInCamera() {
     QVERIFY(!part(page, "formatsView")->isVisible());
 }
 
-QTEST_MAIN(TestScanPage)
+KEYLOFT_TEST_MAIN(TestScanPage)
 #include "tst_scanpage.moc"

@@ -1,12 +1,5 @@
 #include "StructuredTests.h"
+#include "support/TestMain.h"
 
-#include <QCoreApplication>
-
-int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
-    int status = 0;
-    for (auto run : {runJsonReadingTests, runOnePuxFieldTests, runOnePuxExportTests, runDashlaneTests,
-                     runPasswordBossTests, runOnePuxImportTests, runJsonImportTests, runCSVRoundTripTests})
-        status |= run(argc, argv);
-    return status;
-}
+KEYLOFT_TEST_GUILESS_SUITES_MAIN(runJsonReadingTests, runOnePuxFieldTests, runOnePuxExportTests, runDashlaneTests,
+                                 runPasswordBossTests, runOnePuxImportTests, runJsonImportTests, runCSVRoundTripTests)

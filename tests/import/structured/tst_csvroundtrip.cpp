@@ -1,6 +1,7 @@
+#include "support/TestFiles.h"
 #include "StructuredTests.h"
 
-#include "DataModelFixture.h"
+#include "support/DataModelFixture.h"
 #include "import/ImportOperation.h"
 #include "ImportTestSupport.h"
 #include "import/MV1PasswordImportOperation.h"
@@ -115,10 +116,7 @@ bool importFile(const std::shared_ptr<ImportOperationBase>& operation) {
     return true;
 }
 
-QByteArray readAll(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
+using TestFiles::readAll;
 
 // Every field of an ordinary entry, as entry / label name, mode, masking / value, sorted;
 // notes as their name and text.

@@ -1,3 +1,4 @@
+#include "support/TestFiles.h"
 #include "StructuredTests.h"
 
 #include "AttachmentTestImages.h"
@@ -34,16 +35,7 @@ QList<Member> validMembers(const QByteArray& attributes = onePuxAttributesV3,
             {"files/D1__scan.pdf", scanBytes}};
 }
 
-// Every file and folder under `root`, relative to it.
-QStringList tree(const QString& root) {
-    QStringList paths;
-    QDirIterator it(root, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext())
-        paths << QDir(root).relativeFilePath(it.next());
-    paths.sort();
-    return paths;
-}
+using TestFiles::tree;
 // An export.data of one item per (document id, file name) pair, each with its attached file.
 QByteArray documentItemsData(const QList<QPair<QByteArray, QByteArray>>& documents) {
     QByteArrayList items;
@@ -81,6 +73,9 @@ class TestOnePuxImport : public QObject {
 
 private slots:
     void init() {
+        // The data folder is one of the test's own, given as XDG_DATA_HOME: the desktop's
+        // paths, not Qt's test-mode ones.
+        QStandardPaths::setTestModeEnabled(false);
         qputenv("XDG_DATA_HOME", QFile::encodeName(m_dataHome.path()));
         m_appSupport = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
         QVERIFY(m_appSupport.startsWith(m_dataHome.path()));
@@ -90,6 +85,7 @@ private slots:
     void cleanup() {
         cleanUp();
         QDir(m_appSupport).removeRecursively();
+        QStandardPaths::setTestModeEnabled(true);
     }
 
     void importsItemsIntoTheirCategories() {

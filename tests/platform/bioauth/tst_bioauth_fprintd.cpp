@@ -1,8 +1,9 @@
+#include "support/TestMain.h"
 #include "platform/bioauth/FprintdVerifier.h"
 #include "platform/bioauth/MVBioAuthConfiguration.h"
 #include "platform/bioauth/MVBioAuthStatus.h"
 #include "platform/bioauth/MVKeychainItem.h"
-#include "platform/bioauth/MemorySecretStore.h"
+#include "support/MemorySecretStore.h"
 
 #include <QDBusConnection>
 #include <QDBusObjectPath>
@@ -186,5 +187,5 @@ void TestBioAuthFprintd::cancelEndsTheCheck() {
     item->removePassword([](int) {});
 }
 
-QTEST_GUILESS_MAIN(TestBioAuthFprintd)
+KEYLOFT_TEST_GUILESS_MAIN(TestBioAuthFprintd)
 #include "tst_bioauth_fprintd.moc"

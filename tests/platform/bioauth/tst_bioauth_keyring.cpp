@@ -1,3 +1,4 @@
+#include "support/TestMain.h"
 #include "platform/bioauth/MVBioAuthStatus.h"
 #include "platform/bioauth/SecretStore.h"
 
@@ -75,5 +76,5 @@ void TestBioAuthKeyring::storeReadDelete() {
     QVERIFY(QDir(config).entryList({QStringLiteral("*KeyloftTest*")}, QDir::Files).isEmpty());
 }
 
-QTEST_GUILESS_MAIN(TestBioAuthKeyring)
+KEYLOFT_TEST_GUILESS_MAIN(TestBioAuthKeyring)
 #include "tst_bioauth_keyring.moc"

@@ -1,13 +1,14 @@
+#include "support/TestMain.h"
 #include "platform/corekeyloft/CoreKeyloftConstants.h"
-#include "FakeCloud.h"
+#include "support/FakeCloud.h"
 #include "platform/corekeyloft/KFCloudHTTPService.h"
 #include "platform/corekeyloft/KeyloftSyncState.h"
 #include "platform/corekeyloft/MVCloudSyncManager.h"
 #include "platform/corekeyloft/MVSessionMetaDb.h"
-#include "platform/bioauth/MemorySecretStore.h"
+#include "support/MemorySecretStore.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/bioauth/SecretStore.h"
-#include "SyncHome.h"
+#include "support/SyncHome.h"
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
@@ -588,5 +589,5 @@ void TestCloudSync::tokensLiveInTheKeyring() {
     }
 }
 
-QTEST_GUILESS_MAIN(TestCloudSync)
+KEYLOFT_TEST_GUILESS_MAIN(TestCloudSync)
 #include "tst_cloudsync.moc"

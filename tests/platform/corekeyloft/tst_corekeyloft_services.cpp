@@ -1,4 +1,5 @@
-#include "platform/foundation/FakeClock.h"
+#include "support/TestMain.h"
+#include "support/FakeClock.h"
 #include "platform/corekeyloft/MVBundledURLHandler.h"
 #include "platform/corekeyloft/MVEraseboard.h"
 #include "platform/corekeyloft/MVLogger.h"
@@ -209,5 +210,5 @@ void TestCoreKeyloftServices::errorLogsRefuseForeignNames() {
     QVERIFY(!logger.doErrorLogsExist());
 }
 
-QTEST_MAIN(TestCoreKeyloftServices)
+KEYLOFT_TEST_MAIN(TestCoreKeyloftServices)
 #include "tst_corekeyloft_services.moc"

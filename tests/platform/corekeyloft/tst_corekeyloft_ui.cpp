@@ -1,4 +1,5 @@
 #include "platform/corekeyloft/ui/ScriptedPrompts.h"
+#include "support/TestMain.h"
 #include "platform/corekeyloft/ui/MVMacAlertController.h"
 #include "platform/corekeyloft/MVSession.h"
 #include "platform/corekeyloft/MVSessionEngine.h"
@@ -217,5 +218,5 @@ void TestCoreKeyloftUi::scriptedPromptsAnswerEachKindInOrder() {
     QCOMPARE(prompts.printTitles(), (QStringList{"Print", "Print"}));
 }
 
-QTEST_MAIN(TestCoreKeyloftUi)
+KEYLOFT_TEST_MAIN(TestCoreKeyloftUi)
 #include "tst_corekeyloft_ui.moc"

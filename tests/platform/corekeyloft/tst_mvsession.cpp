@@ -1,5 +1,6 @@
+#include "support/TestMain.h"
 #include "platform/corekeyloft/CoreKeyloftConstants.h"
-#include "platform/foundation/FakeClock.h"
+#include "support/FakeClock.h"
 #include "platform/corekeyloft/MVSession.h"
 #include "platform/corekeyloft/MVSessionEngine.h"
 
@@ -207,5 +208,5 @@ void TestMVSession::detachedSessionEndsNothing() {
     QVERIFY(session.sessionClient().sessionManager() == nullptr);
 }
 
-QTEST_GUILESS_MAIN(TestMVSession)
+KEYLOFT_TEST_GUILESS_MAIN(TestMVSession)
 #include "tst_mvsession.moc"

@@ -1,3 +1,4 @@
+#include "support/TestMain.h"
 #include "platform/datamodel/DMCategory.h"
 #include "platform/datamodel/DMEntry.h"
 #include "platform/datamodel/DMField.h"
@@ -8,7 +9,7 @@
 #include "platform/corekeyloft/MVSessionSyncKeyHelper.h"
 #include "platform/corekeyloft/MVSyncFileSealer.h"
 #include "platform/corekeyloft/MVSyncFileSystem.h"
-#include "SyncHome.h"
+#include "support/SyncHome.h"
 
 #include <QtTest>
 
@@ -609,12 +610,12 @@ static int runKilledChild(const QString& arguments) {
 }
 
 int main(int argc, char** argv) {
+    TestSupport::isolate();
     QCoreApplication app(argc, argv);
     const QString child = qEnvironmentVariable("KEYLOFT_SYNC_CHILD");
     if (!child.isEmpty())
         return runKilledChild(child);
-    TestSync test;
     QTEST_SET_MAIN_SOURCE_PATH
-    return QTest::qExec(&test, argc, argv);
+    return TestSupport::exec<TestSync>(argc, argv);
 }
 #include "tst_sync.moc"

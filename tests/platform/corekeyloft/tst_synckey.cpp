@@ -1,8 +1,9 @@
+#include "support/TestMain.h"
 #include "platform/corekeyloft/KFSyncKeyScanResult.h"
 #include "platform/corekeyloft/MVSessionSyncKeyCryptInfo.h"
 #include "platform/corekeyloft/MVSessionSyncKeyHelper.h"
 #include "platform/corekeyloft/MVSyncKeyFile.h"
-#include "SyncHome.h"
+#include "support/SyncHome.h"
 
 #include <QtTest>
 
@@ -226,5 +227,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestSyncKey)
+KEYLOFT_TEST_GUILESS_MAIN(TestSyncKey)
 #include "tst_synckey.moc"

@@ -1,7 +1,8 @@
+#include "support/TestMain.h"
 #include "platform/corekeyloft/MVWiFiAdvertiser.h"
 #include "platform/corekeyloft/MVWiFiChannel.h"
 #include "platform/corekeyloft/MVWiFiPeer.h"
-#include "SyncHome.h"
+#include "support/SyncHome.h"
 #include "platform/corekeyloft/SyncServer.h"
 
 #include <QProcess>
@@ -480,5 +481,5 @@ void TestWiFiSync::theCommandLinePeerSyncs() {
     QVERIFY(device.contents().join(u'\n').contains(QStringLiteral("for the tool")));
 }
 
-QTEST_GUILESS_MAIN(TestWiFiSync)
+KEYLOFT_TEST_GUILESS_MAIN(TestWiFiSync)
 #include "tst_wifisync.moc"

@@ -4,7 +4,7 @@
 #include "platform/datamodel/DMPasteboard.h"
 #include "platform/datamodel/DMSql.h"
 #include "platform/datamodel/DataModelException.h"
-#include "DataModelFixture.h"
+#include "support/DataModelFixture.h"
 
 #include <QSignalSpy>
 #include <QTest>

@@ -4,7 +4,7 @@
 #include "platform/datamodel/DMSampleDataTranslator.h"
 #include "platform/datamodel/DMSchema.h"
 #include "platform/datamodel/DMType.h"
-#include "DataModelFixture.h"
+#include "support/DataModelFixture.h"
 #include "platform/datamodel/OrlithSchemaManager.h"
 
 #include <QTest>

@@ -4,7 +4,7 @@
 #include "platform/datamodel/DMEntry.h"
 #include "platform/datamodel/DMSchema.h"
 #include "platform/datamodel/DMSql.h"
-#include "DataModelFixture.h"
+#include "support/DataModelFixture.h"
 #include "platform/datamodel/OrlithSchemaManager.h"
 
 #include <QTest>

@@ -2,6 +2,7 @@
 // is compiled in, breaking that stops the program, while the hand-over use of an unwatched
 // record from another thread stays allowed. Each case runs in a child process.
 
+#include "support/TestMain.h"
 #include "platform/datamodel/DMCategory.h"
 
 #include <QCoreApplication>
@@ -62,5 +63,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestRecordThreads)
+KEYLOFT_TEST_GUILESS_MAIN(TestRecordThreads)
 #include "tst_threads.moc"

@@ -1,6 +1,6 @@
 #include "TestSuites.h"
 
-#include "platform/foundation/FakeClock.h"
+#include "support/FakeClock.h"
 #include "platform/desktop/IdleClock.h"
 
 #include <QProcess>

@@ -1,14 +1,10 @@
 #include "TestSuites.h"
-
-#include <QCoreApplication>
+#include "support/TestMain.h"
 
 int main(int argc, char** argv) {
+    TestSupport::isolate();
     QCoreApplication app(argc, argv);
     app.setApplicationName(QStringLiteral("Keyloft"));
-    int failures = 0;
-    failures += runIdleClockTests(argc, argv);
-    failures += runScreenLockTests(argc, argv);
-    failures += runNotifierTests(argc, argv);
-    failures += runPasteboardTests(argc, argv);
-    return failures;
+    return TestSupport::execSuites(argc, argv,
+                                   {runIdleClockTests, runScreenLockTests, runNotifierTests, runPasteboardTests});
 }

@@ -1,12 +1,5 @@
 #include "FoundationTests.h"
+#include "support/TestMain.h"
 
-#include <QCoreApplication>
-
-int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
-    int status = 0;
-    for (auto run : {runBasicsTests, runNotificationCenterTests, runUserDefaultsTests, runPropertyListTests,
-                     runOperationQueueTests, runClockTests})
-        status |= run(argc, argv);
-    return status;
-}
+KEYLOFT_TEST_GUILESS_SUITES_MAIN(runBasicsTests, runNotificationCenterTests, runUserDefaultsTests, runPropertyListTests,
+                                 runOperationQueueTests, runClockTests)

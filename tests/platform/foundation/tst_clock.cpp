@@ -1,6 +1,6 @@
 #include "FoundationTests.h"
 
-#include "platform/foundation/FakeClock.h"
+#include "support/FakeClock.h"
 #include "platform/foundation/SteadyClock.h"
 #include "platform/foundation/Timer.h"
 

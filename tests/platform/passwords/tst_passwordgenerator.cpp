@@ -1,3 +1,4 @@
+#include "support/TestMain.h"
 #include "ChiSquare.h"
 #include "platform/MVPasswords.h"
 #include "platform/passwords/MVRandomIndex.h"
@@ -210,5 +211,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestPasswordGenerator)
+KEYLOFT_TEST_GUILESS_MAIN(TestPasswordGenerator)
 #include "tst_passwordgenerator.moc"

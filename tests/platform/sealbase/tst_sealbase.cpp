@@ -1,3 +1,5 @@
+#include "support/TestFiles.h"
+#include "support/TestMain.h"
 #include "platform/sealbase/SealbaseFileHeader.h"
 #include "platform/sealbase/SealbaseFiles.h"
 #include "platform/sealbase/SealbaseManager.h"
@@ -31,10 +33,7 @@ const QString Password = QStringLiteral("correct horse battery");
 const QByteArray Marker = "plainly-visible-secret";
 constexpr int TestIterations = 1000;
 
-QByteArray readAll(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
+using TestFiles::readAll;
 
 QByteArray hashOf(const QString& path) {
     return QCryptographicHash::hash(readAll(path), QCryptographicHash::Sha256);
@@ -1175,9 +1174,9 @@ private slots:
 int main(int argc, char** argv) {
     if (argc > 1 && std::strcmp(argv[1], SealbaseTestChild::Flag) == 0)
         return SealbaseTestChild::run(argc, argv);
+    TestSupport::isolate();
     QCoreApplication app(argc, argv);
-    TestSealbase test;
-    return QTest::qExec(&test, argc, argv);
+    return TestSupport::exec<TestSealbase>(argc, argv);
 }
 
 #include "tst_sealbase.moc"

@@ -1,6 +1,7 @@
 // What the database leaves in the process's memory once it is closed: a record's text has gone
 // through SQLite's page cache and statement buffers, and none of it may stay behind in freed
 // heap (the lock closes the database; a later core or memory read must not find it).
+#include "support/TestMain.h"
 #include "platform/sealbase/SealbaseManager.h"
 
 #include <QFile>
@@ -80,5 +81,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestSealbaseMemory)
+KEYLOFT_TEST_GUILESS_MAIN(TestSealbaseMemory)
 #include "tst_sealbasememory.moc"

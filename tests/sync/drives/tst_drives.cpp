@@ -1,3 +1,4 @@
+#include "support/TestMain.h"
 #include "FakeFileServices.h"
 #include "platform/bioauth/MVBioAuthStatus.h"
 #include "platform/corekeyloft/MVChangesetApplier.h"
@@ -7,8 +8,8 @@
 #include "platform/corekeyloft/MVOAuthSession.h"
 #include "platform/corekeyloft/MVRemoteFileStore.h"
 #include "sync/MVSyncController.h"
-#include "platform/bioauth/MemorySecretStore.h"
-#include "SyncHome.h"
+#include "support/MemorySecretStore.h"
+#include "support/SyncHome.h"
 #include "platform/corekeyloft/URLOpener.h"
 #include "platform/foundation/UserDefaults.h"
 
@@ -399,5 +400,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestDrives)
+KEYLOFT_TEST_MAIN(TestDrives)
 #include "tst_drives.moc"

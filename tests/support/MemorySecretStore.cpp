@@ -1,4 +1,4 @@
-#include "platform/bioauth/MemorySecretStore.h"
+#include "support/MemorySecretStore.h"
 
 #include "platform/bioauth/MVBioAuthStatus.h"
 

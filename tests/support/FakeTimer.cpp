@@ -1,6 +1,6 @@
-#include "platform/foundation/FakeTimer.h"
+#include "support/FakeTimer.h"
 
-#include "platform/foundation/FakeClock.h"
+#include "support/FakeClock.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "platform/desktop/FakeDesktopNotifier.h"
+#include "support/FakeDesktopNotifier.h"
 
 void FakeDesktopNotifier::post(const DesktopNotification& notification) {
     m_posted.append(notification);

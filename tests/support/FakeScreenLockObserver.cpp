@@ -1,4 +1,4 @@
-#include "platform/desktop/FakeScreenLockObserver.h"
+#include "support/FakeScreenLockObserver.h"
 
 void FakeScreenLockObserver::start() {
     m_observing = true;

@@ -1,4 +1,4 @@
-#include "platform/bioauth/FingerprintVerifier.h"
+#include "support/ScriptedFingerprintVerifier.h"
 
 void ScriptedFingerprintVerifier::verify(const QString& prompt, Done done) {
     ++verifications;

@@ -4,9 +4,11 @@
 #include "util/ApplicationDelegate.h"
 #include "mainwindow/EditWindowController.h"
 #include "platform/bioauth/FingerprintVerifier.h"
+#include "support/ScriptedFingerprintVerifier.h"
 #include "platform/bioauth/MVBioAuthConfiguration.h"
 #include "platform/bioauth/MVBioAuthStatus.h"
-#include "platform/bioauth/MemorySecretStore.h"
+#include "support/MemorySecretStore.h"
+#include "support/TestDatabase.h"
 #include "document/OLDocument.h"
 #include "platform/datamodel/OrlithSchemaManager.h"
 #include "platform/sealbase/SealbaseManager.h"
@@ -99,11 +101,7 @@ struct LoginFixture {
 
     // A database of the current schema at the package's place, closed again.
     void makeDatabase(const QString& password = Password) {
-        SealbaseManager manager(databasePath());
-        manager.setKdfIterations(FastIterations);
-        manager.createKeyloftDatabaseWithPassword(password);
-        OrlithSchemaManager(&manager).migrate(OrlithSchemaManager::CurrentSchemaVersion);
-        manager.reallyCloseDatabase();
+        createTestDatabase(databasePath(), password, FastIterations);
     }
 
     // The document with its main window loaded (the set-up when no database exists).

@@ -1,14 +1,16 @@
 #pragma once
 
-// A cloud service that answers as told, each answer from a worker thread as the real one's
-// arrive, and remembers what it was asked.
+// A cloud service that answers as told, the account requests from a worker thread as the real
+// one's arrive, and remembers what it was asked.
 
 #include "platform/corekeyloft/MVCloudService.h"
 
 #include <QList>
 #include <QStringList>
 #include <QThreadPool>
+#include <QVariantMap>
 
+#include <atomic>
 #include <mutex>
 
 class FakeCloudService final : public MVCloudService {
@@ -35,7 +37,13 @@ public:
     void doesAccountExistForEmail(const QString& email, ResultHandler result) override {
         reply(record([&] { existsChecks << email; }, existsAnswer), std::move(result));
     }
-    void requestProfile(ProfileHandler result) override { result({}, {}); }
+    void requestProfile(ProfileHandler result) override {
+        ++profileRequests;
+        if (profileFailure)
+            result({}, profileFailure);
+        else
+            result(profile, {});
+    }
     void discardAuthorizationWithCompletion(ErrorHandler completion) override {
         {
             std::lock_guard lock(m_mutex);
@@ -44,11 +52,16 @@ public:
         completion({});
     }
     void checkAuthorization(StatusHandler completion) override { completion(isAuthorized() ? 0 : 1, {}); }
-    void checkForNewChangesetsWithCompletion(ChangesetCheckHandler completion) override { completion({}); }
+    void checkForNewChangesetsWithCompletion(ChangesetCheckHandler completion) override { completion(changesetAnswer); }
     void requestDeleteUserData(ResultHandler result) override { result({true, {}}); }
     bool isAuthorized() const override {
         std::lock_guard lock(m_mutex);
         return m_authorized;
+    }
+    // Signed in already (until told otherwise or discarded), or not.
+    void setAuthorized(bool authorized) {
+        std::lock_guard lock(m_mutex);
+        m_authorized = authorized;
     }
 
     // Set before the request; read under the lock.
@@ -56,11 +69,16 @@ public:
     Answer magicLinkAnswer;
     Answer createAnswer;
     Answer existsAnswer{false, {}};
+    // The profile given, unless the request fails with this error.
+    QVariantMap profile;
+    Error profileFailure;
+    MVCloudChangesetCheck changesetAnswer;
 
     QList<KFSignInCredentials> signIns;
     QStringList magicLinks;
     QList<MVKeyloftCloudUser> registrations;
     QStringList existsChecks;
+    std::atomic<int> profileRequests{0};
 
     template <typename List> List taken(const List& list) const {
         std::lock_guard lock(m_mutex);

@@ -1,4 +1,4 @@
-#include "DataModelFixture.h"
+#include "support/DataModelFixture.h"
 
 #include "platform/datamodel/DMSchema.h"
 #include "platform/datamodel/DMSql.h"

@@ -1,9 +1,10 @@
 #pragma once
 
 #include "platform/bioauth/FingerprintVerifier.h"
+#include "support/ScriptedFingerprintVerifier.h"
 #include "platform/bioauth/MVBioAuthConfiguration.h"
 #include "platform/bioauth/MVBioAuthStatus.h"
-#include "platform/bioauth/MemorySecretStore.h"
+#include "support/MemorySecretStore.h"
 
 #include <QString>
 
