@@ -107,9 +107,9 @@ void KFCloudHTTPTransport::post(std::function<void()> work) {
     QMetaObject::invokeMethod(m_nam, std::move(work));
 }
 
-KFCloudHTTPResponse KFCloudHTTPTransport::transfer(const QByteArray& verb, const QString& path,
-                                                          const QByteArray& body, const QByteArray& contentType,
-const QByteArray& bearer, const Headers& headers, qint64 maxBytes) {
+KFCloudHTTPResponse KFCloudHTTPTransport::transfer(const QByteArray& verb, const QString& path, const QByteArray& body,
+                                                   const QByteArray& contentType, const QByteArray& bearer,
+                                                   const Headers& headers, qint64 maxBytes) {
     QUrl url = m_base;
     url.setPath(path);
     const int timeout = m_timeoutMs;
