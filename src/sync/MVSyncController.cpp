@@ -9,6 +9,7 @@
 #include "platform/foundation/MainThread.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/UserDefaults.h"
+#include "sync/MVSyncWiFiListener.h"
 
 #include <QThreadPool>
 
@@ -40,16 +41,16 @@ MVSyncController* MVSyncController::sharedController() {
 MVSyncController::MVSyncController(QObject* parent)
     : QObject(parent), m_localFolderSyncManager(std::make_unique<MVLocalFolderSyncManager>()),
       m_driveSyncManager(std::make_unique<MVDriveSyncManager>()),
-      m_dropboxSyncManager(std::make_unique<MVDropboxSyncManager>()), m_syncServer(std::make_unique<SyncServer>(true)) {
+      m_dropboxSyncManager(std::make_unique<MVDropboxSyncManager>()),
+      m_wifi(std::make_unique<MVSyncWiFiListener>(this)) {
     m_localFolderSyncManager->setDelegate(this);
     m_driveSyncManager->setDelegate(this);
     m_dropboxSyncManager->setDelegate(this);
-    m_syncServer->setDelegate(this);
 }
 
 MVSyncController::~MVSyncController() {
     stopObservingNotifications();
-    m_syncServer->stop();
+    m_wifi->server()->stop();
 }
 
 void MVSyncController::setSealbaseManager(SealbaseManager* manager) {
@@ -59,7 +60,7 @@ void MVSyncController::setSealbaseManager(SealbaseManager* manager) {
     m_localFolderSyncManager->setDbManager(manager);
     m_driveSyncManager->setDbManager(manager);
     m_dropboxSyncManager->setDbManager(manager);
-    m_syncServer->setDbManager(manager);
+    m_wifi->server()->setDbManager(manager);
 }
 
 QString MVSyncController::serviceName() const {
@@ -149,7 +150,7 @@ bool MVSyncController::startSync(Error* error) {
 void MVSyncController::startLocalFolder() {
     MVLocalFolderSyncManager* transport = m_localFolderSyncManager.get();
     m_inUse = transport;
-    m_serverInUse = false;
+    m_wifi->setInUse(false);
     transport->setSelectedOperation(m_syncOperation);
     transport->setConflictAuthority(m_conflictAuthority);
     transport->setLocalFolderURL(m_localFolder);
@@ -160,7 +161,7 @@ void MVSyncController::startLocalFolder() {
 
 void MVSyncController::startFileService(MVSessionSyncManager* transport, const QString& accountName) {
     m_inUse = transport;
-    m_serverInUse = false;
+    m_wifi->setInUse(false);
     transport->setAccountName(accountName);
     transport->setSelectedOperation(m_syncOperation);
     transport->setConflictAuthority(m_conflictAuthority);
@@ -173,8 +174,8 @@ void MVSyncController::startFileService(MVSessionSyncManager* transport, const Q
 void MVSyncController::cancelSyncOperation() {
     if (m_syncInProgress) {
         setSyncInProgress(false);
-        if (m_serverInUse)
-            m_syncServer->cancelSync();
+        if (m_wifi->inUse())
+            m_wifi->server()->cancelSync();
         else if (m_inUse)
             m_inUse->cancelSync();
     }
@@ -183,8 +184,8 @@ void MVSyncController::cancelSyncOperation() {
 }
 
 bool MVSyncController::pulledChanges() const {
-    if (m_serverInUse)
-        return m_syncServer->pulledChanges();
+    if (m_wifi->inUse())
+        return m_wifi->server()->pulledChanges();
     return m_inUse && m_inUse->pulledChanges();
 }
 

@@ -19,6 +19,7 @@ class MVDriveSyncManager;
 class MVDropboxSyncManager;
 class MVLocalFolderSyncManager;
 class MVSessionSyncManager;
+class MVSyncWiFiListener;
 class SealbaseManager;
 
 inline const QString MVSyncControllerErrorDomain = QStringLiteral("com.keyloft.MVSyncControllerErrorDomain");
@@ -27,7 +28,7 @@ inline const QString MVSyncControllerSyncStatusNotification = QStringLiteral("MV
 // The application's one sync controller: it runs the manual sync operations (1 sync,
 // 2 overwrite, 3 restore, 4 merge) against the document's database with the chosen service's
 // transport, turns the transport's reports into progress and a start and an end report to
-// its delegate on the main thread, and runs the Desktop WiFi listener.
+// its delegate on the main thread, and runs the Desktop WiFi listener (MVSyncWiFiListener).
 class MVSyncController : public QObject, public MVSyncManagerDelegate, public SyncServerDelegate {
     Q_OBJECT
 public:
@@ -68,30 +69,28 @@ public:
     void cancelSyncOperation();
     bool pulledChanges() const;
 
-    // The Desktop WiFi listener (MVSyncControllerWiFi.cpp). The start is queued on the main
-    // thread; the stop runs where it is called.
+    // The Desktop WiFi listener. The start is queued on the main thread; the stop runs where
+    // it is called.
     void startSyncService();
     void stopSyncService();
     void reloadSyncService();
-    SyncServer* syncServer() const { return m_syncServer.get(); }
-    bool serverEnabled() const { return m_serverEnabled; }
-    bool changingConfiguration() const { return m_changingConfiguration; }
-    bool syncServiceUnavailable() const { return m_syncServiceUnavailable; }
-    void setSyncServiceUnavailable(bool unavailable) { m_syncServiceUnavailable = unavailable; }
-    QList<qint32> progressSteps() const { return m_progressSteps; }
+    SyncServer* syncServer() const;
+    bool serverEnabled() const;
+    bool changingConfiguration() const;
+    bool syncServiceUnavailable() const;
+    void setSyncServiceUnavailable(bool unavailable);
+    QList<qint32> progressSteps() const;
     bool syncInProgress() const { return m_syncInProgress; }
     // The listener's status text; each change posts MVSyncControllerSyncStatusNotification.
-    QString currentStatus() const { return m_statusText; }
-    QString statusText() const { return m_statusText; }
+    QString currentStatus() const;
+    QString statusText() const;
     // Shows a failed listener start as a modal alert (the informative text is the second
     // argument); without one the failure is only logged.
-    void setAlertPresenter(std::function<void(const Error&, const QString&)> presenter) {
-        m_alertPresenter = std::move(presenter);
-    }
+    void setAlertPresenter(std::function<void(const Error&, const QString&)> presenter);
 
     void startObservingNotifications();
     void stopObservingNotifications();
-    bool isObservingNotifications() const { return m_observing; }
+    bool isObservingNotifications() const;
 
     QString directoryURLForTemporaryDocuments() override;
 
@@ -120,10 +119,8 @@ protected:
     void syncServerDidNotEnableBonjour(SyncServer*, const Error& error) override;
 
 private:
+    friend class MVSyncWiFiListener; // reports the listener's exchanges as this controller's
     void setSyncInProgress(bool inProgress);
-    void setCurrentStatus(const QString& status);
-    void settingsChanged(const QString& key);
-    void startSyncServiceNow();
     void startLocalFolder();
     void startFileService(MVSessionSyncManager* transport, const QString& accountName);
     // The Keyloft Cloud path (MVSyncControllerCloud.cpp): the session runs the operation.
@@ -144,15 +141,6 @@ private:
     QString m_localFolder;
     double m_progress = 0;
     QString m_progressMessage;
-    bool m_serverEnabled = false;
     std::atomic<bool> m_syncInProgress{false};
-    bool m_observing = false;
-    QString m_statusText;
-    std::unique_ptr<SyncServer> m_syncServer;
-    bool m_changingConfiguration = false;
-    bool m_syncServiceUnavailable = false;
-    bool m_serverInUse = false;
-    QList<qint32> m_progressSteps{12, 15, 16, 37, 41, 42, 44};
-    QMetaObject::Connection m_defaultsObservation;
-    std::function<void(const Error&, const QString&)> m_alertPresenter;
+    std::unique_ptr<MVSyncWiFiListener> m_wifi;
 };

@@ -2,26 +2,24 @@
 
 #include "platform/corekeyloft/CloudServerConfiguration.h"
 #include "platform/foundation/Error.h"
+#include "platform/corekeyloft/KFCloudHTTPTransport.h"
+#include "platform/corekeyloft/KFCloudTokenKeeper.h"
 #include "platform/corekeyloft/MVCloudService.h"
 
 #include <QByteArray>
 #include <QJsonObject>
-#include <QList>
 #include <QString>
 #include <QThreadPool>
 #include <QUrl>
 
-#include <atomic>
 #include <memory>
 #include <mutex>
-#include <utility>
 
-class QNetworkAccessManager;
-class QThread;
 class SecretStore;
 
 // The Keyloft Cloud client over HTTPS (the API of docs/cloud-api.md). Requests travel on a
-// network thread of its own; the asynchronous calls of MVCloudService answer on a worker
+// network thread of its own (KFCloudHTTPTransport, which checks every answer); the tokens are
+// KFCloudTokenKeeper's; the asynchronous calls of MVCloudService answer on a worker
 // thread, and send() is the blocking form the sync transport uses from its worker thread.
 //
 // Every answer is checked: TLS peers are verified, every request has a timeout, bodies
@@ -33,13 +31,8 @@ class SecretStore;
 // MVSessionClientAuthorizedNotification. The tokens live only in the keyring.
 class KFCloudHTTPService final : public MVCloudService {
 public:
-    struct Response {
-        int status = 0;         // the HTTP status; 0 when none arrived
-        QByteArray body;        // capped
-        Error error;            // set for every failure, with the texts the user sees
-        bool retryable() const; // a 5xx, a timeout or no connection: worth trying again later
-    };
-    using Headers = QList<std::pair<QByteArray, QByteArray>>;
+    using Response = KFCloudHTTPResponse;
+    using Headers = KFCloudHTTPTransport::Headers;
 
     // The keyring item of the tokens (service, account).
     static inline const QString KeyringService = QStringLiteral("Keyloft Cloud");
@@ -54,13 +47,13 @@ public:
     // session client keeps the one that answers "cannot be reached".
     static std::shared_ptr<KFCloudHTTPService> installForConfiguredServer();
 
-    QUrl baseURL() const { return m_base; }
-    void setRequestTimeoutMs(int ms) { m_timeoutMs = ms; }
-    int requestTimeoutMs() const { return m_timeoutMs; }
+    QUrl baseURL() const { return m_transport.baseURL(); }
+    void setRequestTimeoutMs(int ms) { m_transport.setRequestTimeoutMs(ms); }
+    int requestTimeoutMs() const { return m_transport.requestTimeoutMs(); }
     // The caps of JSON answers and of sync files.
-    void setMaxJsonBytes(qint64 bytes) { m_maxJson = bytes; }
-    void setMaxFileBytes(qint64 bytes) { m_maxFile = bytes; }
-    qint64 maxFileBytes() const { return m_maxFile; }
+    void setMaxJsonBytes(qint64 bytes) { m_transport.setMaxJsonBytes(bytes); }
+    void setMaxFileBytes(qint64 bytes) { m_transport.setMaxFileBytes(bytes); }
+    qint64 maxFileBytes() const { return m_transport.maxFileBytes(); }
 
     // Reads the tokens from the keyring; `authorized` tells whether there were any. Blocks.
     bool loadAuthorization();
@@ -93,43 +86,25 @@ public:
     MVCloudChangesetCheck checkForNewChangesets();
 
     // Errors of MVSessionClientErrorDomain this client answers with.
-    static Error unauthorizedError();
-    static Error invalidCredentialsError();
-    static Error serverError(int status);
-    static Error timedOutError();
-    static Error badResponseError();
-    static Error redirectError();
-    static Error refusedError(int status, const QString& message);
+    static Error unauthorizedError() { return KFCloudHTTPTransport::unauthorizedError(); }
+    static Error invalidCredentialsError() { return KFCloudHTTPTransport::invalidCredentialsError(); }
+    static Error serverError(int status) { return KFCloudHTTPTransport::serverError(status); }
+    static Error timedOutError() { return KFCloudHTTPTransport::timedOutError(); }
+    static Error badResponseError() { return KFCloudHTTPTransport::badResponseError(); }
+    static Error redirectError() { return KFCloudHTTPTransport::redirectError(); }
+    static Error refusedError(int status, const QString& message) {
+        return KFCloudHTTPTransport::refusedError(status, message);
+    }
 
 private:
-    struct Tokens {
-        QByteArray access;
-        QByteArray refresh;
-        QString userId;
-        QString name;
-        bool isEmpty() const { return access.isEmpty() && refresh.isEmpty(); }
-    };
-
-    Response transfer(const QByteArray& verb, const QString& path, const QByteArray& body,
-                      const QByteArray& contentType, const QByteArray& bearer, const Headers& headers, qint64 maxBytes);
     bool refreshTokens(const QByteArray& usedAccess);
     bool acceptTokens(const QJsonObject& answer, bool announce);
     void dropAuthorization(bool announce);
-    Tokens tokens() const;
-    // Keyring work runs on the network thread (the keyring client needs an event loop).
-    bool storeTokens(const Tokens& tokens);
-    void removeStoredTokens();
     void async(std::function<void()> work);
 
-    QUrl m_base;
-    std::shared_ptr<SecretStore> m_store;
-    QThread* m_thread = nullptr;
-    QNetworkAccessManager* m_nam = nullptr; // lives on m_thread
-    std::atomic<int> m_timeoutMs{30000};
-    std::atomic<qint64> m_maxJson{1 << 20};
-    std::atomic<qint64> m_maxFile{qint64(512) << 20};
-    mutable std::mutex m_mutex;
+    // The tokens go after the network thread has stopped.
+    KFCloudTokenKeeper m_tokens;
+    KFCloudHTTPTransport m_transport;
     std::mutex m_refreshMutex;
-    Tokens m_tokens;
     QThreadPool m_workers;
 };

@@ -1,23 +1,17 @@
 #include "platform/corekeyloft/MVSessionSyncManager.h"
 
 #include "platform/corekeyloft/CoreKeyloftConstants.h"
-#include "platform/datamodel/DMNotifications.h"
-#include "platform/corekeyloft/MVChangeRecorder.h"
 #include "platform/corekeyloft/MVChangesetApplier.h"
 #include "platform/corekeyloft/MVLogger.h"
 #include "platform/corekeyloft/MVSession.h"
-#include "platform/corekeyloft/MVSessionApplyDelegate.h"
 #include "platform/corekeyloft/MVSessionManager.h"
 #include "platform/corekeyloft/MVSessionMetaDb.h"
-#include "platform/corekeyloft/MVSyncFileSealer.h"
+#include "platform/corekeyloft/MVSyncLocalChanges.h"
 #include "platform/corekeyloft/MVSyncFileSystem.h"
 #include "platform/corekeyloft/MVSyncManagerDelegate.h"
-#include "platform/foundation/NotificationCenter.h"
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QJsonArray>
-#include <QJsonDocument>
 #include <QTemporaryDir>
 
 #include <condition_variable>
@@ -88,19 +82,6 @@ std::shared_ptr<MVSessionManager> MVSessionSyncManager::sessionManager() const {
     return MVSession::sharedSession().sessionClient().sessionManager();
 }
 
-QString MVSessionSyncManager::changesetOutputURL() const {
-    return m_scratch + QStringLiteral("/outgoing-changesets");
-}
-QString MVSessionSyncManager::metadataOutputURL() const {
-    return m_scratch + QStringLiteral("/outgoing-metadata");
-}
-QString MVSessionSyncManager::metadataDownloadURL() const {
-    return m_scratch + QStringLiteral("/incoming-metadata");
-}
-QString MVSessionSyncManager::legacyDbLocalURL() const {
-    return m_scratch + u'/' + LegacyDbName;
-}
-
 void MVSessionSyncManager::log(const QString& text) const {
     MVLogger::sharedLogger().addTextToLog(text);
 }
@@ -112,7 +93,7 @@ void MVSessionSyncManager::reportStatus(const QString& text) {
 
 bool MVSessionSyncManager::fetchFilesToDownload(
     const std::function<bool(const RemoteFile&, const QString&, Error*)>& fetch, Error* error) {
-    const QList<RemoteFile> files = m_filesToDownload;
+    const QList<RemoteFile> files = m_files.filesToDownload();
     const qsizetype n = files.size();
     log(QStringLiteral("total files to download = %1").arg(n));
     if (n < 1)
@@ -120,12 +101,12 @@ bool MVSessionSyncManager::fetchFilesToDownload(
     m_timespan.pulledChanges = true;
     QList<RemoteFile> fetched;
     for (const RemoteFile& file : files) {
-        if (!fetch(file, m_scratch + u'/' + file.name, error))
+        if (!fetch(file, m_files.scratch() + u'/' + file.name, error))
             return false;
         fetched << file;
         reportStatus(tr("Downloading Files (%1/%2)").arg(fetched.size()).arg(n));
     }
-    m_filesDownloaded = fetched;
+    m_files.setFilesDownloaded(fetched);
     return true;
 }
 
@@ -151,8 +132,7 @@ bool MVSessionSyncManager::beginUploadOfChanges() {
 }
 
 void MVSessionSyncManager::resetFileLists() {
-    m_filesToDownload.clear();
-    m_filesDownloaded.clear();
+    m_files.clearFileLists();
 }
 
 void MVSessionSyncManager::cancelSync() {
@@ -176,12 +156,7 @@ void MVSessionSyncManager::run() {
     m_lastError = {};
     m_timespan = {};
     m_step = m_pendingStep = 0;
-    m_outgoing.clear();
-    m_allFiles.clear();
-    m_remoteMeta = {};
-    m_folderId.clear();
-    m_maxSequence = m_appliedSequence = m_outgoingLastCsn = 0;
-    m_remoteFilename = changesetFileName(1);
+    m_files.reset();
 
     QString base = m_delegate ? m_delegate->directoryURLForTemporaryDocuments() : QString();
     if (base.isEmpty())
@@ -192,7 +167,7 @@ void MVSessionSyncManager::run() {
         bailWithErrorCode(18, tr("Unable to download sync data"), tr("No room for the sync's scratch files"));
         return;
     }
-    m_scratch = scratch.path();
+    m_files.setScratch(scratch.path());
 
     const auto manager = sessionManager();
     const QByteArray key = manager ? manager->getSyncKey() : QByteArray();
@@ -200,8 +175,7 @@ void MVSessionSyncManager::run() {
         bailWithErrorCode(3, tr("No Sync Key present"), tr("Sync Key needed to sync"));
         return;
     }
-    m_sealer = std::make_unique<MVSyncFileSealer>(key);
-    m_deviceId = manager->metaDb()->deviceId();
+    m_files.setKey(key, manager->metaDb()->deviceId());
     Error recording;
     if (!manager->recordSession(&recording))
         log(QStringLiteral("The open session could not be queued before the sync: %1").arg(recording.toString()));
@@ -319,42 +293,16 @@ void MVSessionSyncManager::run() {
     }
     if (!m_done)
         bailWithErrorCode(18, tr("Sync stopped"), tr("The sync stopped before it finished"));
-    m_scratch.clear();
-}
-
-QByteArray MVSessionSyncManager::metadataFile(const QJsonObject& meta) const {
-    const qint64 seq = qint64(meta.value(QStringLiteral("files")).toArray().size());
-    return m_sealer->seal(MVSyncFileSealer::Metadata, seq, MetadataFileName,
-                          QJsonDocument(meta).toJson(QJsonDocument::Compact));
+    m_files.setScratch({});
 }
 
 bool MVSessionSyncManager::writeOutgoing(qint64 sequence) {
-    const QString name = changesetFileName(sequence);
-    const QByteArray sealed =
-        m_sealer->seal(MVSyncFileSealer::Changesets, sequence, name, MVChangesetCodec::encode(m_outgoing));
-    QJsonObject meta = m_remoteMeta;
-    QJsonArray files = meta.value(QStringLiteral("files")).toArray();
-    if (!m_outgoing.isEmpty()) {
-        files.append(QJsonObject{{QStringLiteral("seq"), sequence},
-                                 {QStringLiteral("origin"), m_deviceId},
-                                 {QStringLiteral("first"), m_outgoing.first().csn},
-                                 {QStringLiteral("last"), m_outgoing.last().csn},
-                                 {QStringLiteral("bytes"), qint64(sealed.size())}});
-    }
-    meta.insert(QStringLiteral("format"), 1);
-    meta.insert(QStringLiteral("folder"), m_folderId);
-    meta.insert(QStringLiteral("files"), files);
     Error error;
-    auto& fs = MVSyncFileSystem::defaultManager();
-    if (sealed.isEmpty() || !fs.writeFile(changesetOutputURL(), sealed, &error) ||
-        !fs.writeFile(metadataOutputURL(), metadataFile(meta), &error)) {
+    if (!m_files.sealOutgoing(sequence, &error)) {
         bailWithErrorCode(19, error ? error.localizedDescription() : tr("Unable to seal sync data"),
                           tr("Error uploading changes to %1").arg(m_serviceName));
         return false;
     }
-    m_remoteMeta = meta;
-    if (!m_outgoing.isEmpty())
-        m_outgoingLastCsn = m_outgoing.last().csn;
     return true;
 }
 
@@ -365,77 +313,33 @@ bool MVSessionSyncManager::prepareFirstSync() {
         return false;
     }
     m_setupRemote = true;
-    m_folderId = MVSessionMetaDb::randomIdentifier();
-    m_remoteMeta = {};
-    const auto manager = sessionManager();
+    m_files.startNewFolder();
     Error error;
-    if (!manager->queueSnapshot(&error)) {
+    if (!MVSyncLocalChanges(sessionManager()).queueFirstSync(&m_files.outgoing(), &error)) {
         bailWithError(error);
         return false;
     }
-    if (!manager->outgoingChangesets(&m_outgoing, &error)) {
-        bailWithError(error);
-        return false;
-    }
-    m_remoteFilename = changesetFileName(1);
+    m_files.setRemoteFilename(changesetFileName(1));
     if (!writeOutgoing(1))
         return false;
-    m_maxSequence = m_outgoing.isEmpty() ? 0 : 1;
-    return true;
-}
-
-bool MVSessionSyncManager::attachKeyloftMetaDb() {
-    QByteArray file, plain;
-    if (!MVSyncFileSystem::defaultManager().readFile(metadataDownloadURL(), &file, nullptr))
-        return false;
-    const qint64 claimed = MVSyncFileSealer::claimedSequence(file);
-    if (claimed < 0 || !m_sealer->open(file, MVSyncFileSealer::Metadata, claimed, MetadataFileName, &plain))
-        return false;
-    const QJsonObject meta = QJsonDocument::fromJson(plain).object();
-    const QJsonArray files = meta.value(QStringLiteral("files")).toArray();
-    if (meta.value(QStringLiteral("format")).toInt() != 1 ||
-        meta.value(QStringLiteral("folder")).toString().isEmpty() || files.size() != claimed)
-        return false;
-    QList<RemoteFile> all;
-    for (int i = 0; i < files.size(); ++i) {
-        const QJsonObject f = files[i].toObject();
-        RemoteFile r;
-        r.sequence = f.value(QStringLiteral("seq")).toInteger();
-        r.name = changesetFileName(r.sequence);
-        r.origin = f.value(QStringLiteral("origin")).toString();
-        r.firstCsn = f.value(QStringLiteral("first")).toInteger();
-        r.lastCsn = f.value(QStringLiteral("last")).toInteger();
-        if (r.sequence != i + 1 || r.origin.isEmpty() || r.firstCsn > r.lastCsn)
-            return false;
-        all << r;
-    }
-    m_remoteMeta = meta;
-    m_folderId = meta.value(QStringLiteral("folder")).toString();
-    m_allFiles = all;
-    m_maxSequence = claimed;
+    m_files.setMaxSequence(m_files.outgoing().isEmpty() ? 0 : 1);
     return true;
 }
 
 void MVSessionSyncManager::chooseFiles() {
     const auto manager = sessionManager();
     MVSessionMetaDb::Remote remote;
-    const bool joined = manager->metaDb()->remote(m_folderId, &remote);
-    if (joined && remote.appliedSequence > m_maxSequence) {
+    const bool joined = manager->metaDb()->remote(m_files.folderId(), &remote);
+    if (joined && remote.appliedSequence > m_files.maxSequence()) {
         bailWithErrorCode(18, tr("Unable to download sync data"),
                           tr("The sync data in %1 is older than the data this device has synced").arg(m_serviceName));
         return;
     }
-    m_appliedSequence = joined ? remote.appliedSequence : 0;
     m_joining = !joined && m_operation == 1;
-    m_filesToDownload.clear();
-    for (const RemoteFile& f : std::as_const(m_allFiles)) {
-        if (m_operation == 3) {
-            m_filesToDownload << f;
-        } else if (f.origin != m_deviceId && (m_operation == 4 || !joined || f.sequence > m_appliedSequence)) {
-            m_filesToDownload << f;
-        }
-    }
-    log(QStringLiteral("Files chosen for download: %1 of %2").arg(m_filesToDownload.size()).arg(m_allFiles.size()));
+    m_files.chooseFiles(m_operation, joined, joined ? remote.appliedSequence : 0);
+    log(QStringLiteral("Files chosen for download: %1 of %2")
+            .arg(m_files.filesToDownload().size())
+            .arg(m_files.listedFiles().size()));
     performStep(nextStep());
 }
 
@@ -443,92 +347,49 @@ void MVSessionSyncManager::applyFiles() {
     const auto manager = sessionManager();
     QList<MVChangeset> incoming;
     quint64 bytes = 0;
-    for (const RemoteFile& f : std::as_const(m_filesDownloaded)) {
-        QByteArray file, plain;
-        QList<MVChangeset> decoded;
-        const QString path = m_scratch + u'/' + f.name;
-        const bool ok = MVSyncFileSystem::defaultManager().readFile(path, &file, nullptr) &&
-                        m_sealer->open(file, MVSyncFileSealer::Changesets, f.sequence, f.name, &plain) &&
-                        MVChangesetCodec::decode(plain, &decoded);
-        bool matches = ok && !decoded.isEmpty();
-        for (const MVChangeset& cs : std::as_const(decoded))
-            matches = matches && cs.origin == f.origin && cs.csn >= f.firstCsn && cs.csn <= f.lastCsn;
-        if (!matches) {
-            bailWithErrorCode(13, tr("Failed to open remote changeset file"),
-                              tr("Your local Sync Key may not match the Sync Key used to create the changeset file %1, "
-                                 "or the file is damaged")
-                                  .arg(f.name));
-            return;
-        }
-        bytes += quint64(file.size());
-        incoming << decoded;
+    QString failed;
+    if (!m_files.readFetched(&incoming, &bytes, &failed)) {
+        bailWithErrorCode(13, tr("Failed to open remote changeset file"),
+                          tr("Your local Sync Key may not match the Sync Key used to create the changeset file %1, "
+                             "or the file is damaged")
+                              .arg(failed));
+        return;
     }
-    MVSessionApplyDelegate* applyDelegate = MVSession::sharedSession().applyDelegate();
-    if (applyDelegate && !incoming.isEmpty())
-        applyDelegate->willApplyChangesetsOfSize(bytes, [] {});
-    MVChangesetApplier applier(m_db ? m_db : manager->sealbaseManager(), manager->metaDb());
-    applier.setConflictAuthority(m_authority);
-    applier.setReplaceLocalData(m_operation == 3);
-    manager->resetChangesetApplicationCancel();
-    applier.setCancelled([this, manager] {
+    MVSyncLocalChanges import(manager, m_db ? m_db : manager->sealbaseManager());
+    import.setConflictAuthority(m_authority);
+    import.setReplaceLocalData(m_operation == 3);
+    import.setCancelled([this, manager] {
         if (manager->changesetApplicationCanceled())
             m_cancel = true; // the whole run ends as canceled
-        return cancelled();
-    });
-    applier.setProgress([this, applyDelegate, bytes](int done, int total) {
-        if (m_applyProgress)
-            m_applyProgress(done, total);
-        if (applyDelegate && total > 0)
-            applyDelegate->numberOfChangesetBytesApplied(bytes * quint64(done) / quint64(total));
-    });
-    MVChangesetApplier::Result result;
-    Error error;
-    manager->setRecordingEnabled(false);
-    const bool applied = incoming.isEmpty() && m_operation != 3 ? true : applier.apply(incoming, &result, &error);
-    manager->setRecordingEnabled(true);
-    if (applyDelegate && !incoming.isEmpty()) {
-        applyDelegate->numberOfChangesetBytesApplied(bytes);
-        applyDelegate->finishedApplyingChangeset();
-    }
-    if (!applied) {
-        if (error.code() == MVSessionSyncErrorCanceled)
-            return; // the run loop ends it as a cancel
-        bailWithError(error);
-        return;
-    }
-    log(QStringLiteral("Applied %1 changesets (%2 seen before), %3 rows changed")
-            .arg(result.applied)
-            .arg(result.skipped)
-            .arg(result.rowsChanged));
-    if (result.rowsChanged > 0)
-        NotificationCenter::defaultCenter().post(OLDatabaseMutatedOutsideOfModelNotification);
-    Error queued;
-    // Joining, merging and restoring leave this device's whole state to send: whatever the
-    // queue held is part of it, and the change numbers stay in one unbroken line.
-    if (m_joining || m_operation == 4 || m_operation == 3) {
-        if (!manager->queueSnapshot(&queued)) {
-            bailWithError(queued);
-            return;
-        }
-    } else if (!manager->queueRows(result.resend, &queued)) {
-        bailWithError(queued);
-        return;
-    }
-    performStep(nextStep());
+    return cancelled();
+});
+import.setProgress(m_applyProgress);
+Error error;
+if (!import.apply(incoming, bytes, &error)) {
+    if (error.code() == MVSessionSyncErrorCanceled)
+        return; // the run loop ends it as a cancel
+    bailWithError(error);
+    return;
+}
+if (!import.queueReplies(m_joining || m_operation == 4 || m_operation == 3, &error)) {
+    bailWithError(error);
+    return;
+}
+performStep(nextStep());
 }
 
 void MVSessionSyncManager::prepareUpload() {
-    m_outgoing.clear();
+    m_files.outgoing().clear();
     Error error;
-    if (m_operation != 3 && !sessionManager()->outgoingChangesets(&m_outgoing, &error)) {
+    if (m_operation != 3 && !sessionManager()->outgoingChangesets(&m_files.outgoing(), &error)) {
         bailWithErrorCode(19, error.localizedDescription(), tr("Error uploading changes to %1").arg(m_serviceName));
         return;
     }
-    const qint64 sequence = m_maxSequence + 1;
+    const qint64 sequence = m_files.maxSequence() + 1;
     if (!writeOutgoing(sequence))
         return;
-    if (!m_outgoing.isEmpty())
-        m_maxSequence = sequence;
+    if (!m_files.outgoing().isEmpty())
+        m_files.setMaxSequence(sequence);
     performStep(nextStep());
 }
 
@@ -539,24 +400,10 @@ void MVSessionSyncManager::finishRun() {
 void MVSessionSyncManager::cleanupDeleteLock() {}
 
 void MVSessionSyncManager::cleanupDeleteChangesetQ() {
-    const auto manager = sessionManager();
-    Error error;
-    if (m_outgoingLastCsn > 0 && m_operation != 3 && !manager->metaDb()->deleteQueuedThrough(m_outgoingLastCsn, &error))
-        log(QStringLiteral("The sent changesets stay queued: %1").arg(error.toString()));
-    MVSessionMetaDb::Remote remote;
-    // A restore sends nothing: the remote holds what it held of this device before.
-    if (m_operation == 3)
-        manager->metaDb()->remote(m_folderId, &remote);
-    else
-        remote.localCsn = manager->metaDb()->localCsn();
-    remote.folderId = m_folderId;
-    remote.serviceType = serviceType();
-    remote.accountName = m_accountName;
-    remote.appliedSequence = m_maxSequence;
-    if (!manager->metaDb()->saveRemote(remote, &error))
-        log(QStringLiteral("The remote could not be recorded: %1").arg(error.toString()));
-    else
-        NotificationCenter::defaultCenter().post(MVSessionRemotesDidChange);
+    const bool restore = m_operation == 3;
+    MVSyncLocalChanges(sessionManager())
+        .recordRun(m_files.folderId(), serviceType(), m_accountName, m_files.maxSequence(),
+                   restore ? 0 : m_files.outgoingLastCsn(), restore);
     endRun({});
 }
 

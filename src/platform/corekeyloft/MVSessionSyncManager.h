@@ -2,8 +2,8 @@
 
 #include "platform/foundation/Error.h"
 #include "platform/corekeyloft/MVChangeset.h"
+#include "platform/corekeyloft/MVSyncFolderFiles.h"
 
-#include <QJsonObject>
 #include <QList>
 #include <QString>
 
@@ -12,7 +12,6 @@
 #include <memory>
 
 class MVSessionManager;
-class MVSyncFileSealer;
 class MVSyncManagerDelegate;
 class SealbaseManager;
 
@@ -34,13 +33,7 @@ class SealbaseManager;
 // from any thread and stops the run at the next step.
 class MVSessionSyncManager {
 public:
-    struct RemoteFile {
-        QString name;
-        qint64 sequence = 0;
-        QString origin;
-        qint64 firstCsn = 0;
-        qint64 lastCsn = 0;
-    };
+    using RemoteFile = MVSyncRemoteFile;
     struct SyncTimespan {
         bool pulledChanges = false;
         bool pushedChanges = false;
@@ -126,20 +119,20 @@ protected:
     void reportStatus(const QString& text);
 
     // What the transport's steps use.
-    QString temporaryDocumentsURL() const { return m_scratch; }
-    QString changesetOutputURL() const;  // the sealed changeset file to send
-    QString metadataOutputURL() const;   // the sealed metadata file to send
-    QString metadataDownloadURL() const; // where the service's metadata file is fetched to
-    QString legacyDbLocalURL() const;
-    int numberOfChangesetsInOutputQ() const { return int(m_outgoing.size()); }
+    QString temporaryDocumentsURL() const { return m_files.scratch(); }
+    QString changesetOutputURL() const { return m_files.changesetOutputURL(); }
+    QString metadataOutputURL() const { return m_files.metadataOutputURL(); }
+    QString metadataDownloadURL() const { return m_files.metadataDownloadURL(); }
+    QString legacyDbLocalURL() const { return m_files.legacyDbLocalURL(); }
+    int numberOfChangesetsInOutputQ() const { return int(m_files.outgoing().size()); }
     // Opens the fetched metadata file with the sync key. False: another key, or damaged.
-    bool attachKeyloftMetaDb();
-    qint64 getMaxRemoteCSNFromMetaDb() const { return m_maxSequence; }
-    QList<RemoteFile> filesToDownload() const { return m_filesToDownload; }
-    void setFilesDownloaded(const QList<RemoteFile>& files) { m_filesDownloaded = files; }
-    QString remoteFilename() const { return m_remoteFilename; }
-    void setRemoteFilename(const QString& name) { m_remoteFilename = name; }
-    qint64 maxCSNFromMeta() const { return m_maxSequence; }
+    bool attachKeyloftMetaDb() { return m_files.openMetadata(); }
+    qint64 getMaxRemoteCSNFromMetaDb() const { return m_files.maxSequence(); }
+    QList<RemoteFile> filesToDownload() const { return m_files.filesToDownload(); }
+    void setFilesDownloaded(const QList<RemoteFile>& files) { m_files.setFilesDownloaded(files); }
+    QString remoteFilename() const { return m_files.remoteFilename(); }
+    void setRemoteFilename(const QString& name) { m_files.setRemoteFilename(name); }
+    qint64 maxCSNFromMeta() const { return m_files.maxSequence(); }
     SyncTimespan& syncTimespan() { return m_timespan; }
     // Set while a cancel is asked for; transfers watch it.
     const std::atomic<bool>* cancelFlag() const { return &m_cancel; }
@@ -169,13 +162,11 @@ private:
     void prepareUpload();
     void finishRun();
     bool writeOutgoing(qint64 sequence);
-    QByteArray metadataFile(const QJsonObject& meta) const;
     bool cancelled() const { return m_cancel.load(); }
 
     MVSyncManagerDelegate* m_delegate = nullptr;
     SealbaseManager* m_db = nullptr;
     std::shared_ptr<MVSessionManager> m_sessionManager;
-    std::unique_ptr<MVSyncFileSealer> m_sealer;
     int m_operation = 1;
     int m_authority = 0;
     QString m_accountName;
@@ -190,17 +181,6 @@ private:
     int m_pendingStep = 0;
     Error m_lastError;
     SyncTimespan m_timespan;
-    QString m_scratch;
-    QString m_deviceId;
-    QJsonObject m_remoteMeta;
-    QString m_folderId;
-    qint64 m_maxSequence = 0;
-    qint64 m_appliedSequence = 0;
-    QList<RemoteFile> m_allFiles;
-    QList<RemoteFile> m_filesToDownload;
-    QList<RemoteFile> m_filesDownloaded;
-    QString m_remoteFilename;
-    QList<MVChangeset> m_outgoing;
-    qint64 m_outgoingLastCsn = 0;
+    MVSyncFolderFiles m_files;
     std::function<void(int, int)> m_applyProgress;
 };
