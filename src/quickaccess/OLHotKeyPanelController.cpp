@@ -1,41 +1,28 @@
 #include "quickaccess/OLHotKeyPanelController.h"
 
 #include "util/ApplicationDelegate.h"
-#include "platform/datamodel/DMCategory.h"
 #include "platform/datamodel/DMNotifications.h"
-#include "platform/datamodel/DataModelException.h"
 #include "platform/foundation/Logging.h"
-#include "platform/bioauth/MVBioAuthConfiguration.h"
-#include "platform/bioauth/MVBiometryStatus.h"
 #include "platform/corekeyloft/MVBundledURLHandler.h"
 #include "platform/corekeyloft/MVEraseboard.h"
-#include "platform/bioauth/MVKeychainItem.h"
 #include "platform/datamodel/MVStatisticsMessenger.h"
-#include "platform/foundation/MainThread.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "quickaccess/OLHKAutoType.h"
+#include "quickaccess/OLHKEntryLists.h"
 #include "quickaccess/OLHKEntryScripts.h"
+#include "quickaccess/OLHKUnlockForm.h"
 #include "platform/desktop/X11Typist.h"
-#include "platform/foundation/SecureBytes.h"
-#include "platform/foundation/UserDefaults.h"
 #include "platform/sealbase/SealbaseManager.h"
 #include "ui_OLHotKeyPanel.h"
 
 #include <QApplication>
 #include <QGuiApplication>
 #include <QKeyEvent>
-#include <QPointer>
-#include <QPropertyAnimation>
 #include <QScreen>
-#include <QStandardItemModel>
-#include <QThreadPool>
-
-#include <algorithm>
 
 namespace {
 const QString WillLockNotification = QStringLiteral("OLApplicationWillLockNotification");
 const QString DidUnlockNotification = QStringLiteral("OLApplicationDidUnlockNotification");
-constexpr int EntryRole = Qt::UserRole + 1;
 // Statistics actions: the panel shown, an address opened, a value typed.
 constexpr int StatisticsPanelShown = 61;
 constexpr int StatisticsOpenedAddress = 68;
@@ -46,18 +33,11 @@ void report(int action) {
     MVStatisticsMessenger::sharedMessenger().postString(MVStatisticsMessenger::nameForStatisticsAction(action),
                                                         StatisticsType);
 }
-
-void sortResults(QList<DMEntryPtr>& entries) {
-    std::stable_sort(entries.begin(), entries.end(), [](const DMEntryPtr& a, const DMEntryPtr& b) {
-        if (a->isFavorite() != b->isFavorite())
-            return a->isFavorite();
-        return QString::localeAwareCompare(a->name().toLower(), b->name().toLower()) < 0;
-    });
-}
 } // namespace
 
 OLHotKeyPanelController::OLHotKeyPanelController(QObject* parent)
-    : WindowController(QStringLiteral("OLHotKeyPanel"), parent), m_autoType(std::make_unique<OLHKAutoType>()) {
+    : WindowController(QStringLiteral("OLHotKeyPanel"), parent), m_autoType(std::make_unique<OLHKAutoType>()),
+      m_lists(std::make_unique<OLHKEntryLists>()) {
     connect(m_autoType.get(), &OLHKAutoType::finished, this, [this](bool typed, const QString& error) {
         if (typed)
             report(StatisticsTyped);
@@ -100,10 +80,10 @@ std::unique_ptr<QWidget> OLHotKeyPanelController::loadWindow() {
 void OLHotKeyPanelController::windowDidLoad() {
     QWidget* panel = window();
     panel->setFixedWidth(520);
-    m_resultsModel = new QStandardItemModel(panel);
-    m_fieldsModel = new QStandardItemModel(panel);
-    m_ui->entriesTableView->setModel(m_resultsModel);
-    m_ui->fieldsTableView->setModel(m_fieldsModel);
+    m_lists->attach(m_ui->entriesTableView, m_ui->fieldsTableView, panel);
+    m_unlock = std::make_unique<OLHKUnlockForm>(
+        *m_ui, panel,
+        OLHKUnlockForm::Handlers{[this](const QString& text) { showMessage(text); }, [this] { loginSucceeded(); }});
     m_ui->progressSpinner->hide();
     m_ui->messageLabel->hide();
     for (QObject* watched : std::initializer_list<QObject*>{panel, m_ui->searchField, m_ui->entriesTableView,
@@ -120,7 +100,7 @@ void OLHotKeyPanelController::windowDidLoad() {
     });
     connect(m_ui->passwordField, &QLineEdit::returnPressed, this, &OLHotKeyPanelController::submitPassword);
     connect(m_ui->unlockButton, &QPushButton::clicked, this, &OLHotKeyPanelController::submitPassword);
-    connect(m_ui->biometryButton, &QPushButton::clicked, this, &OLHotKeyPanelController::loginWithBiometry);
+    connect(m_ui->biometryButton, &QPushButton::clicked, this, [this] { m_unlock->loginWithBiometry(); });
     connect(m_ui->backButton, &QPushButton::clicked, this, &OLHotKeyPanelController::goBackToResults);
     connect(m_ui->editButton, &QPushButton::clicked, this, &OLHotKeyPanelController::editEntry);
     connect(m_ui->entriesTableView, &QListView::activated, this, [this] { fireDefaultAction(); });
@@ -149,20 +129,16 @@ QString OLHotKeyPanelController::message() const {
     return m_ui && m_ui->messageLabel->isVisible() ? m_ui->messageLabel->text() : QString();
 }
 
+QList<DMEntryPtr> OLHotKeyPanelController::searchResults() const {
+    return m_lists->results();
+}
+
 DMEntryPtr OLHotKeyPanelController::selectedEntry() const {
-    if (!m_ui)
-        return {};
-    const QModelIndex index = m_ui->entriesTableView->currentIndex();
-    const int row = index.isValid() ? index.data(EntryRole).toInt() : -1;
-    return row >= 0 && row < m_searchResults.size() ? m_searchResults.at(row) : DMEntryPtr();
+    return m_lists->selectedEntry();
 }
 
 DMFieldPtr OLHotKeyPanelController::selectedField() const {
-    if (!m_ui || !m_detailsEntry)
-        return {};
-    const int row = m_ui->fieldsTableView->currentIndex().row();
-    const QList<DMFieldPtr>& fields = m_detailsEntry->fields();
-    return row >= 0 && row < fields.size() ? fields.at(row) : DMFieldPtr();
+    return m_lists->selectedField();
 }
 
 // Showing and hiding.
@@ -178,19 +154,14 @@ void OLHotKeyPanelController::showWindow() {
             setCurrentView(ContentView::Results);
         if (m_currentView == ContentView::Details) {
             const QString fieldKey = selectedField() ? selectedField()->key() : QString();
-            DMEntryPtr entry = m_detailsEntry ? DMEntry::entryWithKey(m_detailsEntry->key()) : DMEntryPtr();
+            const DMEntryPtr shown = m_lists->detailsEntry();
+            DMEntryPtr entry = shown ? DMEntry::entryWithKey(shown->key()) : DMEntryPtr();
             if (!entry) {
                 goBackToResults();
             } else {
                 entry->loadAssociations();
-                m_detailsEntry = entry;
-                reloadFields();
-                int row = 0;
-                for (int i = 0; i < entry->fields().size(); ++i)
-                    if (entry->fields().at(i)->key() == fieldKey)
-                        row = i;
-                if (m_fieldsModel->rowCount() > 0)
-                    m_ui->fieldsTableView->setCurrentIndex(m_fieldsModel->index(row, 0));
+                m_lists->setDetailsEntry(entry);
+                m_lists->selectFieldRow(m_lists->fieldRowForKey(fieldKey));
                 m_ui->fieldsTableView->setFocus();
             }
         }
@@ -200,12 +171,12 @@ void OLHotKeyPanelController::showWindow() {
                 m_entriesTableNeedsReload = false;
             }
             m_ui->searchField->setFocus();
-            setResultsShown(!m_searchResults.isEmpty());
+            setResultsShown(!m_lists->results().isEmpty());
         }
     } else {
         // Nothing of the database stays in the panel while it is locked.
         clearContents();
-        if (m_currentView != ContentView::Login && !m_loggingInWithTouchID)
+        if (m_currentView != ContentView::Login && !m_unlock->isLoggingInWithBiometry())
             showLoginView();
     }
     updateHeight();
@@ -237,18 +208,15 @@ void OLHotKeyPanelController::orderOut() {
 
 void OLHotKeyPanelController::windowResignedKey() {
     m_showWindowCalled = false;
-    if (!m_loggingInWithTouchID)
+    if (!m_unlock->isLoggingInWithBiometry())
         orderOut();
 }
 
 void OLHotKeyPanelController::clearContents() {
-    m_searchResults.clear();
     m_searchString.clear();
-    m_detailsEntry.reset();
+    m_lists->clear();
     if (!m_ui)
         return;
-    m_resultsModel->clear();
-    m_fieldsModel->clear();
     m_ui->searchField->clear();
     m_ui->entryNameLabel->clear();
 }
@@ -297,82 +265,13 @@ void OLHotKeyPanelController::showMessage(const QString& text) {
 void OLHotKeyPanelController::showLoginView() {
     clearContents();
     setCurrentView(ContentView::Login);
-    m_ui->passwordField->setFocus();
-    Error unavailable;
-    const bool biometry = UserDefaults::standard().boolForKey(OLTouchIDEnabledKey) &&
-                          MVBiometryStatus().isBiometricAuthAvailable(&unavailable);
-    m_ui->biometryButton->setVisible(biometry);
-    if (biometry)
-        loginWithBiometry();
-}
-
-void OLHotKeyPanelController::loginWithBiometry() {
-    Error error;
-    m_keychainItem =
-        MVKeychainItem::create(OLTouchIDKeychainAccountName, tr("Authenticate to access Sidewick"), &error);
-    if (!m_keychainItem) {
-        showMessage(error.localizedDescription());
-        m_ui->passwordField->setFocus();
-        return;
-    }
-    m_loggingInWithTouchID = true;
-    QPointer<OLHotKeyPanelController> self(this);
-    m_keychainItem->lookupPassword([self](int status, SecureBytes password) {
-        if (!self)
-            return;
-        self->m_loggingInWithTouchID = false;
-        MainThread::post([self] {
-            if (self)
-                self->m_keychainItem.reset();
-        });
-        if (status == -128) {
-            self->m_ui->passwordField->setFocus();
-            return;
-        }
-        if (status != 0) {
-            self->showMessage(MVKeychainItem::errorMessageForStatus(status).localizedDescription());
-            self->m_ui->passwordField->setFocus();
-            return;
-        }
-        QString text = password.toString();
-        const bool opened = SealbaseManager::sharedManager()->openKeyloftDatabaseWithPassword(text);
-        wipeString(text);
-        if (opened)
-            self->loginSucceeded();
-        else
-            self->loginFailed();
-    });
+    m_unlock->start();
 }
 
 void OLHotKeyPanelController::submitPassword() {
-    if (!isWindowLoaded() || !window()->isVisible() || m_loggingIn)
+    if (!isWindowLoaded() || !window()->isVisible())
         return;
-    QString password = m_ui->passwordField->text();
-    if (password.isEmpty())
-        return;
-    m_loggingIn = true;
-    m_ui->progressSpinner->show();
-    m_ui->unlockButton->setEnabled(false);
-    SealbaseManager* manager = SealbaseManager::sharedManager();
-    QPointer<OLHotKeyPanelController> self(this);
-    QThreadPool::globalInstance()->start(
-        [self, manager, password]() mutable {
-            const bool opened = manager->openKeyloftDatabaseWithPassword(password);
-            wipeString(password);
-            MainThread::post([self, opened] {
-                if (!self)
-                    return;
-                self->m_loggingIn = false;
-                self->m_ui->progressSpinner->hide();
-                self->m_ui->unlockButton->setEnabled(true);
-                if (opened)
-                    self->loginSucceeded();
-                else
-                    self->loginFailed();
-            });
-        },
-        QThread::HighPriority);
-    wipeString(password);
+    m_unlock->submitPassword();
 }
 
 void OLHotKeyPanelController::loginSucceeded() {
@@ -390,67 +289,15 @@ void OLHotKeyPanelController::loginSucceeded() {
     setResultsShown(false);
 }
 
-void OLHotKeyPanelController::loginFailed() {
-    // The password stays for correction; the window shakes.
-    QWidget* panel = window();
-    const QPoint origin = panel->pos();
-    const int offset = std::max(1, panel->width() / 20);
-    auto* shake = new QPropertyAnimation(panel, "pos", panel);
-    shake->setDuration(500);
-    for (int i = 0; i < 3; ++i) {
-        shake->setKeyValueAt((2 * i + 0.5) / 6.0, origin - QPoint(offset, 0));
-        shake->setKeyValueAt((2 * i + 1.5) / 6.0, origin + QPoint(offset, 0));
-    }
-    shake->setKeyValueAt(0, origin);
-    shake->setKeyValueAt(1, origin);
-    shake->start(QAbstractAnimation::DeleteWhenStopped);
-    m_ui->passwordField->selectAll();
-    m_ui->passwordField->setFocus();
-}
-
 // Searching and moving.
 
 void OLHotKeyPanelController::populateSearchResults() {
     const QString text = m_searchString;
-    QList<DMEntryPtr> results;
-    if (!text.isEmpty()) {
-        try {
-            results = DMEntry::searchEntriesForStringByFavoriteNoNotesExcludingEmptyEntries(text);
-        } catch (const DataModelException& failure) {
-            qCWarning(lcQuickAccess).noquote() << "Could not search the entries:" << failure.what();
-        }
-    }
+    const QList<DMEntryPtr> results = OLHKEntryLists::search(text);
     if (text != m_searchString)
         return;
-    sortResults(results);
-    m_searchResults = results;
-    m_resultsModel->clear();
-    for (int row = 0; row < results.size(); ++row) {
-        const DMEntryPtr& entry = results.at(row);
-        const DMCategoryPtr category = entry->category();
-        QString title = entry->name();
-        if (category)
-            title += QStringLiteral("  —  ") + category->name();
-        auto* item = new QStandardItem(entry->isFavorite() ? QStringLiteral("★ ") + title : title);
-        item->setData(row, EntryRole);
-        m_resultsModel->appendRow(item);
-    }
-    if (!results.isEmpty())
-        m_ui->entriesTableView->setCurrentIndex(m_resultsModel->index(0, 0));
+    m_lists->setResults(results);
     setResultsShown(!results.isEmpty());
-}
-
-void OLHotKeyPanelController::moveResultSelection(int delta) {
-    const int count = m_resultsModel->rowCount();
-    const int row = m_ui->entriesTableView->currentIndex().row();
-    const int next = row + delta;
-    if (count == 0 || next < 0 || next >= count) {
-        QApplication::beep();
-        return;
-    }
-    const QModelIndex index = m_resultsModel->index(next, 0);
-    m_ui->entriesTableView->setCurrentIndex(index);
-    m_ui->entriesTableView->scrollTo(index);
 }
 
 void OLHotKeyPanelController::selectEntryResult() {
@@ -460,32 +307,11 @@ void OLHotKeyPanelController::selectEntryResult() {
         return;
     }
     entry->loadAssociations();
-    m_detailsEntry = entry;
+    m_lists->setDetailsEntry(entry);
     m_ui->entryNameLabel->setText(entry->name());
-    reloadFields();
     setCurrentView(ContentView::Details);
-    if (m_fieldsModel->rowCount() > 0)
-        m_ui->fieldsTableView->setCurrentIndex(m_fieldsModel->index(0, 0));
+    m_lists->selectFieldRow(0);
     m_ui->fieldsTableView->setFocus();
-}
-
-void OLHotKeyPanelController::reloadFields() {
-    m_fieldsModel->clear();
-    if (!m_detailsEntry)
-        return;
-    for (const DMFieldPtr& field : m_detailsEntry->fields()) {
-        const QString label = field->type() ? field->type()->name() : QString();
-        QString shown = field->value();
-        if (field->isTOTP())
-            shown = field->currentTOTPCode().value_or(tr("Invalid Key"));
-        else if (field->isMasked())
-            shown = QString(8, QChar(0x2022));
-        auto* labelItem = new QStandardItem(label);
-        auto* valueItem = new QStandardItem(shown);
-        labelItem->setForeground(QApplication::palette().placeholderText());
-        m_fieldsModel->appendRow({labelItem, valueItem});
-    }
-    m_ui->fieldsTableView->resizeColumnToContents(0);
 }
 
 void OLHotKeyPanelController::goBackToResults() {
@@ -514,7 +340,7 @@ void OLHotKeyPanelController::typeScript(const OLSWKScript& script) {
 }
 
 void OLHotKeyPanelController::fireDefaultAction() {
-    DMEntryPtr entry = m_currentView == ContentView::Details ? m_detailsEntry : selectedEntry();
+    DMEntryPtr entry = m_currentView == ContentView::Details ? m_lists->detailsEntry() : selectedEntry();
     if (!entry) {
         QApplication::beep();
         return;
@@ -538,7 +364,8 @@ void OLHotKeyPanelController::useSelectedField() {
         return;
     }
     if (field->isSWKAction()) {
-        typeScript(OLSWKScript::parse(field->value(), OLHKEntryScripts::lookupForFields(m_detailsEntry->fields())));
+        typeScript(
+            OLSWKScript::parse(field->value(), OLHKEntryScripts::lookupForFields(m_lists->detailsEntry()->fields())));
         return;
     }
     if (field->isTOTP() && !field->currentTOTPCode()) {
@@ -561,7 +388,7 @@ void OLHotKeyPanelController::copy() {
 }
 
 void OLHotKeyPanelController::editEntry() {
-    DMEntryPtr entry = m_currentView == ContentView::Details ? m_detailsEntry : selectedEntry();
+    DMEntryPtr entry = m_currentView == ContentView::Details ? m_lists->detailsEntry() : selectedEntry();
     if (!entry) {
         QApplication::beep();
         return;
@@ -605,10 +432,10 @@ bool OLHotKeyPanelController::handleKey(QObject* watched, QKeyEvent* key) {
     if (watched == m_ui->searchField || watched == m_ui->entriesTableView) {
         switch (key->key()) {
         case Qt::Key_Up:
-            moveResultSelection(-1);
+            m_lists->moveSelection(-1);
             return true;
         case Qt::Key_Down:
-            moveResultSelection(1);
+            m_lists->moveSelection(1);
             return true;
         case Qt::Key_Right:
             if (watched == m_ui->searchField && m_ui->searchField->cursorPosition() < m_ui->searchField->text().size())

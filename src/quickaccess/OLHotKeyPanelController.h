@@ -9,10 +9,10 @@
 
 #include <memory>
 
-class MVKeychainItem;
 class OLHKAutoType;
+class OLHKEntryLists;
+class OLHKUnlockForm;
 class OLSWKScript;
-class QStandardItemModel;
 namespace Ui {
 class OLHotKeyPanel;
 }
@@ -58,7 +58,7 @@ public:
 
     ContentView currentView() const { return m_currentView; }
     QString searchString() const { return m_searchString; }
-    QList<DMEntryPtr> searchResults() const { return m_searchResults; }
+    QList<DMEntryPtr> searchResults() const;
     bool isShowingResults() const { return m_showingResults; }
     DMEntryPtr selectedEntry() const;
     DMFieldPtr selectedField() const;
@@ -92,14 +92,10 @@ private:
     void setCurrentView(ContentView view);
     void showLoginView();
     void clearContents();
-    void loginWithBiometry();
     void loginSucceeded();
-    void loginFailed();
     void populateSearchResults();
     void setResultsShown(bool shown);
     void updateHeight();
-    void moveResultSelection(int delta);
-    void reloadFields();
     void typeScript(const OLSWKScript& script);
     void showMessage(const QString& text);
     void orderOut();
@@ -110,17 +106,13 @@ private:
     bool m_showWindowCalled = false;
     int m_windowLevel = 0;
     std::unique_ptr<Ui::OLHotKeyPanel> m_ui;
-    QStandardItemModel* m_resultsModel = nullptr;
-    QStandardItemModel* m_fieldsModel = nullptr;
     std::unique_ptr<OLHKAutoType> m_autoType;
-    std::unique_ptr<MVKeychainItem> m_keychainItem;
+    // The results and fields lists; the unlock form, made with the window.
+    std::unique_ptr<OLHKEntryLists> m_lists;
+    std::unique_ptr<OLHKUnlockForm> m_unlock;
     ContentView m_currentView = ContentView::Results;
     QString m_searchString;
-    QList<DMEntryPtr> m_searchResults;
-    DMEntryPtr m_detailsEntry;
     bool m_showingResults = true;
     bool m_entriesTableNeedsReload = false;
-    bool m_loggingInWithTouchID = false;
-    bool m_loggingIn = false;
     unsigned long m_previousWindow = 0;
 };

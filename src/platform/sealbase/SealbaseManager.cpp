@@ -3,110 +3,24 @@
 #include "platform/foundation/Logging.h"
 #include "platform/sealbase/SealbaseAttachStatement.h"
 #include "platform/sealbase/SealbaseConnection.h"
+#include "platform/sealbase/SealbaseCopies.h"
 #include "platform/sealbase/SealbaseErrors.h"
 #include "platform/sealbase/SealbaseFileHeader.h"
 #include "platform/sealbase/SealbaseFiles.h"
+#include "platform/sealbase/SealbaseVersionRecord.h"
 #include "platform/sealbase/SealbaseVfs.h"
 #include "platform/foundation/SerialQueue.h"
 #include "platform/foundation/UserDefaults.h"
 
-#include <QCryptographicHash>
-#include <QDir>
-#include <QFile>
 #include <QFileInfo>
-#include <QPointer>
-#include <QSet>
 
 #include <openssl/crypto.h>
 #include <sqlite3.h>
 
 #include <mutex>
 
-namespace {
-constexpr int RekeyBatchPages = 256;
-
-QString rekeyPathFor(const QString& path) {
-    return path + QStringLiteral(".rekey");
-}
-QString restorePathFor(const QString& path) {
-    return path + QStringLiteral(".restore");
-}
-QString upgradePathFor(const QString& path) {
-    return path + QStringLiteral(".upgrade");
-}
-QString journalPathFor(const QString& path) {
-    return path + QStringLiteral("-journal");
-}
-
-// A sealed file and everything SQLite and the VFS keep beside it.
-void removeWithCompanions(const QString& path) {
-    SealbaseFiles::removeIfPresent(path);
-    SealbaseFiles::removeIfPresent(journalPathFor(path));
-    SealbaseFiles::removeIfPresent(journalPathFor(path) + QStringLiteral("-pages"));
-}
-
-bool isSealedFile(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) && file.read(16) == QByteArrayLiteral("Keyloft Sealbase");
-}
-
-// Copies being written by a manager of this process: not leftovers.
-std::mutex g_copiesMutex;
-QSet<QString> g_copiesInProgress;
-
-struct CopyInProgress {
-    explicit CopyInProgress(const QString& path) : path(QFileInfo(path).absoluteFilePath()) {
-        std::lock_guard lock(g_copiesMutex);
-        g_copiesInProgress.insert(this->path);
-    }
-    ~CopyInProgress() {
-        std::lock_guard lock(g_copiesMutex);
-        g_copiesInProgress.remove(path);
-    }
-    CopyInProgress(const CopyInProgress&) = delete;
-    CopyInProgress& operator=(const CopyInProgress&) = delete;
-    QString path;
-};
-
-bool isCopyInProgress(const QString& path) {
-    std::lock_guard lock(g_copiesMutex);
-    return g_copiesInProgress.contains(QFileInfo(path).absoluteFilePath());
-}
-
-// Removes what a killed rekey, upgrade, restore or backup left in `folder`: sealed files
-// named *.rekey, *.upgrade, *.restore or *.partial, and their journals.
-void sweepLeftovers(const QString& folder) {
-    if (folder.isEmpty())
-        return;
-    static const QStringList Suffixes = {QStringLiteral(".rekey"), QStringLiteral(".upgrade"),
-                                         QStringLiteral(".restore"), QStringLiteral(".partial")};
-    const QDir dir(folder);
-    const QStringList names = dir.entryList(QDir::Files | QDir::Hidden | QDir::System);
-    for (const QString& name : names) {
-        for (const QString& suffix : Suffixes) {
-            const QString path = dir.filePath(name);
-            if (name.endsWith(suffix) && !isCopyInProgress(path) && isSealedFile(path)) {
-                qCInfo(lcSealbase).noquote() << "Removed a left-over copy:" << name;
-                removeWithCompanions(path);
-            } else if ((name.endsWith(suffix + QStringLiteral("-journal")) ||
-                        name.endsWith(suffix + QStringLiteral("-journal-pages"))) &&
-                       !QFileInfo::exists(dir.filePath(name.left(name.indexOf(suffix) + suffix.size())))) {
-                SealbaseFiles::removeIfPresent(path);
-            }
-        }
-    }
-}
-
-QString versionKeyFor(const QByteArray& fileId) {
-    return QStringLiteral("SealbaseCommitCounter-%1").arg(QString::fromLatin1(fileId.toHex()));
-}
-
-// A file that exists with content; an empty file (a failed earlier creation) does not count.
-bool hasContent(const QString& path) {
-    const QFileInfo info(path);
-    return info.isFile() && info.size() > 0;
-}
-} // namespace
+using SealbaseCopies::journalPathFor;
+using SealbaseCopies::removeWithCompanions;
 
 struct SealbaseManager::Private {
     QString path;
@@ -117,9 +31,8 @@ struct SealbaseManager::Private {
     SecureBytes key;            // the open file's derived key
     SecureBytes cachedPassword; // the master password while unlocked
     std::function<void(int, int)> rekeyProgress;
-    QPointer<UserDefaults> versionRecord; // cleared if the configuration goes first at exit
+    SealbaseVersionRecord versions;
     QString backupFolder;
-    bool olderThanLastOpened = false;
     std::unique_ptr<SerialQueue> queue = std::make_unique<SerialQueue>(QStringLiteral("sealbase"));
     // An open transaction belongs to the thread that began it: that thread keeps one extra
     // lock of `mutex` until the transaction ends, so statements of other threads wait for the
@@ -134,83 +47,23 @@ struct SealbaseManager::Private {
             mutex.unlock();
     }
 
-    // Verifies `password` against the header of `file` and derives its key.
-    Error keyFor(const QString& file, const SecureBytes& password, SecureBytes* out,
-                 SealbaseFileHeader* headerOut = nullptr) const {
-        SealbaseFileHeader header;
-        if (Error e = SealbaseFileHeader::load(file, &header))
-            return e;
-        SecureBytes derived = header.deriveKey(password);
-        if (Error e = header.verify(derived))
-            return e;
-        *out = std::move(derived);
-        if (headerOut)
-            *headerOut = header;
-        return {};
-    }
-
-    // Writes a new header for `file` under `password` with `kdfIterations` (this manager's
-    // setting when 0). A copy of the open database carries on its identity and counter.
-    Error createHeader(const QString& file, const SecureBytes& password, SecureBytes* out, int kdfIterations = 0,
-                       const SealbaseVfs::Version* lineage = nullptr) const {
-        SealbaseFileHeader header;
-        if (Error e = SealbaseFileHeader::createNew(kdfIterations > 0 ? kdfIterations : iterations, &header))
-            return e;
-        if (lineage && lineage->format >= SealbaseFileHeader::FormatVersion)
-            header.continueFrom(lineage->fileId, lineage->commitCounter);
-        SecureBytes derived = header.deriveKey(password);
-        if (Error e = SealbaseFiles::createFile(file, header.serialize(derived)))
-            return e;
-        *out = std::move(derived);
-        return {};
-    }
-
-    // Copies the open database page by page (a consistent snapshot) into a new sealed file
-    // at `file` under `password`; the file is synced to disk. On failure nothing is left.
-    // The copy carries on `lineage` (identity and counter), by default the open file's.
+    // A sealed copy of the open database (see SealbaseCopies::copyInto), with this manager's
+    // settings unless given.
     Error copyInto(const QString& file, const SecureBytes& password, SecureBytes* keyOut, bool reportProgress,
                    const SealbaseVfs::Version* lineage = nullptr, int kdfIterations = 0) {
-        const CopyInProgress inProgress(file);
-        removeWithCompanions(file);
-        SecureBytes key;
-        const SealbaseVfs::Version own = SealbaseVfs::versionOf(connection->handle());
-        Error failure = createHeader(file, password, &key, kdfIterations, lineage ? lineage : &own);
-        std::unique_ptr<SealbaseConnection> copy;
-        if (!failure)
-            copy = SealbaseConnection::open(file, key, true, &failure);
-        if (copy) {
-            sqlite3_backup* backup = sqlite3_backup_init(copy->handle(), "main", connection->handle(), "main");
-            int rc = backup ? SQLITE_OK : sqlite3_extended_errcode(copy->handle());
-            while (backup && (rc = sqlite3_backup_step(backup, RekeyBatchPages)) == SQLITE_OK) {
-                const int total = sqlite3_backup_pagecount(backup);
-                if (reportProgress && rekeyProgress)
-                    rekeyProgress(total - sqlite3_backup_remaining(backup), total);
-            }
-            if (backup)
-                rc = sqlite3_backup_finish(backup);
-            if (rc != SQLITE_OK && rc != SQLITE_DONE)
-                failure = SealbaseErrors::fromSqlite(rc, copy->handle(), false);
-            copy.reset();
-        }
-        if (!failure)
-            failure = SealbaseFiles::syncFile(file);
-        if (failure) {
-            removeWithCompanions(file);
-            return failure;
-        }
-        if (keyOut)
-            *keyOut = std::move(key);
-        return {};
+        return SealbaseCopies::copyInto(connection->handle(), file, password, keyOut,
+                                        kdfIterations > 0 ? kdfIterations : iterations,
+                                        reportProgress ? &rekeyProgress : nullptr, lineage);
     }
 
     // Opens the database file under `password`: the file's own settings, a format 1 file
     // upgraded to the current format, the version compared with the one last seen here.
     Error openFile(const SecureBytes& password) {
-        sweepLeftovers(QFileInfo(path).absolutePath());
-        sweepLeftovers(backupFolder);
+        SealbaseCopies::sweepLeftovers(QFileInfo(path).absolutePath());
+        SealbaseCopies::sweepLeftovers(backupFolder);
         SecureBytes derived;
         SealbaseFileHeader header;
-        if (Error e = keyFor(path, password, &derived, &header))
+        if (Error e = SealbaseCopies::keyFor(path, password, &derived, &header))
             return e;
         if (header.isLegacy() && QFileInfo(path).size() <= SealbaseFileHeader::Size)
             return SealbaseErrors::make(SealbaseErrorTampered, QStringLiteral("the database file has lost its pages"));
@@ -224,22 +77,16 @@ struct SealbaseManager::Private {
         key = std::move(derived);
         if (header.isLegacy())
             upgrade(password, header);
-        noteVersion();
+        versions.noteOpened(connection ? connection->handle() : nullptr);
         return {};
     }
 
     // Rewrites a format 1 database in the current format (a sealed copy renamed over it).
     // When that fails the database stays open as it is, and the next open tries again.
-    // Its identity follows from the old file's salt, so that an older copy of the old file,
-    // upgraded again, is still known as older.
     void upgrade(const SecureBytes& password, const SealbaseFileHeader& old) {
-        const QString temp = upgradePathFor(path);
+        const QString temp = SealbaseCopies::upgradePathFor(path);
         SecureBytes newKey;
-        SealbaseVfs::Version lineage;
-        lineage.format = SealbaseFileHeader::FormatVersion;
-        lineage.fileId = QCryptographicHash::hash(QByteArrayLiteral("Keyloft Sealbase upgrade") + old.salt(),
-                                                  QCryptographicHash::Sha256)
-                             .left(SealbaseFileHeader::FileIdSize);
+        const SealbaseVfs::Version lineage = SealbaseCopies::upgradeLineage(old);
         Error failure = copyInto(temp, password, &newKey, false, &lineage, old.iterations());
         if (!failure && !(failure = SealbaseFiles::replaceFile(temp, path))) {
             connection.reset();
@@ -254,29 +101,6 @@ struct SealbaseManager::Private {
             return;
         }
         qCInfo(lcSealbase) << "Upgraded the database to format" << SealbaseFileHeader::FormatVersion;
-    }
-
-    // Compares the open file's commit counter with the one last seen on this computer, and
-    // remembers the current one.
-    void noteVersion() {
-        olderThanLastOpened = false;
-        rememberVersion(true);
-    }
-
-    void rememberVersion(bool compare) {
-        if (!versionRecord || !connection)
-            return;
-        const SealbaseVfs::Version version = SealbaseVfs::versionOf(connection->handle());
-        if (version.format < SealbaseFileHeader::FormatVersion)
-            return;
-        const QString entry = versionKeyFor(version.fileId);
-        const qint64 counter = static_cast<qint64>(version.commitCounter);
-        if (compare && versionRecord->hasStoredValue(entry) && counter < versionRecord->integerForKey(entry)) {
-            olderThanLastOpened = true;
-            qCWarning(lcSealbase) << "The database is older than the one last opened here:" << counter << "<"
-                                  << versionRecord->integerForKey(entry);
-        }
-        versionRecord->setInteger(entry, counter);
     }
 };
 
@@ -396,9 +220,10 @@ bool SealbaseManager::createKeyloftDatabaseWithPassword(const QString& password,
         SecureBytes key;
         if (!passwordIsValid(password)) {
             failure = SealbaseErrors::make(SealbaseErrorInvalidPassword);
-        } else if (hasContent(d->path)) {
+        } else if (SealbaseCopies::hasContent(d->path)) {
             failure = SealbaseErrors::make(SealbaseErrorExists);
-        } else if (SealbaseFiles::removeIfPresent(d->path), failure = d->createHeader(d->path, secret, &key);
+        } else if (SealbaseFiles::removeIfPresent(d->path),
+                   failure = SealbaseCopies::createHeader(d->path, secret, &key, d->iterations);
                    !failure) {
             d->connection = SealbaseConnection::open(d->path, key, true, &failure);
             if (!d->connection) {
@@ -426,14 +251,14 @@ bool SealbaseManager::checkPassword(const QString& password, Error* error) const
     if (!passwordIsValid(password))
         return Error::set(error, SealbaseErrors::make(SealbaseErrorWrongPassword));
     SecureBytes key;
-    if (Error e = d->keyFor(databasePath(), SecureBytes::fromString(password), &key))
+    if (Error e = SealbaseCopies::keyFor(databasePath(), SecureBytes::fromString(password), &key))
         return Error::set(error, e);
     return true;
 }
 
 void SealbaseManager::closeDatabase() {
     std::lock_guard lock(d->mutex);
-    d->rememberVersion(false);
+    d->versions.remember(d->connection ? d->connection->handle() : nullptr);
     d->connection.reset();
     d->key.clear();
     d->releaseTransactionHold();
@@ -464,7 +289,7 @@ bool SealbaseManager::rekeyDatabaseWithPassword(const QString& newPassword, Erro
     Error failure;
     {
         std::lock_guard lock(d->mutex);
-        const QString temp = rekeyPathFor(d->path);
+        const QString temp = SealbaseCopies::rekeyPathFor(d->path);
         SecureBytes secret = SecureBytes::fromString(newPassword);
         SecureBytes key;
         if (!d->connection) {
@@ -517,25 +342,9 @@ bool SealbaseManager::restoreDatabaseFromFileAtPath(const QString& path, Error* 
     if (Error e = SealbaseFileHeader::load(path, &header))
         return Error::set(error, e);
     closeDatabase();
-    const QString temp = restorePathFor(d->path);
-    const CopyInProgress inProgress(temp);
-    SealbaseFiles::removeIfPresent(temp);
-    if (Error e = SealbaseFiles::copyFile(path, temp))
+    if (Error e = SealbaseCopies::replaceWithCopyOf(path, d->path))
         return Error::set(error, e);
-    // A journal left by the current file must never be played onto the restored one.
-    if (!SealbaseFiles::removeIfPresent(journalPathFor(d->path))) {
-        SealbaseFiles::removeIfPresent(temp);
-        return Error::set(error, SealbaseErrors::make(SealbaseErrorIo, QStringLiteral("cannot remove the journal")));
-    }
-    if (Error e = SealbaseFiles::replaceFile(temp, d->path)) {
-        SealbaseFiles::removeIfPresent(temp);
-        return Error::set(error, e);
-    }
-    SealbaseFiles::removeIfPresent(journalPathFor(d->path) + QStringLiteral("-pages"));
-    // An explicit revert: the restored version is the one to compare later opens with.
-    if (d->versionRecord && !header.isLegacy())
-        d->versionRecord->setInteger(versionKeyFor(header.fileId()), static_cast<qint64>(header.commitCounter()));
-    d->olderThanLastOpened = false;
+    d->versions.noteRestored(header);
     return true;
 }
 
@@ -550,13 +359,9 @@ bool SealbaseManager::execute(const QString& sql, const QVariantList& params, Er
     if (auto attach = SealbaseAttachStatement::parse(sql, params)) {
         SecureBytes secret = SecureBytes::fromString(attach->password.toString());
         SecureBytes key;
-        bool isNew = !hasContent(attach->path);
-        SealbaseFileHeader header;
-        Error e = isNew ? (SealbaseFiles::removeIfPresent(attach->path), d->createHeader(attach->path, secret, &key))
-                        : d->keyFor(attach->path, secret, &key, &header);
-        if (e)
+        bool isNew = false;
+        if (Error e = SealbaseCopies::keyForAttached(attach->path, secret, d->iterations, &key, &isNew))
             return Error::set(error, e);
-        isNew = isNew || (!header.isLegacy() && header.pageCount() == 0);
         return d->connection->attach(attach->path, attach->schema, key, isNew, error);
     }
     return d->connection->run(sql, params, nullptr, error);
@@ -684,7 +489,7 @@ sqlite3* SealbaseManager::handle() const {
 
 void SealbaseManager::setVersionRecord(UserDefaults* record) {
     std::lock_guard lock(d->mutex);
-    d->versionRecord = record;
+    d->versions.setRecord(record);
 }
 
 void SealbaseManager::setBackupFolder(const QString& folder) {
@@ -694,7 +499,7 @@ void SealbaseManager::setBackupFolder(const QString& folder) {
 
 bool SealbaseManager::isOlderThanLastOpened() const {
     std::lock_guard lock(d->mutex);
-    return d->olderThanLastOpened;
+    return d->versions.isOlderThanLastOpened();
 }
 
 quint64 SealbaseManager::commitCounter() const {

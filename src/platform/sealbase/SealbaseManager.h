@@ -2,6 +2,8 @@
 
 #include "platform/foundation/Error.h"
 #include "platform/foundation/SecureBytes.h"
+#include "platform/sealbase/SealbaseErrors.h"
+#include "platform/sealbase/SealbaseManagerDelegate.h"
 #include "platform/sealbase/SqlCursor.h"
 
 #include <QObject>
@@ -15,38 +17,7 @@
 #include <memory>
 
 struct sqlite3;
-class SealbaseManager;
 class UserDefaults;
-
-// Error domain of the encrypted database layer.
-inline const QString SealbaseErrorDomain = QStringLiteral("SealbaseErrorDomain");
-
-enum SealbaseErrorCode {
-    SealbaseErrorNotOpen = 1,
-    SealbaseErrorWrongPassword = 2,
-    SealbaseErrorNotADatabase = 3, // truncated, foreign or unreadable header
-    SealbaseErrorTampered = 4,     // a page failed its authentication tag
-    SealbaseErrorSql = 5,          // the statement failed; failureReason holds SQLite's message
-    SealbaseErrorIo = 6,           // disk full, read-only folder, rename failed ...
-    SealbaseErrorInvalidPassword = 7,
-    SealbaseErrorExists = 8,
-};
-
-// The document's side of the manager.
-class SealbaseManagerDelegate {
-public:
-    virtual ~SealbaseManagerDelegate() = default;
-    // Called on the thread that opened the database, before the open call returns.
-    virtual void didOpenDatabase(SealbaseManager* manager) { (void)manager; }
-    // Called during createKeyloftDatabaseWithPassword, once the empty database exists.
-    virtual void didCreateDatabase(SealbaseManager* manager) { (void)manager; }
-    // A database failure that leaves no usable database (fatal for the application).
-    virtual void didEncounterDatabaseError(SealbaseManager* manager, const Error& error) {
-        (void)manager;
-        (void)error;
-    }
-    virtual void didEncounterRekeyError(SealbaseManager* manager) { (void)manager; }
-};
 
 // One result row: column names in select order and their values.
 using SqlRow = QVariantMap;
