@@ -1,28 +1,23 @@
 #include "document/OLSetupViewController.h"
 
 #include "util/ApplicationDelegate.h"
-#include "sync/account/KFAccountExistsWindowController.h"
-#include "platform/datamodel/DMEntry.h"
 #include "sync/account/KFAccountTabViewController.h"
-#include "platform/corekeyloft/KeyloftSyncState.h"
-#include "platform/foundation/Logging.h"
 #include "platform/MVBioAuth.h"
 #include "platform/corekeyloft/ui/MVMacAlertController.h"
 #include "platform/corekeyloft/MVPasswordStrength.h"
 #include "platform/corekeyloft/MVSession.h"
 #include "platform/corekeyloft/MVSessionManager.h"
-#include "platform/corekeyloft/MVSessionSyncKeyHelper.h"
-#include "synckey/OLBackupSyncKeyReminder.h"
 #include "platform/foundation/MainThread.h"
 #include "document/OLDocument.h"
 #include "util/OLPreferenceKeys.h"
 #include "document/OLScreenParts.h"
+#include "document/OLSetupBiometricStep.h"
+#include "document/OLSetupCloudAccountSteps.h"
 #include "document/OLSetupView.h"
 #include "document/OLSetupViewControllerDelegate.h"
 #include "platform/sealbase/SealbaseManager.h"
 #include "platform/foundation/SecureBytes.h"
 #include "platform/foundation/UserDefaults.h"
-#include "sync/OLSyncDefaultsKeys.h"
 #include "ui_OLSetupViewController.h"
 
 #include <QCheckBox>
@@ -33,12 +28,9 @@
 #include <QKeyEvent>
 #include <QStackedWidget>
 
-#include <atomic>
-
 namespace {
 // The button Return runs on a step of the wizard.
 const char* const DefaultButtonProperty = "defaultButton";
-std::atomic<unsigned> lastSkip{0};
 
 // Not blank after trimming spaces and tabs, and acceptable to the database, which the
 // unlock checks too: a password chosen here can always be typed at the unlock screen.
@@ -56,7 +48,9 @@ bool meetsPasswordRequirements(const QString& text) {
 } // namespace
 
 OLSetupViewController::OLSetupViewController(OLDocument* document, QObject* parent)
-    : QObject(parent), m_document(document), m_strengthMeter(std::make_unique<MVPasswordStrength>()) {
+    : QObject(parent), m_document(document), m_strengthMeter(std::make_unique<MVPasswordStrength>()),
+      m_biometricStep(std::make_unique<OLSetupBiometricStep>(this)),
+      m_cloudAccount(std::make_unique<OLSetupCloudAccountSteps>(this)) {
     buildView();
     showWelcomeStep();
     m_configuration = QVariantMap();
@@ -326,7 +320,7 @@ void OLSetupViewController::setPassword() {
             return;
         }
         if (self->m_initializeCloudAfterCreatingDatabase) {
-            self->persistCloudUser();
+            self->m_cloudAccount->persistCloudUser();
             MVSession::sharedSession().sessionClient().cacheAccountId();
             OLDocument* document = self->m_document;
             document->initializeKeyloftCloudServiceWithCompletion([document] {
@@ -375,66 +369,11 @@ void OLSetupViewController::presentError(const Error& error) const {
 }
 
 void OLSetupViewController::enableTouchIDLogin() {
-    UserDefaults& defaults = UserDefaults::standard();
-    defaults.setBool(OLTouchIDEnabledKey, true);
-    const bool statisticsOn = defaults.boolForKey(OLAnonymousStatisticsPreference);
-    Error error;
-    m_keychainItem = MVKeychainItem::create(OLTouchIDKeychainAccountName,
-                                            tr("Authenticate to enable Touch ID login for Keyloft"), &error);
-    if (!m_keychainItem) {
-        presentError(error);
-        defaults.setBool(OLTouchIDEnabledKey, false);
-        showSyncSetup();
-        return;
-    }
-    QPointer<OLSetupViewController> self(this);
-    SecureBytes password = m_document->sealbaseManager()->cachedPassword();
-    auto shared = std::make_shared<SecureBytes>(std::move(password));
-    m_keychainItem->updatePassword(*shared, [self, shared, statisticsOn](int status) {
-        if (!self)
-            return;
-        if (status != MVBioAuthStatusItemNotFound) {
-            shared->clear();
-            self->finishTouchIDStep(status, statisticsOn);
-            return;
-        }
-        self->m_keychainItem->addPassword(*shared, [self, shared, statisticsOn](int added) {
-            shared->clear();
-            if (self)
-                self->finishTouchIDStep(added, statisticsOn);
-        });
-    });
-}
-
-void OLSetupViewController::finishTouchIDStep(int status, bool statisticsOn) {
-    (void)statisticsOn; // the statistics collection is not part of this build
-    if (status != MVBioAuthStatusSuccess) {
-        UserDefaults::standard().setBool(OLTouchIDEnabledKey, false);
-        if (status != MVBioAuthStatusUserCancelled)
-            presentError(MVKeychainItem::errorMessageForStatus(status));
-    }
-    m_keychainItem.reset();
-    showSyncSetup();
+    m_biometricStep->enable();
 }
 
 void OLSetupViewController::disableTouchIDLogin() {
-    UserDefaults::standard().setBool(OLTouchIDEnabledKey, false);
-    Error error;
-    m_keychainItem = MVKeychainItem::create(OLTouchIDKeychainAccountName, QString(), &error);
-    if (!m_keychainItem) {
-        presentError(error);
-        showSyncSetup();
-        return;
-    }
-    QPointer<OLSetupViewController> self(this);
-    m_keychainItem->removePassword([self](int status) {
-        if (!self)
-            return;
-        if (status != MVBioAuthStatusSuccess && status != MVBioAuthStatusItemNotFound)
-            self->presentError(MVKeychainItem::errorMessageForStatus(status));
-        self->m_keychainItem.reset();
-        self->showSyncSetup();
-    });
+    m_biometricStep->disable();
 }
 
 // Statistics and the breach check.
@@ -476,168 +415,33 @@ void OLSetupViewController::accountSetupCompletedContinueButtonPressed() {
 }
 
 void OLSetupViewController::accountSetupCollectedUsername(const QString& email) {
-    m_currentStep = CloudAccount;
-    m_initializeCloudAfterCreatingDatabase = true;
-    QPointer<OLSetupViewController> self(this);
-    MVSession::sharedSession().sessionClient().doesAccountExistForEmail(
-        email, [self, email](const MVSessionClientResult& result) {
-            MainThread::post([self, email, result] {
-                if (!self)
-                    return;
-                if (result.success) {
-                    self->showAccountExists();
-                } else if (result.error) {
-                    qCWarning(lcSync).noquote()
-                        << QStringLiteral("Unexpected error encountered while checking for a Keyloft Cloud account: %1")
-                               .arg(result.error.toString());
-                    self->m_accountTabViewController->showWelcomeWithError(result.error);
-                } else {
-                    self->m_accountTabViewController->showCreateAccountWithUsername(email);
-                }
-            });
-        });
+    m_cloudAccount->collectedUsername(email);
 }
 
 KFAccountExistsWindowController* OLSetupViewController::accountExistsWindowController() const {
-    return m_accountExistsWindowController;
+    return m_cloudAccount->accountExistsWindowController();
 }
 
 void OLSetupViewController::accountSetupShouldPersistAccountDetails(const MVKeyloftCloudUser& user) {
-    m_cloudUserToPersist = user;
+    m_cloudAccount->setCloudUserToPersist(user);
 }
 
-void OLSetupViewController::persistCloudUser() {
-    if (!m_cloudUserToPersist)
-        return;
-    MVKeyloftCloudUser user = *m_cloudUserToPersist;
-    wipeString(m_cloudUserToPersist->password);
-    m_cloudUserToPersist.reset();
-    try {
-        DMEntry::entryWithCloudUser(user.email, user.password, user.hostname)->save();
-    } catch (const std::exception& error) {
-        qCWarning(lcSync).noquote() << QStringLiteral("The new Keyloft Cloud account could not be kept as an entry: %1")
-                                           .arg(QString::fromUtf8(error.what()));
-    }
-    wipeString(user.password);
-    Error error;
-    if (MVSessionSyncKeyHelper().setSyncKey(MVSessionSyncKeyHelper::generateSyncKey(), &error)) {
-        KeyloftSyncState::sharedState().syncConfiguration().setHasSyncKey(true);
-        OLBackupSyncKeyReminder::setupReminder();
-    } else {
-        qCWarning(lcSync).noquote() << QStringLiteral(
-                                           "Error generating and setting a new Sync Key during Keyloft Cloud setup: %1")
-                                           .arg(error.toString());
-    }
+std::optional<MVKeyloftCloudUser> OLSetupViewController::cloudUserToPersist() const {
+    return m_cloudAccount->cloudUserToPersist();
 }
 
 void OLSetupViewController::accountSetupCollectedSyncKeyScanResult(const KFSyncKeyScanResult& result) {
-    m_currentStep = CloudAccount;
-    QPointer<OLSetupViewController> self(this);
-    // The data arrives by sync: the new database gets no initial entries.
-    createDatabaseWithPassword(result.masterPassword(), true, [self, result](bool created) {
-        if (!self)
-            return;
-        if (!created) {
-            emit self->databaseCreationFinished(false);
-            return;
-        }
-        emit self->databaseCreationFinished(true);
-        self->setSyncKeyFromScanResult(result);
-    });
-}
-
-void OLSetupViewController::setSyncKeyFromScanResult(const KFSyncKeyScanResult& result) {
-    bool stored = false;
-    Error error;
-    MVSessionSyncKeyHelper().setSyncKeyUsingScanResult(result, [&](bool ok, const Error& e) {
-        stored = ok;
-        error = e;
-    });
-    if (stored) {
-        MVSyncConfiguration& configuration = KeyloftSyncState::sharedState().syncConfiguration();
-        configuration.setHasSyncKey(true);
-        UserDefaults::standard().setString(OLSyncTypePreferenceKey, QStringLiteral("OLSyncTypeMorvane"));
-        configuration.setSyncServiceType(0);
-        if (result.authorizationId().isEmpty())
-            m_accountTabViewController->showSuccessWithNoKFAccountInfo();
-        else
-            m_accountTabViewController->showSuccess();
-        return;
-    }
-    if (error.code() == MVSessionSyncKeyHelper::CloudLoginFailed) {
-        m_accountTabViewController->showSignInWithUsername(QString(), error);
-        return;
-    }
-    QPointer<OLSetupViewController> self(this);
-    auto moveOn = [self] {
-        if (!self)
-            return;
-        self->m_currentStep = MasterPassword;
-        self->nextStep();
-    };
-    if (error.code() == MVSessionSyncKeyHelper::DifferentSyncKeyStored) {
-        MVMacAlertController alert =
-            MVMacAlertController::alertWithErrorWithHelpURLKey(error, QStringLiteral("OLSyncKeyWordListHelpURLKey"));
-        alert.addAction(MVAlertAction::actionWithTitle(tr("Cancel"), MVAlertAction::Cancel));
-        alert.addAction(
-            MVAlertAction::actionWithTitle(tr("Overwrite"), MVAlertAction::Destructive, [self, result, moveOn] {
-                if (!self)
-                    return;
-                Error deletion;
-                if (MVSession::sharedSession().deleteSyncKeyChangesetRemotesAndChangesetDbWithError(&deletion)) {
-                    self->setSyncKeyFromScanResult(result);
-                } else {
-                    self->presentError(deletion);
-                    moveOn();
-                }
-            }));
-        alert.presentAlert(m_view ? m_view->window() : nullptr);
-        return;
-    }
-    presentError(error);
-    moveOn();
-}
-
-void OLSetupViewController::showAccountExists() {
-    auto* sheet = new KFAccountExistsWindowController(m_view ? m_view->window() : nullptr);
-    sheet->setAttribute(Qt::WA_DeleteOnClose);
-    m_accountExistsWindowController = sheet;
-    QPointer<OLSetupViewController> self(this);
-    connect(sheet, &QDialog::finished, this, [self](int code) {
-        if (!self)
-            return;
-        self->m_accountTabViewController->resetWelcomeControls();
-        if (code == KFAccountExistsWindowController::SetupLater) {
-            self->accountSetupSkipButtonPressed(1);
-        } else if (code == KFAccountExistsWindowController::ScanSyncKey) {
-            MainThread::post([self] {
-                if (self)
-                    self->m_accountTabViewController->showWelcomeSyncKeyScanning();
-            });
-        }
-    });
-    sheet->open();
+    m_cloudAccount->collectedSyncKeyScanResult(result);
 }
 
 QString OLSetupViewController::abortLocationName() {
-    switch (lastSkip.load()) {
-    case 0:
-        return QStringLiteral("none");
-    case 1:
-        return QStringLiteral("intro");
-    case 2:
-        return QStringLiteral("account");
-    case 3:
-        return QStringLiteral("subscription");
-    default:
-        return QStringLiteral("unknown");
-    }
+    return OLSetupCloudAccountSteps::abortLocationName();
 }
 
 unsigned OLSetupViewController::lastSkipCode() {
-    return lastSkip.load();
+    return OLSetupCloudAccountSteps::lastSkipCode();
 }
 
 void OLSetupViewController::setLastSkipCode(unsigned code) {
-    lastSkip.store(code);
+    OLSetupCloudAccountSteps::setLastSkipCode(code);
 }

@@ -14,9 +14,10 @@
 #include <optional>
 
 class KFAccountExistsWindowController;
-class MVKeychainItem;
 class MVPasswordStrength;
 class OLDocument;
+class OLSetupBiometricStep;
+class OLSetupCloudAccountSteps;
 class OLSetupViewControllerDelegate;
 class QCheckBox;
 class QLabel;
@@ -89,7 +90,7 @@ public:
     void accountSetupCollectedUsername(const QString& email) override;
     void accountSetupShouldPersistAccountDetails(const MVKeyloftCloudUser& user) override;
     void accountSetupCollectedSyncKeyScanResult(const KFSyncKeyScanResult& result) override;
-    std::optional<MVKeyloftCloudUser> cloudUserToPersist() const { return m_cloudUserToPersist; }
+    std::optional<MVKeyloftCloudUser> cloudUserToPersist() const;
     KFAccountExistsWindowController* accountExistsWindowController() const;
 
     // The statistics name of the last skip of the account panes.
@@ -107,6 +108,9 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    friend class OLSetupBiometricStep;
+    friend class OLSetupCloudAccountSteps;
+
     void buildView();
     void showStep(Step step, QWidget* view, QWidget* firstResponder);
     void showWelcomeStep();
@@ -114,16 +118,12 @@ private:
     void showStepAfterPassword();
     void nextStep();
     void finishSteps();
-    void showAccountExists();
     bool passwordsAreValid() const;
     QString shownPassword() const;
     QString shownConfirmation() const;
     void updatePasswordWarnings();
     void createDatabaseWithPassword(QString password, bool deferInstallingSampleData,
                                     std::function<void(bool created)> completion);
-    void finishTouchIDStep(int status, bool statisticsOn);
-    void persistCloudUser();
-    void setSyncKeyFromScanResult(const KFSyncKeyScanResult& result);
     void presentError(const class Error& error) const;
 
     OLDocument* m_document;
@@ -133,10 +133,9 @@ private:
     QStackedWidget* m_stackView = nullptr;
     QPointer<KFAccountTabViewController> m_accountTabViewController;
     std::unique_ptr<MVPasswordStrength> m_strengthMeter;
-    std::unique_ptr<MVKeychainItem> m_keychainItem;
-    QPointer<KFAccountExistsWindowController> m_accountExistsWindowController;
+    std::unique_ptr<OLSetupBiometricStep> m_biometricStep;
+    std::unique_ptr<OLSetupCloudAccountSteps> m_cloudAccount;
     QVariantMap m_configuration;
-    std::optional<MVKeyloftCloudUser> m_cloudUserToPersist;
 
     QWidget* m_masterPasswordView = nullptr;
     QWidget* m_enableTouchIDView = nullptr;
