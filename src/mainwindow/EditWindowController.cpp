@@ -48,7 +48,8 @@ QWidget* makePlaceholder(const QString& objectName, const QString& text, QWidget
 } // namespace
 
 EditWindowController::EditWindowController(QObject* parent)
-    : WindowController(QStringLiteral("EditWindowController"), parent), m_sync(new EditWindowSync(this)) {}
+    : WindowController(QStringLiteral("EditWindowController"), parent), m_sync(new EditWindowSync(this)),
+      m_menus(std::make_unique<EditWindowMenus>(*this)), m_banners(std::make_unique<EditWindowBanners>(*this)) {}
 
 EditWindowController::~EditWindowController() = default;
 
@@ -78,10 +79,10 @@ void EditWindowController::loadContent() {
     connect(m_toolbar, &MainWindowToolbar::commandTriggered, this, &EditWindowController::performCommand);
     connect(m_content.get(), &EditWindowContent::selectionChanged, this, &EditWindowController::validateToolbar);
     connect(m_content.get(), &EditWindowContent::selectionChanged, this,
-            &EditWindowController::updateMaskingToolbarItem);
+            [this] { m_menus->updateMaskingToolbarItem(); });
     if (auto* editor = qobject_cast<OLEntryViewController*>(m_content->detailPane()->entryEditor()))
         connect(editor, &OLEntryViewController::showProtectedFieldsChanged, this,
-                &EditWindowController::updateMaskingToolbarItem);
+                [this] { m_menus->updateMaskingToolbarItem(); });
     connect(m_content.get(), &EditWindowContent::editingChanged, this, &EditWindowController::validateToolbar);
     connect(m_content->blockingOperation(), &BlockingOperation::stateChanged, this,
             &EditWindowController::validateToolbar);
@@ -94,7 +95,7 @@ void EditWindowController::loadContent() {
             m_commands->editCategory();
     });
     connect(m_content.get(), &EditWindowContent::addButtonTriggered, this, &EditWindowController::performCommand);
-    installContextMenus();
+    m_menus->installContextMenus();
     m_content->updateJournalSort();
     setContentView(m_content->contentView());
     validateToolbar();
@@ -160,12 +161,7 @@ void EditWindowController::drainData() {
 }
 
 void EditWindowController::lockWindow() {
-    // The magnified field and the entry's information go with the data they show.
-    m_quickLookWC.reset();
-    if (m_entryInfoPanel) {
-        m_entryInfoPanel->setEntry({});
-        m_entryInfoPanel->hide();
-    }
+    m_menus->closeEntryWindows();
     content()->lockWindow();
     m_commands->clearEntriesToMove();
     showLoginView();
@@ -205,7 +201,7 @@ MainWindowState EditWindowController::mainWindowState() const {
     state.entryRowClicked = m_content->entriesView()->clickedRow() >= 0;
     state.selectedEntryType = m_content->selectedEntry() ? m_content->selectedEntry()->type() : -1;
     state.categoryCount = int(m_content->categories().size());
-    const QList<DMEntryPtr> targets = targetEntries();
+    const QList<DMEntryPtr> targets = m_menus->targetEntries();
     state.targetEntryCount = int(targets.size());
     state.targetFavoriteCount =
         int(std::count_if(targets.begin(), targets.end(), [](const DMEntryPtr& entry) { return entry->isFavorite(); }));
@@ -244,7 +240,7 @@ void EditWindowController::validateToolbar() {
         sync->setToolTip(toolTip);
     }
     // The menus follow the same state, so that their shortcuts work without opening them.
-    if (m_entryMenu)
+    if (m_menus->entryMenu())
         validateMenuItems();
 }
 
@@ -337,6 +333,102 @@ void EditWindowController::acceptPasswordSuggestion(const QString& password) {
         m_content->detailPane()->noteEditor()->acceptPasswordSuggestion(password);
     else if (auto* editor = qobject_cast<OLEntryViewController*>(m_content->detailPane()->entryEditor()))
         editor->acceptPasswordSuggestion(password);
+}
+
+void EditWindowController::installMenus(QMenuBar* bar) {
+    m_menus->installMenus(bar);
+}
+
+QAction* EditWindowController::menuAction(const QString& action) const {
+    return m_menus->menuAction(action);
+}
+
+void EditWindowController::validateMenuItems() {
+    m_menus->validateMenuItems();
+}
+
+void EditWindowController::performFieldCommand(const QString& action) {
+    m_menus->performFieldCommand(action);
+}
+
+void EditWindowController::performMenuCommand(const QString& action) {
+    m_menus->performMenuCommand(action);
+}
+
+QMenu* EditWindowController::contextMenu(OLTableView* table) const {
+    return EditWindowMenus::contextMenu(table);
+}
+
+void EditWindowController::validateContextMenu(OLTableView* table) {
+    m_menus->validateContextMenu(table);
+}
+
+void EditWindowController::performContextCommand(OLTableView* table, const QString& action) {
+    m_menus->performContextCommand(table, action);
+}
+
+void EditWindowController::toggleFavoriteStatus() {
+    m_menus->toggleFavoriteStatus();
+}
+
+void EditWindowController::toggleAllMaskedFields() {
+    m_menus->toggleAllMaskedFields();
+}
+
+void EditWindowController::addFieldOrAttachment() {
+    m_menus->addFieldOrAttachment();
+}
+
+void EditWindowController::removeFieldOrAttachments() {
+    m_menus->removeFieldOrAttachments();
+}
+
+MVEntryInfoPanelController* EditWindowController::entryInfoPanelController() {
+    return m_menus->entryInfoPanelController();
+}
+
+void EditWindowController::showEntryInfoWindow() {
+    m_menus->showEntryInfoWindow();
+}
+
+QSharedPointer<DMField> EditWindowController::magnifyTarget() const {
+    return m_menus->magnifyTarget();
+}
+
+void EditWindowController::showQuickLook() {
+    m_menus->showQuickLook();
+}
+
+void EditWindowController::presentKeyloftCloudAuthTitleBarAccessoryViewController() {
+    m_banners->presentKeyloftCloudAuthTitleBarAccessoryViewController();
+}
+
+void EditWindowController::dismissKeyloftCloudTitleBarAccessoryViewController() {
+    m_banners->dismissKeyloftCloudTitleBarAccessoryViewController();
+}
+
+void EditWindowController::presentGettingStartedLinkTitleBarAccessory() {
+    m_banners->presentGettingStartedLinkTitleBarAccessory();
+}
+
+void EditWindowController::clickedOpenGettingStarted() {
+    m_banners->clickedOpenGettingStarted();
+}
+
+void EditWindowController::dismissGettingStartedBanner() {
+    m_banners->dismissGettingStartedBanner();
+}
+
+void EditWindowController::showSyncPreferences() {
+    emit preferencesTabRequested(QStringLiteral("SyncTabIdentifier"));
+}
+
+void EditWindowController::setNotifier(DesktopNotifier* notifier) {
+    m_banners->setNotifier(notifier);
+}
+
+void EditWindowController::didReceiveNotificationResponse(const QString& identifier, const QString& action) {
+    m_banners->didReceiveNotificationResponse(identifier, action);
 }
 
 QMainWindow* EditWindowController::mainWindow() {
