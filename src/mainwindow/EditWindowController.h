@@ -2,6 +2,7 @@
 
 #include "mainwindow/EditWindowBanners.h"
 #include "mainwindow/EditWindowMenus.h"
+#include "mainwindow/EditWindowToolbarCommands.h"
 #include "mainwindow/LoginDelegate.h"
 #include "platform/corekeyloft/MVSessionApplyDelegate.h"
 #include "util/WindowController.h"
@@ -236,18 +237,13 @@ protected:
 private:
     friend class EditWindowBanners;
     friend class EditWindowMenus;
+    friend class EditWindowToolbarCommands;
 
     void showCurrentScreen();
     void replaceView(QWidget*& slot, QWidget* view);
     void loadContent();
     // The entry editor when it is the detail pane's view, else null.
     OLEntryViewController* shownEntryEditor() const;
-    // Whether the shown entry editor enables its toolbar items (the masking item); off without one.
-    bool entryToolbarItemAllowed() const;
-    void toolbarCopy(const MainWindowState& state);
-    // A short message at the foot of the window, gone after a few seconds.
-    void showStatusMessage(const QString& text);
-    static constexpr int StatusMessageMs = 4000;
 
     LoginDelegate* m_loginDelegate = nullptr;
     bool m_setupNewDatabase = false;
@@ -266,10 +262,9 @@ private:
     WindowFrameAutosave* m_frameAutosave = nullptr;
     EditWindowImportExport* m_importExport = nullptr;
     EditWindowDocument* m_document = nullptr;
-    bool m_statusBarWired = false;
     std::unique_ptr<EditWindowMenus> m_menus;
     std::unique_ptr<EditWindowBanners> m_banners;
     QVBoxLayout* m_bannerSlot = nullptr;
     QWidget* m_blockerView = nullptr;
-    QPointer<ToolbarCustomizationSheet> m_customizationSheet; // while open
+    std::unique_ptr<EditWindowToolbarCommands> m_toolbarCommands;
 };
