@@ -1,3 +1,5 @@
+#include "mainwindow/EditWindowBanners.h"
+
 #include "mainwindow/EditWindowController.h"
 
 #include "util/ApplicationDelegate.h"
@@ -18,13 +20,17 @@ QString cloudSignInText() {
 }
 } // namespace
 
-void EditWindowController::presentTitleBarAccessory(unsigned type, const QString& text, const QString& firstTitle,
-                                                    std::function<void()> first, std::function<void()> dismiss) {
-    window();
+EditWindowBanners::EditWindowBanners(EditWindowController& window) : m_window(window) {}
+
+EditWindowBanners::~EditWindowBanners() = default;
+
+void EditWindowBanners::presentTitleBarAccessory(unsigned type, const QString& text, const QString& firstTitle,
+                                                 std::function<void()> first, std::function<void()> dismiss) {
+    m_window.window();
     auto makeButton = [this](const QString& title, std::function<void()> action) {
         auto* button = new QPushButton(title);
         button->setFocusPolicy(Qt::StrongFocus);
-        connect(button, &QPushButton::clicked, this, std::move(action));
+        QObject::connect(button, &QPushButton::clicked, &m_window, std::move(action));
         return button;
     };
     QPushButton* firstButton = makeButton(firstTitle, std::move(first));
@@ -32,92 +38,90 @@ void EditWindowController::presentTitleBarAccessory(unsigned type, const QString
     m_titleBarAccessory =
         OLTitleBarAccessoryViewController::titleBarWithLabelText(text, type, {firstButton, dismissButton});
     OLTitleBarAccessoryView* view = m_titleBarAccessory->view();
-    view->setObjectName(type == CloudSignInBannerType ? QStringLiteral("cloudSignInBanner")
-                                                      : QStringLiteral("gettingStartedBanner"));
+    view->setObjectName(type == EditWindowController::CloudSignInBannerType ? QStringLiteral("cloudSignInBanner")
+                                                                            : QStringLiteral("gettingStartedBanner"));
     firstButton->setObjectName(QStringLiteral("bannerFirstButton"));
     dismissButton->setObjectName(QStringLiteral("bannerDismissButton"));
     view->hide();
-    m_bannerSlot->insertWidget(0, view);
-    m_titleBarAccessory->setShownAnimated(true, BannerAnimationMs);
+    m_window.m_bannerSlot->insertWidget(0, view);
+    m_titleBarAccessory->setShownAnimated(true, EditWindowController::BannerAnimationMs);
 }
 
-void EditWindowController::dismissTitleBarAccessory(unsigned type) {
+void EditWindowBanners::dismissTitleBarAccessory(unsigned type) {
     if (!m_titleBarAccessory || m_titleBarAccessory->type() != type)
         return;
     // The banner folds away, then goes with its view.
     OLTitleBarAccessoryViewController* leaving = m_titleBarAccessory.release();
-    leaving->setShownAnimated(false, BannerAnimationMs);
-    QTimer::singleShot(BannerAnimationMs + 50, leaving, [leaving] { delete leaving; });
+    leaving->setShownAnimated(false, EditWindowController::BannerAnimationMs);
+    QTimer::singleShot(EditWindowController::BannerAnimationMs + 50, leaving, [leaving] { delete leaving; });
 }
 
-void EditWindowController::presentKeyloftCloudAuthTitleBarAccessoryViewController() {
+void EditWindowBanners::presentKeyloftCloudAuthTitleBarAccessoryViewController() {
     if (m_titleBarAccessory)
         return;
     presentTitleBarAccessory(
-        CloudSignInBannerType, cloudSignInText(), tr("Sign In"), [this] { emit cloudSignInRequested(); },
+        EditWindowController::CloudSignInBannerType, cloudSignInText(), tr("Sign In"),
+        [this] { emit m_window.cloudSignInRequested(); },
         [this] { dismissKeyloftCloudTitleBarAccessoryViewController(); });
     postPasswordRequiredNotification();
 }
 
-void EditWindowController::dismissKeyloftCloudTitleBarAccessoryViewController() {
-    dismissTitleBarAccessory(CloudSignInBannerType);
+void EditWindowBanners::dismissKeyloftCloudTitleBarAccessoryViewController() {
+    dismissTitleBarAccessory(EditWindowController::CloudSignInBannerType);
 }
 
-void EditWindowController::presentGettingStartedLinkTitleBarAccessory() {
+void EditWindowBanners::presentGettingStartedLinkTitleBarAccessory() {
     if (m_titleBarAccessory)
         return;
     presentTitleBarAccessory(
-        GettingStartedBannerType, tr("New to Keyloft? Getting started tutorials are available."), tr("Show Tutorials"),
-        [this] { clickedOpenGettingStarted(); }, [this] { dismissGettingStartedBanner(); });
+        EditWindowController::GettingStartedBannerType, tr("New to Keyloft? Getting started tutorials are available."),
+        tr("Show Tutorials"), [this] { clickedOpenGettingStarted(); }, [this] { dismissGettingStartedBanner(); });
 }
 
-void EditWindowController::clickedOpenGettingStarted() {
+void EditWindowBanners::clickedOpenGettingStarted() {
     // The banner stays: the user may want the tutorials again.
     if (!MVBundledURLHandler::sharedHandler().openURLForKey(QStringLiteral("OLGettingStartedURLKey")))
         qCWarning(lcMainWindow) << "The getting started tutorials could not be opened";
 }
 
-void EditWindowController::dismissGettingStartedBanner() {
-    dismissTitleBarAccessory(GettingStartedBannerType);
+void EditWindowBanners::dismissGettingStartedBanner() {
+    dismissTitleBarAccessory(EditWindowController::GettingStartedBannerType);
 }
 
-void EditWindowController::showSyncPreferences() {
-    emit preferencesTabRequested(QStringLiteral("SyncTabIdentifier"));
-}
-
-void EditWindowController::setNotifier(DesktopNotifier* notifier) {
+void EditWindowBanners::setNotifier(DesktopNotifier* notifier) {
     if (m_notifier)
-        disconnect(m_notifier, &DesktopNotifier::actionInvoked, this, nullptr);
+        QObject::disconnect(m_notifier, &DesktopNotifier::actionInvoked, &m_window, nullptr);
     m_notifier = notifier;
     if (m_notifier)
-        connect(m_notifier, &DesktopNotifier::actionInvoked, this,
-                &EditWindowController::didReceiveNotificationResponse);
+        QObject::connect(m_notifier, &DesktopNotifier::actionInvoked, &m_window,
+                         &EditWindowController::didReceiveNotificationResponse);
 }
 
-void EditWindowController::postPasswordRequiredNotification() {
+void EditWindowBanners::postPasswordRequiredNotification() {
     // The desktop has no permission to ask for: a notice goes out when a notification service is
     // there to show it; without one the banner alone tells the user.
     if (!m_notifier || !m_notifier->isAvailable())
         return;
     DesktopNotification notice;
-    notice.identifier = PasswordRequiredNotificationIdentifier;
+    notice.identifier = EditWindowController::PasswordRequiredNotificationIdentifier;
     notice.title = tr("Password Required");
     notice.body = cloudSignInText();
-    notice.actionIdentifier = PasswordRequiredShowKeyloftActionIdentifier;
+    notice.actionIdentifier = EditWindowController::PasswordRequiredShowKeyloftActionIdentifier;
     notice.actionLabel = tr("Show Keyloft");
     // Posted a moment later, as the notice follows the banner.
-    QTimer::singleShot(1000, this, [this, notice] {
+    QTimer::singleShot(1000, &m_window, [this, notice] {
         if (m_notifier)
             m_notifier->post(notice);
     });
 }
 
-void EditWindowController::didReceiveNotificationResponse(const QString& identifier, const QString& action) {
-    if (identifier != PasswordRequiredNotificationIdentifier || action != PasswordRequiredShowKeyloftActionIdentifier)
+void EditWindowBanners::didReceiveNotificationResponse(const QString& identifier, const QString& action) {
+    if (identifier != EditWindowController::PasswordRequiredNotificationIdentifier ||
+        action != EditWindowController::PasswordRequiredShowKeyloftActionIdentifier)
         return;
     ApplicationDelegate* app = ApplicationDelegate::shared();
     if (app && app->isLocked())
         app->setShowCloudSignInAfterLogin(true);
     else
-        emit cloudSignInRequested();
+        emit m_window.cloudSignInRequested();
 }

@@ -48,7 +48,9 @@ QWidget* makePlaceholder(const QString& objectName, const QString& text, QWidget
 } // namespace
 
 EditWindowController::EditWindowController(QObject* parent)
-    : WindowController(QStringLiteral("EditWindowController"), parent), m_sync(new EditWindowSync(this)) {}
+    : WindowController(QStringLiteral("EditWindowController"), parent), m_sync(new EditWindowSync(this)),
+      m_menus(std::make_unique<EditWindowMenus>(*this)), m_banners(std::make_unique<EditWindowBanners>(*this)),
+      m_toolbarCommands(std::make_unique<EditWindowToolbarCommands>(*this)) {}
 
 EditWindowController::~EditWindowController() = default;
 
@@ -78,10 +80,10 @@ void EditWindowController::loadContent() {
     connect(m_toolbar, &MainWindowToolbar::commandTriggered, this, &EditWindowController::performCommand);
     connect(m_content.get(), &EditWindowContent::selectionChanged, this, &EditWindowController::validateToolbar);
     connect(m_content.get(), &EditWindowContent::selectionChanged, this,
-            &EditWindowController::updateMaskingToolbarItem);
+            [this] { m_menus->updateMaskingToolbarItem(); });
     if (auto* editor = qobject_cast<OLEntryViewController*>(m_content->detailPane()->entryEditor()))
         connect(editor, &OLEntryViewController::showProtectedFieldsChanged, this,
-                &EditWindowController::updateMaskingToolbarItem);
+                [this] { m_menus->updateMaskingToolbarItem(); });
     connect(m_content.get(), &EditWindowContent::editingChanged, this, &EditWindowController::validateToolbar);
     connect(m_content->blockingOperation(), &BlockingOperation::stateChanged, this,
             &EditWindowController::validateToolbar);
@@ -94,7 +96,7 @@ void EditWindowController::loadContent() {
             m_commands->editCategory();
     });
     connect(m_content.get(), &EditWindowContent::addButtonTriggered, this, &EditWindowController::performCommand);
-    installContextMenus();
+    m_menus->installContextMenus();
     m_content->updateJournalSort();
     setContentView(m_content->contentView());
     validateToolbar();
@@ -160,12 +162,7 @@ void EditWindowController::drainData() {
 }
 
 void EditWindowController::lockWindow() {
-    // The magnified field and the entry's information go with the data they show.
-    m_quickLookWC.reset();
-    if (m_entryInfoPanel) {
-        m_entryInfoPanel->setEntry({});
-        m_entryInfoPanel->hide();
-    }
+    m_menus->closeEntryWindows();
     content()->lockWindow();
     m_commands->clearEntriesToMove();
     showLoginView();
@@ -205,7 +202,7 @@ MainWindowState EditWindowController::mainWindowState() const {
     state.entryRowClicked = m_content->entriesView()->clickedRow() >= 0;
     state.selectedEntryType = m_content->selectedEntry() ? m_content->selectedEntry()->type() : -1;
     state.categoryCount = int(m_content->categories().size());
-    const QList<DMEntryPtr> targets = targetEntries();
+    const QList<DMEntryPtr> targets = m_menus->targetEntries();
     state.targetEntryCount = int(targets.size());
     state.targetFavoriteCount =
         int(std::count_if(targets.begin(), targets.end(), [](const DMEntryPtr& entry) { return entry->isFavorite(); }));
@@ -231,102 +228,10 @@ void EditWindowController::refreshSyncStatus() {
     m_syncStatusButton->setVisible(!keyloftCloudStatusHidden());
 }
 
-void EditWindowController::validateToolbar() {
-    if (!m_toolbar)
-        return;
-    m_toolbar->validateVisibleItems(mainWindowState());
-    // The entry toolbar item (masking) also needs the entry editor's consent.
-    if (QAction* masking = m_toolbar->actionForCommand(QStringLiteral("toggleAllMaskedFields")); masking)
-        masking->setEnabled(masking->isEnabled() && entryToolbarItemAllowed());
-    if (QAction* sync = m_toolbar->actionForCommand(QStringLiteral("sync")); sync && m_syncItemValidator) {
-        const auto [enabled, toolTip] = m_syncItemValidator();
-        sync->setEnabled(enabled);
-        sync->setToolTip(toolTip);
-    }
-    // The menus follow the same state, so that their shortcuts work without opening them.
-    if (m_entryMenu)
-        validateMenuItems();
-}
-
-void EditWindowController::performCommand(const QString& action) {
-    const MainWindowState state = mainWindowState();
-    if (action == QStringLiteral("sync")) {
-        if (m_syncItemValidator && m_syncItemValidator().first)
-            emit syncRequested();
-        return;
-    }
-    const bool pasteboard = action == QStringLiteral("copy") || action == QStringLiteral("paste");
-    if (pasteboard ? !MainWindowValidation::validatePasteboardToolbarItem(action, state)
-                   : !MainWindowValidation::validateToolbarItem(action, state))
-        return;
-    if (action == QStringLiteral("addEntry"))
-        m_commands->addEntry();
-    else if (action == QStringLiteral("addNote"))
-        m_commands->addNote();
-    else if (action == QStringLiteral("addCategory"))
-        m_commands->addCategory();
-    else if (action == QStringLiteral("delete"))
-        m_commands->deleteSelection();
-    else if (action == QStringLiteral("editEntry"))
-        m_content->editEntry();
-    else if (action == QStringLiteral("lockApplication"))
-        lockApplication();
-    else if (action == QStringLiteral("copy"))
-        toolbarCopy(state);
-    else if (action == QStringLiteral("paste"))
-        m_pasteboard->toolbarPaste();
-    else if (action == QStringLiteral("toggleAllMaskedFields")) {
-        if (entryToolbarItemAllowed())
-            toggleAllMaskedFields();
-    } else if (action == QStringLiteral("searchEntries"))
-        m_content->search()->searchEntries();
-    else if (action == QStringLiteral("showGenerator"))
-        emit passwordGeneratorRequested();
-    else if (action == QStringLiteral("integrityCheck"))
-        emit integrityCheckRequested();
-    else
-        qCInfo(lcMainWindow).noquote() << "The main window does not carry out" << action << "yet";
-}
-
 OLEntryViewController* EditWindowController::shownEntryEditor() const {
     if (!m_content || m_content->detailPane()->currentView() != DetailPane::View::Entry)
         return nullptr;
     return qobject_cast<OLEntryViewController*>(m_content->detailPane()->entryEditor());
-}
-
-bool EditWindowController::entryToolbarItemAllowed() const {
-    const OLEntryViewController* editor = shownEntryEditor();
-    return editor && editor->validateEntryToolbarItem(false, false);
-}
-
-void EditWindowController::toolbarCopy(const MainWindowState& state) {
-    // Copy goes where the keyboard is: the selected field while the fields table has the focus,
-    // otherwise the selected records.
-    OLEntryViewController* editor = state.hasSelectedFields && state.fieldsTableFocused ? shownEntryEditor() : nullptr;
-    if (!editor) {
-        m_pasteboard->toolbarCopy();
-        return;
-    }
-    const DMFieldPtr field = editor->selectedField();
-    if (!editor->copyField()) {
-        QApplication::beep();
-        return;
-    }
-    const QString label = field && field->type() ? field->type()->name() : QString();
-    showStatusMessage(label.isEmpty() ? tr("Copied the field to the clipboard")
-                                      : tr("Copied %1 to the clipboard").arg(label));
-}
-
-void EditWindowController::showStatusMessage(const QString& text) {
-    QStatusBar* bar = mainWindow()->statusBar();
-    if (!m_statusBarWired) {
-        // The bar shows only while it has something to say.
-        connect(bar, &QStatusBar::messageChanged, bar,
-                [bar](const QString& message) { bar->setVisible(!message.isEmpty()); });
-        m_statusBarWired = true;
-    }
-    bar->show();
-    bar->showMessage(text, StatusMessageMs);
 }
 
 void EditWindowController::acceptPasswordSuggestion(const QString& password) {
@@ -337,6 +242,126 @@ void EditWindowController::acceptPasswordSuggestion(const QString& password) {
         m_content->detailPane()->noteEditor()->acceptPasswordSuggestion(password);
     else if (auto* editor = qobject_cast<OLEntryViewController*>(m_content->detailPane()->entryEditor()))
         editor->acceptPasswordSuggestion(password);
+}
+
+void EditWindowController::installMenus(QMenuBar* bar) {
+    m_menus->installMenus(bar);
+}
+
+QAction* EditWindowController::menuAction(const QString& action) const {
+    return m_menus->menuAction(action);
+}
+
+void EditWindowController::validateMenuItems() {
+    m_menus->validateMenuItems();
+}
+
+void EditWindowController::performFieldCommand(const QString& action) {
+    m_menus->performFieldCommand(action);
+}
+
+void EditWindowController::performMenuCommand(const QString& action) {
+    m_menus->performMenuCommand(action);
+}
+
+QMenu* EditWindowController::contextMenu(OLTableView* table) const {
+    return EditWindowMenus::contextMenu(table);
+}
+
+void EditWindowController::validateContextMenu(OLTableView* table) {
+    m_menus->validateContextMenu(table);
+}
+
+void EditWindowController::performContextCommand(OLTableView* table, const QString& action) {
+    m_menus->performContextCommand(table, action);
+}
+
+void EditWindowController::toggleFavoriteStatus() {
+    m_menus->toggleFavoriteStatus();
+}
+
+void EditWindowController::toggleAllMaskedFields() {
+    m_menus->toggleAllMaskedFields();
+}
+
+void EditWindowController::addFieldOrAttachment() {
+    m_menus->addFieldOrAttachment();
+}
+
+void EditWindowController::removeFieldOrAttachments() {
+    m_menus->removeFieldOrAttachments();
+}
+
+MVEntryInfoPanelController* EditWindowController::entryInfoPanelController() {
+    return m_menus->entryInfoPanelController();
+}
+
+void EditWindowController::showEntryInfoWindow() {
+    m_menus->showEntryInfoWindow();
+}
+
+QSharedPointer<DMField> EditWindowController::magnifyTarget() const {
+    return m_menus->magnifyTarget();
+}
+
+void EditWindowController::showQuickLook() {
+    m_menus->showQuickLook();
+}
+
+void EditWindowController::presentKeyloftCloudAuthTitleBarAccessoryViewController() {
+    m_banners->presentKeyloftCloudAuthTitleBarAccessoryViewController();
+}
+
+void EditWindowController::dismissKeyloftCloudTitleBarAccessoryViewController() {
+    m_banners->dismissKeyloftCloudTitleBarAccessoryViewController();
+}
+
+void EditWindowController::presentGettingStartedLinkTitleBarAccessory() {
+    m_banners->presentGettingStartedLinkTitleBarAccessory();
+}
+
+void EditWindowController::clickedOpenGettingStarted() {
+    m_banners->clickedOpenGettingStarted();
+}
+
+void EditWindowController::dismissGettingStartedBanner() {
+    m_banners->dismissGettingStartedBanner();
+}
+
+void EditWindowController::showSyncPreferences() {
+    emit preferencesTabRequested(QStringLiteral("SyncTabIdentifier"));
+}
+
+void EditWindowController::setNotifier(DesktopNotifier* notifier) {
+    m_banners->setNotifier(notifier);
+}
+
+void EditWindowController::didReceiveNotificationResponse(const QString& identifier, const QString& action) {
+    m_banners->didReceiveNotificationResponse(identifier, action);
+}
+
+void EditWindowController::validateToolbar() {
+    m_toolbarCommands->validateToolbar();
+}
+
+void EditWindowController::performCommand(const QString& action) {
+    m_toolbarCommands->performCommand(action);
+}
+
+bool EditWindowController::isToolbarShown() const {
+    return m_toolbarCommands->isToolbarShown();
+}
+
+void EditWindowController::toggleToolbarShown() {
+    m_toolbarCommands->toggleToolbarShown();
+}
+
+ToolbarCustomizationSheet* EditWindowController::toolbarCustomizationSheet() const {
+    return m_toolbarCommands->toolbarCustomizationSheet();
+}
+
+void EditWindowController::runToolbarCustomizationPalette() {
+    m_toolbarCommands->runToolbarCustomizationPalette();
 }
 
 QMainWindow* EditWindowController::mainWindow() {

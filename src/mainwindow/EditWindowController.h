@@ -1,5 +1,8 @@
 #pragma once
 
+#include "mainwindow/EditWindowBanners.h"
+#include "mainwindow/EditWindowMenus.h"
+#include "mainwindow/EditWindowToolbarCommands.h"
 #include "mainwindow/LoginDelegate.h"
 #include "platform/corekeyloft/MVSessionApplyDelegate.h"
 #include "util/WindowController.h"
@@ -116,9 +119,9 @@ public:
     // The File menu (its Import and Export submenus), the Entry and the View menu: the window's own
     // commands, validated by the window's menu rules. They go into `bar` after its first menu.
     void installMenus(QMenuBar* bar);
-    QMenu* fileMenu() const { return m_fileMenu; }
-    QMenu* entryMenu() const { return m_entryMenu; }
-    QMenu* viewMenu() const { return m_viewMenu; }
+    QMenu* fileMenu() const { return m_menus->fileMenu(); }
+    QMenu* entryMenu() const { return m_menus->entryMenu(); }
+    QMenu* viewMenu() const { return m_menus->viewMenu(); }
     QAction* menuAction(const QString& action) const;
     void validateMenuItems();
     // Masking or opening the entry editor's selected field.
@@ -158,7 +161,7 @@ public:
     // selected field, in a new magnified window kept until the next command.
     QSharedPointer<DMField> magnifyTarget() const;
     void showQuickLook();
-    OLQuickLookWindowController* quickLookWindowController() const { return m_quickLookWC.get(); }
+    OLQuickLookWindowController* quickLookWindowController() const { return m_menus->quickLookWindowController(); }
     static inline const QString FrameAutosaveName = QStringLiteral("EditWindowAutosaveFrame");
 
     // The Start Sync item's rule (enabled, tool tip), answered by the document.
@@ -184,7 +187,9 @@ public:
 
     // Banners under the title: at most one at a time (type 1 cloud sign-in, 3 getting started);
     // a shown banner keeps the other out until it is dismissed.
-    OLTitleBarAccessoryViewController* titleBarAccessoryViewController() const { return m_titleBarAccessory.get(); }
+    OLTitleBarAccessoryViewController* titleBarAccessoryViewController() const {
+        return m_banners->titleBarAccessoryViewController();
+    }
     // The cloud service asks for a new sign-in: the banner, and a desktop notice with the same words.
     void presentKeyloftCloudAuthTitleBarAccessoryViewController();
     // Removes the cloud sign-in banner only (its Dismiss button; a successful sign-in).
@@ -230,24 +235,15 @@ protected:
     void windowDidLoad() override;
 
 private:
+    friend class EditWindowBanners;
+    friend class EditWindowMenus;
+    friend class EditWindowToolbarCommands;
+
     void showCurrentScreen();
     void replaceView(QWidget*& slot, QWidget* view);
     void loadContent();
-    void installContextMenus();
-    QList<QSharedPointer<DMEntry>> targetEntries() const;
-    void updateMaskingToolbarItem();
     // The entry editor when it is the detail pane's view, else null.
     OLEntryViewController* shownEntryEditor() const;
-    // Whether the shown entry editor enables its toolbar items (the masking item); off without one.
-    bool entryToolbarItemAllowed() const;
-    void toolbarCopy(const MainWindowState& state);
-    // A short message at the foot of the window, gone after a few seconds.
-    void showStatusMessage(const QString& text);
-    void presentTitleBarAccessory(unsigned type, const QString& text, const QString& firstTitle,
-                                  std::function<void()> first, std::function<void()> dismiss);
-    void dismissTitleBarAccessory(unsigned type);
-    void postPasswordRequiredNotification();
-    static constexpr int StatusMessageMs = 4000;
 
     LoginDelegate* m_loginDelegate = nullptr;
     bool m_setupNewDatabase = false;
@@ -266,16 +262,9 @@ private:
     WindowFrameAutosave* m_frameAutosave = nullptr;
     EditWindowImportExport* m_importExport = nullptr;
     EditWindowDocument* m_document = nullptr;
-    QMenu* m_fileMenu = nullptr;
-    QMenu* m_entryMenu = nullptr;
-    QList<QPair<QString, QAction*>> m_menuActions;
-    bool m_statusBarWired = false;
-    std::unique_ptr<MVEntryInfoPanelController> m_entryInfoPanel;
-    std::unique_ptr<OLQuickLookWindowController> m_quickLookWC;
-    std::unique_ptr<OLTitleBarAccessoryViewController> m_titleBarAccessory;
+    std::unique_ptr<EditWindowMenus> m_menus;
+    std::unique_ptr<EditWindowBanners> m_banners;
     QVBoxLayout* m_bannerSlot = nullptr;
     QWidget* m_blockerView = nullptr;
-    QMenu* m_viewMenu = nullptr;
-    QPointer<ToolbarCustomizationSheet> m_customizationSheet; // while open
-    DesktopNotifier* m_notifier = nullptr;
+    std::unique_ptr<EditWindowToolbarCommands> m_toolbarCommands;
 };

@@ -1,21 +1,15 @@
-// The window's own look: the cover over its content while it is minimised, so that its miniature
-// (and any preview the desktop takes of it then) shows nothing of the database; the toolbar's
-// visibility and its items.
+// The cover over the window's content while it is minimised, so that its miniature (and any
+// preview the desktop takes of it then) shows nothing of the database.
 
 #include "mainwindow/EditWindowController.h"
 
 #include "util/ApplicationDelegate.h"
 #include "controls/KeyloftColors.h"
-#include "mainwindow/MainWindowToolbar.h"
-#include "mainwindow/ToolbarCustomizationSheet.h"
-#include "mainwindow/ToolbarItems.h"
-#include "platform/foundation/UserDefaults.h"
 #include "ui_MVBlockerView.h"
 
 #include <QEvent>
 #include <QMainWindow>
 #include <QStackedWidget>
-#include <QToolBar>
 
 bool EditWindowController::eventFilter(QObject* watched, QEvent* event) {
     if (watched == m_screens && event->type() == QEvent::Resize && m_blockerView && m_blockerView->isVisible())
@@ -49,36 +43,4 @@ void EditWindowController::windowWillMiniaturize() {
 void EditWindowController::windowDidDeminiaturize() {
     if (m_blockerView)
         m_blockerView->hide();
-}
-
-bool EditWindowController::isToolbarShown() const {
-    return m_toolbar && m_toolbar->toolBar()->isVisible();
-}
-
-void EditWindowController::toggleToolbarShown() {
-    if (!m_toolbar)
-        return;
-    m_toolbar->toolBar()->setVisible(!m_toolbar->toolBar()->isVisible());
-    validateMenuItems();
-}
-
-ToolbarCustomizationSheet* EditWindowController::toolbarCustomizationSheet() const {
-    return m_customizationSheet;
-}
-
-void EditWindowController::runToolbarCustomizationPalette() {
-    if (!m_toolbar || m_customizationSheet)
-        return;
-    const QStringList defaults =
-        ToolbarItems::defaultItemIdentifiers(UserDefaults::standard().stringForKey(OLSetupVersionKey));
-    auto* sheet = new ToolbarCustomizationSheet(m_toolbar->itemIdentifiers(), defaults, window());
-    sheet->setAttribute(Qt::WA_DeleteOnClose);
-    m_customizationSheet = sheet;
-    connect(sheet, &QDialog::accepted, this, [this, sheet] {
-        const QStringList chosen = sheet->itemIdentifiers();
-        m_toolbar->setItemIdentifiers(chosen);
-        UserDefaults::standard().setValue(ToolbarItemsKey, chosen);
-        validateToolbar();
-    });
-    sheet->open();
 }

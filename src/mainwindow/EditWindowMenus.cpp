@@ -1,23 +1,26 @@
-// The main window's File and Entry menus and the commands it forwards to the entry editor.
+// The main window's File, Entry and View menus, the lists' context menus and the entry commands they
+// reach.
 
-#include "mainwindow/EditWindowController.h"
+#include "mainwindow/EditWindowMenus.h"
 
-#include "util/ApplicationDelegate.h"
-#include "mainwindow/DetailPane.h"
-#include "mainwindow/EditWindowContent.h"
-#include "mainwindow/EditWindowImportExport.h"
-#include "mainwindow/EntryCommands.h"
-#include "platform/foundation/Logging.h"
-#include "mainwindow/MainWindowToolbar.h"
-#include "mainwindow/MainWindowValidation.h"
+#include "controls/OLShortcutPrecedence.h"
+#include "controls/OLTableView.h"
 #include "editor/MVEntryInfoPanelController.h"
 #include "editor/OLEntryViewController.h"
 #include "editor/OLFieldsTableModel.h"
 #include "editor/OLFieldsTableView.h"
 #include "editor/OLQuickLookWindowController.h"
-#include "controls/OLShortcutPrecedence.h"
-#include "controls/OLTableView.h"
+#include "mainwindow/CategoryListRows.h"
+#include "mainwindow/DetailPane.h"
+#include "mainwindow/EditWindowContent.h"
+#include "mainwindow/EditWindowController.h"
+#include "mainwindow/EditWindowImportExport.h"
+#include "mainwindow/EntryCommands.h"
 #include "mainwindow/MainWindowStatistics.h"
+#include "mainwindow/MainWindowToolbar.h"
+#include "mainwindow/MainWindowValidation.h"
+#include "platform/foundation/Logging.h"
+#include "util/ApplicationDelegate.h"
 
 #include <QAction>
 #include <QApplication>
@@ -39,8 +42,12 @@ bool isFieldCommand(const QString& action) {
 }
 } // namespace
 
-void EditWindowController::performFieldCommand(const QString& action) {
-    OLEntryViewController* editor = entryEditorOf(m_content.get());
+EditWindowMenus::EditWindowMenus(EditWindowController& window) : m_window(window) {}
+
+EditWindowMenus::~EditWindowMenus() = default;
+
+void EditWindowMenus::performFieldCommand(const QString& action) {
+    OLEntryViewController* editor = entryEditorOf(m_window.m_content.get());
     if (!editor || !editor->entry() || editor->entry()->type() != DMEntry::EntryTypeEntry)
         return;
     if (action == QLatin1String("toggleMasking"))
@@ -53,16 +60,16 @@ void EditWindowController::performFieldCommand(const QString& action) {
     validateMenuItems();
 }
 
-void EditWindowController::installMenus(QMenuBar* bar) {
+void EditWindowMenus::installMenus(QMenuBar* bar) {
     if (m_entryMenu || !bar)
         return;
-    window();
-    new OLShortcutPrecedence(window(), bar);
+    m_window.window();
+    new OLShortcutPrecedence(m_window.window(), bar);
     auto add = [this](QMenu* menu, const QString& action, const QString& title, const QKeySequence& shortcut = {}) {
         QAction* item = menu->addAction(title);
         item->setObjectName(action);
         item->setShortcut(shortcut);
-        connect(item, &QAction::triggered, this, [this, action] { performMenuCommand(action); });
+        QObject::connect(item, &QAction::triggered, &m_window, [this, action] { performMenuCommand(action); });
         m_menuActions.append({action, item});
         return item;
     };
@@ -117,11 +124,11 @@ void EditWindowController::installMenus(QMenuBar* bar) {
     bar->insertMenu(before, m_entryMenu);
     bar->insertMenu(before, m_viewMenu);
     for (QMenu* menu : {importMenu, exportMenu, m_entryMenu, m_viewMenu})
-        connect(menu, &QMenu::aboutToShow, this, &EditWindowController::validateMenuItems);
+        QObject::connect(menu, &QMenu::aboutToShow, &m_window, [this] { validateMenuItems(); });
     validateMenuItems();
 }
 
-QAction* EditWindowController::menuAction(const QString& action) const {
+QAction* EditWindowMenus::menuAction(const QString& action) const {
     for (const auto& [name, item] : m_menuActions) {
         if (name == action)
             return item;
@@ -129,9 +136,9 @@ QAction* EditWindowController::menuAction(const QString& action) const {
     return nullptr;
 }
 
-void EditWindowController::validateMenuItems() {
-    const MainWindowState base = mainWindowState();
-    const OLEntryViewController* editor = m_showingContent ? entryEditorOf(m_content.get()) : nullptr;
+void EditWindowMenus::validateMenuItems() {
+    const MainWindowState base = m_window.mainWindowState();
+    const OLEntryViewController* editor = m_window.m_showingContent ? entryEditorOf(m_window.m_content.get()) : nullptr;
     const bool editing = editor && editor->isEditing();
     const ApplicationDelegate* app = ApplicationDelegate::shared();
     for (const auto& [action, item] : m_menuActions) {
@@ -165,7 +172,7 @@ void EditWindowController::validateMenuItems() {
             item->setText(editor && editor->showProtectedFields() ? tr("Hide All Masked Fields")
                                                                   : tr("Show All Masked Fields"));
         else if (action == QLatin1String("toggleToolbarShown"))
-            item->setText(isToolbarShown() ? tr("Hide Toolbar") : tr("Show Toolbar"));
+            item->setText(m_window.isToolbarShown() ? tr("Hide Toolbar") : tr("Show Toolbar"));
         else if (action == QLatin1String("showQuickLook")) {
             const DMFieldPtr field = magnifyTarget();
             item->setText(tr("Magnify %1").arg(field && field->type() ? field->type()->name() : QString()));
@@ -173,29 +180,29 @@ void EditWindowController::validateMenuItems() {
     }
 }
 
-void EditWindowController::performMenuCommand(const QString& action) {
+void EditWindowMenus::performMenuCommand(const QString& action) {
     validateMenuItems();
     const QAction* item = menuAction(action);
     if (!item || !item->isEnabled())
         return;
     if (action == QLatin1String("addEntry"))
-        m_commands->addEntry();
+        m_window.m_commands->addEntry();
     else if (action == QLatin1String("addNote"))
-        m_commands->addNote();
+        m_window.m_commands->addNote();
     else if (action == QLatin1String("addCategory"))
-        m_commands->addCategory();
+        m_window.m_commands->addCategory();
     else if (action == QLatin1String("editCategory"))
-        m_commands->editCategory();
+        m_window.m_commands->editCategory();
     else if (action == QLatin1String("editTypes"))
-        m_commands->editTypes();
+        m_window.m_commands->editTypes();
     else if (action == QLatin1String("editEntry"))
-        m_content->editEntry();
+        m_window.m_content->editEntry();
     else if (action == QLatin1String("toggleFavoriteStatus"))
         toggleFavoriteStatus();
     else if (action == QLatin1String("moveEntries"))
-        m_commands->moveEntries();
+        m_window.m_commands->moveEntries();
     else if (action == QLatin1String("removeCategory"))
-        m_commands->removeCategory();
+        m_window.m_commands->removeCategory();
     else if (action == QLatin1String("addFieldOrAttachment"))
         addFieldOrAttachment();
     else if (action == QLatin1String("removeFieldOrAttachments"))
@@ -209,26 +216,26 @@ void EditWindowController::performMenuCommand(const QString& action) {
     else if (action == QLatin1String("showEntryInfoWindow"))
         showEntryInfoWindow();
     else if (action == QLatin1String("toggleToolbarShown"))
-        toggleToolbarShown();
+        m_window.toggleToolbarShown();
     else if (action == QLatin1String("runToolbarCustomizationPalette"))
-        runToolbarCustomizationPalette();
+        m_window.runToolbarCustomizationPalette();
     else
-        m_importExport->performCommand(action);
+        m_window.m_importExport->performCommand(action);
 }
 
-QList<DMEntryPtr> EditWindowController::targetEntries() const {
+QList<DMEntryPtr> EditWindowMenus::targetEntries() const {
     QList<DMEntryPtr> entries;
-    if (!m_content)
+    if (!m_window.m_content)
         return entries;
-    const EntryListMapping& mapping = m_content->entryModel()->mapping();
-    for (int index : m_content->targetIndexesForTableView(m_content->entriesView())) {
+    const EntryListMapping& mapping = m_window.m_content->entryModel()->mapping();
+    for (int index : m_window.m_content->targetIndexesForTableView(m_window.m_content->entriesView())) {
         if (DMEntryPtr entry = mapping.entryAtRow(mapping.rowForListIndex(index)))
             entries << entry;
     }
     return entries;
 }
 
-void EditWindowController::toggleFavoriteStatus() {
+void EditWindowMenus::toggleFavoriteStatus() {
     // Each entry flips on its own; the change notifications update Favorites and save.
     for (const DMEntryPtr& entry : targetEntries())
         entry->updateAttribute(QStringLiteral("is_favorite"), !entry->isFavorite(), true);
@@ -236,8 +243,8 @@ void EditWindowController::toggleFavoriteStatus() {
     validateMenuItems();
 }
 
-void EditWindowController::toggleAllMaskedFields() {
-    OLEntryViewController* editor = entryEditorOf(m_content.get());
+void EditWindowMenus::toggleAllMaskedFields() {
+    OLEntryViewController* editor = entryEditorOf(m_window.m_content.get());
     if (!editor || !editor->entry() || editor->entry()->type() != DMEntry::EntryTypeEntry)
         return;
     editor->toggleAllMaskedFields();
@@ -245,52 +252,52 @@ void EditWindowController::toggleAllMaskedFields() {
     validateMenuItems();
 }
 
-void EditWindowController::updateMaskingToolbarItem() {
-    QAction* masking = m_toolbar ? m_toolbar->actionForIdentifier(MaskingItem) : nullptr;
-    const OLEntryViewController* editor = entryEditorOf(m_content.get());
+void EditWindowMenus::updateMaskingToolbarItem() {
+    QAction* masking = m_window.m_toolbar ? m_window.m_toolbar->actionForIdentifier(MaskingItem) : nullptr;
+    const OLEntryViewController* editor = entryEditorOf(m_window.m_content.get());
     if (!masking)
         return;
     masking->setCheckable(true);
     masking->setChecked(editor && editor->showProtectedFields());
 }
 
-void EditWindowController::addFieldOrAttachment() {
-    OLEntryViewController* editor = entryEditorOf(m_content.get());
+void EditWindowMenus::addFieldOrAttachment() {
+    OLEntryViewController* editor = entryEditorOf(m_window.m_content.get());
     if (!editor)
         return;
     if (!editor->isEditing())
-        m_content->editEntry();
+        m_window.m_content->editEntry();
     editor->addFieldOrAttachment();
 }
 
-void EditWindowController::removeFieldOrAttachments() {
-    OLEntryViewController* editor = entryEditorOf(m_content.get());
+void EditWindowMenus::removeFieldOrAttachments() {
+    OLEntryViewController* editor = entryEditorOf(m_window.m_content.get());
     if (!editor)
         return;
     if (!editor->isEditing())
-        m_content->editEntry();
+        m_window.m_content->editEntry();
     editor->removeFieldOrAttachments();
 }
 
-MVEntryInfoPanelController* EditWindowController::entryInfoPanelController() {
+MVEntryInfoPanelController* EditWindowMenus::entryInfoPanelController() {
     if (!m_entryInfoPanel) {
         m_entryInfoPanel = std::make_unique<MVEntryInfoPanelController>();
-        if (m_content)
-            m_content->setEntryInfoPanel(m_entryInfoPanel.get());
+        if (m_window.m_content)
+            m_window.m_content->setEntryInfoPanel(m_entryInfoPanel.get());
     }
     return m_entryInfoPanel.get();
 }
 
-void EditWindowController::showEntryInfoWindow() {
+void EditWindowMenus::showEntryInfoWindow() {
     MVEntryInfoPanelController* panel = entryInfoPanelController();
-    panel->setEntry(m_content ? m_content->selectedEntry() : DMEntryPtr());
+    panel->setEntry(m_window.m_content ? m_window.m_content->selectedEntry() : DMEntryPtr());
     panel->show();
     panel->raise();
     panel->activateWindow();
 }
 
-DMFieldPtr EditWindowController::magnifyTarget() const {
-    const OLEntryViewController* editor = shownEntryEditor();
+DMFieldPtr EditWindowMenus::magnifyTarget() const {
+    const OLEntryViewController* editor = m_window.shownEntryEditor();
     if (!editor || !editor->entry())
         return {};
     const int clicked = editor->fieldsView()->clickedRow();
@@ -299,15 +306,164 @@ DMFieldPtr EditWindowController::magnifyTarget() const {
     return editor->selectedField();
 }
 
-void EditWindowController::showQuickLook() {
+void EditWindowMenus::closeEntryWindows() {
+    m_quickLookWC.reset();
+    if (m_entryInfoPanel) {
+        m_entryInfoPanel->setEntry({});
+        m_entryInfoPanel->hide();
+    }
+}
+
+void EditWindowMenus::showQuickLook() {
     const DMFieldPtr field = magnifyTarget();
-    if (!m_content || !m_content->selectedEntry() || !field) {
+    if (!m_window.m_content || !m_window.m_content->selectedEntry() || !field) {
         QApplication::beep();
         return;
     }
     // Each use makes a new window; the one kept before goes.
     m_quickLookWC = std::make_unique<OLQuickLookWindowController>();
     m_quickLookWC->setField(field);
-    m_quickLookWC->showMagnified(window());
+    m_quickLookWC->showMagnified(m_window.window());
     MainWindowStatistics::report(MainWindowStatistics::Magnify);
+}
+
+namespace {
+struct MenuItem {
+    const char* action;
+    const char* title;
+};
+
+// The lists' context menus; a null action is a separator. The edit commands (copy, cut, paste,
+// delete) are the table's own and follow its validation; the others follow the menu rules.
+const MenuItem EntryListItems[] = {
+    {"editEntry", QT_TRANSLATE_NOOP("EditWindowController", "Edit Entry")},
+    {"toggleFavoriteStatus", QT_TRANSLATE_NOOP("EditWindowController", "Favorite")},
+    {"moveEntries", QT_TRANSLATE_NOOP("EditWindowController", "Move to Category…")},
+    {nullptr, nullptr},
+    {"copy", QT_TRANSLATE_NOOP("EditWindowController", "Copy")},
+    {"cut", QT_TRANSLATE_NOOP("EditWindowController", "Cut")},
+    {"paste", QT_TRANSLATE_NOOP("EditWindowController", "Paste")},
+    {nullptr, nullptr},
+    {"delete", QT_TRANSLATE_NOOP("EditWindowController", "Delete")},
+};
+const MenuItem CategoryListItems[] = {
+    {"editCategory", QT_TRANSLATE_NOOP("EditWindowController", "Edit Category…")},
+    {"addCategory", QT_TRANSLATE_NOOP("EditWindowController", "New Category")},
+    {nullptr, nullptr},
+    {"copy", QT_TRANSLATE_NOOP("EditWindowController", "Copy")},
+    {"paste", QT_TRANSLATE_NOOP("EditWindowController", "Paste")},
+    {nullptr, nullptr},
+    {"delete", QT_TRANSLATE_NOOP("EditWindowController", "Delete")},
+};
+
+OLTableAction tableAction(const QString& action) {
+    if (action == QLatin1String("copy"))
+        return OLTableAction::Copy;
+    if (action == QLatin1String("cut"))
+        return OLTableAction::Cut;
+    if (action == QLatin1String("paste"))
+        return OLTableAction::Paste;
+    if (action == QLatin1String("delete"))
+        return OLTableAction::Delete;
+    return OLTableAction::Other;
+}
+} // namespace
+
+void EditWindowMenus::installContextMenus() {
+    auto build = [this](OLTableView* table, const auto& items) {
+        auto* menu = new QMenu(table);
+        menu->setObjectName(table->objectName() + QStringLiteral("Menu"));
+        for (const MenuItem& item : items) {
+            if (!item.action) {
+                menu->addSeparator();
+                continue;
+            }
+            const QString action = QLatin1String(item.action);
+            QAction* entry = menu->addAction(tr(item.title));
+            entry->setObjectName(action);
+            entry->setCheckable(action == QLatin1String("toggleFavoriteStatus"));
+            QObject::connect(entry, &QAction::triggered, &m_window,
+                             [this, table, action] { performContextCommand(table, action); });
+        }
+        QObject::connect(menu, &QMenu::aboutToShow, &m_window, [this, table] { validateContextMenu(table); });
+        table->setMenu(menu);
+    };
+    build(m_window.m_content->entriesView(), EntryListItems);
+    build(m_window.m_content->categoriesView(), CategoryListItems);
+}
+
+QMenu* EditWindowMenus::contextMenu(OLTableView* table) {
+    return table ? table->menu() : nullptr;
+}
+
+void EditWindowMenus::validateContextMenu(OLTableView* table) {
+    QMenu* menu = contextMenu(table);
+    if (!menu)
+        return;
+    MainWindowState state = m_window.mainWindowState();
+    // The menu opened on this window's list, over the window: the window is in front.
+    state.mainWindowFrontmost = true;
+    // A right-click outside the selection acts on the clicked row alone.
+    const int clicked = table->clickedRow();
+    if (table == m_window.m_content->categoriesView() && clicked >= 0 &&
+        !m_window.m_content->selectedCategoryRows().contains(clicked)) {
+        state.selectedCategoryRow = clicked;
+        state.onlyCategoryRowsSelected = CategoryListRows::isCategoryRow(clicked);
+    }
+    for (QAction* item : menu->actions()) {
+        if (item->isSeparator())
+            continue;
+        const QString action = item->objectName();
+        const OLTableAction edit = tableAction(action);
+        if (edit != OLTableAction::Other) {
+            item->setEnabled(table->validateUserInterfaceItem(edit));
+            continue;
+        }
+        if (ApplicationDelegate* app = ApplicationDelegate::shared())
+            state.actionValidDuringSync = app->isValidActionDuringSync(action + QLatin1Char(':'));
+        const MenuValidation result = MainWindowValidation::validateMenuItem(action, state);
+        item->setEnabled(result.enabled);
+        item->setVisible(!result.hidden);
+        if (item->isCheckable())
+            item->setChecked(result.state == Qt::Checked);
+    }
+}
+
+void EditWindowMenus::performContextCommand(OLTableView* table, const QString& action) {
+    validateContextMenu(table);
+    const QMenu* menu = contextMenu(table);
+    const QAction* item = menu ? menu->findChild<QAction*>(action) : nullptr;
+    if (!item || !item->isEnabled())
+        return;
+    switch (tableAction(action)) {
+    case OLTableAction::Copy:
+        table->copy(table);
+        return;
+    case OLTableAction::Cut:
+        table->cut(table);
+        return;
+    case OLTableAction::Paste:
+        table->paste(table);
+        return;
+    case OLTableAction::Delete:
+        table->deleteRows(table);
+        return;
+    default:
+        break;
+    }
+    if (action == QLatin1String("editEntry")) {
+        // The clicked entry is edited, selected first when it lies outside the selection.
+        const int clicked = table->clickedRow();
+        if (clicked >= 0 && !m_window.m_content->selectedEntryRows().contains(clicked))
+            m_window.m_content->selectEntryRow(clicked);
+        m_window.m_content->editEntry();
+    } else if (action == QLatin1String("toggleFavoriteStatus")) {
+        toggleFavoriteStatus();
+    } else if (action == QLatin1String("moveEntries")) {
+        m_window.m_commands->moveEntries();
+    } else if (action == QLatin1String("editCategory")) {
+        m_window.m_commands->editCategory();
+    } else if (action == QLatin1String("addCategory")) {
+        m_window.m_commands->addCategory();
+    }
 }
