@@ -5,14 +5,11 @@
 #include "mainwindow/CategoryListRows.h"
 #include "platform/datamodel/DMNotifications.h"
 #include "mainwindow/EditWindowContentViews.h"
-#include "mainwindow/EntryListFetches.h"
 #include "platform/foundation/Logging.h"
 #include "editor/MVEntryInfoPanelController.h"
 #include "mainwindow/MainWindowSearch.h"
-#include "mainwindow/MainWindowStatistics.h"
 #include "mainwindow/ModelObserver.h"
 #include "platform/foundation/NotificationCenter.h"
-#include "controls/OLEntriesSearchResultsGroupRow.h"
 #include "editor/OLEntryViewController.h"
 #include "editor/OLNoteViewController.h"
 #include "controls/OLTableView.h"
@@ -166,7 +163,7 @@ void EditWindowContent::tableViewSelectionDidChange(bool fromCategoryList) {
     if (fromCategoryList) {
         if (categoryRow == CategoryListRows::Heading)
             return;
-        respondToCategorySelection();
+        m_fill.respondToCategorySelection();
         if (categoryRow >= 0)
             m_selectedCategoryRow = categoryRow;
     } else {
@@ -181,123 +178,6 @@ void EditWindowContent::setAddButtonAction(const QString& action) {
     m_addButtonAction = action;
     m_addEntryButton->setToolTip(action == QLatin1String("addNote") ? tr("Create a new Note")
                                                                     : tr("Create a new Entry"));
-}
-
-void EditWindowContent::respondToCategorySelection() {
-    const int row = selectedCategoryRow();
-    setAddButtonAction(row == CategoryListRows::Journal ? QStringLiteral("addNote") : QStringLiteral("addEntry"));
-    if (row < 0) {
-        setShownEntries({}, EntryListMapping::Mode::Normal);
-        selectEntryRow(-1);
-        return;
-    }
-    m_isSearching = false;
-    m_entryModel.setRealCategorySelected(CategoryListRows::isCategoryRow(row));
-    switch (row) {
-    case CategoryListRows::Favorites:
-        m_sortOrder = EntrySortOrder::Name;
-        setShownEntries(EntryListFetches::favorites(), EntryListMapping::Mode::Normal);
-        MainWindowStatistics::report(MainWindowStatistics::ShowFavorites);
-        m_ignoreTouchedAt += 2;
-        break;
-    case CategoryListRows::Recents:
-        m_sortOrder = EntrySortOrder::TouchedDescending;
-        setShownEntries(EntryListFetches::recents(), EntryListMapping::Mode::Normal);
-        MainWindowStatistics::report(MainWindowStatistics::ShowRecents);
-        break;
-    case CategoryListRows::Journal:
-        m_sortOrder = m_journalOrder;
-        setShownEntries(EntryListFetches::journal(m_journalOrder), EntryListMapping::Mode::Normal);
-        break;
-    case CategoryListRows::History:
-        m_observer->ignoreAll();
-        observeShownEntries();
-        m_entryModel.showHistory(EntryListFetches::history());
-        break;
-    default: {
-        const DMCategoryPtr category = m_categoryModel.categoryAtRow(row);
-        if (!category) {
-            qCWarning(lcMainWindow, "Out of bounds category index in respondToCategorySelection %li",
-                      long(CategoryListRows::categoryIndexForRow(row)));
-            return;
-        }
-        m_sortOrder = EntrySortOrder::Name;
-        setShownEntries(EntryListFetches::categoryEntries(category), EntryListMapping::Mode::Normal);
-        selectFirstEntryOrRespond();
-        MainWindowStatistics::report(MainWindowStatistics::ShowCategory);
-        return;
-    }
-    }
-    selectFirstEntryOrRespond();
-}
-
-// History selects its first entry whenever it has one, as the other rows do.
-void EditWindowContent::selectFirstEntryOrRespond() {
-    for (int row = 0; row < m_entryModel.rowCount(); ++row)
-        if (!m_entryModel.mapping().isGroupRow(row)) {
-            selectEntryRow(row);
-            return;
-        }
-    selectEntryRow(-1);
-}
-
-void EditWindowContent::setShownEntries(const QList<DMEntryPtr>& entries, EntryListMapping::Mode mode,
-                                        const QStringList& unreadKeys) {
-    m_observer->ignoreAll();
-    m_entryModel.showEntries(entries, mode, unreadKeys);
-    // Row 0 looks like a heading only while it is the "Search Results" row.
-    m_entriesView->setItemDelegateForRow(0, mode == EntryListMapping::Mode::Search ? m_searchResultsRow : nullptr);
-    observeShownEntries();
-}
-
-// Entries of the History list are not observed; categories always are.
-void EditWindowContent::observeShownEntries() {
-    for (const DMCategoryPtr& category : m_categoryModel.categories())
-        m_observer->observe(category);
-    if (m_entryModel.mode() == EntryListMapping::Mode::History)
-        return;
-    for (const DMEntryPtr& entry : m_entryModel.mapping().readEntries()) // unread ones when read
-        if (entry)
-            m_observer->observe(entry);
-}
-
-void EditWindowContent::showSearchResults(const QList<DMEntryPtr>& results, const QStringList& unreadKeys) {
-    m_isSearching = true;
-    m_programmaticSelection = true;
-    m_categoriesView->clearSelection();
-    m_programmaticSelection = false;
-    m_entryModel.setRealCategorySelected(false);
-    m_sortOrder = EntrySortOrder::FavoritesFirst;
-    setShownEntries(results, EntryListMapping::Mode::Search, unreadKeys);
-    selectEntryRow(results.isEmpty() && unreadKeys.isEmpty() ? -1 : 1);
-}
-
-void EditWindowContent::extendSearchResults(const QList<DMEntryPtr>& results, const QStringList& unreadKeys) {
-    const EntryListMapping& mapping = m_entryModel.mapping();
-    const qsizetype shown = mapping.entryCount();
-    const auto keyOf = [&](qsizetype i) {
-        return i < results.size() ? results.at(i)->key() : unreadKeys.at(i - results.size());
-    };
-    bool prefix = m_isSearching && mapping.mode() == EntryListMapping::Mode::Search && !mapping.hasUnreadRows() &&
-                  shown <= results.size();
-    for (qsizetype i = 0; prefix && i < shown; ++i)
-        prefix = mapping.keyAt(i) == keyOf(i);
-    if (!prefix) {
-        const QString selected = m_selectedEntry ? m_selectedEntry->key() : QString();
-        showSearchResults(results, unreadKeys);
-        for (qsizetype i = 1; !selected.isEmpty() && i < results.size(); ++i)
-            if (results.at(i)->key() == selected)
-                selectEntryRow(mapping.rowForListIndex(int(i)));
-        return;
-    }
-    const QList<DMEntryPtr> more = results.mid(shown);
-    m_programmaticSelection = true;
-    m_entryModel.appendEntries(more, unreadKeys);
-    m_programmaticSelection = false;
-    for (const DMEntryPtr& entry : more)
-        m_observer->observe(entry);
-    emit countForEntriesListChanged(countForEntriesList());
-    m_entriesCountField->setText(tr("%n item(s)", nullptr, countForEntriesList()));
 }
 
 void EditWindowContent::setEntryInfoPanel(MVEntryInfoPanelController* panel) {
@@ -450,4 +330,12 @@ void EditWindowContent::editEntry() {
 
 void EditWindowContent::endEditingWithCompletion(std::function<void()> completion) {
     m_display.endEditingWithCompletion(std::move(completion));
+}
+
+void EditWindowContent::showSearchResults(const QList<DMEntryPtr>& results, const QStringList& unreadKeys) {
+    m_fill.showSearchResults(results, unreadKeys);
+}
+
+void EditWindowContent::extendSearchResults(const QList<DMEntryPtr>& results, const QStringList& unreadKeys) {
+    m_fill.extendSearchResults(results, unreadKeys);
 }

@@ -4,6 +4,7 @@
 #include "mainwindow/DetailPane.h"
 #include "mainwindow/EditWindowContentReload.h"
 #include "mainwindow/EditWindowDetailDisplay.h"
+#include "mainwindow/EditWindowEntryListFill.h"
 #include "mainwindow/EntryListModel.h"
 #include "mainwindow/EntrySortOrder.h"
 #include "editor/OLEditingViewControllerDelegate.h"
@@ -149,15 +150,11 @@ private:
     friend class EditWindowContentViews;
     friend class EditWindowContentReload;
     friend class EditWindowDetailDisplay;
+    friend class EditWindowEntryListFill;
 
     void tableViewSelectionDidChange(bool fromCategoryList);
-    void respondToCategorySelection();
     void setAddButtonAction(const QString& action);
-    void selectFirstEntryOrRespond();
     void setCanEditEntry(bool on);
-    void setShownEntries(const QList<DMEntryPtr>& entries, EntryListMapping::Mode mode,
-                         const QStringList& unreadKeys = {});
-    void observeShownEntries();
     void noteClickEditingChanged(bool on);
 
     CategoryListModel m_categoryModel;
@@ -196,4 +193,5 @@ private:
     EntrySortOrder m_journalOrder = EntrySortOrder::CreatedDescending;
     EditWindowContentReload m_reload{*this};
     EditWindowDetailDisplay m_display{*this};
+    EditWindowEntryListFill m_fill{*this};
 };
