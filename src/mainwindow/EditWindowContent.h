@@ -2,6 +2,9 @@
 
 #include "mainwindow/CategoryListModel.h"
 #include "mainwindow/DetailPane.h"
+#include "mainwindow/EditWindowContentReload.h"
+#include "mainwindow/EditWindowDetailDisplay.h"
+#include "mainwindow/EditWindowEntryListFill.h"
 #include "mainwindow/EntryListModel.h"
 #include "mainwindow/EntrySortOrder.h"
 #include "editor/OLEditingViewControllerDelegate.h"
@@ -117,7 +120,7 @@ public:
     // Sets the category's loaded entries to the shown list.
     void syncCategoryEntries();
     // A category changed its name while not observed: its row moves to its new place.
-    void categoryWasRenamed(const DMCategoryPtr& category) { categoryRenamed(category); }
+    void categoryWasRenamed(const DMCategoryPtr& category);
 
     // Editing.
     bool isEditing() const { return m_isEditing; }
@@ -144,39 +147,15 @@ signals:
     void addButtonTriggered(const QString& action);
 
 private:
-    void buildViews(OLEditingViewController* entryEditor);
+    friend class EditWindowContentViews;
+    friend class EditWindowContentReload;
+    friend class EditWindowDetailDisplay;
+    friend class EditWindowEntryListFill;
+
     void tableViewSelectionDidChange(bool fromCategoryList);
-    void respondToCategorySelection();
     void setAddButtonAction(const QString& action);
-    void showRowEntries(const QList<DMEntryPtr>& entries);
-    void selectFirstEntryOrRespond();
-    void respondToEntrySelection();
-    void showEntryView(const DMEntryPtr& entry);
-    void showNoteView(const DMEntryPtr& entry);
-    void showImageView(const DMEntryPtr& entry);
-    // Leaves editing of the shown picture and stores it when it changed.
-    void stopEditingImage();
-    void showEmptySelectionView();
-    void recordTouchIfWanted(const DMEntryPtr& entry, bool image);
-    // Stores the selected entry as the last one; while searching, when the user stops (each
-    // typed letter selects a result).
-    void saveEntrySelection(const DMEntryPtr& entry);
-    void writeEntrySelection(const QString& key);
-    void highlightSearchHit(const DMEntryPtr& entry);
     void setCanEditEntry(bool on);
-    void setCategories(const QList<DMCategoryPtr>& categories);
-    void setShownEntries(const QList<DMEntryPtr>& entries, EntryListMapping::Mode mode,
-                         const QStringList& unreadKeys = {});
-    void observeShownEntries();
-    void doReloadAfterOutsideChanges();
-    void reloadAfterOutsideChanges();
-    void typesDidChange();
-    void entryFavoriteChanged(const DMEntryPtr& entry, bool favorite);
-    void entryRenamed(const DMEntryPtr& entry);
-    void categoryRenamed(const DMCategoryPtr& category);
     void noteClickEditingChanged(bool on);
-    // The source's categories, or all of the database's (`fromSource` false or no source).
-    QList<DMCategoryPtr> loadCategories(bool fromSource = true) const;
 
     CategoryListModel m_categoryModel;
     EntryListModel m_entryModel;
@@ -212,4 +191,7 @@ private:
     bool m_programmaticSelection = false;
     EntrySortOrder m_sortOrder = EntrySortOrder::Name;
     EntrySortOrder m_journalOrder = EntrySortOrder::CreatedDescending;
+    EditWindowContentReload m_reload{*this};
+    EditWindowDetailDisplay m_display{*this};
+    EditWindowEntryListFill m_fill{*this};
 };

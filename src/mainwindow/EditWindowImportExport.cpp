@@ -8,7 +8,7 @@
 #include "platform/datamodel/DataModelException.h"
 #include "mainwindow/EditWindowContent.h"
 #include "mainwindow/EditWindowDocument.h"
-#include "mainwindow/EntrySortOrder.h"
+#include "mainwindow/EditWindowExport.h"
 #include "import/ImportOperation.h"
 #include "platform/foundation/Logging.h"
 #include "import/MV1PasswordImportOperation.h"
@@ -23,19 +23,15 @@
 #include "platform/corekeyloft/ui/Prompts.h"
 #include "import/MVmSecureImportOperation.h"
 #include "platform/foundation/MainThread.h"
-#include "export/OLCSVExportOperation.h"
 #include "import/structured/OLDashlaneImportOperation.h"
-#include "export/OLImageExportOperation.h"
 #include "import/structured/OLOnePuxImportOperation.h"
 #include "import/structured/OLPasswordBossImportOperation.h"
-#include "export/OLPlainTextExportOperation.h"
 #include "controls/OLTableView.h"
 #include "platform/foundation/OperationQueue.h"
 #include "mainwindow/ProgressSheet.h"
 #include "platform/corekeyloft/URLOpener.h"
 
 #include <QCoreApplication>
-#include <QFileDialog>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -47,114 +43,17 @@
 namespace {
 using ExportType = EditWindowImportExport::ExportType;
 
-QString tr(const char* text) {
-    return QCoreApplication::translate("EditWindowController", text);
-}
-
 const QStringList CSVOrText = {QStringLiteral("csv"), QStringLiteral("txt")};
 const QStringList CSVOnly = {QStringLiteral("csv")};
 const QStringList OnePuxTypes = {QStringLiteral("1pux"), QStringLiteral("data"), QStringLiteral("json")};
 const QStringList JSONOnly = {QStringLiteral("json")};
 
-// The warning's message and informative text by kind and type.
-struct ExportWarning {
-    const char* message;
-    const char* informative;
-};
-
-ExportWarning exportWarning(bool images, ExportType type) {
-    static const ExportWarning entries[] = {
-        {QT_TRANSLATE_NOOP("EditWindowController", "Are you sure you want to export this database?"),
-         QT_TRANSLATE_NOOP("EditWindowController",
-                           "This feature dumps your database to an unencrypted, plain-text file that anyone could "
-                           "read should they gain access to your computer.")},
-        {QT_TRANSLATE_NOOP("EditWindowController", "Are you sure you want to export your Favorites?"),
-         QT_TRANSLATE_NOOP("EditWindowController",
-                           "This feature exports the entries in Favorites to an unencrypted, plain-text file that "
-                           "anyone could read should they gain access to your computer.")},
-        {QT_TRANSLATE_NOOP("EditWindowController", "Are you sure you want to export the selected entries?"),
-         QT_TRANSLATE_NOOP("EditWindowController",
-                           "This feature exports the selected entries to an unencrypted, plain-text file that anyone "
-                           "could read should they gain access to your computer.")},
-    };
-    static const ExportWarning attachments[] = {
-        {QT_TRANSLATE_NOOP("EditWindowController", "Are you sure you want to export all images from this database?"),
-         QT_TRANSLATE_NOOP("EditWindowController",
-                           "This feature dumps your images from this database to an unencrypted, zip file that "
-                           "anyone could read should they gain access to your computer.")},
-        {QT_TRANSLATE_NOOP("EditWindowController", "Are you sure you want to export your Favorites images?"),
-         QT_TRANSLATE_NOOP("EditWindowController",
-                           "This feature exports the images within Favorites entries to an unencrypted, zip file "
-                           "that anyone could read should they gain access to your computer.")},
-        {QT_TRANSLATE_NOOP("EditWindowController", "Are you sure you want to export your selected entries images?"),
-         QT_TRANSLATE_NOOP("EditWindowController",
-                           "This feature exports the selected entries images to an unencrypted, zip file that "
-                           "anyone could read should they gain access to your computer.")},
-    };
-    const int index = int(type);
-    if (index < 0 || index > 2)
-        return {QT_TRANSLATE_NOOP("EditWindowController", "Unknown Export Operation selected"),
-                QT_TRANSLATE_NOOP("EditWindowController", "Please cancel and retry the operation")};
-    return images ? attachments[index] : entries[index];
-}
-
-SavePanelRequest entryPanel(ExportType type) {
-    SavePanelRequest request;
-    request.proposedName = QStringLiteral("Keyloft Export");
-    request.formatChoice = true;
-    switch (type) {
-    case ExportType::Favorites:
-        request.title = tr("Export Favorites");
-        request.message = tr("Your Favorites list will be exported to an unencrypted, plain-text file.");
-        break;
-    case ExportType::SelectedEntries:
-        request.title = tr("Export Selected Entries");
-        request.message = tr("Your selected entries will be exported to an unencrypted, plain-text file.");
-        break;
-    default:
-        request.title = tr("Export");
-        request.message = tr("Your database will be exported to an unencrypted, plain-text file.");
-        break;
-    }
-    return request;
-}
-
-SavePanelRequest imagesPanel(ExportType type) {
-    SavePanelRequest request;
-    request.proposedName = QStringLiteral("Keyloft Images");
-    request.fileTypes = {QStringLiteral("zip")};
-    switch (type) {
-    case ExportType::Favorites:
-        request.title = tr("Export Favorties Images");
-        request.message = tr("Your favorites images will be exported to plain-text zip file");
-        break;
-    case ExportType::SelectedEntries:
-        request.title = tr("Export Selected Entries Images");
-        request.message = tr("Your selected Entries images will be exported to plain-text zip file");
-        break;
-    default:
-        request.title = tr("Export Images");
-        request.message = tr("All images of your database will be exported to an unencrypted zip file");
-        break;
-    }
-    return request;
-}
-
-QString exportProgressMessage(ExportType type, bool images) {
-    switch (type) {
-    case ExportType::Favorites:
-        return images ? tr("Exporting Favorites Images...") : tr("Exporting your Favorites...");
-    case ExportType::SelectedEntries:
-        return images ? tr("Exporting Selected Entries Images...") : tr("Exporting your selected entries...");
-    default:
-        return images ? tr("Exporting Images...") : tr("Exporting your records...");
-    }
-}
 } // namespace
 
 EditWindowImportExport::EditWindowImportExport(EditWindowContent* content, QWidget* window, QObject* parent)
     : QObject(parent), m_content(content), m_window(window),
-      m_queue(std::make_unique<OperationQueue>(QStringLiteral("EditWindowController"), 0)) {
+      m_queue(std::make_unique<OperationQueue>(QStringLiteral("EditWindowController"), 0)),
+      m_export(std::make_unique<EditWindowExport>(*this)) {
     m_importSheet = new ProgressSheet(QStringLiteral("importSheet"), true, window);
     m_importSheet->progressIndicator()->setRange(0, 100);
     connect(m_importSheet, &ProgressSheet::dismissRequested, this, &EditWindowImportExport::dismissImportSheet);
@@ -450,182 +349,27 @@ void EditWindowImportExport::startEndSessionPolling() {
 // Exports --------------------------------------------------------------------------------
 
 void EditWindowImportExport::showExportOfType(ExportType type) {
-    showExportWarning(false, type);
+    m_export->showExportWarning(false, type);
 }
 
 void EditWindowImportExport::showExportImagesOfType(ExportType type) {
-    showExportWarning(true, type);
-}
-
-void EditWindowImportExport::showExportWarning(bool images, ExportType type) {
-    const ExportWarning texts = exportWarning(images, type);
-    QString informative = tr(texts.informative);
-    QString proceed = tr("Export");
-    const ApplicationDelegate* app = ApplicationDelegate::shared();
-    if (!images && app && app->buildVariant() == 2) {
-        proceed = tr("Choose File");
-        informative += QCoreApplication::translate(
-            "EditWindowController", " The file is written only where you choose in the panel that follows.",
-            "AppReviewExportInfo");
-    }
-    MVMacAlertController alert(tr(texts.message), informative, MVMacAlertController::Critical);
-    alert.addAction(MVAlertAction::actionWithTitle(tr("Cancel"), MVAlertAction::Cancel));
-    QPointer<EditWindowImportExport> self(this);
-    alert.addAction(MVAlertAction::actionWithTitle(proceed, MVAlertAction::Default, [self, images, type] {
-        if (!self || int(type) < 0 || int(type) > 2)
-            return;
-        self->authorizeThen([self, images, type] {
-            if (!self)
-                return;
-            if (images)
-                self->performExportImages(type);
-            else
-                self->performExport(type);
-        });
-    }));
-    alert.presentAlert(m_window);
-}
-
-// Data leaves the database only after the master password was proven again; without a
-// document to ask, nothing is exported.
-void EditWindowImportExport::authorizeThen(std::function<void()> perform) {
-    if (!m_document) {
-        qCWarning(lcMainWindow) << "No authorization challenge is available; the export does not go ahead";
-        return;
-    }
-    m_document->challengeAuthorization(m_window, [perform](const MVAuthorizationResult& result) {
-        MainThread::post([perform, status = result.status()] {
-            if (status == MVAuthorizationResult::Success)
-                perform();
-        });
-    });
-}
-
-QList<DMEntryPtr> EditWindowImportExport::sortedFavorites() const {
-    QList<DMEntryPtr> favorites = DMEntry::getFavorites();
-    sortEntries(favorites, m_content->sortOrder());
-    return favorites;
-}
-
-QList<DMEntryPtr> EditWindowImportExport::sortedSelectedEntries() const {
-    QList<DMEntryPtr> selected;
-    const EntryListMapping& mapping = m_content->entryModel()->mapping();
-    for (int row : m_content->selectedEntryRows()) {
-        const DMEntryPtr shown = mapping.entryAtRow(row);
-        if (!shown)
-            continue; // a heading of the History list
-        if (DMEntryPtr fresh = DMEntry::entryWithKey(shown->key()))
-            selected << fresh;
-    }
-    sortEntries(selected, m_content->sortOrder());
-    return selected;
+    m_export->showExportWarning(true, type);
 }
 
 void EditWindowImportExport::performExport(ExportType type) {
-    SavePanelRequest request = entryPanel(type);
-    request.format = m_exportFormat;
-    QPointer<EditWindowImportExport> self(this);
-    QFileDialog* panel = ImportExportFilePanels::savePanel(m_window, request);
-    Prompts::shared().filePanel(panel, [self, panel, type](const QStringList& paths) {
-        const QString path = paths.value(0);
-        if (!self || path.isEmpty())
-            return;
-        const int format = ImportExportFilePanels::chosenFormat(panel, self->m_exportFormat);
-        if (format < ExportFormats::PlainCSV || format > ExportFormats::PlainText)
-            return;
-        self->m_exportFormat = ExportFormats::Format(format);
-        // Collected once the panel has closed.
-        std::optional<QList<DMEntryPtr>> entries;
-        try {
-            if (type == ExportType::Favorites)
-                entries = self->sortedFavorites();
-            else if (type == ExportType::SelectedEntries)
-                entries = self->sortedSelectedEntries();
-        } catch (const DataModelException& failure) {
-            self->exportFailed(ExportException(ExportException::ExportFailed, failure.reason()));
-            return;
-        }
-        const QUrl url = QUrl::fromLocalFile(path);
-        std::shared_ptr<OLExportOperation> operation;
-        if (format == ExportFormats::PlainText) {
-            operation = std::make_shared<OLPlainTextExportOperation>(url);
-        } else {
-            auto csv = std::make_shared<OLCSVExportOperation>(url);
-            csv->setOrlithCSV(format == ExportFormats::KeyloftCSV);
-            operation = csv;
-        }
-        operation->setEntries(entries);
-        operation->setDelegate(self.data());
-        if (type != ExportType::Database)
-            operation->setType(quint64(type));
-        MVSessionWaiter::waitWithWindow(self->m_window, operation->operationName(), [self, operation, type] {
-            MainThread::post([self, operation, type] {
-                if (!self)
-                    return;
-                self->showProgressSheetWithMessage(exportProgressMessage(type, false));
-                self->m_queue->addOperation(operation);
-            });
-        });
-    });
+    m_export->performExport(type);
 }
 
 void EditWindowImportExport::performExportImages(ExportType type) {
-    QPointer<EditWindowImportExport> self(this);
-    Prompts::shared().filePanel(
-        ImportExportFilePanels::savePanel(m_window, imagesPanel(type)), [self, type](const QStringList& paths) {
-            const QString path = paths.value(0);
-            if (!self || path.isEmpty())
-                return;
-            auto operation = std::make_shared<OLImageExportOperation>(QUrl::fromLocalFile(path));
-            try {
-                if (type == ExportType::Favorites)
-                    operation->setEntries(self->sortedFavorites());
-                else if (type == ExportType::SelectedEntries)
-                    operation->setEntries(self->sortedSelectedEntries());
-            } catch (const DataModelException& failure) {
-                self->exportFailed(ExportException(ExportException::ImageExportFailed, failure.reason()));
-                return;
-            }
-            self->showProgressSheetWithMessage(exportProgressMessage(type, true));
-            operation->setDelegate(self.data());
-            // Away from the interface, which stays responsive while the archive is written.
-            self->m_queue->addOperation(operation);
-        });
+    m_export->performExportImages(type);
+}
+
+QList<DMEntryPtr> EditWindowImportExport::sortedSelectedEntries() const {
+    return m_export->sortedSelectedEntries();
 }
 
 void EditWindowImportExport::showExportHelp() {
     URLOpener::desktop().openURL(QUrl(ExportHelpAddress));
-}
-
-ProgressSheet* EditWindowImportExport::progressSheet() {
-    if (!m_progressSheet) {
-        m_progressSheet = new ProgressSheet(QStringLiteral("progressSheet"), false, m_window);
-        connect(m_progressSheet, &ProgressSheet::dismissRequested, this, &EditWindowImportExport::dismissProgressSheet);
-    }
-    return m_progressSheet;
-}
-
-void EditWindowImportExport::showProgressSheetWithMessage(const QString& message) {
-    ProgressSheet* sheet = progressSheet();
-    sheet->progressIndicator()->setRange(0, 0); // turning
-    sheet->begin();
-    sheet->messageLabel()->setText(message);
-}
-
-void EditWindowImportExport::updateProgressSheetWithMessage(const QString& message) {
-    progressSheet()->messageLabel()->setText(message);
-}
-
-void EditWindowImportExport::finishProgressSheetWithMessage(const QString& message) {
-    ProgressSheet* sheet = progressSheet();
-    sheet->progressIndicator()->setRange(0, 100);
-    sheet->progressIndicator()->setValue(100);
-    sheet->messageLabel()->setText(message);
-    sheet->showOK();
-}
-
-void EditWindowImportExport::dismissProgressSheet() {
-    progressSheet()->dismiss();
 }
 
 void EditWindowImportExport::exportStarted() {
@@ -633,19 +377,30 @@ void EditWindowImportExport::exportStarted() {
         m_document->stopEndSessionPolling();
 }
 
+ProgressSheet* EditWindowImportExport::progressSheet() {
+    return m_export->progressSheet();
+}
+
+void EditWindowImportExport::showProgressSheetWithMessage(const QString& message) {
+    m_export->showProgressSheetWithMessage(message);
+}
+
+void EditWindowImportExport::updateProgressSheetWithMessage(const QString& message) {
+    m_export->updateProgressSheetWithMessage(message);
+}
+
+void EditWindowImportExport::finishProgressSheetWithMessage(const QString& message) {
+    m_export->finishProgressSheetWithMessage(message);
+}
+
+void EditWindowImportExport::dismissProgressSheet() {
+    m_export->dismissProgressSheet();
+}
+
 void EditWindowImportExport::exportCompleted() {
-    finishProgressSheetWithMessage(tr("Export completed. Your file is ready."));
-    startEndSessionPolling();
+    m_export->exportCompleted();
 }
 
 void EditWindowImportExport::exportFailed(const ExportException& exception) {
-    qCWarning(lcMainWindow).noquote()
-        << QStringLiteral("Export failed with exception: %1: %2").arg(exception.name(), exception.reason());
-    // The alert comes once the current work has returned; nothing waits for it.
-    QTimer::singleShot(0, this, [window = m_window, reason = exception.reason()] {
-        MVMacAlertController alert(tr("An error occurred during export"), reason, MVMacAlertController::Warning);
-        alert.presentAlert(window);
-    });
-    dismissProgressSheet();
-    startEndSessionPolling();
+    m_export->exportFailed(exception);
 }

@@ -13,6 +13,7 @@
 
 class EditWindowContent;
 class EditWindowDocument;
+class EditWindowExport;
 class ImportOperationBase;
 class OLExportOperation;
 class OperationQueue;
@@ -105,13 +106,12 @@ public:
     static inline const QString ExportHelpAddress = QStringLiteral("https://keyloft.example.org/help/export/");
 
 private:
+    friend class EditWindowExport;
+
     static int barMaximum(double maximum);
     template <class Operation> void showChooser(const char* title, const char* message, const QStringList& fileTypes);
     void chooseImportFile(const OpenPanelRequest& request,
                           std::function<std::shared_ptr<ImportOperationBase>(const QUrl&)> make);
-    void showExportWarning(bool images, ExportType type);
-    void authorizeThen(std::function<void()> perform);
-    QList<DMEntryPtr> sortedFavorites() const;
     void startEndSessionPolling();
     void saveErrorNote(const Error& error);
     void reloadLists();
@@ -125,4 +125,5 @@ private:
     double m_importValue = 0;
     double m_importMaximum = 100;
     ExportFormats::Format m_exportFormat = ExportFormats::PlainCSV;
+    std::unique_ptr<EditWindowExport> m_export;
 };
