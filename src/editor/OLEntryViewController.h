@@ -7,6 +7,7 @@
 #include "editor/OLEditingViewController.h"
 #include "editor/OLEntryAttachmentsController.h"
 #include "editor/OLEntryFieldActions.h"
+#include "editor/OLEntryFieldCells.h"
 #include "editor/OLEntryFieldCommands.h"
 #include "controls/OLTableViewResponder.h"
 
@@ -28,7 +29,6 @@ class QStackedWidget;
 class QTabBar;
 class QToolButton;
 class QUndoStack;
-class QVariantAnimation;
 
 // User defaults of the Add menu: the key of the label last chosen there, and whether the
 // Random Password command uses the label of the next added field instead of the password label.
@@ -91,14 +91,14 @@ public:
     QToolButton* toggleFavoriteButton() const { return m_toggleFavoriteButton; }
     QStackedWidget* tabView() const { return m_tabView; }
     // The cell of a fields table row in column 0 (label) or 1 (value), or null.
-    OLFieldCellView* cellAt(int row, int column) const;
+    OLFieldCellView* cellAt(int row, int column) const { return m_cells->cellAt(row, column); }
 
     // The height of a fields-table row, from the cache or measured and cached.
-    double heightOfRow(int row);
+    double heightOfRow(int row) { return m_cells->heightOfRow(row); }
     // Drops every cached height and measures every row again.
-    void recalculateAllRowHeights();
+    void recalculateAllRowHeights() { m_cells->recalculateAllRowHeights(); }
     // Sets the label column to fit the labels (animated when shown).
-    void resizeFieldLabelColumnWidth();
+    void resizeFieldLabelColumnWidth() { m_cells->resizeFieldLabelColumnWidth(); }
 
     void entryFieldChangedAtIndex(DMEntry* entry, DMField* field, int index) override;
 
@@ -265,6 +265,7 @@ private:
     friend class OLEntryAttachmentsController;
     friend class OLEntryFieldCommands;
     friend class OLEntryFieldActions;
+    friend class OLEntryFieldCells;
 
     void buildView();
     void setIsEditing(bool editing);
@@ -284,8 +285,6 @@ private:
     void controlTextDidChange();
     void tableViewSelectionDidChange();
     void reloadFieldsKeepingSelection();
-    void makeCells();
-    void configureCells(int row);
     void showEntryHeader();
     void typesDidChange();
 
@@ -296,7 +295,6 @@ private:
     // Fields whose masking the user flipped one by one, with their shown state.
     QHash<const DMField*, bool> m_maskingOverrides;
     DMFieldPtr m_selectedField;
-    QString m_undoTextViewValue;
     bool m_updatedPasswordsDuringEditing = false;
     bool m_updatedPINSDuringEditing = false;
     bool m_isObservingEntryAttributes = false;
@@ -304,7 +302,6 @@ private:
     // Something was written during this edit with the session kept open.
     bool m_wroteDuringEditing = false;
     QMetaObject::Connection m_attributeConnection;
-    MVStringDisplayFormatter m_totpFormatter{MVStringDisplayFormatter::OneTimeCode};
 
     QUndoStack* m_undoStack;
     QLineEdit* m_nameField;
@@ -318,10 +315,10 @@ private:
     QToolButton* m_removeFieldButton;
     OLEntryFieldCommands* m_fieldCommands = nullptr;
     OLEntryAttachmentsController* m_attachments = nullptr;
-    QVariantAnimation* m_labelColumnAnimation;
     QToolButton* m_iconButton = nullptr;
     MVAutoCompleteSuggestionLoader* m_suggestionLoader = nullptr;
     OLEntryFieldActions* m_fieldActions = nullptr;
+    OLEntryFieldCells* m_cells = nullptr;
 
     // Typing counts one change per selection of a row, across all editors.
     static bool s_textChangeMark;
