@@ -15,7 +15,6 @@
 #include "editor/OLFieldsTableModel.h"
 #include "editor/OLFieldsTableView.h"
 #include "editor/OLQuickLookWindowController.h"
-#include "editor/OLUndoValueCommand.h"
 #include "ui_OLEntryViewController.h"
 
 #include <QAction>
@@ -29,20 +28,10 @@
 #include <QToolButton>
 #include <QUndoStack>
 
-bool OLEntryViewController::s_textChangeMark = false;
-
 OLEntryViewController::OLEntryViewController(QWidget* parent)
     : OLEditingViewController(parent), m_undoStack(new QUndoStack(this)) {
     buildView();
-    // Undo and redo of the editor's changes; a text being typed into keeps its own.
-    QAction* undo = m_undoStack->createUndoAction(this, tr("Undo"));
-    undo->setShortcut(QKeySequence::Undo);
-    QAction* redo = m_undoStack->createRedoAction(this, tr("Redo"));
-    redo->setShortcut(QKeySequence::Redo);
-    for (QAction* action : {undo, redo}) {
-        action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-        addAction(action);
-    }
+    m_history = new OLEntryEditHistory(*this);
     NotificationCenter::defaultCenter().addObserver(OLTypesDidChangedNotification, nullptr, this,
                                                     [this](const Notification&) { typesDidChange(); });
 }
@@ -322,15 +311,8 @@ bool OLEntryViewController::saveEntry() {
 
 // Counting, observation and undo.
 
-void OLEntryViewController::controlTextDidChange() {
-    if (s_textChangeMark)
-        return;
-    countChange();
-    s_textChangeMark = true;
-}
-
 void OLEntryViewController::tableViewSelectionDidChange() {
-    s_textChangeMark = false;
+    m_history->selectionDidChange();
     const QModelIndexList rows = m_fieldsView->selectionModel()->selectedRows();
     m_selectedField = rows.isEmpty() ? DMFieldPtr() : m_fieldsModel->fieldAtRow(rows.first().row());
     m_removeFieldButton->setEnabled(bool(m_selectedField));
@@ -341,56 +323,6 @@ void OLEntryViewController::tableViewSelectionDidChange() {
                 cell->setBackgroundStyle(selected ? OLFieldCellView::BackgroundStyle::Emphasized
                                                   : OLFieldCellView::BackgroundStyle::Normal);
     }
-}
-
-void OLEntryViewController::startObservingEntryAttributeChanges() {
-    if (m_isObservingEntryAttributes || !m_entry)
-        return;
-    m_attributeConnection =
-        connect(m_entry.data(), &DataModel::attributeChanged, this, &OLEntryViewController::entryAttributeChanged);
-    m_isObservingEntryAttributes = true;
-}
-
-void OLEntryViewController::stopObservingEntryAttributeChanges() {
-    if (!m_isObservingEntryAttributes)
-        return;
-    disconnect(m_attributeConnection);
-    m_isObservingEntryAttributes = false;
-}
-
-void OLEntryViewController::entryAttributeChanged(const QString& attribute, const QVariant& oldValue,
-                                                  const QVariant& newValue) {
-    const DMEntryPtr entry = m_entry;
-    if (attribute == QLatin1String("name")) {
-        pushUndo(tr("Change Name"), oldValue, newValue,
-                 [entry](const QVariant& name) { entry->setName(name.toString()); });
-        if (m_nameField->text() != newValue.toString())
-            m_nameField->setText(newValue.toString());
-        if (oldValue != newValue)
-            countChange();
-    } else if (attribute == QLatin1String("is_favorite")) {
-        if (oldValue.isValid())
-            pushUndo(tr("Change Favorite Status"), oldValue, newValue,
-                     [entry](const QVariant& on) { entry->setFavorite(on.toBool()); });
-        m_toggleFavoriteButton->setChecked(newValue.toBool());
-        if (oldValue != newValue) {
-            countChange();
-            saveEntry();
-        }
-    }
-}
-
-void OLEntryViewController::pushUndo(const QString& name, const QVariant& oldValue, const QVariant& newValue,
-                                     std::function<void(const QVariant&)> apply) {
-    if (m_applyingUndo)
-        return;
-    auto guarded = [this, apply = std::move(apply)](const QVariant& value) {
-        const bool was = m_applyingUndo;
-        m_applyingUndo = true;
-        apply(value);
-        m_applyingUndo = was;
-    };
-    m_undoStack->push(new OLUndoValueCommand(name, oldValue, newValue, guarded));
 }
 
 void OLEntryViewController::setFieldValue(const QString& text, const DMFieldPtr& field) {

@@ -6,6 +6,7 @@
 #include "editor/MVStringDisplayFormatter.h"
 #include "editor/OLEditingViewController.h"
 #include "editor/OLEntryAttachmentsController.h"
+#include "editor/OLEntryEditHistory.h"
 #include "editor/OLEntryFieldActions.h"
 #include "editor/OLEntryFieldCells.h"
 #include "editor/OLEntryFieldCommands.h"
@@ -81,8 +82,8 @@ public:
     int selectedTabIndex() const;
 
     // Off while a sync applies changes, so that they make no undo actions or counted changes.
-    void startObservingEntryAttributeChanges();
-    void stopObservingEntryAttributeChanges();
+    void startObservingEntryAttributeChanges() { m_history->startObservingEntryAttributeChanges(); }
+    void stopObservingEntryAttributeChanges() { m_history->stopObservingEntryAttributeChanges(); }
 
     QUndoStack* undoStack() const { return m_undoStack; }
     OLFieldsTableView* fieldsView() const { return m_fieldsView; }
@@ -266,23 +267,27 @@ private:
     friend class OLEntryFieldCommands;
     friend class OLEntryFieldActions;
     friend class OLEntryFieldCells;
+    friend class OLEntryEditHistory;
 
     void buildView();
     void setIsEditing(bool editing);
     // Answers whether the entry was written.
     bool saveEntry();
-    void pushCommand(const QString& name, std::function<void()> undo, std::function<void()> redo);
+    void pushCommand(const QString& name, std::function<void()> undo, std::function<void()> redo) {
+        m_history->pushCommand(name, std::move(undo), std::move(redo));
+    }
     void beginEditingValue(int row, bool selectText);
     void beginEditingValueLater(const DMFieldPtr& field, bool selectText);
     DMFieldPtr commandField(int clickedRow, int* index) const;
     void reloadFieldsSelecting(int row);
     void countChange() { ++m_numberOfChangesMade; }
     void clearUndoHistory();
-    void entryAttributeChanged(const QString& attribute, const QVariant& oldValue, const QVariant& newValue);
     void pushUndo(const QString& name, const QVariant& oldValue, const QVariant& newValue,
-                  std::function<void(const QVariant&)> apply);
+                  std::function<void(const QVariant&)> apply) {
+        m_history->pushUndo(name, oldValue, newValue, std::move(apply));
+    }
     void setFieldValue(const QString& text, const DMFieldPtr& field);
-    void controlTextDidChange();
+    void controlTextDidChange() { m_history->controlTextDidChange(); }
     void tableViewSelectionDidChange();
     void reloadFieldsKeepingSelection();
     void showEntryHeader();
@@ -297,11 +302,8 @@ private:
     DMFieldPtr m_selectedField;
     bool m_updatedPasswordsDuringEditing = false;
     bool m_updatedPINSDuringEditing = false;
-    bool m_isObservingEntryAttributes = false;
-    bool m_applyingUndo = false;
     // Something was written during this edit with the session kept open.
     bool m_wroteDuringEditing = false;
-    QMetaObject::Connection m_attributeConnection;
 
     QUndoStack* m_undoStack;
     QLineEdit* m_nameField;
@@ -319,7 +321,5 @@ private:
     MVAutoCompleteSuggestionLoader* m_suggestionLoader = nullptr;
     OLEntryFieldActions* m_fieldActions = nullptr;
     OLEntryFieldCells* m_cells = nullptr;
-
-    // Typing counts one change per selection of a row, across all editors.
-    static bool s_textChangeMark;
+    OLEntryEditHistory* m_history = nullptr;
 };
