@@ -5,29 +5,19 @@
 #include "platform/datamodel/DMSession.h"
 #include "platform/datamodel/DataModelException.h"
 #include "platform/foundation/Logging.h"
-#include "editor/MVTOTPProgressView.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "editor/MVAutoCompleteSuggestionLoader.h"
 #include "attachments/OLAttachmentsTabView.h"
-#include "editor/OLAutoCompleteTextView.h"
 #include "editor/OLAutoCompleteWindowController.h"
 #include "editor/OLCreateNewLabelPanel.h"
 #include "editor/OLEditingViewControllerDelegate.h"
-#include "editor/OLFieldCellRules.h"
-#include "editor/OLFieldLabelCellView.h"
-#include "editor/OLFieldMultiLineCellView.h"
-#include "editor/OLFieldTOTPCellView.h"
-#include "editor/OLFieldValueCellView.h"
-#include "editor/OLFieldWebsiteCellView.h"
+#include "editor/OLFieldCellView.h"
 #include "editor/OLFieldsTableModel.h"
 #include "editor/OLFieldsTableView.h"
-#include "editor/OLLabelColumnWidth.h"
 #include "editor/OLQuickLookWindowController.h"
-#include "editor/OLUndoValueCommand.h"
 #include "ui_OLEntryViewController.h"
 
 #include <QAction>
-#include <QFontMetricsF>
 #include <QHideEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -37,27 +27,11 @@
 #include <QTabBar>
 #include <QToolButton>
 #include <QUndoStack>
-#include <QVariantAnimation>
-
-bool OLEntryViewController::s_textChangeMark = false;
-
-namespace {
-constexpr int LabelColumnAnimationMs = 400;
-constexpr double OtherTableRowHeight = 20;
-} // namespace
 
 OLEntryViewController::OLEntryViewController(QWidget* parent)
     : OLEditingViewController(parent), m_undoStack(new QUndoStack(this)) {
     buildView();
-    // Undo and redo of the editor's changes; a text being typed into keeps its own.
-    QAction* undo = m_undoStack->createUndoAction(this, tr("Undo"));
-    undo->setShortcut(QKeySequence::Undo);
-    QAction* redo = m_undoStack->createRedoAction(this, tr("Redo"));
-    redo->setShortcut(QKeySequence::Redo);
-    for (QAction* action : {undo, redo}) {
-        action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-        addAction(action);
-    }
+    m_history = new OLEntryEditHistory(*this);
     NotificationCenter::defaultCenter().addObserver(OLTypesDidChangedNotification, nullptr, this,
                                                     [this](const Notification&) { typesDidChange(); });
 }
@@ -84,7 +58,6 @@ void OLEntryViewController::buildView() {
     m_addFieldButton = ui.addFieldButton;
     m_removeFieldButton = ui.removeFieldButton;
     m_fieldsModel = new OLFieldsTableModel(this);
-    m_labelColumnAnimation = new QVariantAnimation(this);
     m_fieldCommands = new OLEntryFieldCommands(*this);
     m_fieldActions = new OLEntryFieldActions(*this);
     connect(m_iconButton, &QToolButton::clicked, this, &OLEntryViewController::iconButtonPushed);
@@ -106,20 +79,9 @@ void OLEntryViewController::buildView() {
     m_suggestionLoader = new MVAutoCompleteSuggestionLoader(this);
     m_fieldsModel->setRowMover([this]() { return m_editing; }, [this](int from, int to) { dragFieldAt(from, to); });
     m_fieldsView->setFont(preferredFont());
-    m_fieldsView->setColumnWidth(OLFieldsTableView::LabelColumn, int(OLLabelColumnWidth::MinimumWidth));
-    m_fieldsView->setHeightOfRow([this](int row) { return heightOfRow(row); });
+    m_cells = new OLEntryFieldCells(*this);
     connect(m_fieldsView->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             &OLEntryViewController::tableViewSelectionDidChange);
-    connect(m_fieldsView, &OLFieldsTableView::columnDidResize, this, [this]() {
-        if (m_labelColumnAnimation->state() != QAbstractAnimation::Running)
-            recalculateAllRowHeights();
-    });
-    m_labelColumnAnimation->setDuration(LabelColumnAnimationMs);
-    connect(m_labelColumnAnimation, &QVariantAnimation::valueChanged, this, [this](const QVariant& width) {
-        m_fieldsView->setColumnWidth(OLFieldsTableView::LabelColumn, qRound(width.toDouble()));
-    });
-    connect(m_labelColumnAnimation, &QVariantAnimation::finished, this,
-            &OLEntryViewController::recalculateAllRowHeights);
 
     connect(m_tabViewSegmentedControl, &QTabBar::currentChanged, this, [this](int index) {
         if (m_tabView->currentIndex() != index)
@@ -165,7 +127,7 @@ void OLEntryViewController::setEntry(const DMEntryPtr& entry) {
     startObservingEntryAttributeChanges();
     showEntryHeader();
     m_fieldsModel->setEntry(m_entry);
-    makeCells();
+    m_cells->makeCells();
     m_attachments->showEntryAttachments();
     selectTabViewItem(0);
 }
@@ -202,107 +164,13 @@ void OLEntryViewController::typesDidChange() {
     addMenuToAddControl();
 }
 
-// Cells.
-
-void OLEntryViewController::makeCells() {
-    for (int row = 0; row < m_fieldsModel->rowCount(); ++row)
-        configureCells(row);
-    recalculateAllRowHeights();
-}
-
-void OLEntryViewController::configureCells(int row) {
-    const DMFieldPtr field = m_fieldsModel->fieldAtRow(row);
-    if (!field)
-        return;
-    auto* label = new OLFieldLabelCellView;
-    label->setIsEditing(m_editing);
-    label->setObjectValue(field);
-    if (m_editing)
-        label->setLabels(m_fieldCommands->typesList());
-    connect(label, &OLFieldLabelCellView::labelChosen, m_fieldCommands, &OLEntryFieldCommands::labelChosen);
-    connect(label, &OLFieldLabelCellView::movedOnToValue, this, [this](OLFieldLabelCellView* cell) {
-        if (const DMFieldPtr field = cell->objectValue())
-            beginEditingValueLater(field, false);
-    });
-    const bool masked = isShownMasked(field.data());
-    const QString identifier = OLFieldCellRules::valueCellIdentifier(*field);
-    OLFieldCellView* value = nullptr;
-    if (identifier == kTOTPCellViewIdentifier) {
-        auto* cell = new OLFieldTOTPCellView;
-        cell->setIsEditing(m_editing);
-        cell->setDisplayedMasked(masked);
-        cell->setFormatter(&m_totpFormatter);
-        cell->setObjectValue(field);
-        value = cell;
-    } else if (identifier == kWebsiteCellViewIdentifier) {
-        auto* cell = new OLFieldWebsiteCellView;
-        cell->setObjectValue(field);
-        cell->setDisplayedMasked(masked);
-        cell->setIsEditing(m_editing);
-        value = cell;
-    } else if (OLFieldCellRules::showsOnManyLines(*field)) {
-        auto* cell = new OLFieldMultiLineCellView;
-        cell->setIsEditing(m_editing);
-        cell->setDisplayedMasked(masked);
-        cell->setObjectValue(field);
-        value = cell;
-    } else {
-        auto* cell = new OLFieldValueCellView;
-        cell->setIsEditing(m_editing);
-        cell->setDisplayedMasked(masked);
-        cell->setObjectValue(field);
-        value = cell;
-    }
-    value->setObjectName(identifier);
-    if (QLineEdit* text = value->editableField()) {
-        auto* completion = new OLAutoCompleteTextView(text, field, m_suggestionLoader, m_undoStack, value);
-        connect(completion, &OLAutoCompleteTextView::suggestionAccepted, this, [this] { m_fieldsView->setFocus(); });
-    }
-    m_fieldActions->watchCell(label);
-    m_fieldActions->watchCell(value);
-    for (QWidget* widget : {static_cast<QWidget*>(label), static_cast<QWidget*>(value)}) {
-        widget->setFont(preferredFont());
-        for (QWidget* part : widget->findChildren<QWidget*>())
-            part->setFont(preferredFont());
-    }
-    label->setObjectName(kLabelCellViewIdentifier);
-    const bool selected = m_selectedField == field;
-    for (OLFieldCellView* cell : {static_cast<OLFieldCellView*>(label), value}) {
-        cell->setBackgroundStyle(selected ? OLFieldCellView::BackgroundStyle::Emphasized
-                                          : OLFieldCellView::BackgroundStyle::Normal);
-        connect(cell, &OLFieldCellView::activated, this, [this](OLFieldCellView* c) {
-            const int r = m_fieldsModel->rowOfField(c->objectValue().data());
-            if (r >= 0 && m_fieldsView->currentIndex().row() != r)
-                m_fieldsView->selectRow(r);
-        });
-    }
-    connect(value, &OLFieldCellView::textDidBeginEditing, this,
-            [this](OLFieldCellView* cell) { m_undoTextViewValue = cell->textAtBeginEditing(); });
-    connect(value, &OLFieldCellView::textDidChange, this, &OLEntryViewController::controlTextDidChange);
-    connect(value, &OLFieldCellView::textDidEndEditing, this, [this](OLFieldCellView* cell) {
-        const DMFieldPtr edited = cell->objectValue();
-        if (edited && edited->value() != m_undoTextViewValue) {
-            const QString before = m_undoTextViewValue;
-            pushUndo(tr("Change Field Value"), before, edited->value(),
-                     [this, edited](const QVariant& text) { setFieldValue(text.toString(), edited); });
-        }
-        m_undoTextViewValue.clear();
-    });
-    m_fieldsView->setIndexWidget(m_fieldsModel->index(row, OLFieldsTableView::LabelColumn), label);
-    m_fieldsView->setIndexWidget(m_fieldsModel->index(row, OLFieldsTableView::ValueColumn), value);
-}
-
-OLFieldCellView* OLEntryViewController::cellAt(int row, int column) const {
-    return qobject_cast<OLFieldCellView*>(m_fieldsView->indexWidget(m_fieldsModel->index(row, column)));
-}
-
 void OLEntryViewController::reloadFieldsKeepingSelection() {
     reloadFieldsSelecting(m_fieldsView->currentIndex().row());
 }
 
 void OLEntryViewController::reloadFieldsSelecting(int row) {
     m_fieldsModel->reload();
-    makeCells();
+    m_cells->makeCells();
     // A reset model clears the selection without telling: follow it by hand.
     const int rows = m_fieldsModel->rowCount();
     if (row >= rows)
@@ -321,27 +189,6 @@ void OLEntryViewController::setShowProtectedFields(bool show) {
     reloadFieldsKeepingSelection();
 }
 
-// Row heights and the label column.
-
-double OLEntryViewController::heightOfRow(int row) {
-    const DMFieldPtr field = m_fieldsModel->fieldAtRow(row);
-    if (!field)
-        return OtherTableRowHeight;
-    if (const std::optional<double> cached = m_fieldsView->getCachedHeightForField(field.data()))
-        return *cached;
-    QString text = OLFieldCellRules::displayedTextForHeight(*field, m_editing, MVTOTPProgressView::currentTime());
-    // A one-line cell cuts a long value at its end: its row is one line high.
-    if (!text.isEmpty() && !field->isTOTP() && !OLFieldCellRules::showsOnManyLines(*field))
-        text = QStringLiteral("M");
-    return m_fieldsView->setCachedHeightOfText(text, preferredFont(), field.data());
-}
-
-void OLEntryViewController::recalculateAllRowHeights() {
-    m_fieldsView->clearAllCachedHeights();
-    if (m_fieldsModel->rowCount() > 0)
-        m_fieldsView->noteHeightOfRowsChanged();
-}
-
 void OLEntryViewController::entryFieldChangedAtIndex(DMEntry* entry, DMField* field, int index) {
     if (entry != m_entry.data())
         return;
@@ -354,27 +201,6 @@ void OLEntryViewController::entryFieldChangedAtIndex(DMEntry* entry, DMField* fi
     if (field->isPIN())
         m_updatedPINSDuringEditing = true;
     countChange();
-}
-
-void OLEntryViewController::resizeFieldLabelColumnWidth() {
-    const QFontMetricsF metrics(preferredFont());
-    QList<double> widths;
-    if (m_entry)
-        for (const DMFieldPtr& field : m_entry->fields())
-            widths.append(metrics.horizontalAdvance(field->type() ? field->type()->name() : QString()));
-    const double width = OLLabelColumnWidth::widthForLabels(widths, m_fieldsView->width());
-    const int current = m_fieldsView->columnWidth(OLFieldsTableView::LabelColumn);
-    if (qRound(width) == current)
-        return;
-    m_labelColumnAnimation->stop();
-    if (!isVisible()) {
-        m_fieldsView->setColumnWidth(OLFieldsTableView::LabelColumn, qRound(width));
-        recalculateAllRowHeights();
-        return;
-    }
-    m_labelColumnAnimation->setStartValue(double(current));
-    m_labelColumnAnimation->setEndValue(width);
-    m_labelColumnAnimation->start();
 }
 
 void OLEntryViewController::fixedWidthFontPreferenceChanged(bool useFixedWidth) {
@@ -485,15 +311,8 @@ bool OLEntryViewController::saveEntry() {
 
 // Counting, observation and undo.
 
-void OLEntryViewController::controlTextDidChange() {
-    if (s_textChangeMark)
-        return;
-    countChange();
-    s_textChangeMark = true;
-}
-
 void OLEntryViewController::tableViewSelectionDidChange() {
-    s_textChangeMark = false;
+    m_history->selectionDidChange();
     const QModelIndexList rows = m_fieldsView->selectionModel()->selectedRows();
     m_selectedField = rows.isEmpty() ? DMFieldPtr() : m_fieldsModel->fieldAtRow(rows.first().row());
     m_removeFieldButton->setEnabled(bool(m_selectedField));
@@ -504,56 +323,6 @@ void OLEntryViewController::tableViewSelectionDidChange() {
                 cell->setBackgroundStyle(selected ? OLFieldCellView::BackgroundStyle::Emphasized
                                                   : OLFieldCellView::BackgroundStyle::Normal);
     }
-}
-
-void OLEntryViewController::startObservingEntryAttributeChanges() {
-    if (m_isObservingEntryAttributes || !m_entry)
-        return;
-    m_attributeConnection =
-        connect(m_entry.data(), &DataModel::attributeChanged, this, &OLEntryViewController::entryAttributeChanged);
-    m_isObservingEntryAttributes = true;
-}
-
-void OLEntryViewController::stopObservingEntryAttributeChanges() {
-    if (!m_isObservingEntryAttributes)
-        return;
-    disconnect(m_attributeConnection);
-    m_isObservingEntryAttributes = false;
-}
-
-void OLEntryViewController::entryAttributeChanged(const QString& attribute, const QVariant& oldValue,
-                                                  const QVariant& newValue) {
-    const DMEntryPtr entry = m_entry;
-    if (attribute == QLatin1String("name")) {
-        pushUndo(tr("Change Name"), oldValue, newValue,
-                 [entry](const QVariant& name) { entry->setName(name.toString()); });
-        if (m_nameField->text() != newValue.toString())
-            m_nameField->setText(newValue.toString());
-        if (oldValue != newValue)
-            countChange();
-    } else if (attribute == QLatin1String("is_favorite")) {
-        if (oldValue.isValid())
-            pushUndo(tr("Change Favorite Status"), oldValue, newValue,
-                     [entry](const QVariant& on) { entry->setFavorite(on.toBool()); });
-        m_toggleFavoriteButton->setChecked(newValue.toBool());
-        if (oldValue != newValue) {
-            countChange();
-            saveEntry();
-        }
-    }
-}
-
-void OLEntryViewController::pushUndo(const QString& name, const QVariant& oldValue, const QVariant& newValue,
-                                     std::function<void(const QVariant&)> apply) {
-    if (m_applyingUndo)
-        return;
-    auto guarded = [this, apply = std::move(apply)](const QVariant& value) {
-        const bool was = m_applyingUndo;
-        m_applyingUndo = true;
-        apply(value);
-        m_applyingUndo = was;
-    };
-    m_undoStack->push(new OLUndoValueCommand(name, oldValue, newValue, guarded));
 }
 
 void OLEntryViewController::setFieldValue(const QString& text, const DMFieldPtr& field) {

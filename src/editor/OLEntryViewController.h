@@ -6,7 +6,9 @@
 #include "editor/MVStringDisplayFormatter.h"
 #include "editor/OLEditingViewController.h"
 #include "editor/OLEntryAttachmentsController.h"
+#include "editor/OLEntryEditHistory.h"
 #include "editor/OLEntryFieldActions.h"
+#include "editor/OLEntryFieldCells.h"
 #include "editor/OLEntryFieldCommands.h"
 #include "controls/OLTableViewResponder.h"
 
@@ -28,7 +30,6 @@ class QStackedWidget;
 class QTabBar;
 class QToolButton;
 class QUndoStack;
-class QVariantAnimation;
 
 // User defaults of the Add menu: the key of the label last chosen there, and whether the
 // Random Password command uses the label of the next added field instead of the password label.
@@ -81,8 +82,8 @@ public:
     int selectedTabIndex() const;
 
     // Off while a sync applies changes, so that they make no undo actions or counted changes.
-    void startObservingEntryAttributeChanges();
-    void stopObservingEntryAttributeChanges();
+    void startObservingEntryAttributeChanges() { m_history->startObservingEntryAttributeChanges(); }
+    void stopObservingEntryAttributeChanges() { m_history->stopObservingEntryAttributeChanges(); }
 
     QUndoStack* undoStack() const { return m_undoStack; }
     OLFieldsTableView* fieldsView() const { return m_fieldsView; }
@@ -91,14 +92,14 @@ public:
     QToolButton* toggleFavoriteButton() const { return m_toggleFavoriteButton; }
     QStackedWidget* tabView() const { return m_tabView; }
     // The cell of a fields table row in column 0 (label) or 1 (value), or null.
-    OLFieldCellView* cellAt(int row, int column) const;
+    OLFieldCellView* cellAt(int row, int column) const { return m_cells->cellAt(row, column); }
 
     // The height of a fields-table row, from the cache or measured and cached.
-    double heightOfRow(int row);
+    double heightOfRow(int row) { return m_cells->heightOfRow(row); }
     // Drops every cached height and measures every row again.
-    void recalculateAllRowHeights();
+    void recalculateAllRowHeights() { m_cells->recalculateAllRowHeights(); }
     // Sets the label column to fit the labels (animated when shown).
-    void resizeFieldLabelColumnWidth();
+    void resizeFieldLabelColumnWidth() { m_cells->resizeFieldLabelColumnWidth(); }
 
     void entryFieldChangedAtIndex(DMEntry* entry, DMField* field, int index) override;
 
@@ -265,27 +266,30 @@ private:
     friend class OLEntryAttachmentsController;
     friend class OLEntryFieldCommands;
     friend class OLEntryFieldActions;
+    friend class OLEntryFieldCells;
+    friend class OLEntryEditHistory;
 
     void buildView();
     void setIsEditing(bool editing);
     // Answers whether the entry was written.
     bool saveEntry();
-    void pushCommand(const QString& name, std::function<void()> undo, std::function<void()> redo);
+    void pushCommand(const QString& name, std::function<void()> undo, std::function<void()> redo) {
+        m_history->pushCommand(name, std::move(undo), std::move(redo));
+    }
     void beginEditingValue(int row, bool selectText);
     void beginEditingValueLater(const DMFieldPtr& field, bool selectText);
     DMFieldPtr commandField(int clickedRow, int* index) const;
     void reloadFieldsSelecting(int row);
     void countChange() { ++m_numberOfChangesMade; }
     void clearUndoHistory();
-    void entryAttributeChanged(const QString& attribute, const QVariant& oldValue, const QVariant& newValue);
     void pushUndo(const QString& name, const QVariant& oldValue, const QVariant& newValue,
-                  std::function<void(const QVariant&)> apply);
+                  std::function<void(const QVariant&)> apply) {
+        m_history->pushUndo(name, oldValue, newValue, std::move(apply));
+    }
     void setFieldValue(const QString& text, const DMFieldPtr& field);
-    void controlTextDidChange();
+    void controlTextDidChange() { m_history->controlTextDidChange(); }
     void tableViewSelectionDidChange();
     void reloadFieldsKeepingSelection();
-    void makeCells();
-    void configureCells(int row);
     void showEntryHeader();
     void typesDidChange();
 
@@ -296,15 +300,10 @@ private:
     // Fields whose masking the user flipped one by one, with their shown state.
     QHash<const DMField*, bool> m_maskingOverrides;
     DMFieldPtr m_selectedField;
-    QString m_undoTextViewValue;
     bool m_updatedPasswordsDuringEditing = false;
     bool m_updatedPINSDuringEditing = false;
-    bool m_isObservingEntryAttributes = false;
-    bool m_applyingUndo = false;
     // Something was written during this edit with the session kept open.
     bool m_wroteDuringEditing = false;
-    QMetaObject::Connection m_attributeConnection;
-    MVStringDisplayFormatter m_totpFormatter{MVStringDisplayFormatter::OneTimeCode};
 
     QUndoStack* m_undoStack;
     QLineEdit* m_nameField;
@@ -318,11 +317,9 @@ private:
     QToolButton* m_removeFieldButton;
     OLEntryFieldCommands* m_fieldCommands = nullptr;
     OLEntryAttachmentsController* m_attachments = nullptr;
-    QVariantAnimation* m_labelColumnAnimation;
     QToolButton* m_iconButton = nullptr;
     MVAutoCompleteSuggestionLoader* m_suggestionLoader = nullptr;
     OLEntryFieldActions* m_fieldActions = nullptr;
-
-    // Typing counts one change per selection of a row, across all editors.
-    static bool s_textChangeMark;
+    OLEntryFieldCells* m_cells = nullptr;
+    OLEntryEditHistory* m_history = nullptr;
 };

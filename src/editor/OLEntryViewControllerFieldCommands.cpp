@@ -8,7 +8,6 @@
 #include "editor/OLFieldCellView.h"
 #include "editor/OLFieldsTableModel.h"
 #include "editor/OLFieldsTableView.h"
-#include "editor/OLUndoBlockCommand.h"
 
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -34,20 +33,6 @@ bool OLEntryViewController::canRemoveFieldOrAttachments() const {
     if (selectedTabIndex() == AttachmentsTabIndex)
         return !attachmentsTab()->attachmentSet().isEmpty();
     return bool(m_selectedField);
-}
-
-void OLEntryViewController::pushCommand(const QString& name, std::function<void()> undo, std::function<void()> redo) {
-    if (m_applyingUndo)
-        return;
-    const auto guarded = [this](std::function<void()> step) {
-        return [this, step = std::move(step)]() {
-            const bool was = m_applyingUndo;
-            m_applyingUndo = true;
-            step();
-            m_applyingUndo = was;
-        };
-    };
-    m_undoStack->push(new OLUndoBlockCommand(name, guarded(std::move(undo)), guarded(std::move(redo))));
 }
 
 // The Add menu and the labels.
