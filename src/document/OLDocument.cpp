@@ -47,6 +47,7 @@
 #include "preferences/PreferenceController.h"
 #include "platform/foundation/UserDefaults.h"
 #include "util/WindowPlacement.h"
+#include "document/OLSheetController.h"
 
 #include "attachments/OLAttachmentExporter.h"
 #include "attachments/OLAttachmentPrivateCopy.h"
@@ -59,6 +60,8 @@
 OLDocument::OLDocument(QObject* parent) : QObject(parent) {
     m_windows = std::make_unique<OLDocumentWindowRegistry>(this);
     m_startup = std::make_unique<OLPostLoginStartup>(this);
+    m_lists = std::make_unique<OLDocumentLists>(this);
+    m_settings = std::make_unique<OLDocumentSettings>(this);
     m_unlockScreens = std::make_unique<OLDocumentUnlockScreens>(this);
     m_hasSetupWindow = false;
     m_sealbaseManager = SealbaseManager::sharedManager();
@@ -75,7 +78,7 @@ OLDocument::OLDocument(QObject* parent) : QObject(parent) {
     m_accounts = std::make_unique<OLDocumentSyncAccounts>(this);
     m_syncController->setDelegate(m_sync.get());
     m_syncController->setSealbaseManager(m_sealbaseManager);
-    installFileServiceUnlinkers();
+    m_accounts->installFileServiceUnlinkers();
 
     m_hotKeyPanelController = std::make_unique<OLHotKeyPanelController>();
     m_hotKeyPanelController->setDelegate(m_unlockScreens.get());
@@ -92,7 +95,7 @@ OLDocument::OLDocument(QObject* parent) : QObject(parent) {
     // once (not in the store build).
     NotificationCenter::defaultCenter().addObserver(
         EWCPostLoginCompleteNotificationName, nullptr, this, [this](const Notification& notification) {
-            windowControllerPostLoginPromptsComplete(
+            m_startup->windowControllerPostLoginPromptsComplete(
                 notification.userInfo.value(QStringLiteral("promptShown")).toBool());
         });
 }
@@ -157,7 +160,7 @@ void OLDocument::makeWindowControllers() {
     m_editWindowController->window()->setWindowTitle(tr("Keyloft"));
     m_editWindowController->window()->installEventFilter(this);
     // The lists show the categories this document loaded; a target set before stays.
-    m_editWindowController->content()->setCategorySource([this] { return m_categories; });
+    m_editWindowController->content()->setCategorySource([this] { return m_lists->categories(); });
     m_editWindowController->content()->setTypesLoader([this] { loadTypes(); });
     connect(m_editWindowController.get(), &EditWindowController::passwordGeneratorRequested, this,
             &OLDocument::generatePassword);
@@ -178,8 +181,8 @@ void OLDocument::makeWindowControllers() {
     m_editWindowSelection = std::make_unique<EditWindowSelectionTarget>(m_editWindowController.get());
     m_editWindowLink = std::make_unique<EditWindowDocumentLink>(this);
     m_editWindowController->setDocument(m_editWindowLink.get());
-    if (!m_selectionTarget)
-        m_selectionTarget = m_editWindowSelection.get();
+    if (!m_lists->selectionTarget())
+        m_lists->setSelectionTarget(m_editWindowSelection.get());
 }
 
 bool OLDocument::eventFilter(QObject* watched, QEvent* event) {
@@ -211,12 +214,7 @@ void OLDocument::windowControllerDidLoadNib(WindowController* controller) {
                 integrityCheck();
         });
     m_syncController->setSealbaseManager(m_sealbaseManager);
-    UserDefaults& defaults = UserDefaults::standard();
-    m_currentSyncType = defaults.stringForKey(OLSyncTypePreferenceKey);
-    m_currentSyncFlag = defaults.boolForKey(MVBackgroundSyncShouldPushKey);
-    MVSyncConfiguration& configuration = KeyloftSyncState::sharedState().syncConfiguration();
-    configuration.setSyncTypeMacPreferenceKey(m_currentSyncType);
-    configuration.setSyncServiceType(OLSyncRules::serviceTypeForSyncType(m_currentSyncType));
+    m_settings->readSyncSettings();
     EditWindowController* window = m_editWindowController.get();
     window->setSyncItemValidator([this] {
         const OLSyncItemValidation item = validateSyncItem(QStringLiteral("sync"));
@@ -228,125 +226,10 @@ void OLDocument::windowControllerDidLoadNib(WindowController* controller) {
             app->setupSyncKeyAndSync(false);
     });
     window->refreshSyncStatus();
-    connectSyncWindow(window);
+    m_sync->connectSyncWindow(window);
     connect(m_syncController, &MVSyncController::syncInProgressChanged, window, &EditWindowController::validateToolbar);
     observeSettings();
     observeCloudAuthorization();
-}
-
-void OLDocument::addWindowController(WindowController* controller) {
-    m_windows->addWindowController(controller);
-}
-
-void OLDocument::removeWindowController(WindowController* controller) {
-    m_windows->removeWindowController(controller);
-}
-
-QList<WindowController*> OLDocument::windowControllers() const {
-    return m_windows->windowControllers();
-}
-
-MVPasswordGeneratorPanelController* OLDocument::passwordGeneratorController() {
-    return m_windows->passwordGeneratorController();
-}
-
-OLRearviewWindowController* OLDocument::rearviewWindowController() {
-    return m_windows->rearviewWindowController();
-}
-
-MVOGettingStartedWindowController* OLDocument::gettingStartedWindowController() {
-    return m_windows->gettingStartedWindowController();
-}
-
-OLReleaseNotesWindowController* OLDocument::releaseNotesWindowController() {
-    return m_windows->releaseNotesWindowController();
-}
-
-OLOnBoardThisDeviceWindowController* OLDocument::onBoardThisDeviceWC() {
-    return m_windows->onBoardThisDeviceWC();
-}
-
-OLOnBoardAnotherDeviceWindowController* OLDocument::onBoardWindowController() {
-    return m_windows->onBoardWindowController();
-}
-
-OLBackupSyncKeyWindowController* OLDocument::backupSyncKeyWC() {
-    return m_windows->backupSyncKeyWC();
-}
-
-OLSyncInfoWindowController* OLDocument::syncInfoWC() {
-    return m_windows->syncInfoWC();
-}
-
-OLSyncDebugLogWindowController* OLDocument::syncDebugLogWC() {
-    return m_windows->syncDebugLogWC();
-}
-
-void OLDocument::resetSyncKeyWindows() {
-    m_windows->resetSyncKeyWindows();
-}
-
-void OLDocument::generatePassword() {
-    MVPasswordGeneratorPanelController* generator = passwordGeneratorController();
-    generator->setDelegate(this);
-    const bool resetSheetShown = m_maintenanceSheets && m_maintenanceSheets->isPasswordResetSheetVisible();
-    generator->setEnableChooseSuggestion(resetSheetShown ||
-                                         (m_editWindowController && m_editWindowController->isEditing()));
-    generator->window()->setWindowFilePath(QString());
-    generator->window()->setWindowTitle(tr("Password Generator"));
-    if (!generator->isWindowVisible())
-        WindowPlacement::centreOnMainWindow(generator->window(),
-                                            m_editWindowController ? m_editWindowController->window() : nullptr);
-    generator->showWindow();
-    generator->updateInterface();
-}
-
-void OLDocument::showSidewickAgentSetup() {
-    MVOGettingStartedWindowController* controller = gettingStartedWindowController();
-    QWidget* window = controller->window();
-    window->setWindowTitle(tr("Sidewick"));
-    window->setWindowFilePath(QString());
-    if (m_editWindowController && m_editWindowController->window()->isVisible()) {
-        window->adjustSize();
-        window->move(m_editWindowController->window()->frameGeometry().center() - window->rect().center());
-    }
-    controller->showWindow();
-}
-
-void OLDocument::showRearviewWindow() {
-    OLRearviewWindowController* controller = rearviewWindowController();
-    controller->setSelectEntryHandler([this](const QString& guid) { selectEntryWithGUID(guid); });
-    QWidget* window = controller->window();
-    window->setWindowFilePath(QString());
-    window->setWindowTitle(tr("Rearview"));
-    controller->loadData();
-    controller->showWindow();
-}
-
-PreferenceController* OLDocument::preferenceController() {
-    bool made = false;
-    PreferenceController* controller = m_windows->preferenceController(&made);
-    if (made) {
-        if (OLSyncPreferenceViewController* pane = controller->syncPane()) {
-            OLSyncPaneHooks hooks;
-            hooks.startSync = [this] { startSync(); };
-            hooks.unlinkCloudService = [this] { unlinkCloudService(); };
-            hooks.setupSyncKey = [] {
-                if (ApplicationDelegate* app = ApplicationDelegate::shared())
-                    app->setupSyncKeyAndSync(false);
-            };
-            hooks.signIn = [] {
-                if (ApplicationDelegate* app = ApplicationDelegate::shared())
-                    app->showKeyloftCloudSignInWindow();
-            };
-            hooks.keyloftCloudAccountName = [this] { return keyloftCloudAccountName(); };
-            hooks.cloudAuthorized = [] { return MVSession::sharedSession().sessionClient().isAuthorized(); };
-            hooks.fileServiceLinked = [this](int service) { return isFileServiceLinked(service); };
-            hooks.fileServiceAccountName = [this](int service) { return m_accounts->fileServiceAccountName(service); };
-            pane->setHooks(std::move(hooks));
-        }
-    }
-    return controller;
 }
 
 void OLDocument::launchHotKeyPanelController() {
@@ -368,4 +251,56 @@ void OLDocument::closeOpenWindows() {
     // A command still waiting for a session to end (a password change, a revert, the
     // integrity check) must not run on the locked database.
     MVSessionWaiter::closeWaitingSheetAndClearFinishEndingSessionBlock();
+}
+
+void OLDocument::syncControllerDidStartOperation(MVSyncController* controller, int operation,
+                                                 std::function<void()> completion) {
+    m_sync->syncControllerDidStartOperation(controller, operation, std::move(completion));
+}
+
+OLMaintenanceSheets* OLDocument::maintenanceSheets() {
+    if (!m_maintenanceSheets)
+        m_maintenanceSheets = std::make_unique<OLMaintenanceSheets>(this);
+    return m_maintenanceSheets.get();
+}
+
+QWidget* OLDocument::windowForSheet() const {
+    return m_editWindowController ? m_editWindowController->window() : nullptr;
+}
+
+OLDocumentLockSequence* OLDocument::lock() const {
+    if (!m_lock)
+        m_lock = std::make_unique<OLDocumentLockSequence>(const_cast<OLDocument*>(this));
+    return m_lock.get();
+}
+
+void OLDocument::setLockSequence(std::function<void(LockCompletion)> sequence) {
+    lock()->setApplicationSequence(std::move(sequence));
+}
+
+void OLDocument::drainData() {
+    OLAttachmentPrivateCopy::removeAll();
+    m_lists->clear();
+    m_hasSetupWindow = false;
+}
+
+void OLDocument::initializeKeyloftCloudServiceWithCompletion(std::function<void()> completion) {
+    m_accounts->initializeKeyloftCloudServiceWithCompletion(std::move(completion));
+}
+
+void OLDocument::setSignInURLOpener(URLOpener* opener) {
+    OLDocumentSyncAccounts::setSignInURLOpener(opener);
+}
+
+void OLDocument::unlinkCloudServiceWithCompletion(std::function<void(const QString& rowName)> completion) {
+    m_accounts->unlinkCloudServiceWithCompletion(std::move(completion));
+}
+
+QRect OLDocument::centredFrame(const QRect& main, const QSize& window, bool constrainHeightToMainWindow,
+                               const QRect& visibleFrame) {
+    return WindowPlacement::centredFrame(main, QRect(QPoint(), window), visibleFrame, constrainHeightToMainWindow);
+}
+
+void OLDocument::endSheetController(OLSheetController* controller) {
+    controller->endSheet(1);
 }
