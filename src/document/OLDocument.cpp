@@ -22,6 +22,7 @@
 #include "synckey/OLBackupSyncKeyWindowController.h"
 #include "document/OLCompactDatabaseWindowController.h"
 #include "document/OLDocumentController.h"
+#include "document/OLDocumentMainWindow.h"
 #include "document/OLDocumentLockSequence.h"
 #include "document/OLDocumentPackage.h"
 #include "document/OLDocumentSyncAccounts.h"
@@ -152,37 +153,8 @@ QString OLDocument::orlithContainerDirectory() const {
 }
 
 void OLDocument::makeWindowControllers() {
-    if (m_editWindowController)
-        return;
-    m_editWindowController = std::make_unique<EditWindowController>();
-    m_editWindowController->setLoginDelegate(m_unlockScreens.get());
-    addWindowController(m_editWindowController.get());
-    m_editWindowController->window()->setWindowTitle(tr("Keyloft"));
-    m_editWindowController->window()->installEventFilter(this);
-    // The lists show the categories this document loaded; a target set before stays.
-    m_editWindowController->content()->setCategorySource([this] { return m_lists->categories(); });
-    m_editWindowController->content()->setTypesLoader([this] { loadTypes(); });
-    connect(m_editWindowController.get(), &EditWindowController::passwordGeneratorRequested, this,
-            &OLDocument::generatePassword);
-    connect(m_editWindowController.get(), &EditWindowController::integrityCheckRequested, this,
-            &OLDocument::integrityCheck);
-    connect(m_editWindowController.get(), &EditWindowController::cloudSignInRequested, this, [] {
-        if (ApplicationDelegate* app = ApplicationDelegate::shared())
-            app->showKeyloftCloudSignInWindow();
-    });
-    connect(m_editWindowController.get(), &EditWindowController::preferencesTabRequested, this,
-            [](const QString& identifier) {
-                if (ApplicationDelegate* app = ApplicationDelegate::shared())
-                    app->showPreferencesTab(identifier);
-            });
-    if (auto* editor =
-            qobject_cast<OLEntryViewController*>(m_editWindowController->content()->detailPane()->entryEditor()))
-        editor->setPasswordSuggestionSource([this] { return passwordGeneratorController()->generateSuggestion(); });
-    m_editWindowSelection = std::make_unique<EditWindowSelectionTarget>(m_editWindowController.get());
-    m_editWindowLink = std::make_unique<EditWindowDocumentLink>(this);
-    m_editWindowController->setDocument(m_editWindowLink.get());
-    if (!m_lists->selectionTarget())
-        m_lists->setSelectionTarget(m_editWindowSelection.get());
+    if (!m_editWindowController)
+        OLDocumentMainWindow(this).makeWindow();
 }
 
 bool OLDocument::eventFilter(QObject* watched, QEvent* event) {
@@ -200,36 +172,8 @@ void OLDocument::showWindows() {
 }
 
 void OLDocument::windowControllerDidLoadNib(WindowController* controller) {
-    if (controller != m_editWindowController.get())
-        return;
-    m_sealbaseManager->setDatabasePath(databaseFilePath());
-    m_sealbaseManager->setDelegate(m_unlockScreens.get());
-    m_sealbaseManager->setBackupFolder(OLBackupFolder::path()); // a killed backup's copy goes at the next open
-    if (!m_sealbaseManager->databaseExists())
-        m_editWindowController->setSetupNewDatabase(true);
-    m_unlockScreens->installLoginScreens();
-    if (MainWindowToolbar* toolbar = m_editWindowController->toolbar())
-        connect(toolbar, &MainWindowToolbar::commandTriggered, this, [this](const QString& action) {
-            if (action == QLatin1String("integrityCheck"))
-                integrityCheck();
-        });
-    m_syncController->setSealbaseManager(m_sealbaseManager);
-    m_settings->readSyncSettings();
-    EditWindowController* window = m_editWindowController.get();
-    window->setSyncItemValidator([this] {
-        const OLSyncItemValidation item = validateSyncItem(QStringLiteral("sync"));
-        return std::make_pair(item.enabled, item.toolTip);
-    });
-    connect(window, &EditWindowController::syncRequested, this, &OLDocument::startSync);
-    connect(window, &EditWindowController::setupSyncKeyRequested, this, [] {
-        if (ApplicationDelegate* app = ApplicationDelegate::shared())
-            app->setupSyncKeyAndSync(false);
-    });
-    window->refreshSyncStatus();
-    m_sync->connectSyncWindow(window);
-    connect(m_syncController, &MVSyncController::syncInProgressChanged, window, &EditWindowController::validateToolbar);
-    observeSettings();
-    observeCloudAuthorization();
+    if (controller == m_editWindowController.get())
+        OLDocumentMainWindow(this).wireLoadedWindow();
 }
 
 void OLDocument::launchHotKeyPanelController() {

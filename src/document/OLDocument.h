@@ -353,6 +353,8 @@ private:
     // are busy or show the password-change sheet, without making them.
     friend class OLPostLoginStartup;
     friend class OLDocumentWindowRegistry;
+    // Makes and wires the main window and what links it to the document.
+    friend class OLDocumentMainWindow;
 
     QString m_name;
     QUrl m_fileURL;
