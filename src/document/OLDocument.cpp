@@ -1,52 +1,27 @@
 #include "document/OLDocument.h"
 
-#include "util/ApplicationDelegate.h"
-#include "platform/corekeyloft/CoreKeyloftConstants.h"
-#include "mainwindow/DetailPane.h"
-#include "mainwindow/EditWindowContent.h"
 #include "mainwindow/EditWindowController.h"
 #include "document/EditWindowDocumentLink.h"
 #include "document/EditWindowSelectionTarget.h"
-#include "document/GetInfoWindowController.h"
-#include "platform/corekeyloft/KeyloftSyncState.h"
-#include "platform/foundation/Logging.h"
-#include "quickaccess/MVOGettingStartedWindowController.h"
-#include "quickaccess/MVPasswordGeneratorPanelController.h"
-#include "platform/corekeyloft/MVSession.h"
 #include "platform/corekeyloft/ui/MVSessionWaiter.h"
 #include "sync/MVSyncController.h"
 #include "document/MVSyncSheetController.h"
-#include "mainwindow/MainWindowToolbar.h"
 #include "platform/foundation/NotificationCenter.h"
-#include "document/OLBackupFolder.h"
-#include "synckey/OLBackupSyncKeyWindowController.h"
-#include "document/OLCompactDatabaseWindowController.h"
 #include "document/OLDocumentController.h"
+#include "document/OLDocumentMainWindow.h"
 #include "document/OLDocumentLockSequence.h"
 #include "document/OLDocumentPackage.h"
 #include "document/OLDocumentSyncAccounts.h"
 #include "document/OLDocumentSyncCoordinator.h"
 #include "document/OLDocumentUnlockScreens.h"
 #include "document/OLDocumentWindowRegistry.h"
-#include "editor/OLEntryViewController.h"
 #include "quickaccess/OLHotKeyPanelController.h"
-#include "document/OLIntegrityCheckWindow.h"
 #include "document/OLLoginNotifications.h"
 #include "document/OLMaintenanceSheets.h"
-#include "synckey/OLOnBoardAnotherDeviceWindowController.h"
-#include "synckey/OLOnBoardThisDeviceWindowController.h"
-#include "document/OLPasswordResetController.h"
 #include "document/OLPostLoginStartup.h"
-#include "quickaccess/OLRearviewWindowController.h"
-#include "info/OLReleaseNotesWindowController.h"
-#include "sync/OLSyncDebugLogWindowController.h"
-#include "sync/OLSyncDefaultsKeys.h"
-#include "preferences/OLSyncPreferenceViewController.h"
-#include "sync/OLSyncRules.h"
-#include "sync/OLSyncInfoWindowController.h"
-#include "preferences/PreferenceController.h"
 #include "platform/foundation/UserDefaults.h"
 #include "util/WindowPlacement.h"
+#include "document/OLSheetController.h"
 
 #include "attachments/OLAttachmentExporter.h"
 #include "attachments/OLAttachmentPrivateCopy.h"
@@ -59,6 +34,8 @@
 OLDocument::OLDocument(QObject* parent) : QObject(parent) {
     m_windows = std::make_unique<OLDocumentWindowRegistry>(this);
     m_startup = std::make_unique<OLPostLoginStartup>(this);
+    m_lists = std::make_unique<OLDocumentLists>(this);
+    m_settings = std::make_unique<OLDocumentSettings>(this);
     m_unlockScreens = std::make_unique<OLDocumentUnlockScreens>(this);
     m_hasSetupWindow = false;
     m_sealbaseManager = SealbaseManager::sharedManager();
@@ -75,7 +52,7 @@ OLDocument::OLDocument(QObject* parent) : QObject(parent) {
     m_accounts = std::make_unique<OLDocumentSyncAccounts>(this);
     m_syncController->setDelegate(m_sync.get());
     m_syncController->setSealbaseManager(m_sealbaseManager);
-    installFileServiceUnlinkers();
+    m_accounts->installFileServiceUnlinkers();
 
     m_hotKeyPanelController = std::make_unique<OLHotKeyPanelController>();
     m_hotKeyPanelController->setDelegate(m_unlockScreens.get());
@@ -92,7 +69,7 @@ OLDocument::OLDocument(QObject* parent) : QObject(parent) {
     // once (not in the store build).
     NotificationCenter::defaultCenter().addObserver(
         EWCPostLoginCompleteNotificationName, nullptr, this, [this](const Notification& notification) {
-            windowControllerPostLoginPromptsComplete(
+            m_startup->windowControllerPostLoginPromptsComplete(
                 notification.userInfo.value(QStringLiteral("promptShown")).toBool());
         });
 }
@@ -149,37 +126,8 @@ QString OLDocument::orlithContainerDirectory() const {
 }
 
 void OLDocument::makeWindowControllers() {
-    if (m_editWindowController)
-        return;
-    m_editWindowController = std::make_unique<EditWindowController>();
-    m_editWindowController->setLoginDelegate(m_unlockScreens.get());
-    addWindowController(m_editWindowController.get());
-    m_editWindowController->window()->setWindowTitle(tr("Keyloft"));
-    m_editWindowController->window()->installEventFilter(this);
-    // The lists show the categories this document loaded; a target set before stays.
-    m_editWindowController->content()->setCategorySource([this] { return m_categories; });
-    m_editWindowController->content()->setTypesLoader([this] { loadTypes(); });
-    connect(m_editWindowController.get(), &EditWindowController::passwordGeneratorRequested, this,
-            &OLDocument::generatePassword);
-    connect(m_editWindowController.get(), &EditWindowController::integrityCheckRequested, this,
-            &OLDocument::integrityCheck);
-    connect(m_editWindowController.get(), &EditWindowController::cloudSignInRequested, this, [] {
-        if (ApplicationDelegate* app = ApplicationDelegate::shared())
-            app->showKeyloftCloudSignInWindow();
-    });
-    connect(m_editWindowController.get(), &EditWindowController::preferencesTabRequested, this,
-            [](const QString& identifier) {
-                if (ApplicationDelegate* app = ApplicationDelegate::shared())
-                    app->showPreferencesTab(identifier);
-            });
-    if (auto* editor =
-            qobject_cast<OLEntryViewController*>(m_editWindowController->content()->detailPane()->entryEditor()))
-        editor->setPasswordSuggestionSource([this] { return passwordGeneratorController()->generateSuggestion(); });
-    m_editWindowSelection = std::make_unique<EditWindowSelectionTarget>(m_editWindowController.get());
-    m_editWindowLink = std::make_unique<EditWindowDocumentLink>(this);
-    m_editWindowController->setDocument(m_editWindowLink.get());
-    if (!m_selectionTarget)
-        m_selectionTarget = m_editWindowSelection.get();
+    if (!m_editWindowController)
+        OLDocumentMainWindow(this).makeWindow();
 }
 
 bool OLDocument::eventFilter(QObject* watched, QEvent* event) {
@@ -197,156 +145,8 @@ void OLDocument::showWindows() {
 }
 
 void OLDocument::windowControllerDidLoadNib(WindowController* controller) {
-    if (controller != m_editWindowController.get())
-        return;
-    m_sealbaseManager->setDatabasePath(databaseFilePath());
-    m_sealbaseManager->setDelegate(m_unlockScreens.get());
-    m_sealbaseManager->setBackupFolder(OLBackupFolder::path()); // a killed backup's copy goes at the next open
-    if (!m_sealbaseManager->databaseExists())
-        m_editWindowController->setSetupNewDatabase(true);
-    m_unlockScreens->installLoginScreens();
-    if (MainWindowToolbar* toolbar = m_editWindowController->toolbar())
-        connect(toolbar, &MainWindowToolbar::commandTriggered, this, [this](const QString& action) {
-            if (action == QLatin1String("integrityCheck"))
-                integrityCheck();
-        });
-    m_syncController->setSealbaseManager(m_sealbaseManager);
-    UserDefaults& defaults = UserDefaults::standard();
-    m_currentSyncType = defaults.stringForKey(OLSyncTypePreferenceKey);
-    m_currentSyncFlag = defaults.boolForKey(MVBackgroundSyncShouldPushKey);
-    MVSyncConfiguration& configuration = KeyloftSyncState::sharedState().syncConfiguration();
-    configuration.setSyncTypeMacPreferenceKey(m_currentSyncType);
-    configuration.setSyncServiceType(OLSyncRules::serviceTypeForSyncType(m_currentSyncType));
-    EditWindowController* window = m_editWindowController.get();
-    window->setSyncItemValidator([this] {
-        const OLSyncItemValidation item = validateSyncItem(QStringLiteral("sync"));
-        return std::make_pair(item.enabled, item.toolTip);
-    });
-    connect(window, &EditWindowController::syncRequested, this, &OLDocument::startSync);
-    connect(window, &EditWindowController::setupSyncKeyRequested, this, [] {
-        if (ApplicationDelegate* app = ApplicationDelegate::shared())
-            app->setupSyncKeyAndSync(false);
-    });
-    window->refreshSyncStatus();
-    connectSyncWindow(window);
-    connect(m_syncController, &MVSyncController::syncInProgressChanged, window, &EditWindowController::validateToolbar);
-    observeSettings();
-    observeCloudAuthorization();
-}
-
-void OLDocument::addWindowController(WindowController* controller) {
-    m_windows->addWindowController(controller);
-}
-
-void OLDocument::removeWindowController(WindowController* controller) {
-    m_windows->removeWindowController(controller);
-}
-
-QList<WindowController*> OLDocument::windowControllers() const {
-    return m_windows->windowControllers();
-}
-
-MVPasswordGeneratorPanelController* OLDocument::passwordGeneratorController() {
-    return m_windows->passwordGeneratorController();
-}
-
-OLRearviewWindowController* OLDocument::rearviewWindowController() {
-    return m_windows->rearviewWindowController();
-}
-
-MVOGettingStartedWindowController* OLDocument::gettingStartedWindowController() {
-    return m_windows->gettingStartedWindowController();
-}
-
-OLReleaseNotesWindowController* OLDocument::releaseNotesWindowController() {
-    return m_windows->releaseNotesWindowController();
-}
-
-OLOnBoardThisDeviceWindowController* OLDocument::onBoardThisDeviceWC() {
-    return m_windows->onBoardThisDeviceWC();
-}
-
-OLOnBoardAnotherDeviceWindowController* OLDocument::onBoardWindowController() {
-    return m_windows->onBoardWindowController();
-}
-
-OLBackupSyncKeyWindowController* OLDocument::backupSyncKeyWC() {
-    return m_windows->backupSyncKeyWC();
-}
-
-OLSyncInfoWindowController* OLDocument::syncInfoWC() {
-    return m_windows->syncInfoWC();
-}
-
-OLSyncDebugLogWindowController* OLDocument::syncDebugLogWC() {
-    return m_windows->syncDebugLogWC();
-}
-
-void OLDocument::resetSyncKeyWindows() {
-    m_windows->resetSyncKeyWindows();
-}
-
-void OLDocument::generatePassword() {
-    MVPasswordGeneratorPanelController* generator = passwordGeneratorController();
-    generator->setDelegate(this);
-    const bool resetSheetShown = m_maintenanceSheets && m_maintenanceSheets->isPasswordResetSheetVisible();
-    generator->setEnableChooseSuggestion(resetSheetShown ||
-                                         (m_editWindowController && m_editWindowController->isEditing()));
-    generator->window()->setWindowFilePath(QString());
-    generator->window()->setWindowTitle(tr("Password Generator"));
-    if (!generator->isWindowVisible())
-        WindowPlacement::centreOnMainWindow(generator->window(),
-                                            m_editWindowController ? m_editWindowController->window() : nullptr);
-    generator->showWindow();
-    generator->updateInterface();
-}
-
-void OLDocument::showSidewickAgentSetup() {
-    MVOGettingStartedWindowController* controller = gettingStartedWindowController();
-    QWidget* window = controller->window();
-    window->setWindowTitle(tr("Sidewick"));
-    window->setWindowFilePath(QString());
-    if (m_editWindowController && m_editWindowController->window()->isVisible()) {
-        window->adjustSize();
-        window->move(m_editWindowController->window()->frameGeometry().center() - window->rect().center());
-    }
-    controller->showWindow();
-}
-
-void OLDocument::showRearviewWindow() {
-    OLRearviewWindowController* controller = rearviewWindowController();
-    controller->setSelectEntryHandler([this](const QString& guid) { selectEntryWithGUID(guid); });
-    QWidget* window = controller->window();
-    window->setWindowFilePath(QString());
-    window->setWindowTitle(tr("Rearview"));
-    controller->loadData();
-    controller->showWindow();
-}
-
-PreferenceController* OLDocument::preferenceController() {
-    bool made = false;
-    PreferenceController* controller = m_windows->preferenceController(&made);
-    if (made) {
-        if (OLSyncPreferenceViewController* pane = controller->syncPane()) {
-            OLSyncPaneHooks hooks;
-            hooks.startSync = [this] { startSync(); };
-            hooks.unlinkCloudService = [this] { unlinkCloudService(); };
-            hooks.setupSyncKey = [] {
-                if (ApplicationDelegate* app = ApplicationDelegate::shared())
-                    app->setupSyncKeyAndSync(false);
-            };
-            hooks.signIn = [] {
-                if (ApplicationDelegate* app = ApplicationDelegate::shared())
-                    app->showKeyloftCloudSignInWindow();
-            };
-            hooks.keyloftCloudAccountName = [this] { return keyloftCloudAccountName(); };
-            hooks.cloudAuthorized = [] { return MVSession::sharedSession().sessionClient().isAuthorized(); };
-            hooks.fileServiceLinked = [this](int service) { return isFileServiceLinked(service); };
-            hooks.fileServiceAccountName = [this](int service) { return m_accounts->fileServiceAccountName(service); };
-            pane->setHooks(std::move(hooks));
-        }
-    }
-    return controller;
+    if (controller == m_editWindowController.get())
+        OLDocumentMainWindow(this).wireLoadedWindow();
 }
 
 void OLDocument::launchHotKeyPanelController() {
@@ -368,4 +168,56 @@ void OLDocument::closeOpenWindows() {
     // A command still waiting for a session to end (a password change, a revert, the
     // integrity check) must not run on the locked database.
     MVSessionWaiter::closeWaitingSheetAndClearFinishEndingSessionBlock();
+}
+
+void OLDocument::syncControllerDidStartOperation(MVSyncController* controller, int operation,
+                                                 std::function<void()> completion) {
+    m_sync->syncControllerDidStartOperation(controller, operation, std::move(completion));
+}
+
+OLMaintenanceSheets* OLDocument::maintenanceSheets() {
+    if (!m_maintenanceSheets)
+        m_maintenanceSheets = std::make_unique<OLMaintenanceSheets>(this);
+    return m_maintenanceSheets.get();
+}
+
+QWidget* OLDocument::windowForSheet() const {
+    return m_editWindowController ? m_editWindowController->window() : nullptr;
+}
+
+OLDocumentLockSequence* OLDocument::lock() const {
+    if (!m_lock)
+        m_lock = std::make_unique<OLDocumentLockSequence>(const_cast<OLDocument*>(this));
+    return m_lock.get();
+}
+
+void OLDocument::setLockSequence(std::function<void(LockCompletion)> sequence) {
+    lock()->setApplicationSequence(std::move(sequence));
+}
+
+void OLDocument::drainData() {
+    OLAttachmentPrivateCopy::removeAll();
+    m_lists->clear();
+    m_hasSetupWindow = false;
+}
+
+void OLDocument::initializeKeyloftCloudServiceWithCompletion(std::function<void()> completion) {
+    m_accounts->initializeKeyloftCloudServiceWithCompletion(std::move(completion));
+}
+
+void OLDocument::setSignInURLOpener(URLOpener* opener) {
+    OLDocumentSyncAccounts::setSignInURLOpener(opener);
+}
+
+void OLDocument::unlinkCloudServiceWithCompletion(std::function<void(const QString& rowName)> completion) {
+    m_accounts->unlinkCloudServiceWithCompletion(std::move(completion));
+}
+
+QRect OLDocument::centredFrame(const QRect& main, const QSize& window, bool constrainHeightToMainWindow,
+                               const QRect& visibleFrame) {
+    return WindowPlacement::centredFrame(main, QRect(QPoint(), window), visibleFrame, constrainHeightToMainWindow);
+}
+
+void OLDocument::endSheetController(OLSheetController* controller) {
+    controller->endSheet(1);
 }

@@ -181,7 +181,7 @@ bool OLDocumentSyncCoordinator::isAuthorized(const QString& type) {
         return true;
     }
     if (type == QLatin1String("OLSyncTypeDrive") || type == QLatin1String("OLSyncTypeDropbox"))
-        return m_document->isFileServiceAuthorized(type);
+        return m_document->syncAccounts()->isFileServiceAuthorized(type);
     // Keyloft Cloud authorises through its own client; Desktop WiFi and none pass and the
     // controller refuses them.
     return true;
@@ -460,7 +460,8 @@ OLSyncItemState OLDocumentSyncCoordinator::syncItemState(const QString& action) 
         break;
     case 2:
     case 3:
-        s.serviceAuthorized = m_document->isFileServiceLinked(OLSyncRules::serviceTypeForSyncType(s.syncType));
+        s.serviceAuthorized =
+            m_document->syncAccounts()->isFileServiceLinked(OLSyncRules::serviceTypeForSyncType(s.syncType));
         s.accountName = OLSyncRules::serviceTypeForSyncType(s.syncType) == 3 ? m_document->driveAccountName()
                                                                              : m_document->dropboxAccountName();
         break;

@@ -13,6 +13,13 @@
 #include "sync/OLSyncDebugLogWindowController.h"
 #include "sync/OLSyncInfoWindowController.h"
 #include "preferences/PreferenceController.h"
+#include "preferences/OLSyncPreferenceViewController.h"
+#include "document/OLDocumentSyncAccounts.h"
+#include "document/OLMaintenanceSheets.h"
+#include "mainwindow/EditWindowController.h"
+#include "platform/corekeyloft/MVSession.h"
+#include "util/ApplicationDelegate.h"
+#include "util/WindowPlacement.h"
 
 #include <QDialog>
 #include <QGuiApplication>
@@ -89,10 +96,37 @@ OLSyncDebugLogWindowController* OLDocumentWindowRegistry::syncDebugLogWC() {
     return lazyController(m_syncDebugLogWC);
 }
 
-PreferenceController* OLDocumentWindowRegistry::preferenceController(bool* made) {
+PreferenceController* OLDocumentWindowRegistry::preferenceController() {
+    const bool made = m_preferenceController == nullptr;
+    PreferenceController* controller = lazyController(m_preferenceController);
     if (made)
-        *made = m_preferenceController == nullptr;
-    return lazyController(m_preferenceController);
+        installSyncPaneHooks(controller);
+    return controller;
+}
+
+void OLDocumentWindowRegistry::installSyncPaneHooks(PreferenceController* controller) {
+    if (OLSyncPreferenceViewController* pane = controller->syncPane()) {
+        OLSyncPaneHooks hooks;
+        hooks.startSync = [document = m_document] { document->startSync(); };
+        hooks.unlinkCloudService = [document = m_document] { document->unlinkCloudService(); };
+        hooks.setupSyncKey = [] {
+            if (ApplicationDelegate* app = ApplicationDelegate::shared())
+                app->setupSyncKeyAndSync(false);
+        };
+        hooks.signIn = [] {
+            if (ApplicationDelegate* app = ApplicationDelegate::shared())
+                app->showKeyloftCloudSignInWindow();
+        };
+        hooks.keyloftCloudAccountName = [document = m_document] { return document->keyloftCloudAccountName(); };
+        hooks.cloudAuthorized = [] { return MVSession::sharedSession().sessionClient().isAuthorized(); };
+        hooks.fileServiceLinked = [document = m_document](int service) {
+            return document->syncAccounts()->isFileServiceLinked(service);
+        };
+        hooks.fileServiceAccountName = [document = m_document](int service) {
+            return document->syncAccounts()->fileServiceAccountName(service);
+        };
+        pane->setHooks(std::move(hooks));
+    }
 }
 
 void OLDocumentWindowRegistry::closeAuxiliaryWindows() {
@@ -148,4 +182,45 @@ void OLDocumentWindowRegistry::showSheetController(OLSheetController* controller
         });
     }
     controller->beginSheet(parent);
+}
+
+// The windows' commands.
+
+void OLDocumentWindowRegistry::generatePassword() {
+    MVPasswordGeneratorPanelController* generator = passwordGeneratorController();
+    generator->setDelegate(m_document);
+    const bool resetSheetShown =
+        m_document->m_maintenanceSheets && m_document->m_maintenanceSheets->isPasswordResetSheetVisible();
+    EditWindowController* main = m_document->editWindowController();
+    generator->setEnableChooseSuggestion(resetSheetShown || (main && main->isEditing()));
+    generator->window()->setWindowFilePath(QString());
+    generator->window()->setWindowTitle(OLDocument::tr("Password Generator"));
+    if (!generator->isWindowVisible())
+        WindowPlacement::centreOnMainWindow(generator->window(), main ? main->window() : nullptr);
+    generator->showWindow();
+    generator->updateInterface();
+}
+
+void OLDocumentWindowRegistry::showSidewickAgentSetup() {
+    MVOGettingStartedWindowController* controller = gettingStartedWindowController();
+    QWidget* window = controller->window();
+    window->setWindowTitle(OLDocument::tr("Sidewick"));
+    window->setWindowFilePath(QString());
+    EditWindowController* main = m_document->editWindowController();
+    if (main && main->window()->isVisible()) {
+        window->adjustSize();
+        window->move(main->window()->frameGeometry().center() - window->rect().center());
+    }
+    controller->showWindow();
+}
+
+void OLDocumentWindowRegistry::showRearviewWindow() {
+    OLRearviewWindowController* controller = rearviewWindowController();
+    controller->setSelectEntryHandler(
+        [document = m_document](const QString& guid) { document->selectEntryWithGUID(guid); });
+    QWidget* window = controller->window();
+    window->setWindowFilePath(QString());
+    window->setWindowTitle(OLDocument::tr("Rearview"));
+    controller->loadData();
+    controller->showWindow();
 }

@@ -20,8 +20,8 @@ class QWidget;
 class WindowController;
 
 // The document's window controllers: the list of those added to it, and the auxiliary windows,
-// each made on first use and kept until closed; with their placement over the main window.
-// Owned by the document.
+// each made on first use and kept until closed; with their placement over the main window and
+// the commands that show them. Owned by the document.
 class OLDocumentWindowRegistry {
 public:
     explicit OLDocumentWindowRegistry(OLDocument* document);
@@ -40,8 +40,8 @@ public:
     OLBackupSyncKeyWindowController* backupSyncKeyWC();
     OLSyncInfoWindowController* syncInfoWC();
     OLSyncDebugLogWindowController* syncDebugLogWC();
-    // `made` tells whether this call made it.
-    PreferenceController* preferenceController(bool* made = nullptr);
+    // Made with the sync pane's hooks into the document.
+    PreferenceController* preferenceController();
     // Only when made.
     PreferenceController* existingPreferenceController() const { return m_preferenceController.get(); }
 
@@ -53,9 +53,16 @@ public:
     void setWindowFrameCenteredOnMainWindow(QWidget* window, bool constrainHeightToMainWindow);
     void showSheetController(OLSheetController* controller);
 
+    // The Generator command, the helper agent's getting-started window and the Rearview window
+    // (OLDocument's commands of the same names).
+    void generatePassword();
+    void showSidewickAgentSetup();
+    void showRearviewWindow();
+
 private:
     template <class T> T* lazyController(std::unique_ptr<T>& slot, bool addToDocument = true);
     template <class T> void closeAndForget(std::unique_ptr<T>& slot);
+    void installSyncPaneHooks(PreferenceController* controller);
 
     OLDocument* m_document;
     QList<WindowController*> m_windowControllers;
