@@ -1,6 +1,6 @@
 // The Database menu: its commands follow the lock state and reach the document's sheets; a
 // revert to a backup runs the application's whole lock sequence.
-#include "platform/corekeyloft/ui/ScriptedPrompts.h"
+#include "support/ScriptedPrompts.h"
 #include "support/TestMain.h"
 #include "app/AppDelegate.h"
 #include "document/BackupSheetController.h"

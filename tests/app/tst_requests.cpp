@@ -6,7 +6,7 @@
 #include "sync/account/KFAccountTabViewController.h"
 #include "sync/account/KFAccountWindowController.h"
 #include "platform/corekeyloft/MVSession.h"
-#include "platform/corekeyloft/ui/ScriptedPrompts.h"
+#include "support/ScriptedPrompts.h"
 #include "platform/corekeyloft/MVBundledURLHandler.h"
 #include "platform/corekeyloft/URLOpener.h"
 #include "platform/corekeyloft/MVSessionManager.h"

@@ -2,7 +2,7 @@
 #include "AttachmentsTests.h"
 #include "support/DataModelFixture.h"
 #include "platform/foundation/NotificationCenter.h"
-#include "platform/corekeyloft/ui/ScriptedPrompts.h"
+#include "support/ScriptedPrompts.h"
 #include "attachments/OLAttachmentCompressionRun.h"
 #include "attachments/OLAttachmentExporter.h"
 #include "attachments/OLAttachmentPrivateCopy.h"

@@ -7,7 +7,7 @@
 #include "EditorFixture.h"
 #include "platform/datamodel/MVAttachmentImport.h"
 #include "platform/corekeyloft/MVEraseboard.h"
-#include "platform/corekeyloft/ui/ScriptedPrompts.h"
+#include "support/ScriptedPrompts.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "attachments/OLAttachmentCollectionView.h"
 #include "attachments/OLAttachmentDropDestinationView.h"

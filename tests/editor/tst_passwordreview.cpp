@@ -1,6 +1,6 @@
 // The password review: its list rules, the breach check's range query against a local fake
 // service, and the review pop-up of the entry editor with its one-time prompt.
-#include "platform/corekeyloft/ui/ScriptedPrompts.h"
+#include "support/ScriptedPrompts.h"
 #include "support/TestMain.h"
 #include "platform/datamodel/DMType.h"
 #include "editor/MVAutoCompleteSuggestionLoader.h"

@@ -6,7 +6,7 @@
 #include "platform/corekeyloft/KeyloftSyncState.h"
 #include "platform/corekeyloft/MVSession.h"
 #include "platform/corekeyloft/URLOpener.h"
-#include "platform/corekeyloft/ui/ScriptedPrompts.h"
+#include "support/ScriptedPrompts.h"
 #include "platform/foundation/UserDefaults.h"
 #include "preferences/OLSyncPreferenceViewController.h"
 #include "sync/OLSyncDefaultsKeys.h"

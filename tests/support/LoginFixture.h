@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/corekeyloft/ui/ScriptedPrompts.h"
+#include "support/ScriptedPrompts.h"
 #include "util/ApplicationDelegate.h"
 #include "mainwindow/EditWindowController.h"
 #include "platform/bioauth/FingerprintVerifier.h"

@@ -2,7 +2,7 @@
 #include "synckey/handover/OLQRGenerator.h"
 #include "synckey/handover/OLSyncKeyPrintout.h"
 #include "SyncKeyPayloads.h"
-#include "platform/corekeyloft/ui/ScriptedPrompts.h"
+#include "support/ScriptedPrompts.h"
 
 #include <QApplication>
 #include <QDir>
