@@ -1,5 +1,6 @@
 // Requests from outside, the opt-in statistics and the updater, through the application delegate.
 #include "support/FakeAppServices.h"
+#include "support/Screenshot.h"
 #include "support/TestMain.h"
 #include "app/AppDelegate.h"
 #include "support/FakeCloudService.h"
@@ -808,8 +809,7 @@ private slots:
         QCOMPARE(buttons.size(), 4);
         QVERIFY(buttons.contains("Skip This Version") && buttons.contains("Remind Me Later"));
         QVERIFY(buttons.contains("Version History"));
-        QDir().mkpath(QStringLiteral(KEYLOFT_ARTIFACTS_DIR));
-        box->grab().save(QStringLiteral(KEYLOFT_ARTIFACTS_DIR "/update-available.png"));
+        TestSupport::saveScreenshot(box, QStringLiteral("update-available.png"));
         QVERIFY(open);
         open->click();
         QCOMPARE(m_record.openedUrls, QList<QUrl>{QUrl("https://keyloft.example.org/releases/9.0.1")});

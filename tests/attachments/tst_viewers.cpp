@@ -1,4 +1,4 @@
-#include "AttachmentTestImages.h"
+#include "support/AttachmentTestImages.h"
 #include "AttachmentsTests.h"
 #include "support/DataModelFixture.h"
 #include "platform/foundation/NotificationCenter.h"

@@ -2,6 +2,7 @@
 // cloud service that answers as the real one would.
 
 #include "support/TestMain.h"
+#include "support/Screenshot.h"
 #include "app/AppDelegate.h"
 #include "app/AppServices.h"
 #include "support/FakeAppServices.h"
@@ -33,8 +34,7 @@
 namespace {
 
 void saveScreenshot(QWidget* window, const QString& name) {
-    QDir().mkpath(QStringLiteral(KEYLOFT_ARTIFACTS_DIR));
-    QVERIFY(window->grab().save(QStringLiteral(KEYLOFT_ARTIFACTS_DIR "/%1.png").arg(name)));
+    QVERIFY(TestSupport::saveScreenshot(window, QStringLiteral("%1.png").arg(name)));
 }
 
 QPushButton* buttonTitled(QWidget* parent, const QString& title) {

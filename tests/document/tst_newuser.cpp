@@ -2,6 +2,7 @@
 // start again and unlock.
 
 #include "support/TestMain.h"
+#include "support/Screenshot.h"
 #include "app/AppDelegate.h"
 #include "app/AppServices.h"
 #include "support/FakeAppServices.h"
@@ -28,8 +29,7 @@ namespace {
 const QString MasterPassword = QStringLiteral("Plum-Harbour-Seventeen");
 
 void saveScreenshot(QWidget* window, const QString& name) {
-    QDir().mkpath(QStringLiteral(KEYLOFT_ARTIFACTS_DIR));
-    QVERIFY(window->grab().save(QStringLiteral(KEYLOFT_ARTIFACTS_DIR "/%1.png").arg(name)));
+    QVERIFY(TestSupport::saveScreenshot(window, QStringLiteral("%1.png").arg(name)));
 }
 } // namespace
 

@@ -2,7 +2,7 @@
 // paste and by drop, the size check, removal, renaming and their undo steps.
 
 #include "support/TestMain.h"
-#include "AttachmentTestImages.h"
+#include "support/AttachmentTestImages.h"
 #include "support/DataModelFixture.h"
 #include "EditorFixture.h"
 #include "platform/datamodel/MVAttachmentImport.h"

@@ -16,7 +16,7 @@
 #include "synckey/OLSyncKeyImportFileViewController.h"
 #include "support/SyncHome.h"
 #include "platform/foundation/UserDefaults.h"
-#include "WizardTestSupport.h"
+#include "support/WizardTestSupport.h"
 
 #include "ui_OLOnBoardThisDeviceLandingViewController.h"
 #include "ui_OLQRScanPasswordViewController.h"

@@ -1,6 +1,6 @@
 #include "support/TestMain.h"
 #include "synckey/handover/OLBackupSyncKeySaveFileViewController.h"
-#include "HandoverTestSupport.h"
+#include "support/HandoverTestSupport.h"
 #include "support/ScriptedPrompts.h"
 
 #include <QAbstractButton>

@@ -1,7 +1,7 @@
 #include "support/TestFiles.h"
 #include "StructuredTests.h"
 
-#include "AttachmentTestImages.h"
+#include "support/AttachmentTestImages.h"
 #include "platform/datamodel/DMCategory.h"
 #include "import/ImportServiceErrorDomain.h"
 #include "ImportTestSupport.h"
