@@ -103,6 +103,11 @@ struct LoginFixture {
     void makeDatabase(const QString& password = Password) {
         createTestDatabase(databasePath(), password, FastIterations);
     }
+    // Such a database holding the standard data a new database starts with; false when it could
+    // not be made.
+    bool makeDatabaseWithInitialData() {
+        return createTestDatabase(databasePath(), Password, FastIterations, TestDatabaseData::Initial);
+    }
 
     // The document with its main window loaded (the set-up when no database exists).
     OLDocument* openDocument(const QString& package = QString()) {

@@ -50,13 +50,7 @@ class TestDriveWindows : public QObject {
     }
 
     void unlock() {
-        SealbaseManager maker(f->databasePath());
-        maker.setKdfIterations(LoginFixture::FastIterations);
-        QVERIFY(maker.createKeyloftDatabaseWithPassword(LoginFixture::Password));
-        OrlithSchemaManager schema(&maker);
-        QVERIFY(schema.migrate(OrlithSchemaManager::CurrentSchemaVersion));
-        QVERIFY(schema.installInitialData());
-        maker.reallyCloseDatabase();
+        QVERIFY(f->makeDatabaseWithInitialData());
         f->openDocument();
         QVERIFY(manager()->openKeyloftDatabaseWithPassword(LoginFixture::Password));
         f->app.locked = false;

@@ -60,13 +60,7 @@ private:
 
     // Home A: the document, unlocked over a database with the standard data and the sync key.
     void unlock() {
-        SealbaseManager maker(f->databasePath());
-        maker.setKdfIterations(LoginFixture::FastIterations);
-        QVERIFY(maker.createKeyloftDatabaseWithPassword(LoginFixture::Password));
-        OrlithSchemaManager schema(&maker);
-        QVERIFY(schema.migrate(OrlithSchemaManager::CurrentSchemaVersion));
-        QVERIFY(schema.installInitialData());
-        maker.reallyCloseDatabase();
+        QVERIFY(f->makeDatabaseWithInitialData());
         f->openDocument();
         QVERIFY(manager()->openKeyloftDatabaseWithPassword(LoginFixture::Password));
         f->app.locked = false;
