@@ -1,6 +1,7 @@
 // The Database menu: its commands follow the lock state and reach the document's sheets; a
 // revert to a backup runs the application's whole lock sequence.
-#include "platform/corekeyloft/ui/ScriptedPrompts.h"
+#include "support/ScriptedPrompts.h"
+#include "support/Screenshot.h"
 #include "support/TestMain.h"
 #include "app/AppDelegate.h"
 #include "document/BackupSheetController.h"
@@ -99,8 +100,7 @@ private slots:
         QAction* info = m_app->menuAction(QStringLiteral("getInfo:"));
         if (auto* database = qobject_cast<QMenu*>(info->associatedObjects().value(0))) {
             database->popup(m_doc->editWindowController()->window()->geometry().center());
-            QDir().mkpath(QStringLiteral(KEYLOFT_ARTIFACTS_DIR));
-            database->grab().save(QStringLiteral(KEYLOFT_ARTIFACTS_DIR "/databasemenu-during-bulk-delete.png"));
+            TestSupport::saveScreenshot(database, QStringLiteral("databasemenu-during-bulk-delete.png"));
             database->hide();
         }
         QVERIFY(!m_doc->passwordResetController()->isSheetVisible());

@@ -2,6 +2,7 @@
 // application starts: set-up, the sample data in the lists, locks from the menu, the toolbar and
 // the idle clock, each followed by an unlock. Screenshots of each step go to artifacts/.
 #include "support/NoBiometry.h"
+#include "support/Screenshot.h"
 #include "app/AppDelegate.h"
 #include "mainwindow/CategoryListRows.h"
 #include "platform/datamodel/DMEntry.h"
@@ -69,8 +70,7 @@ private:
     QAction* toolbarLock() const { return controller()->toolbar()->actionForIdentifier(LockItem); }
 
     void shoot(const QString& name) {
-        QDir().mkpath(QStringLiteral(KEYLOFT_ARTIFACTS_DIR));
-        QVERIFY(window()->grab().save(QStringLiteral(KEYLOFT_ARTIFACTS_DIR "/endtoend-%1.png").arg(name)));
+        QVERIFY(TestSupport::saveScreenshot(window(), QStringLiteral("endtoend-%1.png").arg(name)));
     }
 
     void expectUnlockScreen() {

@@ -1,6 +1,7 @@
 // Locking as a new user meets it, on a real X server: the menu command and auto-lock at the
 // shortest interval, with screenshots of each step in the build folder's artifacts/.
 #include "app/AppDelegate.h"
+#include "support/Screenshot.h"
 #include "mainwindow/EditWindowController.h"
 #include "LockingFixture.h"
 #include "app/OLApplication.h"
@@ -35,8 +36,7 @@ private:
     QMainWindow* mainWindow() const { return m_doc->editWindowController()->mainWindow(); }
 
     void shoot(const QString& name) {
-        QDir().mkpath(KEYLOFT_ARTIFACTS_DIR);
-        QVERIFY(mainWindow()->grab().save(QStringLiteral(KEYLOFT_ARTIFACTS_DIR "/%1.png").arg(name)));
+        QVERIFY(TestSupport::saveScreenshot(mainWindow(), QStringLiteral("%1.png").arg(name)));
     }
 
     // The unlock screen's work: the database opens and the unlocked side starts.
@@ -88,7 +88,7 @@ private slots:
         QAction* lock = m_app->menuAction("toggleApplicationLock:");
         QCOMPARE(lock->text(), QStringLiteral("Lock Keyloft"));
         QVERIFY(lock->isEnabled());
-        menu->grab().save(QStringLiteral(KEYLOFT_ARTIFACTS_DIR "/03-application-menu.png"));
+        TestSupport::saveScreenshot(menu, QStringLiteral("03-application-menu.png"));
         QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(lock).center());
         expectUnlockScreen();
         shoot("04-locked-from-menu");

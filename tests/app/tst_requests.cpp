@@ -1,12 +1,13 @@
 // Requests from outside, the opt-in statistics and the updater, through the application delegate.
 #include "support/FakeAppServices.h"
+#include "support/Screenshot.h"
 #include "support/TestMain.h"
 #include "app/AppDelegate.h"
 #include "support/FakeCloudService.h"
 #include "sync/account/KFAccountTabViewController.h"
 #include "sync/account/KFAccountWindowController.h"
 #include "platform/corekeyloft/MVSession.h"
-#include "platform/corekeyloft/ui/ScriptedPrompts.h"
+#include "support/ScriptedPrompts.h"
 #include "platform/corekeyloft/MVBundledURLHandler.h"
 #include "platform/corekeyloft/URLOpener.h"
 #include "platform/corekeyloft/MVSessionManager.h"
@@ -808,8 +809,7 @@ private slots:
         QCOMPARE(buttons.size(), 4);
         QVERIFY(buttons.contains("Skip This Version") && buttons.contains("Remind Me Later"));
         QVERIFY(buttons.contains("Version History"));
-        QDir().mkpath(QStringLiteral(KEYLOFT_ARTIFACTS_DIR));
-        box->grab().save(QStringLiteral(KEYLOFT_ARTIFACTS_DIR "/update-available.png"));
+        TestSupport::saveScreenshot(box, QStringLiteral("update-available.png"));
         QVERIFY(open);
         open->click();
         QCOMPARE(m_record.openedUrls, QList<QUrl>{QUrl("https://keyloft.example.org/releases/9.0.1")});

@@ -1,6 +1,6 @@
 // The auxiliary windows as a user meets them on a real X server: each opens at a size that
 // shows its content, centred on the main window and inside the screen.
-#include "platform/corekeyloft/ui/ScriptedPrompts.h"
+#include "support/ScriptedPrompts.h"
 #include "support/TestMain.h"
 #include "app/AppDelegate.h"
 #include "mainwindow/EditWindowController.h"

@@ -1,6 +1,6 @@
 #include "AttachmentsTests.h"
 
-#include "AttachmentTestImages.h"
+#include "support/AttachmentTestImages.h"
 #include "platform/datamodel/MVAttachmentImport.h"
 
 #include <QBuffer>

@@ -1,6 +1,6 @@
 #include "AttachmentsTests.h"
 
-#include "AttachmentTestImages.h"
+#include "support/AttachmentTestImages.h"
 #include "support/DataModelFixture.h"
 #include "platform/datamodel/MVAttachmentImport.h"
 #include "attachments/OLAttachmentCollectionView.h"

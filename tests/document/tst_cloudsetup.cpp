@@ -2,9 +2,9 @@
 // cloud service that answers as the real one would.
 
 #include "support/TestMain.h"
+#include "support/Screenshot.h"
 #include "app/AppDelegate.h"
-#include "app/AppServices.h"
-#include "support/FakeAppServices.h"
+#include "support/LaunchedApp.h"
 #include "platform/datamodel/DMEntry.h"
 #include "platform/datamodel/DMField.h"
 #include "mainwindow/EditWindowController.h"
@@ -17,9 +17,7 @@
 #include "platform/corekeyloft/KeyloftSyncState.h"
 #include "platform/corekeyloft/MVSession.h"
 #include "platform/corekeyloft/MVSessionSyncKeyHelper.h"
-#include "support/NoBiometry.h"
 #include "document/OLDocument.h"
-#include "controls/OLFocusRingStyle.h"
 #include "controls/OLMaskToggleView.h"
 #include "document/OLSetupViewController.h"
 #include "platform/foundation/UserDefaults.h"
@@ -33,8 +31,7 @@
 namespace {
 
 void saveScreenshot(QWidget* window, const QString& name) {
-    QDir().mkpath(QStringLiteral(KEYLOFT_ARTIFACTS_DIR));
-    QVERIFY(window->grab().save(QStringLiteral(KEYLOFT_ARTIFACTS_DIR "/%1.png").arg(name)));
+    QVERIFY(TestSupport::saveScreenshot(window, QStringLiteral("%1.png").arg(name)));
 }
 
 QPushButton* buttonTitled(QWidget* parent, const QString& title) {
@@ -48,11 +45,7 @@ QPushButton* buttonTitled(QWidget* parent, const QString& title) {
 class TestCloudSetup : public QObject {
     Q_OBJECT
 private slots:
-    void initTestCase() {
-        useNoBiometry();
-        AppDelegate::setupDefaults();
-        OLFocusRingStyle::install();
-    }
+    void initTestCase() { LaunchedApp::prepare(); }
 
     // An address with an account: the sheet, cancelled. Another without one: the new account
     // is made, signed in, and once the database exists it is kept as an entry with a new sync
@@ -60,10 +53,8 @@ private slots:
     void createAccountDuringSetup() {
         auto service = std::make_shared<FakeCloudService>();
         MVSession::sharedSession().sessionClient().setCloudService(service);
-        auto* services = new FakeAppServices;
-        AppDelegate delegate{std::unique_ptr<AppServices>(services)};
-        delegate.applicationWillFinishLaunching();
-        delegate.applicationDidFinishLaunching();
+        LaunchedApp app;
+        AppDelegate& delegate = app.delegate;
         QWidget* window = delegate.editWindow();
         QVERIFY(QTest::qWaitForWindowExposed(window));
         OLSetupViewController* setup = delegate.document()->setupViewController();
@@ -129,7 +120,7 @@ private slots:
         QVERIFY(KeyloftSyncState::sharedState().syncConfiguration().hasSyncKey());
         QCOMPARE(UserDefaults::standard().stringForKey(QStringLiteral("OLSyncTypePreferenceKey")),
                  QStringLiteral("OLSyncTypeMorvane"));
-        QVERIFY(services->record.alerts.isEmpty());
+        QVERIFY(app.services->record.alerts.isEmpty());
         MVSession::sharedSession().sessionClient().setCloudService(nullptr);
     }
 };

@@ -2,18 +2,16 @@
 // start again and unlock.
 
 #include "support/TestMain.h"
+#include "support/Screenshot.h"
 #include "app/AppDelegate.h"
-#include "app/AppServices.h"
-#include "support/FakeAppServices.h"
+#include "support/LaunchedApp.h"
 #include "mainwindow/CategoryListRows.h"
 #include "mainwindow/EditWindowContent.h"
 #include "mainwindow/EditWindowController.h"
 #include "sync/account/KFAccountTabViewController.h"
 #include "sync/account/KFWelcomeViewController.h"
 #include "document/OLDocument.h"
-#include "controls/OLFocusRingStyle.h"
 #include "support/KeyboardWalk.h"
-#include "support/NoBiometry.h"
 #include "document/OLLoginViewController.h"
 #include "document/OLSetupViewController.h"
 
@@ -28,26 +26,19 @@ namespace {
 const QString MasterPassword = QStringLiteral("Plum-Harbour-Seventeen");
 
 void saveScreenshot(QWidget* window, const QString& name) {
-    QDir().mkpath(QStringLiteral(KEYLOFT_ARTIFACTS_DIR));
-    QVERIFY(window->grab().save(QStringLiteral(KEYLOFT_ARTIFACTS_DIR "/%1.png").arg(name)));
+    QVERIFY(TestSupport::saveScreenshot(window, QStringLiteral("%1.png").arg(name)));
 }
 } // namespace
 
 class TestNewUser : public QObject {
     Q_OBJECT
 private slots:
-    void initTestCase() {
-        useNoBiometry();
-        AppDelegate::setupDefaults();
-        OLFocusRingStyle::install();
-    }
+    void initTestCase() { LaunchedApp::prepare(); }
 
     void setUpQuitAndUnlock() {
         {
-            auto* services = new FakeAppServices;
-            AppDelegate delegate{std::unique_ptr<AppServices>(services)};
-            delegate.applicationWillFinishLaunching();
-            delegate.applicationDidFinishLaunching();
+            LaunchedApp app;
+            AppDelegate& delegate = app.delegate;
             OLDocument* document = delegate.document();
             QVERIFY(document);
             QWidget* window = delegate.editWindow();
@@ -93,16 +84,15 @@ private slots:
             QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : window, Qt::Key_Return);
             QCOMPARE(controller->currentScreen(), EditWindowController::Screen::Content);
             QVERIFY(!delegate.isLocked());
-            QVERIFY(services->record.alerts.isEmpty());
+            QVERIFY(app.services->record.alerts.isEmpty());
             // The first category is selected, so the sample entries are in sight.
             QCOMPARE(controller->content()->selectedCategoryRow(), int(CategoryListRows::FirstCategory));
             QVERIFY(controller->content()->countForEntriesList() > 0);
             QVERIFY(controller->content()->selectedEntry());
         }
         {
-            AppDelegate delegate{std::make_unique<FakeAppServices>()};
-            delegate.applicationWillFinishLaunching();
-            delegate.applicationDidFinishLaunching();
+            LaunchedApp app;
+            AppDelegate& delegate = app.delegate;
             QWidget* window = delegate.editWindow();
             QVERIFY(QTest::qWaitForWindowExposed(window));
             EditWindowController* controller = delegate.editWindowController();

@@ -5,11 +5,10 @@
 
 #include "support/TestMain.h"
 #include "app/AppDelegate.h"
-#include "app/AppServices.h"
 #include "support/FakeCloudService.h"
-#include "HandoverTestSupport.h"
-#include "support/FakeAppServices.h"
-#include "WizardTestSupport.h"
+#include "support/HandoverTestSupport.h"
+#include "support/LaunchedApp.h"
+#include "support/WizardTestSupport.h"
 #include "platform/corekeyloft/KeyloftSyncState.h"
 #include "platform/corekeyloft/MVSession.h"
 #include "platform/corekeyloft/MVSessionSyncKeyCryptInfo.h"
@@ -23,8 +22,6 @@
 #include "synckey/OLQRScanPasswordViewController.h"
 #include "synckey/OLRescueCodeLandingViewController.h"
 #include "synckey/handover/OLQRScanViewController.h"
-#include "support/NoBiometry.h"
-#include "controls/OLFocusRingStyle.h"
 #include "document/OLDocument.h"
 #include "document/OLSetupViewController.h"
 
@@ -69,8 +66,7 @@ void feedFrame(const QImage& frame) {
 class TestSyncKeyScanSetup : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<AppDelegate> m_delegate;
-    FakeAppServices* m_services = nullptr;
+    std::unique_ptr<LaunchedApp> m_app;
     QWidget* m_window = nullptr;
     OLSetupViewController* m_setup = nullptr;
     KFAccountTabViewController* m_tabs = nullptr;
@@ -110,21 +106,16 @@ class TestSyncKeyScanSetup : public QObject {
 
 private slots:
     void initTestCase() {
-        useNoBiometry();
-        AppDelegate::setupDefaults();
-        OLFocusRingStyle::install();
+        LaunchedApp::prepare();
         MVSessionSyncKeyCryptInfo::setIterationsForTesting(1000);
         MVSession::sharedSession().sessionClient().setCloudService(m_service);
         OLRescueCodeLandingViewController::setScanPageFactory(&makeTestScanPage);
-        m_services = new FakeAppServices;
-        m_delegate = std::make_unique<AppDelegate>(std::unique_ptr<AppServices>(m_services));
-        m_delegate->applicationWillFinishLaunching();
-        m_delegate->applicationDidFinishLaunching();
-        m_window = m_delegate->editWindow();
+        m_app = std::make_unique<LaunchedApp>();
+        m_window = m_app->window();
         QVERIFY(QTest::qWaitForWindowExposed(m_window));
         m_window->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(m_window));
-        m_setup = m_delegate->document()->setupViewController();
+        m_setup = m_app->delegate.document()->setupViewController();
         m_tabs = m_setup->accountTabViewController();
         m_welcome = m_tabs->welcomeViewController();
         QCOMPARE(m_tabs->selectedTabViewItemIndex(), int(KFAccountTabViewController::Welcome));
@@ -221,13 +212,13 @@ private slots:
         QCOMPARE(MVSessionSyncKeyHelper().syncKey(), key);
         QVERIFY(KeyloftSyncState::sharedState().syncConfiguration().hasSyncKey());
         QVERIFY(DMEntry::getEntries().isEmpty());
-        QVERIFY(m_delegate->document()->sealbaseManager()->checkPassword(masterPassword));
-        QVERIFY(m_services->record.alerts.isEmpty());
+        QVERIFY(m_app->delegate.document()->sealbaseManager()->checkPassword(masterPassword));
+        QVERIFY(m_app->services->record.alerts.isEmpty());
     }
 
     void cleanupTestCase() {
         OLRescueCodeLandingViewController::setScanPageFactory({});
-        m_delegate.reset();
+        m_app.reset();
         MVSession::sharedSession().sessionClient().setCloudService(nullptr);
     }
 };

@@ -3,8 +3,7 @@
 
 #include "support/TestMain.h"
 #include "app/AppDelegate.h"
-#include "app/AppServices.h"
-#include "support/FakeAppServices.h"
+#include "support/LaunchedApp.h"
 #include "platform/datamodel/DMEntry.h"
 #include "sync/account/KFAccountTabViewController.h"
 #include "sync/account/KFSuccessViewController.h"
@@ -12,9 +11,7 @@
 #include "platform/corekeyloft/KFSyncKeyScanResult.h"
 #include "platform/corekeyloft/MVSessionSyncKeyHelper.h"
 #include "platform/sealbase/SealbaseManager.h"
-#include "support/NoBiometry.h"
 #include "document/OLDocument.h"
-#include "controls/OLFocusRingStyle.h"
 #include "document/OLSetupViewController.h"
 #include "platform/foundation/UserDefaults.h"
 
@@ -24,17 +21,11 @@
 class TestSyncKeySetup : public QObject {
     Q_OBJECT
 private slots:
-    void initTestCase() {
-        useNoBiometry();
-        AppDelegate::setupDefaults();
-        OLFocusRingStyle::install();
-    }
+    void initTestCase() { LaunchedApp::prepare(); }
 
     void collectedSyncKeyMakesTheDatabaseWithIt() {
-        auto* services = new FakeAppServices;
-        AppDelegate delegate{std::unique_ptr<AppServices>(services)};
-        delegate.applicationWillFinishLaunching();
-        delegate.applicationDidFinishLaunching();
+        LaunchedApp app;
+        AppDelegate& delegate = app.delegate;
         QWidget* window = delegate.editWindow();
         QVERIFY(QTest::qWaitForWindowExposed(window));
         OLSetupViewController* setup = delegate.document()->setupViewController();
@@ -61,7 +52,7 @@ private slots:
         QVERIFY(DMEntry::getEntries().isEmpty());
         // The key came without a cloud account: the success pane says so.
         QVERIFY(tabs->successViewController()->keyloftCloudAccountMissing());
-        QVERIFY(services->record.alerts.isEmpty());
+        QVERIFY(app.services->record.alerts.isEmpty());
         // The database opens with the master password that came with the key.
         QVERIFY(delegate.document()->sealbaseManager()->checkPassword(masterPassword));
     }

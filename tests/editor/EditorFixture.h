@@ -7,9 +7,11 @@
 #include <QStringList>
 
 // The RFC 6238 seeds ("12345678901234567890" repeated to each hash's key length), in Base32.
-extern const QString kRfcSha1Secret;
-extern const QString kRfcSha256Secret;
-extern const QString kRfcSha512Secret;
+// Inline, so that they are made before the tests' own tables built from them.
+inline const QString kRfcSha1Secret = QStringLiteral("GEZDGNBVGY3TQOJQGEZDGNBVGY3TQOJQ");
+inline const QString kRfcSha256Secret = QStringLiteral("GEZDGNBVGY3TQOJQGEZDGNBVGY3TQOJQGEZDGNBVGY3TQOJQGEZA");
+inline const QString kRfcSha512Secret = QStringLiteral(
+    "GEZDGNBVGY3TQOJQGEZDGNBVGY3TQOJQGEZDGNBVGY3TQOJQGEZDGNBVGY3TQOJQGEZDGNBVGY3TQOJQGEZDGNBVGY3TQOJQGEZDGNA");
 
 QDateTime utcSeconds(qint64 seconds);
 // A field with a label of that name, mode and masking, found or made.

@@ -2,12 +2,12 @@
 // paste and by drop, the size check, removal, renaming and their undo steps.
 
 #include "support/TestMain.h"
-#include "AttachmentTestImages.h"
+#include "support/AttachmentTestImages.h"
 #include "support/DataModelFixture.h"
 #include "EditorFixture.h"
 #include "platform/datamodel/MVAttachmentImport.h"
 #include "platform/corekeyloft/MVEraseboard.h"
-#include "platform/corekeyloft/ui/ScriptedPrompts.h"
+#include "support/ScriptedPrompts.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "attachments/OLAttachmentCollectionView.h"
 #include "attachments/OLAttachmentDropDestinationView.h"

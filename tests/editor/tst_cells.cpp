@@ -1,4 +1,5 @@
 #include "EditorTests.h"
+#include "support/Screenshot.h"
 
 #include "support/DataModelFixture.h"
 #include "EditorFixture.h"
@@ -167,8 +168,7 @@ void TestFieldCells::magnifiedValueShownInClear() {
     QCOMPARE(controller.columnWidth(), measured.width());
     QVERIFY(cell->textField()->width() >= measured.width());
     QCOMPARE(window->width(), measured.width() + 40);
-    QDir().mkpath(QStringLiteral(KEYLOFT_ARTIFACTS_DIR));
-    window->grab().save(QStringLiteral(KEYLOFT_ARTIFACTS_DIR "/magnified-password.png"));
+    TestSupport::saveScreenshot(window, QStringLiteral("magnified-password.png"));
 
     // Escape closes the window.
     QTest::keyClick(window, Qt::Key_Escape);

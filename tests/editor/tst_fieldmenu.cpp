@@ -1,6 +1,7 @@
 // The fields table's context menu, double clicks on fields, the entry toolbar items and the
 // entry's icon, through the real editor over a real database.
 #include "EditorTests.h"
+#include "support/Screenshot.h"
 
 #include "support/DataModelFixture.h"
 #include "EditorFixture.h"
@@ -51,8 +52,7 @@ QStringList rightClick(QWidget* target, const QString& choose = {}, const QStrin
             return;
         items = offered(menu);
         if (!artifact.isEmpty()) {
-            QDir().mkpath(QStringLiteral(KEYLOFT_ARTIFACTS_DIR));
-            menu->grab().save(QStringLiteral(KEYLOFT_ARTIFACTS_DIR "/") + artifact);
+            TestSupport::saveScreenshot(menu, artifact);
         }
         QAction* chosen = nullptr;
         for (QAction* action : menu->actions())

@@ -3,6 +3,7 @@
 // to the build folder's artifacts/.
 
 #include "support/TestMain.h"
+#include "support/Screenshot.h"
 #include "support/DataModelFixture.h"
 #include "EditorFixture.h"
 #include "editor/OLElidingTextField.h"
@@ -56,9 +57,8 @@ void TestEditorAsNewUser::showEditorWindow(QWidget& window, OLEntryViewControlle
 
 void TestEditorAsNewUser::shoot(QWidget* window, const QString& name) {
     QTest::qWait(50);
-    QDir().mkpath(QStringLiteral(KEYLOFT_ARTIFACTS_DIR));
-    const QString path = QStringLiteral(KEYLOFT_ARTIFACTS_DIR "/editor-%1.png").arg(name);
-    QVERIFY2(window->grab().save(path), qPrintable(path));
+    const QString file = QStringLiteral("editor-%1.png").arg(name);
+    QVERIFY2(TestSupport::saveScreenshot(window, file), qPrintable(file));
 }
 
 void TestEditorAsNewUser::editPasswordLockAndUnlock() {

@@ -1,4 +1,5 @@
 #include "EditorTests.h"
+#include "support/Screenshot.h"
 
 #include "support/DataModelFixture.h"
 #include "EditorFixture.h"
@@ -258,8 +259,7 @@ void TestNoteEditor::linksOnlyWhileReading() {
     editor.setEntry(note);
     const QList<QUrl> expected{QUrl("https://router.example/admin"), QUrl("mailto:ann@example.com")};
     QCOMPARE(editor.detectedLinks(), expected);
-    QDir().mkpath(QStringLiteral(KEYLOFT_ARTIFACTS_DIR));
-    editor.grab().save(QStringLiteral(KEYLOFT_ARTIFACTS_DIR "/note-links.png"));
+    TestSupport::saveScreenshot(&editor, QStringLiteral("note-links.png"));
     // Marking links changes neither the note nor the editing state.
     QVERIFY(!editor.editingHasTakenPlace());
     QVERIFY(!editor.clickEditing());
@@ -316,8 +316,7 @@ void TestNoteEditor::findBar() {
         seen << selected();
     }
     QCOMPARE(seen, (QStringList{"0+4", "28+4", "0+4", "28+4", "0+4"}));
-    QDir().mkpath(QStringLiteral(KEYLOFT_ARTIFACTS_DIR));
-    editor.grab().save(QStringLiteral(KEYLOFT_ARTIFACTS_DIR "/note-find-bar.png"));
+    TestSupport::saveScreenshot(&editor, QStringLiteral("note-find-bar.png"));
 
     // One match: shown, shown again from the top, nothing, and over again.
     editor.searchInNoteField()->setText(QStringLiteral("front"));

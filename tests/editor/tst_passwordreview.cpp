@@ -1,6 +1,7 @@
 // The password review: its list rules, the breach check's range query against a local fake
 // service, and the review pop-up of the entry editor with its one-time prompt.
-#include "platform/corekeyloft/ui/ScriptedPrompts.h"
+#include "support/ScriptedPrompts.h"
+#include "support/Screenshot.h"
 #include "support/TestMain.h"
 #include "platform/datamodel/DMType.h"
 #include "editor/MVAutoCompleteSuggestionLoader.h"
@@ -43,8 +44,7 @@ QStringList texts(const MVCompletionResults& rows) {
 }
 
 void saveArtifact(QWidget* widget, const QString& name) {
-    QDir().mkpath(QStringLiteral(KEYLOFT_ARTIFACTS_DIR));
-    widget->grab().save(QStringLiteral(KEYLOFT_ARTIFACTS_DIR "/") + name);
+    TestSupport::saveScreenshot(widget, name);
 }
 
 // An address on the loopback interface where nothing listens.

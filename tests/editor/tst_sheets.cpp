@@ -1,7 +1,7 @@
 // The labels sheet with label merging, the category sheet and the icon selector, over a
 // temporary database.
 
-#include "platform/corekeyloft/ui/ScriptedPrompts.h"
+#include "support/ScriptedPrompts.h"
 #include "support/TestMain.h"
 #include "platform/datamodel/DMNotifications.h"
 #include "platform/datamodel/DMSql.h"

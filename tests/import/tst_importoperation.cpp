@@ -5,7 +5,7 @@
 #include "support/DataModelFixture.h"
 #include "import/ImportOperation.h"
 #include "import/ImportServiceErrorDomain.h"
-#include "ImportTestSupport.h"
+#include "support/ImportTestSupport.h"
 #include "ImportTests.h"
 #include "platform/datamodel/KeyloftCSVFormat.h"
 #include "platform/datamodel/MVStatisticsMessenger.h"

@@ -2,7 +2,7 @@
 #include "platform/datamodel/DMCategory.h"
 #include "platform/datamodel/DMType.h"
 #include "import/ImportServiceErrorDomain.h"
-#include "ImportTestSupport.h"
+#include "support/ImportTestSupport.h"
 #include "ImportTests.h"
 #include "import/MV1PasswordImportOperation.h"
 #include "import/MVBitwardenImportOperation.h"

@@ -1,6 +1,6 @@
 // The prompts after an unlock on a fake clock, the message service against a server on
 // 127.0.0.1, and the Help button of every alert that names a help key.
-#include "platform/corekeyloft/ui/ScriptedPrompts.h"
+#include "support/ScriptedPrompts.h"
 #include "support/TestMain.h"
 #include "platform/foundation/Error.h"
 #include "support/FakeClock.h"

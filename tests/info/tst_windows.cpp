@@ -1,6 +1,7 @@
 // The About and release notes windows, Keyloft's own alert, the Keyloft Cloud pages, the
 // upgrade sheet and the pitch popover's schedule. Screenshots go to build/artifacts.
 #include "support/TestMain.h"
+#include "support/Screenshot.h"
 #include "info/CloudPitchPopoverController.h"
 #include "support/FakeClock.h"
 #include "info/KeyloftCloudFeatureViewController.h"
@@ -28,8 +29,7 @@
 namespace {
 
 void saveShot(QWidget* widget, const QString& name) {
-    QDir().mkpath(QStringLiteral(KEYLOFT_ARTIFACTS_DIR));
-    widget->grab().save(QStringLiteral(KEYLOFT_ARTIFACTS_DIR "/%1.png").arg(name));
+    TestSupport::saveScreenshot(widget, QStringLiteral("%1.png").arg(name));
 }
 
 QVariantMap note(const QString& version, const QVariant& changes, const QString& blog = {}) {

@@ -1,4 +1,5 @@
 #include "mainwindow/EditWindowContent.h"
+#include "support/Screenshot.h"
 #include "mainwindow/EditWindowController.h"
 #include "controls/KeyloftColors.h"
 #include "platform/corekeyloft/MVSession.h"
@@ -124,8 +125,7 @@ private slots:
                  QStringLiteral("OLKeyloftCloudPasswordRequiredNotificationShowKeyloftActionIdentifier"));
         // Unfolded, then pictured.
         QTRY_COMPARE(controller.titleBarAccessoryViewController()->view()->maximumHeight(), QWIDGETSIZE_MAX);
-        QDir().mkpath(QStringLiteral(KEYLOFT_ARTIFACTS_DIR));
-        controller.window()->grab().save(QStringLiteral(KEYLOFT_ARTIFACTS_DIR "/banner-cloud-sign-in.png"));
+        TestSupport::saveScreenshot(controller.window(), QStringLiteral("banner-cloud-sign-in.png"));
         QTest::mouseClick(bannerButton(controller, "bannerFirstButton"), Qt::LeftButton);
         QCOMPARE(signIn.count(), 1);
         // The getting-started dismissal leaves the cloud banner.
@@ -258,8 +258,7 @@ private slots:
             QCOMPARE(sheet->itemIdentifiers().indexOf(integrity), 1);
             sheet->moveSelectedItem(-1);
             QCOMPARE(sheet->itemIdentifiers().indexOf(integrity), 0);
-            QDir().mkpath(QStringLiteral(KEYLOFT_ARTIFACTS_DIR));
-            sheet->grab().save(QStringLiteral(KEYLOFT_ARTIFACTS_DIR "/toolbar-customization.png"));
+            TestSupport::saveScreenshot(sheet, QStringLiteral("toolbar-customization.png"));
             sheet->accept();
             QAction* item = controller.toolbar()->actionForIdentifier(integrity);
             QVERIFY(item);

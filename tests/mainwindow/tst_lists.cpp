@@ -1,4 +1,4 @@
-#include "AttachmentTestImages.h"
+#include "support/AttachmentTestImages.h"
 #include "mainwindow/CategoryListRows.h"
 #include "platform/datamodel/DMSql.h"
 #include "mainwindow/EditWindowContent.h"

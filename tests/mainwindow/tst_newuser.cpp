@@ -1,6 +1,7 @@
 // A new user's first minutes in the main window, on a real X server: unlock, add a
 // category, add an entry in it, delete it. Screenshots go to the build's artifacts folder.
 #include "support/TestMain.h"
+#include "support/Screenshot.h"
 #include "mainwindow/BlockingOperation.h"
 #include "platform/datamodel/DMSql.h"
 #include "mainwindow/EditWindowContent.h"
@@ -36,18 +37,12 @@ template <class T> T* findTopLevel(const QString& objectName = QString()) {
 class NewUserTests : public QObject {
     Q_OBJECT
 private:
-    QString artifacts;
-
     void shoot(QWidget* window, const char* name) {
         QApplication::processEvents();
-        QVERIFY(window->grab().save(artifacts + QLatin1Char('/') + QLatin1String(name) + QStringLiteral(".png")));
+        QVERIFY(TestSupport::saveScreenshot(window, QLatin1String(name) + QStringLiteral(".png")));
     }
 
 private slots:
-    void initTestCase() {
-        artifacts = QStringLiteral(KEYLOFT_ARTIFACTS_DIR);
-        QDir().mkpath(artifacts);
-    }
 
     void addAndDeleteAnEntry() {
         MainWindowFixture db;

@@ -1,4 +1,4 @@
-#include "platform/corekeyloft/ui/ScriptedPrompts.h"
+#include "support/ScriptedPrompts.h"
 #include "mainwindow/BlockingOperation.h"
 #include "mainwindow/CategoryListRows.h"
 #include "platform/datamodel/DMPasteboard.h"

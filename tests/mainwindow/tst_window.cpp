@@ -1,4 +1,5 @@
 #include "mainwindow/BlockingOperation.h"
+#include "support/Screenshot.h"
 #include "mainwindow/CategoryListRows.h"
 #include "platform/datamodel/DMSql.h"
 #include "mainwindow/DetailPane.h"
@@ -465,8 +466,7 @@ private slots:
         QCOMPARE(panel->GUIDField()->text(), bank->key());
         QVERIFY(!panel->createdField()->text().isEmpty());
         QVERIFY(!panel->updatedField()->text().isEmpty());
-        QDir().mkpath(QStringLiteral(KEYLOFT_ARTIFACTS_DIR));
-        panel->grab().save(QStringLiteral(KEYLOFT_ARTIFACTS_DIR "/entry-info.png"));
+        TestSupport::saveScreenshot(panel, QStringLiteral("entry-info.png"));
         const DMEntryPtr mail = controller.content()->entries().at(1);
         controller.selectEntry(mail);
         QCOMPARE(panel->nameField()->text(), QStringLiteral("Mail"));

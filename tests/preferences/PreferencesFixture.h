@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/corekeyloft/ui/ScriptedPrompts.h"
+#include "support/ScriptedPrompts.h"
 #include "platform/datamodel/MVStatisticsMessenger.h"
 #include "preferences/OLPreferencesDelegate.h"
 

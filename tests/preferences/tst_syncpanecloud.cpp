@@ -1,4 +1,5 @@
 #include "support/TestMain.h"
+#include "support/Screenshot.h"
 #include "support/FakeCloud.h"
 #include "support/MemorySecretStore.h"
 #include "platform/corekeyloft/CoreKeyloftConstants.h"
@@ -6,7 +7,7 @@
 #include "platform/corekeyloft/KeyloftSyncState.h"
 #include "platform/corekeyloft/MVSession.h"
 #include "platform/corekeyloft/URLOpener.h"
-#include "platform/corekeyloft/ui/ScriptedPrompts.h"
+#include "support/ScriptedPrompts.h"
 #include "platform/foundation/UserDefaults.h"
 #include "preferences/OLSyncPreferenceViewController.h"
 #include "sync/OLSyncDefaultsKeys.h"
@@ -103,8 +104,7 @@ private slots:
         pane.show();
         QCOMPARE(pane.deleteDataStackView()->isVisible(), shown);
         if (shown) {
-            QDir().mkpath(QStringLiteral(KEYLOFT_ARTIFACTS_DIR));
-            QVERIFY(pane.grab().save(QStringLiteral(KEYLOFT_ARTIFACTS_DIR "/sync-pane-cloud.png")));
+            QVERIFY(TestSupport::saveScreenshot(&pane, QStringLiteral("sync-pane-cloud.png")));
         }
     }
 

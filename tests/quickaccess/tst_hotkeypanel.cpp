@@ -2,6 +2,7 @@
 // the agent holds the hot key, a key press from outside opens the panel, and what the panel
 // types arrives in another window, also under a non-US keyboard layout.
 #include "support/TestMain.h"
+#include "support/Screenshot.h"
 #include "quickaccess/OLHKAutoType.h"
 #include "quickaccess/OLHKRegistrationManager.h"
 #include "quickaccess/OLHotKeyPanelController.h"
@@ -99,7 +100,6 @@ private slots:
         });
         m_bridge.observeAgentNotifications();
         m_panel.autoType()->typist()->setRestoreDelayMs(300);
-        QDir().mkpath(QStringLiteral(KEYLOFT_ARTIFACTS_DIR));
     }
 
     void cleanupTestCase() {
@@ -124,7 +124,7 @@ private slots:
         QTest::keyClicks(search, QStringLiteral("ban"));
         QTRY_COMPARE(m_panel.searchResults().size(), 1);
         QCOMPARE(m_panel.selectedEntry()->name(), QStringLiteral("Bank"));
-        panel->grab().save(QStringLiteral(KEYLOFT_ARTIFACTS_DIR "/quickaccess-results.png"));
+        TestSupport::saveScreenshot(panel, QStringLiteral("quickaccess-results.png"));
 
         QSignalSpy typed(&m_panel, &OLHotKeyPanelController::typingFinished);
         QTest::keyClick(search, Qt::Key_Return);
@@ -168,7 +168,7 @@ private slots:
         QVERIFY(fields->hasFocus());
         QTest::keyClick(fields, Qt::Key_Down); // the password row
         QCOMPARE(m_panel.selectedField()->value(), QStringLiteral("hunter2"));
-        panel->grab().save(QStringLiteral(KEYLOFT_ARTIFACTS_DIR "/quickaccess-fields.png"));
+        TestSupport::saveScreenshot(panel, QStringLiteral("quickaccess-fields.png"));
         QSignalSpy typed(&m_panel, &OLHotKeyPanelController::typingFinished);
         QTest::keyClick(fields, Qt::Key_Return);
         QTRY_COMPARE_WITH_TIMEOUT(typed.size(), 1, 8000);
@@ -240,7 +240,7 @@ private slots:
         QVERIFY(!search->isVisible());
         QCOMPARE(panel->height(), OLHotKeyPanelController::LoginHeight);
         QTRY_VERIFY(panel->isActiveWindow());
-        panel->grab().save(QStringLiteral(KEYLOFT_ARTIFACTS_DIR "/quickaccess-locked.png"));
+        TestSupport::saveScreenshot(panel, QStringLiteral("quickaccess-locked.png"));
 
         // A wrong password keeps the form; the right one shows the search.
         auto* password = panel->findChild<QLineEdit*>(QStringLiteral("passwordField"));

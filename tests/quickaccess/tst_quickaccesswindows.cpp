@@ -1,5 +1,6 @@
 // The helper agent's getting-started window, the Rearview window and the panel's fingerprint unlock.
 #include "support/TestMain.h"
+#include "support/Screenshot.h"
 #include "util/ApplicationDelegate.h"
 #include "platform/datamodel/DMSql.h"
 #include "platform/bioauth/FingerprintVerifier.h"
@@ -43,7 +44,6 @@ private slots:
     void initTestCase() {
         ApplicationDelegate::setShared(&m_app);
         QVERIFY(m_database.create());
-        QDir().mkpath(QStringLiteral(KEYLOFT_ARTIFACTS_DIR));
     }
     void cleanupTestCase() { ApplicationDelegate::setShared(nullptr); }
 
@@ -61,7 +61,7 @@ private slots:
         QVERIFY(controller.movie()->isValid());
         QVERIFY(controller.movie()->frameCount() > 1);
         QCOMPARE(controller.movie()->state(), QMovie::Running);
-        controller.window()->grab().save(QStringLiteral(KEYLOFT_ARTIFACTS_DIR "/quickaccess-gettingstarted.png"));
+        TestSupport::saveScreenshot(controller.window(), QStringLiteral("quickaccess-gettingstarted.png"));
 
         NotificationCenter::defaultCenter().post(QStringLiteral("OLApplicationDidUnlockNotification"));
         QVERIFY(box->isEnabled());
@@ -96,7 +96,7 @@ private slots:
         auto* table = controller.window()->findChild<QTableView*>(QStringLiteral("tableView"));
         QCOMPARE(table->model()->rowCount(), 2);
         QCOMPARE(table->model()->index(0, 0).data().toString(), QStringLiteral("Older"));
-        controller.window()->grab().save(QStringLiteral(KEYLOFT_ARTIFACTS_DIR "/quickaccess-rearview.png"));
+        TestSupport::saveScreenshot(controller.window(), QStringLiteral("quickaccess-rearview.png"));
 
         controller.doubleClickEntry(5); // below the last row
         QVERIFY(selected.isEmpty());

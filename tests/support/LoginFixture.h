@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/corekeyloft/ui/ScriptedPrompts.h"
+#include "support/ScriptedPrompts.h"
 #include "util/ApplicationDelegate.h"
 #include "mainwindow/EditWindowController.h"
 #include "platform/bioauth/FingerprintVerifier.h"
@@ -102,6 +102,11 @@ struct LoginFixture {
     // A database of the current schema at the package's place, closed again.
     void makeDatabase(const QString& password = Password) {
         createTestDatabase(databasePath(), password, FastIterations);
+    }
+    // Such a database holding the standard data a new database starts with; false when it could
+    // not be made.
+    bool makeDatabaseWithInitialData() {
+        return createTestDatabase(databasePath(), Password, FastIterations, TestDatabaseData::Initial);
     }
 
     // The document with its main window loaded (the set-up when no database exists).

@@ -5,14 +5,23 @@
 
 #include <QTemporaryDir>
 
+// What a new test database holds besides the schema.
+enum class TestDatabaseData { None, Initial };
+
 // A Keyloft database of the current schema at `path`, made with few key-derivation rounds so
 // tests open it quickly, and closed again; every manager opens it with the file's own
-// settings. False when it could not be made.
-inline bool createTestDatabase(const QString& path, const QString& password, int kdfIterations = 1000) {
+// settings. With `Initial`, it also holds the standard data a new database starts with. False
+// when it could not be made.
+inline bool createTestDatabase(const QString& path, const QString& password, int kdfIterations = 1000,
+                               TestDatabaseData data = TestDatabaseData::None) {
     SealbaseManager maker(path);
     maker.setKdfIterations(kdfIterations);
-    const bool made = maker.createKeyloftDatabaseWithPassword(password) &&
-                      OrlithSchemaManager(&maker).migrate(OrlithSchemaManager::CurrentSchemaVersion);
+    bool made = maker.createKeyloftDatabaseWithPassword(password);
+    if (made) {
+        OrlithSchemaManager schema(&maker);
+        made = schema.migrate(OrlithSchemaManager::CurrentSchemaVersion) &&
+               (data == TestDatabaseData::None || schema.installInitialData());
+    }
     maker.reallyCloseDatabase();
     return made;
 }

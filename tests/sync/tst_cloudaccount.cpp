@@ -1,6 +1,7 @@
 // The Keyloft Cloud account window and its panes, offscreen, against a fake cloud service.
 
 #include "support/TestMain.h"
+#include "support/Screenshot.h"
 #include "support/FakeCloudService.h"
 #include "sync/account/KFAccountExistsWindowController.h"
 #include "sync/account/KFAccountTabViewController.h"
@@ -64,8 +65,7 @@ void show(QWidget& window, KFAccountTabViewController& tabs) {
 }
 
 void saveScreenshot(QWidget* widget, const QString& name) {
-    QDir().mkpath(QStringLiteral(KEYLOFT_ARTIFACTS_DIR));
-    QVERIFY(widget->grab().save(QStringLiteral(KEYLOFT_ARTIFACTS_DIR "/%1.png").arg(name)));
+    QVERIFY(TestSupport::saveScreenshot(widget, QStringLiteral("%1.png").arg(name)));
 }
 } // namespace
 

@@ -2,6 +2,7 @@
 // the sign-in that Start Sync opens in the browser, the run it resumes, the account name in
 // the pane and the preferences row, and a revoked sign-in that asks to sign in again.
 #include "support/TestMain.h"
+#include "support/Screenshot.h"
 #include "support/LoginFixture.h"
 #include "drives/FakeFileServices.h"
 
@@ -49,13 +50,7 @@ class TestDriveWindows : public QObject {
     }
 
     void unlock() {
-        SealbaseManager maker(f->databasePath());
-        maker.setKdfIterations(LoginFixture::FastIterations);
-        QVERIFY(maker.createKeyloftDatabaseWithPassword(LoginFixture::Password));
-        OrlithSchemaManager schema(&maker);
-        QVERIFY(schema.migrate(OrlithSchemaManager::CurrentSchemaVersion));
-        QVERIFY(schema.installInitialData());
-        maker.reallyCloseDatabase();
+        QVERIFY(f->makeDatabaseWithInitialData());
         f->openDocument();
         QVERIFY(manager()->openKeyloftDatabaseWithPassword(LoginFixture::Password));
         f->app.locked = false;
@@ -151,9 +146,9 @@ private slots:
         QVERIFY(m_keyring.contains(keyring));
         QTRY_COMPARE(pane->currentSyncStatus(), status);
         pane->resize(520, 260);
-        QDir().mkpath(QStringLiteral(KEYLOFT_ARTIFACTS_DIR));
-        QVERIFY(pane->grab().save(QStringLiteral(KEYLOFT_ARTIFACTS_DIR "/drives-pane-") +
-                                  QString::fromLatin1(QTest::currentDataTag()) + QStringLiteral(".png")));
+        QVERIFY(TestSupport::saveScreenshot(pane, QStringLiteral("drives-pane-") +
+                                                      QString::fromLatin1(QTest::currentDataTag()) +
+                                                      QStringLiteral(".png")));
         QTRY_VERIFY_WITH_TIMEOUT(m_fake.state().value(files).toArray().size() >= 2, 20000);
         QTRY_VERIFY_WITH_TIMEOUT(!f->document->syncController()->syncInProgress() &&
                                      !f->document->syncSheetController()->isSheetVisible(),

@@ -1,4 +1,4 @@
-#include "platform/corekeyloft/ui/ScriptedPrompts.h"
+#include "support/ScriptedPrompts.h"
 #include "support/TestMain.h"
 #include "support/FakeCloud.h"
 #include "platform/corekeyloft/KFCloudHTTPService.h"

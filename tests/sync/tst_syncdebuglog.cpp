@@ -1,5 +1,6 @@
 // The sync debug log window: the log file, the live log flushed once a second, error logs.
 #include "support/TestMain.h"
+#include "support/Screenshot.h"
 #include "platform/corekeyloft/KeyloftSyncState.h"
 #include "platform/corekeyloft/MVLogger.h"
 #include "sync/OLSyncDebugLogWindowController.h"
@@ -41,8 +42,7 @@ private slots:
         logger.addTextToLog(QStringLiteral("live line"));
         QVERIFY(!ui->logTextView->toPlainText().contains(QStringLiteral("live line"))); // until the flush
         QTRY_VERIFY_WITH_TIMEOUT(ui->logTextView->toPlainText().contains(QStringLiteral("live line")), 3000);
-        QDir().mkpath(QStringLiteral(KEYLOFT_ARTIFACTS_DIR));
-        QVERIFY(controller.window()->grab().save(QStringLiteral(KEYLOFT_ARTIFACTS_DIR "/sync-debuglog.png")));
+        QVERIFY(TestSupport::saveScreenshot(controller.window(), QStringLiteral("sync-debuglog.png")));
 
         ui->clipboardCopyButton->click();
         QVERIFY(QGuiApplication::clipboard()->text().contains(QStringLiteral("live line")));

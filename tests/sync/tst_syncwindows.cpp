@@ -1,6 +1,7 @@
 // Manual sync through the real windows (offscreen): the sync pane, the toolbar's Start Sync,
 // the sheet, the end of a run, and a second home exchanging changes through the same folder.
 #include "support/TestMain.h"
+#include "support/Screenshot.h"
 #include "support/LoginFixture.h"
 #include "support/SyncHome.h"
 
@@ -59,13 +60,7 @@ private:
 
     // Home A: the document, unlocked over a database with the standard data and the sync key.
     void unlock() {
-        SealbaseManager maker(f->databasePath());
-        maker.setKdfIterations(LoginFixture::FastIterations);
-        QVERIFY(maker.createKeyloftDatabaseWithPassword(LoginFixture::Password));
-        OrlithSchemaManager schema(&maker);
-        QVERIFY(schema.migrate(OrlithSchemaManager::CurrentSchemaVersion));
-        QVERIFY(schema.installInitialData());
-        maker.reallyCloseDatabase();
+        QVERIFY(f->makeDatabaseWithInitialData());
         f->openDocument();
         QVERIFY(manager()->openKeyloftDatabaseWithPassword(LoginFixture::Password));
         f->app.locked = false;
@@ -226,8 +221,7 @@ private slots:
         QTRY_COMPARE(sync->changesetBusyText()->text(), first);
         QCoreApplication::processEvents();
         QCOMPARE(sync->changesetBusyText()->text(), first);
-        QDir().mkpath(QStringLiteral(KEYLOFT_ARTIFACTS_DIR));
-        QVERIFY(sheet->grab().save(QStringLiteral(KEYLOFT_ARTIFACTS_DIR "/sync-changeset-busy.png")));
+        QVERIFY(TestSupport::saveScreenshot(sheet, QStringLiteral("sync-changeset-busy.png")));
         window()->numberOfChangesetBytesApplied(1048577);
         QTRY_COMPARE(sync->changesetBusyProgress()->value(), sync->changesetBusyProgress()->maximum());
 
@@ -388,9 +382,8 @@ private slots:
         QTRY_COMPARE(statuses(),
                      (QStringList{QStringLiteral("2 local unseen changes"), QStringLiteral("2 local unseen changes")}));
 
-        QDir().mkpath(QStringLiteral(KEYLOFT_ARTIFACTS_DIR));
         info->window()->resize(560, 420);
-        QVERIFY(info->window()->grab().save(QStringLiteral(KEYLOFT_ARTIFACTS_DIR "/sync-info.png")));
+        QVERIFY(TestSupport::saveScreenshot(info->window(), QStringLiteral("sync-info.png")));
 
         // Cancel keeps the row; Yes deletes it and the next row takes its place and index.
         const QString secondUuid = page->syncInfoArray().at(1).UUID;
@@ -416,7 +409,7 @@ private slots:
             QStringLiteral("Are you sure you wish to delete synchronization remote 'Local Folder' with UUID '")));
 
         info->window()->resize(560, 360);
-        QVERIFY(info->window()->grab().save(QStringLiteral(KEYLOFT_ARTIFACTS_DIR "/sync-info-empty.png")));
+        QVERIFY(TestSupport::saveScreenshot(info->window(), QStringLiteral("sync-info-empty.png")));
     }
 
     // Unlinking by service: what is signed out, which stored account row goes, and whether the
@@ -521,8 +514,7 @@ private slots:
         NotificationCenter::defaultCenter().post(MVSessionNotifyUserOfLongRunningSyncNotificationKey, nullptr,
                                                  {{QStringLiteral("text"), QStringLiteral("This sync takes a while")}});
         QTRY_COMPARE(popoverText(), QStringLiteral("This sync takes a while"));
-        QDir().mkpath(QStringLiteral(KEYLOFT_ARTIFACTS_DIR));
-        QVERIFY(sync->keyloftCloudPopover()->grab().save(QStringLiteral(KEYLOFT_ARTIFACTS_DIR "/sync-popover.png")));
+        QVERIFY(TestSupport::saveScreenshot(sync->keyloftCloudPopover(), QStringLiteral("sync-popover.png")));
         QTRY_VERIFY_WITH_TIMEOUT(!sync->keyloftCloudPopover(), 8000);
 
         // Without a sync key the cloud's state message is due: shown once, until the
@@ -710,17 +702,15 @@ private slots:
     void screenshots() {
         unlock();
         chooseFolderInPane(folder->path());
-        QDir().mkpath(QStringLiteral(KEYLOFT_ARTIFACTS_DIR));
-        const QString dir = QStringLiteral(KEYLOFT_ARTIFACTS_DIR "/");
         OLSyncPreferenceViewController* pane = f->document->preferenceController()->syncPane();
         pane->resize(520, 260);
-        QVERIFY(pane->grab().save(dir + QStringLiteral("sync-pane.png")));
+        QVERIFY(TestSupport::saveScreenshot(pane, QStringLiteral("sync-pane.png")));
         MVSyncSheetController* sheet = f->document->syncSheetController();
         sheet->prepareForOperation(f->document->syncController()->titleForSyncOperation(1));
         sheet->window()->resize(420, 150);
-        QVERIFY(sheet->window()->grab().save(dir + QStringLiteral("sync-sheet.png")));
+        QVERIFY(TestSupport::saveScreenshot(sheet->window(), QStringLiteral("sync-sheet.png")));
         window()->validateToolbar();
-        QVERIFY(window()->window()->grab().save(dir + QStringLiteral("sync-mainwindow.png")));
+        QVERIFY(TestSupport::saveScreenshot(window()->window(), QStringLiteral("sync-mainwindow.png")));
     }
 
     void cancelledRunLeavesBothSidesWhole() {

@@ -1,4 +1,4 @@
-#include "platform/corekeyloft/ui/ScriptedPrompts.h"
+#include "support/ScriptedPrompts.h"
 #include "support/TestMain.h"
 #include "platform/corekeyloft/MVSessionSyncKeyCryptInfo.h"
 #include "platform/corekeyloft/MVSessionSyncKeyHelper.h"
@@ -16,7 +16,7 @@
 #include "synckey/OLSyncKeyImportFileViewController.h"
 #include "support/SyncHome.h"
 #include "platform/foundation/UserDefaults.h"
-#include "WizardTestSupport.h"
+#include "support/WizardTestSupport.h"
 
 #include "ui_OLOnBoardThisDeviceLandingViewController.h"
 #include "ui_OLQRScanPasswordViewController.h"

@@ -1,6 +1,7 @@
 #include "support/TestMain.h"
+#include "support/Screenshot.h"
 #include "synckey/handover/OLOnBoardAnotherDeviceLandingViewController.h"
-#include "HandoverTestSupport.h"
+#include "support/HandoverTestSupport.h"
 #include "synckey/handover/OLQRGenerator.h"
 
 #include <QDir>
@@ -45,8 +46,7 @@ void TestAnotherDevicePage::showsBothHalves() {
         QCOMPARE(OLQRReader::readQRCodes(first), QStringList{halves.first()});
         QCOMPARE(OLQRReader::readQRCodes(second), QStringList{halves.last()});
     }
-    QDir().mkpath(QStringLiteral(QT_TESTCASE_BUILDDIR "/../../artifacts"));
-    page.grab().save(QStringLiteral(QT_TESTCASE_BUILDDIR "/../../artifacts/synckey-another-device.png"));
+    TestSupport::saveScreenshot(&page, QStringLiteral("synckey-another-device.png"));
 }
 
 void TestAnotherDevicePage::encryptionOutcomes_data() {

@@ -1,6 +1,6 @@
 #include "support/TestMain.h"
 #include "synckey/handover/OLBackupSyncKeyLandingViewController.h"
-#include "HandoverTestSupport.h"
+#include "support/HandoverTestSupport.h"
 #include "synckey/handover/OLBackupSyncKeyPrintViewController.h"
 #include "synckey/handover/OLBackupSyncKeySaveFileViewController.h"
 #include "synckey/handover/OLRescueWordlistViewController.h"

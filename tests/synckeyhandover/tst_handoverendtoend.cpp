@@ -1,6 +1,6 @@
-#include "platform/corekeyloft/ui/ScriptedPrompts.h"
+#include "support/ScriptedPrompts.h"
 #include "support/TestMain.h"
-#include "HandoverTestSupport.h"
+#include "support/HandoverTestSupport.h"
 #include "support/KeyboardWalk.h"
 #include "platform/corekeyloft/MVSessionSyncKeyCryptInfo.h"
 #include "platform/corekeyloft/MVSessionSyncKeyHelper.h"
@@ -24,7 +24,7 @@
 #include "synckey/handover/OLSyncKeyPrintout.h"
 #include "support/SyncHome.h"
 #include "platform/foundation/UserDefaults.h"
-#include "WizardTestSupport.h"
+#include "support/WizardTestSupport.h"
 
 #include "ui_OLSyncKeyImportFileViewController.h"
 

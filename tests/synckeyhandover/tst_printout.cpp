@@ -1,8 +1,9 @@
 #include "support/TestMain.h"
+#include "support/Screenshot.h"
 #include "synckey/handover/OLQRGenerator.h"
 #include "synckey/handover/OLSyncKeyPrintout.h"
 #include "SyncKeyPayloads.h"
-#include "platform/corekeyloft/ui/ScriptedPrompts.h"
+#include "support/ScriptedPrompts.h"
 
 #include <QApplication>
 #include <QDir>
@@ -60,10 +61,8 @@ void TestPrintout::codesReadBackFromThePdf() {
     const QSizeF points = pdf.pagePointSize(0);
     const QImage page = pdf.render(0, (points * 150.0 / 72.0).toSize());
     QVERIFY(!page.isNull());
-    QDir().mkpath(QStringLiteral(QT_TESTCASE_BUILDDIR "/../../artifacts"));
-    page.save(QStringLiteral(QT_TESTCASE_BUILDDIR "/../../artifacts/synckey-printout-%1.png")
-                  .arg(QTest::currentDataTag())
-                  .replace(' ', '-'));
+    page.save(TestSupport::artifactsDir() + QLatin1Char('/') +
+              QStringLiteral("synckey-printout-%1.png").arg(QTest::currentDataTag()).replace(' ', '-'));
     QStringList found = OLQRReader::readQRCodes(page);
     found.sort();
     QCOMPARE(found, (QStringList{FirstHalf, SecondHalf}));

@@ -1,6 +1,6 @@
 #include "support/TestMain.h"
 #include "synckey/handover/OLBackupSyncKeyPrintViewController.h"
-#include "HandoverTestSupport.h"
+#include "support/HandoverTestSupport.h"
 #include "synckey/handover/OLQRGenerator.h"
 #include "synckey/handover/OLSyncKeyPrintout.h"
 

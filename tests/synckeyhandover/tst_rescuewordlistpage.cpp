@@ -1,5 +1,6 @@
 #include "support/TestMain.h"
-#include "HandoverTestSupport.h"
+#include "support/Screenshot.h"
+#include "support/HandoverTestSupport.h"
 #include "platform/corekeyloft/MVSessionSyncKeyRescueWords.h"
 #include "synckey/handover/OLRescueWordlistViewController.h"
 
@@ -21,8 +22,7 @@ QByteArray testKey() {
 }
 
 void saveShot(QWidget* page, const QString& name) {
-    QDir().mkpath(QStringLiteral(QT_TESTCASE_BUILDDIR "/../../artifacts"));
-    page->grab().save(QStringLiteral(QT_TESTCASE_BUILDDIR "/../../artifacts/%1.png").arg(name));
+    TestSupport::saveScreenshot(page, QStringLiteral("%1.png").arg(name));
 }
 
 } // namespace

@@ -1,7 +1,7 @@
 #include "support/TestMain.h"
 #include "synckey/handover/OLBackupSyncKeySaveFileViewController.h"
-#include "HandoverTestSupport.h"
-#include "platform/corekeyloft/ui/ScriptedPrompts.h"
+#include "support/HandoverTestSupport.h"
+#include "support/ScriptedPrompts.h"
 
 #include <QAbstractButton>
 #include <QFile>

@@ -1,6 +1,7 @@
 #include "support/TestMain.h"
+#include "support/Screenshot.h"
 #include "synckey/handover/OLQRGenerator.h"
-#include "HandoverTestSupport.h"
+#include "support/HandoverTestSupport.h"
 #include "synckey/handover/OLQRScanViewController.h"
 #include "synckey/handover/OLQRScanner.h"
 
@@ -47,8 +48,7 @@ void TestScanPage::scansBothHalves() {
     QSignalSpy captured(&page, &OLQRScanViewController::capturedQRCode);
     source->feed(codePicture(QStringLiteral("keyloft://q?a=1")));
     QTRY_COMPARE(part<QLabel>(page, "qrHintLabel")->text(), QStringLiteral("QR Code 1 scanned, please scan QR Code 2"));
-    QDir().mkpath(QStringLiteral(QT_TESTCASE_BUILDDIR "/../../artifacts"));
-    page.grab().save(QStringLiteral(QT_TESTCASE_BUILDDIR "/../../artifacts/synckey-scan.png"));
+    TestSupport::saveScreenshot(&page, QStringLiteral("synckey-scan.png"));
     QTest::qWait(250);
     source->feed(codePicture(QStringLiteral("keyloft://r?b=2")));
     QTRY_COMPARE(captured.count(), 1);

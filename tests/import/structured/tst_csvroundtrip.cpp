@@ -3,7 +3,7 @@
 
 #include "support/DataModelFixture.h"
 #include "import/ImportOperation.h"
-#include "ImportTestSupport.h"
+#include "support/ImportTestSupport.h"
 #include "import/MV1PasswordImportOperation.h"
 #include "import/MVBitwardenImportOperation.h"
 #include "import/MVEnpassImportOperation.h"

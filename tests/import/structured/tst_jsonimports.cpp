@@ -2,7 +2,7 @@
 
 #include "platform/datamodel/DMCategory.h"
 #include "import/ImportServiceErrorDomain.h"
-#include "ImportTestSupport.h"
+#include "support/ImportTestSupport.h"
 #include "import/structured/JsonDecodingError.h"
 #include "platform/datamodel/MVStatisticsMessenger.h"
 #include "import/structured/OLDashlaneImportOperation.h"

@@ -1,10 +1,10 @@
 #include "support/TestFiles.h"
 #include "StructuredTests.h"
 
-#include "AttachmentTestImages.h"
+#include "support/AttachmentTestImages.h"
 #include "platform/datamodel/DMCategory.h"
 #include "import/ImportServiceErrorDomain.h"
-#include "ImportTestSupport.h"
+#include "support/ImportTestSupport.h"
 #include "import/structured/JsonDecodingError.h"
 #include "platform/datamodel/MVAttachmentImport.h"
 #include "platform/datamodel/MVStatisticsMessenger.h"

@@ -1,4 +1,4 @@
-#include "platform/corekeyloft/ui/ScriptedPrompts.h"
+#include "support/ScriptedPrompts.h"
 #include "support/TestMain.h"
 #include "platform/corekeyloft/ui/MVMacAlertController.h"
 #include "platform/corekeyloft/MVSession.h"

@@ -1,4 +1,4 @@
-#include "ImportTestSupport.h"
+#include "support/ImportTestSupport.h"
 
 #include "platform/datamodel/DMEntry.h"
 #include "platform/datamodel/MVStatisticsMessenger.h"

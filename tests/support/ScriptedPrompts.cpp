@@ -1,4 +1,4 @@
-#include "platform/corekeyloft/ui/ScriptedPrompts.h"
+#include "support/ScriptedPrompts.h"
 
 #include <QCoreApplication>
 #include <QFileDialog>

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "synckey/OLNavigationCoordinatorViewController.h"
+#include "support/Screenshot.h"
 
-#include <QDir>
 #include <QTest>
 #include <QWidget>
 
@@ -12,10 +12,8 @@ template <typename T> T* topPage(QWidget* window) {
     return c ? qobject_cast<T*>(c->topViewController()) : nullptr;
 }
 
-// A picture of the window once its transitions have ended, in the build's artifacts (the test
-// defines KEYLOFT_ARTIFACTS).
+// A picture of the window once its transitions have ended, in the build's artifacts.
 inline void saveShot(QWidget* window, const QString& name) {
     QTest::qWait(OLNavigationCoordinatorViewController::TransitionMilliseconds + 100);
-    QDir().mkpath(QStringLiteral(KEYLOFT_ARTIFACTS));
-    window->grab().save(QStringLiteral(KEYLOFT_ARTIFACTS "/%1.png").arg(name));
+    TestSupport::saveScreenshot(window, QStringLiteral("%1.png").arg(name));
 }
