@@ -37,6 +37,10 @@ OLEntryViewController::OLEntryViewController(QWidget* parent)
 }
 
 OLEntryViewController::~OLEntryViewController() {
+    // A top-level editor closes its window as its widgets go, which takes the focus from the name
+    // field or a cell; what they report then must not reach this editor, which is gone by then.
+    for (QWidget* child : findChildren<QWidget*>())
+        child->blockSignals(true);
     stopObservingEntryAttributeChanges();
     if (m_entry)
         m_entry->setFieldDelegate(nullptr);
