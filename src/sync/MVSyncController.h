@@ -84,9 +84,6 @@ public:
     // The listener's status text; each change posts MVSyncControllerSyncStatusNotification.
     QString currentStatus() const;
     QString statusText() const;
-    // Shows a failed listener start as a modal alert (the informative text is the second
-    // argument); without one the failure is only logged.
-    void setAlertPresenter(std::function<void(const Error&, const QString&)> presenter);
 
     void startObservingNotifications();
     void stopObservingNotifications();

@@ -27,10 +27,6 @@ QString MVSyncController::currentStatus() const {
 QString MVSyncController::statusText() const {
     return m_wifi->statusText();
 }
-void MVSyncController::setAlertPresenter(std::function<void(const Error&, const QString&)> presenter) {
-    m_wifi->setAlertPresenter(std::move(presenter));
-}
-
 void MVSyncController::startObservingNotifications() {
     m_wifi->startObserving();
 }

@@ -2,6 +2,7 @@
 
 #include "platform/corekeyloft/MVLogger.h"
 #include "platform/corekeyloft/SyncServer.h"
+#include "platform/corekeyloft/ui/MVMacAlertController.h"
 #include "sync/MVSyncController.h"
 #include "platform/foundation/MainThread.h"
 #include "platform/foundation/NotificationCenter.h"
@@ -96,8 +97,9 @@ void MVSyncWiFiListener::startNow() {
            "quit that copy then go to Keyloft menu > Preferences > Sync tab, select another sync option, then select "
            "Desktop WiFi again to restart the listener.")
             .arg(port);
-    if (m_alertPresenter)
-        m_alertPresenter(error, informative);
+    MVMacAlertController alert(error.localizedDescription(), informative, MVMacAlertController::Warning);
+    alert.addAction(MVAlertAction::actionWithTitle(tr("OK"), MVAlertAction::Default));
+    alert.presentAlert();
     m_syncServiceUnavailable = true;
     m_changingConfiguration = false;
     setCurrentStatus(tr("Unable to start sync listener on port %1").arg(port));

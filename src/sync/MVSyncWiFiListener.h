@@ -33,9 +33,6 @@ public:
     void setInUse(bool inUse) { m_inUse = inUse; }
     QList<qint32> progressSteps() const { return m_progressSteps; }
     QString statusText() const { return m_statusText; }
-    void setAlertPresenter(std::function<void(const Error&, const QString&)> presenter) {
-        m_alertPresenter = std::move(presenter);
-    }
 
     void startObserving();
     void stopObserving();
@@ -70,5 +67,4 @@ private:
     bool m_inUse = false;
     QList<qint32> m_progressSteps{12, 15, 16, 37, 41, 42, 44};
     QMetaObject::Connection m_defaultsObservation;
-    std::function<void(const Error&, const QString&)> m_alertPresenter;
 };

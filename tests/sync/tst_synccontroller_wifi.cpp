@@ -1,3 +1,4 @@
+#include "support/ScriptedPrompts.h"
 #include "support/TestMain.h"
 #include "platform/corekeyloft/MVLogger.h"
 #include "platform/corekeyloft/MVSession.h"
@@ -9,6 +10,7 @@
 #include "platform/foundation/UserDefaults.h"
 
 #include <QTcpServer>
+#include <QScopeGuard>
 #include <QtTest>
 
 #include <thread>
@@ -147,19 +149,23 @@ void TestSyncControllerWiFi::aFailedStartAlertsOnce() {
     QVERIFY(occupant.listen(QHostAddress::Any, 0));
     MVSyncController controller;
     controller.syncServer()->setPort(occupant.serverPort());
-    QStringList alerts;
-    controller.setAlertPresenter([&](const Error&, const QString& informative) { alerts << informative; });
+    // The failure is a modal alert made from the error, shown once.
+    ScriptedPrompts prompts({0});
+    Prompts::install(&prompts);
+    const auto restore = qScopeGuard([] { Prompts::install(nullptr); });
+    const auto alerts = [&prompts] { return prompts.answeredAlerts(); };
     controller.startSyncService();
     QTRY_VERIFY(controller.syncServiceUnavailable());
-    QCOMPARE(alerts.size(), 1);
-    QVERIFY(
-        alerts.first().startsWith(QStringLiteral("Unable to start sync listener on port 57419. Check to make sure")));
+    QTRY_COMPARE(alerts().size(), 1);
+    QVERIFY(alerts().first().description().startsWith(
+        QStringLiteral("Unable to start sync listener on port 57419. Check to make sure")));
+    QVERIFY(!alerts().first().title().isEmpty());
     QCOMPARE(controller.currentStatus(), QStringLiteral("Unable to start sync listener on port 57419"));
     QVERIFY(!controller.serverEnabled());
     QVERIFY(!controller.changingConfiguration());
     controller.startSyncService();
     QTest::qWait(50);
-    QCOMPARE(alerts.size(), 1);
+    QCOMPARE(alerts().size(), 1);
     // choosing Desktop WiFi again clears the flag: the next start tries again
     occupant.close();
     controller.setSyncServiceUnavailable(false);
