@@ -238,10 +238,14 @@ void OLNavigationCoordinatorViewController::help() {
 
 QWidget* OLNavigationCoordinatorViewController::makeWizardWindow(QWidget* parent) {
     auto* window = new QWidget(parent, Qt::Window);
+    prepareWizardWindow(window);
+    return window;
+}
+
+void OLNavigationCoordinatorViewController::prepareWizardWindow(QWidget* window) {
     auto* layout = new QStackedLayout(window);
     layout->setContentsMargins(0, 0, 0, 0);
     window->resize(560, 420);
-    return window;
 }
 
 void OLNavigationCoordinatorViewController::setContentViewController(

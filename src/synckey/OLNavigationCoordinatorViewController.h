@@ -59,6 +59,8 @@ public:
 
     // The window's content: the coordinator it shows (windows made by `makeWizardWindow`).
     static QWidget* makeWizardWindow(QWidget* parent = nullptr);
+    // Gives a window or sheet made elsewhere the wizard windows' layout and size.
+    static void prepareWizardWindow(QWidget* window);
     static void setContentViewController(QWidget* window, OLNavigationCoordinatorViewController* coordinator);
     static OLNavigationCoordinatorViewController* contentViewController(QWidget* window);
 

@@ -14,7 +14,6 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRegularExpression>
-#include <QStackedLayout>
 #include <QVBoxLayout>
 
 KFWelcomeViewController::KFWelcomeViewController(QWidget* parent) : QWidget(parent) {
@@ -142,9 +141,7 @@ void KFWelcomeViewController::presentSyncKeyScanning() {
     auto* sheet = new QDialog(window());
     sheet->setObjectName(QStringLiteral("syncKeyScanWindow"));
     sheet->setWindowModality(Qt::WindowModal);
-    auto* layout = new QStackedLayout(sheet);
-    layout->setContentsMargins(0, 0, 0, 0);
-    sheet->resize(560, 420);
+    OLNavigationCoordinatorViewController::prepareWizardWindow(sheet);
     m_syncKeyScanWindow = sheet;
     // Ended either way, the sheet goes, with the pages and any password typed on them.
     connect(sheet, &QDialog::finished, sheet, &QObject::deleteLater);
