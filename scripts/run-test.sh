@@ -26,4 +26,15 @@ if [ $xvfb = 1 ]; then
     export QT_QPA_PLATFORM=xcb
     cmd=(xvfb-run -a -s "-screen 0 1280x1024x24" "${cmd[@]}")
 fi
-exec "${cmd[@]}"
+# Not exec: the trap above must still run to remove the home. A signal from the test runner (a timeout) is passed
+# on to the test, and the test's exit status is ours.
+set +e
+"${cmd[@]}" <&0 &
+child=$!
+trap 'kill -TERM "$child" 2>/dev/null' TERM INT HUP
+while :; do
+    wait "$child"
+    rc=$?
+    kill -0 "$child" 2>/dev/null || break
+done
+exit "$rc"
