@@ -18,6 +18,7 @@
 #include "controls/OLMaskToggleView.h"
 #include "document/OLScreenParts.h"
 #include "platform/sealbase/SealbaseManager.h"
+#include "quickaccess/OLDatabaseUnlock.h"
 #include "platform/foundation/SecureBytes.h"
 #include "platform/foundation/UserDefaults.h"
 
@@ -30,7 +31,6 @@
 #include <algorithm>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QThreadPool>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -204,26 +204,16 @@ void OLLoginViewController::loginWithPassword(QString password) {
         return;
     }
 
-    SealbaseManager* manager = m_document->sealbaseManager();
-    QPointer<OLLoginViewController> self(this);
-    QThreadPool::globalInstance()->start(
-        [self, manager, password]() mutable {
-            const bool opened = manager->openKeyloftDatabaseWithPassword(password);
-            wipeString(password);
-            MainThread::post([self, opened] {
-                if (!self)
-                    return;
-                if (opened) {
-                    self->m_document->setLoggedInFromSWK(false);
-                    self->loginSucceeded();
-                } else {
-                    self->loginFailed();
-                }
-                self->m_loggingIn = false;
-                emit self->loginFinished(opened);
-            });
-        },
-        QThread::HighPriority);
+    OLDatabaseUnlock::openInBackground(m_document->sealbaseManager(), password, this, [this](bool opened) {
+        if (opened) {
+            m_document->setLoggedInFromSWK(false);
+            loginSucceeded();
+        } else {
+            loginFailed();
+        }
+        m_loggingIn = false;
+        emit loginFinished(opened);
+    });
 }
 
 void OLLoginViewController::loginFailed() {

@@ -3,15 +3,14 @@
 
 #include "editor/OLEntryAttachmentsController.h"
 
+#include "editor/OLEntryAttachmentsPasteboard.h"
 #include "editor/OLEntryViewController.h"
 
 #include "platform/datamodel/DMSession.h"
 #include "platform/datamodel/DataModelException.h"
 #include "platform/foundation/Logging.h"
-#include "platform/corekeyloft/MVEraseboard.h"
 #include "platform/corekeyloft/ui/MVMacAlertController.h"
 #include "platform/corekeyloft/ui/Prompts.h"
-#include "platform/datamodel/MVImageDecoding.h"
 #include "attachments/OLAttachmentCollectionView.h"
 #include "attachments/OLAttachmentCompressionRun.h"
 #include "attachments/OLAttachmentDropDestinationView.h"
@@ -23,16 +22,11 @@
 #include "attachments/OLAttachmentsTabView.h"
 
 #include <QApplication>
-#include <QBuffer>
-#include <QClipboard>
-#include <QDataStream>
 #include <QFileDialog>
 #include <QFutureWatcher>
-#include <QImage>
 #include <QImageReader>
 #include <QLabel>
 #include <QMenu>
-#include <QMimeData>
 #include <QPointer>
 #include <QStackedWidget>
 #include <QTabBar>
@@ -45,41 +39,6 @@
 namespace {
 constexpr int AttachmentsTabIndex = 1;
 constexpr int PaperClipWidth = 24;
-const QString PdfMimeType = QStringLiteral("application/pdf");
-// Every picture and PDF copied from an entry, in their order: a list of (file type, bytes).
-const QString CopiedAttachmentsMimeType = QStringLiteral("application/x-keyloft-attachments");
-
-// A file on the clipboard counts when it is a local file whose type an attachment can hold.
-QList<QUrl> pastableFileUrls(const QMimeData* data) {
-    QList<QUrl> urls;
-    if (data && data->hasUrls())
-        for (const QUrl& url : data->urls())
-            if (url.isLocalFile() && DMFileAttachment::isFileURLSupportedType(url))
-                urls << url;
-    return urls;
-}
-
-QByteArray jpegFrom(const QImage& image) {
-    QByteArray jpeg;
-    QBuffer buffer(&jpeg);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "JPEG");
-    return jpeg;
-}
-
-QImage clipboardImage(const QMimeData* data) {
-    if (!data)
-        return {};
-    if (data->hasImage())
-        return qvariant_cast<QImage>(data->imageData());
-    if (data->hasFormat(QStringLiteral("image/tiff")))
-        return MVImageDecoding::readImage(data->data(QStringLiteral("image/tiff")));
-    return {};
-}
-
-bool clipboardHoldsImageOrPdf(const QMimeData* data) {
-    return data && (data->hasImage() || data->hasFormat(QStringLiteral("image/tiff")) || data->hasFormat(PdfMimeType));
-}
 } // namespace
 
 OLEntryAttachmentsController::OLEntryAttachmentsController(OLEntryViewController& view)
@@ -139,7 +98,7 @@ void OLEntryAttachmentsController::showOpenPanelForAttachmentSelection() {
     QStringList types;
     for (const QByteArray& type : QImageReader::supportedMimeTypes())
         types << QString::fromLatin1(type);
-    types << PdfMimeType;
+    types << OLEntryAttachmentsPasteboard::PdfMimeType;
     panel->setMimeTypeFilters(types);
     panel->setNameFilters({tr("Images and PDF documents (%1)")
                                .arg(QStringLiteral("*.png *.jpg *.jpeg *.gif *.bmp *.tif *.tiff *.webp *.pdf"))});
@@ -170,44 +129,7 @@ void OLEntryAttachmentsController::attemptToAddAttachmentsFromURLs(const QList<Q
 }
 
 void OLEntryAttachmentsController::attemptedToPasteOnAttachmentsTab() {
-    const QMimeData* data = MVEraseboard::sharedEraseboard().pasteboard()->mimeData();
-    QList<MVAttachmentImportPtr> imports;
-    const QList<QUrl> urls = pastableFileUrls(data);
-    for (const QUrl& url : urls)
-        if (MVAttachmentImportPtr import = MVAttachmentImport::fromURL(url))
-            imports << import;
-    if (urls.isEmpty() && data && data->hasFormat(CopiedAttachmentsMimeType)) {
-        // Attachments copied in Keyloft, every one of them; each kind is counted on its own.
-        QList<QPair<int, QByteArray>> copied;
-        QDataStream in(data->data(CopiedAttachmentsMimeType));
-        in >> copied;
-        int images = 0;
-        int pdfs = 0;
-        for (const auto& [kind, bytes] : std::as_const(copied)) {
-            if (kind == DMFileAttachment::PDFFile && bytes.startsWith("%PDF")) {
-                imports << MVAttachmentImportPtr::create(
-                    OLAttachmentRules::pastedItemName(tr("Pasted PDF"), pdfs++, QStringLiteral("pdf")), bytes,
-                    DMFileAttachment::mimeTypeForFileName(QStringLiteral("a.pdf")));
-            } else if (kind == DMFileAttachment::ImageFile) {
-                const QImage image = MVImageDecoding::readImage(bytes);
-                if (!image.isNull())
-                    imports << MVAttachmentImportPtr::create(
-                        OLAttachmentRules::pastedItemName(tr("Pasted Image"), images++, QStringLiteral("jpg")),
-                        jpegFrom(image), DMFileAttachment::mimeTypeForFileName(QStringLiteral("a.jpg")));
-            }
-        }
-    } else if (urls.isEmpty()) {
-        // Another application's clipboard holds one image and one PDF at most.
-        const QImage image = clipboardImage(data);
-        if (!image.isNull())
-            imports << MVAttachmentImportPtr::create(
-                OLAttachmentRules::pastedItemName(tr("Pasted Image"), 0, QStringLiteral("jpg")), jpegFrom(image),
-                DMFileAttachment::mimeTypeForFileName(QStringLiteral("a.jpg")));
-        if (data && data->hasFormat(PdfMimeType))
-            imports << MVAttachmentImportPtr::create(
-                OLAttachmentRules::pastedItemName(tr("Pasted PDF"), 0, QStringLiteral("pdf")), data->data(PdfMimeType),
-                DMFileAttachment::mimeTypeForFileName(QStringLiteral("a.pdf")));
-    }
+    const QList<MVAttachmentImportPtr> imports = OLEntryAttachmentsPasteboard::importsFromPasteboard();
     if (imports.isEmpty()) {
         QApplication::beep();
         return;
@@ -216,8 +138,7 @@ void OLEntryAttachmentsController::attemptedToPasteOnAttachmentsTab() {
 }
 
 bool OLEntryAttachmentsController::shouldAllowPasteOntoAttachmentsTab() const {
-    const QMimeData* data = MVEraseboard::sharedEraseboard().pasteboard()->mimeData();
-    return !pastableFileUrls(data).isEmpty() || clipboardHoldsImageOrPdf(data);
+    return OLEntryAttachmentsPasteboard::canPaste();
 }
 
 bool OLEntryAttachmentsController::shouldAllowCopyOnAttachmentsTab() const {
@@ -449,40 +370,8 @@ void OLEntryAttachmentsController::copyAttachments() {
     const QList<DMFileAttachmentPtr> attachments =
         m_attachmentsTab->attachmentsAtRows(m_attachmentsTab->attachmentSet());
     m_attachmentsTab->clearClickedRow();
-    // Other applications see the first PDF and the first image (a clipboard item holds one
-    // of each); Keyloft itself reads every copied picture and PDF from its own format.
-    auto* data = new QMimeData;
-    QList<QPair<int, QByteArray>> copied;
-    for (const DMFileAttachmentPtr& attachment : attachments) {
-        try {
-            attachment->loadBinaryData();
-        } catch (const DataModelException& error) {
-            qCWarning(lcEditor) << "Loading an attachment to copy failed:" << error.what();
-            continue;
-        }
-        if (attachment->fileType() == DMFileAttachment::PDFFile) {
-            if (!data->hasFormat(PdfMimeType))
-                data->setData(PdfMimeType, attachment->data());
-            copied.append({DMFileAttachment::PDFFile, attachment->data()});
-        } else if (attachment->fileType() == DMFileAttachment::ImageFile) {
-            const QImage image = MVImageDecoding::readImage(attachment->data());
-            if (image.isNull())
-                continue;
-            if (!data->hasImage())
-                data->setImageData(image);
-            copied.append({DMFileAttachment::ImageFile, attachment->data()});
-        }
-    }
-    if (copied.isEmpty()) {
-        delete data;
+    if (!OLEntryAttachmentsPasteboard::copyAttachments(attachments))
         QApplication::beep();
-        return;
-    }
-    QByteArray items;
-    QDataStream out(&items, QIODevice::WriteOnly);
-    out << copied;
-    data->setData(CopiedAttachmentsMimeType, items);
-    MVEraseboard::sharedEraseboard().writePasteboardItems(data);
 }
 
 void OLEntryAttachmentsController::doubleClickedAttachment(int row) {

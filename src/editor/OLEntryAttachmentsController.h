@@ -24,7 +24,8 @@ class QWidget;
 // header, adding (open panel, drop, paste, with the size check), removing, renaming, copying,
 // exporting and opening attachments. Owned by its entry editor, whose entry, editing state,
 // undo stack and change count it shares: adding and removing count changes, are undoable and
-// write the attachments at once, keeping the sync session open until editing ends.
+// write the attachments at once, keeping the sync session open until editing ends. What goes
+// on and comes off the clipboard is OLEntryAttachmentsPasteboard's.
 class OLEntryAttachmentsController : public QObject,
                                      public OLAttachmentViewDelegate,
                                      public OLAttachmentDelegate,

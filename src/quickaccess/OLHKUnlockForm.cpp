@@ -7,12 +7,12 @@
 #include "platform/foundation/SecureBytes.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/sealbase/SealbaseManager.h"
+#include "quickaccess/OLDatabaseUnlock.h"
 #include "ui_OLHotKeyPanel.h"
 
 #include <QCoreApplication>
 #include <QPointer>
 #include <QPropertyAnimation>
-#include <QThreadPool>
 
 #include <algorithm>
 
@@ -76,22 +76,12 @@ void OLHKUnlockForm::submitPassword() {
     m_loggingIn = true;
     m_ui.progressSpinner->show();
     m_ui.unlockButton->setEnabled(false);
-    SealbaseManager* manager = SealbaseManager::sharedManager();
-    QPointer<OLHKUnlockForm> self(this);
-    QThreadPool::globalInstance()->start(
-        [self, manager, password]() mutable {
-            const bool opened = manager->openKeyloftDatabaseWithPassword(password);
-            wipeString(password);
-            MainThread::post([self, opened] {
-                if (!self)
-                    return;
-                self->m_loggingIn = false;
-                self->m_ui.progressSpinner->hide();
-                self->m_ui.unlockButton->setEnabled(true);
-                self->finish(opened);
-            });
-        },
-        QThread::HighPriority);
+    OLDatabaseUnlock::openInBackground(SealbaseManager::sharedManager(), password, this, [this](bool opened) {
+        m_loggingIn = false;
+        m_ui.progressSpinner->hide();
+        m_ui.unlockButton->setEnabled(true);
+        finish(opened);
+    });
     wipeString(password);
 }
 

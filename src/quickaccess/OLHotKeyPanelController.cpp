@@ -1,15 +1,12 @@
 #include "quickaccess/OLHotKeyPanelController.h"
 
-#include "util/ApplicationDelegate.h"
 #include "platform/datamodel/DMNotifications.h"
 #include "platform/foundation/Logging.h"
-#include "platform/corekeyloft/MVBundledURLHandler.h"
-#include "platform/corekeyloft/MVEraseboard.h"
 #include "platform/datamodel/MVStatisticsMessenger.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "quickaccess/OLHKAutoType.h"
+#include "quickaccess/OLHKEntryActions.h"
 #include "quickaccess/OLHKEntryLists.h"
-#include "quickaccess/OLHKEntryScripts.h"
 #include "quickaccess/OLHKUnlockForm.h"
 #include "platform/desktop/X11Typist.h"
 #include "platform/sealbase/SealbaseManager.h"
@@ -37,7 +34,10 @@ void report(int action) {
 
 OLHotKeyPanelController::OLHotKeyPanelController(QObject* parent)
     : WindowController(QStringLiteral("OLHotKeyPanel"), parent), m_autoType(std::make_unique<OLHKAutoType>()),
-      m_lists(std::make_unique<OLHKEntryLists>()) {
+      m_lists(std::make_unique<OLHKEntryLists>()),
+      m_actions(std::make_unique<OLHKEntryActions>(
+          *m_autoType, OLHKEntryActions::Handlers{[this](const QString& text) { showMessage(text); },
+                                                  [this] { orderOut(); }, [] { report(StatisticsOpenedAddress); }})) {
     connect(m_autoType.get(), &OLHKAutoType::finished, this, [this](bool typed, const QString& error) {
         if (typed)
             report(StatisticsTyped);
@@ -325,80 +325,25 @@ void OLHotKeyPanelController::goBackToResults() {
 
 // Acting on the entry.
 
-void OLHotKeyPanelController::typeScript(const OLSWKScript& script) {
-    if (!script.isValid()) {
-        QApplication::beep();
-        showMessage(script.error());
-        return;
-    }
-    if (!m_autoType->isAvailable()) {
-        showMessage(m_autoType->reason());
-        return;
-    }
-    orderOut();
-    m_autoType->type(script, m_previousWindow);
+DMEntryPtr OLHotKeyPanelController::chosenEntry() const {
+    return m_currentView == ContentView::Details ? m_lists->detailsEntry() : selectedEntry();
 }
 
 void OLHotKeyPanelController::fireDefaultAction() {
-    DMEntryPtr entry = m_currentView == ContentView::Details ? m_lists->detailsEntry() : selectedEntry();
-    if (!entry) {
-        QApplication::beep();
-        return;
-    }
-    entry->loadAssociations();
-    typeScript(OLHKEntryScripts::defaultAction(entry->fields()));
+    m_actions->typeDefaultAction(chosenEntry(), m_previousWindow);
 }
 
 void OLHotKeyPanelController::useSelectedField() {
-    DMFieldPtr field = selectedField();
-    if (!field)
-        return;
-    if (field->isURL()) {
-        QString address = field->value().trimmed();
-        QUrl url(address);
-        if (url.scheme().isEmpty())
-            url = QUrl(QStringLiteral("http://%1").arg(address));
-        orderOut();
-        if (MVBundledURLHandler::sharedHandler().openURL(url))
-            report(StatisticsOpenedAddress);
-        return;
-    }
-    if (field->isSWKAction()) {
-        typeScript(
-            OLSWKScript::parse(field->value(), OLHKEntryScripts::lookupForFields(m_lists->detailsEntry()->fields())));
-        return;
-    }
-    if (field->isTOTP() && !field->currentTOTPCode()) {
-        QApplication::beep();
-        showMessage(tr("Invalid Key"));
-        return;
-    }
-    // A value is typed as it stands: its "<tab>" is text, not a key.
-    typeScript(OLSWKScript::literal(OLHKEntryScripts::usableValue(*field)));
+    m_actions->useField(selectedField(), m_lists->detailsEntry(), m_previousWindow);
 }
 
 void OLHotKeyPanelController::copy() {
-    DMFieldPtr field = selectedField();
-    if (m_currentView != ContentView::Details || !field) {
-        QApplication::beep();
-        return;
-    }
-    MVEraseboard::sharedEraseboard().setString(OLHKEntryScripts::usableValue(*field));
-    showMessage(tr("Copied %1.").arg(field->type() ? field->type()->name() : tr("the field")));
+    // Only a field shown in detail is copied.
+    m_actions->copyField(m_currentView == ContentView::Details ? selectedField() : DMFieldPtr());
 }
 
 void OLHotKeyPanelController::editEntry() {
-    DMEntryPtr entry = m_currentView == ContentView::Details ? m_lists->detailsEntry() : selectedEntry();
-    if (!entry) {
-        QApplication::beep();
-        return;
-    }
-    const QString key = entry->key();
-    orderOut();
-    if (ApplicationDelegate* app = ApplicationDelegate::shared()) {
-        app->showMainWindow();
-        app->editEntryWithGUID(key);
-    }
+    m_actions->editEntry(chosenEntry());
 }
 
 // Keys.

@@ -10,9 +10,9 @@
 #include <memory>
 
 class OLHKAutoType;
+class OLHKEntryActions;
 class OLHKEntryLists;
 class OLHKUnlockForm;
-class OLSWKScript;
 namespace Ui {
 class OLHotKeyPanel;
 }
@@ -96,7 +96,8 @@ private:
     void populateSearchResults();
     void setResultsShown(bool shown);
     void updateHeight();
-    void typeScript(const OLSWKScript& script);
+    // The entry the panel acts on: the one shown in detail, else the selected result.
+    DMEntryPtr chosenEntry() const;
     void showMessage(const QString& text);
     void orderOut();
     void windowResignedKey();
@@ -110,6 +111,8 @@ private:
     // The results and fields lists; the unlock form, made with the window.
     std::unique_ptr<OLHKEntryLists> m_lists;
     std::unique_ptr<OLHKUnlockForm> m_unlock;
+    // Typing, opening, copying and editing the chosen entry or field.
+    std::unique_ptr<OLHKEntryActions> m_actions;
     ContentView m_currentView = ContentView::Results;
     QString m_searchString;
     bool m_showingResults = true;

@@ -1,4 +1,5 @@
-// The helper agent's getting-started window, the Rearview window and the panel's fingerprint unlock.
+// The helper agent's getting-started window, the Rearview window, the panel's fingerprint unlock and the
+// background open of the database that the unlock screens share.
 #include "support/TestMain.h"
 #include "support/Screenshot.h"
 #include "util/ApplicationDelegate.h"
@@ -9,6 +10,7 @@
 #include "support/MemorySecretStore.h"
 #include "quickaccess/MVOGettingStartedWindowController.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "quickaccess/OLDatabaseUnlock.h"
 #include "quickaccess/OLHotKeyPanelController.h"
 #include "quickaccess/OLRearviewWindowController.h"
 #include "QuickAccessFixture.h"
@@ -21,6 +23,8 @@
 #include <QMovie>
 #include <QTableView>
 #include <QTest>
+#include <QThread>
+#include <QThreadPool>
 
 namespace {
 class LockState final : public ApplicationDelegate {
@@ -179,6 +183,47 @@ private slots:
         QVERIFY(search->text().isEmpty());
         QVERIFY(password->text().isEmpty());
         QCOMPARE(panel.window()->findChild<QListView*>(QStringLiteral("entriesTableView"))->model()->rowCount(), 0);
+    }
+
+    // The answer comes on the main thread while its receiver lives, and not at all once it is gone;
+    // the attempt runs either way. Last, as it closes the database and opens it again.
+    void backgroundOpenAnswersOnTheMainThreadWhileItsReceiverLives_data() {
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<bool>("receiverKept");
+        QTest::addColumn<bool>("opens");
+        QTest::newRow("right password") << QuickAccessDatabase::Password << true << true;
+        QTest::newRow("wrong password") << QStringLiteral("wrong") << true << false;
+        QTest::newRow("receiver gone") << QuickAccessDatabase::Password << false << true;
+    }
+    void backgroundOpenAnswersOnTheMainThreadWhileItsReceiverLives() {
+        QFETCH(QString, password);
+        QFETCH(bool, receiverKept);
+        QFETCH(bool, opens);
+        SealbaseManager* manager = SealbaseManager::sharedManager();
+        manager->reallyCloseDatabase();
+        auto receiver = std::make_unique<QObject>();
+        int answers = 0;
+        bool opened = !opens;
+        bool onMainThread = false;
+        OLDatabaseUnlock::openInBackground(manager, password, receiver.get(), [&](bool result) {
+            ++answers;
+            opened = result;
+            onMainThread = QThread::currentThread() == qApp->thread();
+        });
+        if (!receiverKept)
+            receiver.reset();
+        QVERIFY(QThreadPool::globalInstance()->waitForDone(20000));
+        QCOMPARE(manager->isDatabaseUnlocked(), opens);
+        if (receiverKept) {
+            QTRY_COMPARE(answers, 1);
+            QCOMPARE(opened, opens);
+            QVERIFY(onMainThread);
+        } else {
+            QTest::qWait(100);
+            QCOMPARE(answers, 0);
+        }
+        if (!manager->isDatabaseUnlocked())
+            QVERIFY(QuickAccessDatabase::unlock());
     }
 
 private:
