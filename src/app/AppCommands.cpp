@@ -19,6 +19,7 @@
 #include "platform/corekeyloft/ui/MVMacAlertController.h"
 #include "platform/corekeyloft/ui/MVSessionWaiter.h"
 #include "platform/datamodel/MVStatisticsMessenger.h"
+#include "platform/datamodel/OrlithSchemaManager.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/Error.h"
 #include "platform/foundation/Logging.h"
@@ -49,7 +50,6 @@ namespace {
 const QString KeyboardShortcutsAddress = QStringLiteral("https://keyloft.example.org/help/keyboard-shortcuts/");
 const QString CommunityForumAddress = QStringLiteral("https://keyloft.example.org/community/");
 const QString SupportAddressKey = QStringLiteral("OLSupportEmailURLKey");
-constexpr int SchemaVersion = 31;
 
 // Centres an auxiliary window on the main window and shows it.
 void showCentredOn(WindowController* controller, QWidget* mainWindow, const QString& title = QString()) {
@@ -165,7 +165,7 @@ void AppCommands::emailSupportWithSubject(const QString& subject) {
     QUrlQuery query;
     const QString body = QStringLiteral("\n\nKeyloft for macOS %1 (%2) schema %3")
                              .arg(QCoreApplication::applicationVersion(), QCoreApplication::applicationVersion())
-                             .arg(SchemaVersion);
+                             .arg(OrlithSchemaManager::CurrentSchemaVersion);
     query.addQueryItem(QStringLiteral("subject"), QString::fromUtf8(QUrl::toPercentEncoding(subject)));
     query.addQueryItem(QStringLiteral("body"), QString::fromUtf8(QUrl::toPercentEncoding(body)));
     mail.setQuery(query);

@@ -9,6 +9,7 @@
 #include "platform/corekeyloft/MVBundledURLHandler.h"
 #include "platform/corekeyloft/MVStatisticsDelivery.h"
 #include "platform/datamodel/MVStatisticsMessenger.h"
+#include "platform/datamodel/OrlithSchemaManager.h"
 #include "util/OLAppStateKeys.h"
 #include "util/OLPreferenceKeys.h"
 #include "platform/foundation/UserDefaults.h"
@@ -20,8 +21,6 @@
 #include <QUuid>
 
 namespace {
-constexpr int SchemaVersion = 31;
-
 bool networkIsReachable() {
     // Without a backend the answer is unknown, which does not stop a delivery.
     if (!QNetworkInformation::instance() && !QNetworkInformation::loadDefaultBackend())
@@ -74,7 +73,7 @@ void AppStatistics::enableStatisticsCollection() {
                                            .arg(qMax(0, os.minorVersion()))
                                            .arg(qMax(0, os.microVersion()))},
         {QStringLiteral("hardware"), machineModel()},
-        {QStringLiteral("schema"), SchemaVersion},
+        {QStringLiteral("schema"), OrlithSchemaManager::CurrentSchemaVersion},
     };
     configuration.queuePath = KeyloftPaths::applicationSupportDirectory() + QStringLiteral("/StatisticsQueue.json");
     m_statistics =

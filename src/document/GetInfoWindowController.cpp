@@ -6,6 +6,7 @@
 #include "platform/foundation/MainThread.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/datamodel/OrlithInfo.h"
+#include "platform/datamodel/OrlithSchemaManager.h"
 #include "platform/sealbase/SealbaseManager.h"
 #include "ui_GetInfoWindowController.h"
 
@@ -15,10 +16,6 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QThreadPool>
-
-namespace {
-constexpr int SchemaVersion = 31;
-} // namespace
 
 GetInfoWindowController::GetInfoWindowController(SealbaseManager* manager, QObject* parent)
     : OLSheetController(QStringLiteral("GetInfo"), parent), m_manager(manager) {
@@ -97,7 +94,7 @@ void GetInfoWindowController::updateStatisticsWithCompletion(std::function<void(
                     MainThread::post([self, info, version, provider, completion] {
                         if (self && !info.isEmpty()) {
                             const qint64 bytes = info.value(OrlithInfo::OrlithInfoKeyDatabaseSize).toLongLong();
-                            self->m_schemaVersion->setText(QString::number(SchemaVersion));
+                            self->m_schemaVersion->setText(QString::number(OrlithSchemaManager::CurrentSchemaVersion));
                             self->m_databaseSize->setText(QLocale().formattedDataSize(bytes));
                             const auto count = [&info](const QString& key) {
                                 return QString::number(info.value(key).toLongLong());

@@ -132,7 +132,8 @@ QString exportProgressMessage(ExportType type, bool images) {
 
 void EditWindowExport::showExportWarning(bool images, ExportType type) {
     const ExportWarning texts = exportWarning(images, type);
-    QString informative = tr(texts.informative);
+    // The warnings are marked under the main window's context, not this class's.
+    QString informative = QCoreApplication::translate("EditWindowController", texts.informative);
     QString proceed = tr("Export");
     const ApplicationDelegate* app = ApplicationDelegate::shared();
     if (!images && app && app->buildVariant() == 2) {
@@ -141,7 +142,8 @@ void EditWindowExport::showExportWarning(bool images, ExportType type) {
             "EditWindowController", " The file is written only where you choose in the panel that follows.",
             "AppReviewExportInfo");
     }
-    MVMacAlertController alert(tr(texts.message), informative, MVMacAlertController::Critical);
+    MVMacAlertController alert(QCoreApplication::translate("EditWindowController", texts.message), informative,
+                               MVMacAlertController::Critical);
     alert.addAction(MVAlertAction::actionWithTitle(tr("Cancel"), MVAlertAction::Cancel));
     QPointer<EditWindowImportExport> self(&m_owner);
     alert.addAction(MVAlertAction::actionWithTitle(proceed, MVAlertAction::Default, [self, images, type] {

@@ -154,7 +154,10 @@ const VendorChooser VendorChoosers[] = {
 bool EditWindowImportExport::performCommand(const QString& action) {
     for (const VendorChooser& chooser : VendorChoosers)
         if (action == QLatin1String(chooser.action)) {
-            chooseImportFile({tr(chooser.title), tr(chooser.message), *chooser.fileTypes}, chooser.make);
+            // The choosers are marked under the main window's context, not this class's.
+            chooseImportFile({QCoreApplication::translate("EditWindowController", chooser.title),
+                              QCoreApplication::translate("EditWindowController", chooser.message), *chooser.fileTypes},
+                             chooser.make);
             return true;
         }
     const std::pair<const char*, std::function<void()>> commands[] = {

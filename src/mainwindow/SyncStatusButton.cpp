@@ -4,6 +4,7 @@
 #include "platform/corekeyloft/KeyloftSyncState.h"
 #include "platform/corekeyloft/ui/MVMacAlertController.h"
 #include "platform/corekeyloft/MVSession.h"
+#include "platform/datamodel/OrlithSchemaManager.h"
 #include "util/ThemeIcons.h"
 #include "platform/foundation/UserDefaults.h"
 
@@ -19,7 +20,6 @@
 namespace {
 const QString SupportAddressKey = QStringLiteral("OLSupportEmailAddressKey");
 const QString DefaultSupportAddress = QStringLiteral("support@keyloft.example.org");
-constexpr int SchemaVersion = 31;
 
 QString themeNameFor(const QString& imageName) {
     if (imageName == QLatin1String("service.folder"))
@@ -197,7 +197,7 @@ void SyncStatusButton::presentAlertForHaltingError(QWidget* window) {
                         tr("I received an auto sync error when running Keyloft. Please see the details below:\n"
                            "Keyloft for Linux version %1 (%2)\nschema: %3\n\n%4\n%5")
                             .arg(QApplication::applicationVersion(), QApplication::applicationVersion())
-                            .arg(SchemaVersion)
+                            .arg(OrlithSchemaManager::CurrentSchemaVersion)
                             .arg(error.localizedDescription(), error.failureReason()));
     }));
     alert.presentAlert(window);

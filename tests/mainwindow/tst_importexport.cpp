@@ -24,6 +24,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTranslator>
 #include <QtTest>
 
 namespace {
@@ -72,6 +73,19 @@ QString writeFile(const QTemporaryDir& dir, const QString& name, const QByteArra
 QByteArray readFile(const QString& path) {
     return TestFiles::readAll(path);
 }
+
+// A translation of every text of one context, shown with a mark; other contexts stay English.
+class MarkingTranslator : public QTranslator {
+public:
+    explicit MarkingTranslator(const char* context) : m_context(context) {}
+    bool isEmpty() const override { return false; }
+    QString translate(const char* context, const char* sourceText, const char*, int) const override {
+        return qstrcmp(context, m_context) == 0 ? QStringLiteral("[tr] ") + QString::fromUtf8(sourceText) : QString();
+    }
+
+private:
+    const char* m_context;
+};
 
 QStringList categoryNames(const QList<DMCategoryPtr>& categories) {
     QStringList names;
@@ -218,6 +232,41 @@ private slots:
         QVERIFY(!w.io()->importSheet()->isVisible());
         QCOMPARE(w.document.pollingStops, 0);
         QCOMPARE(MainWindowFixture::rowCount(QStringLiteral("entries")), 0);
+    }
+
+    // The choosers' and the export warnings' tables are marked under the main window's
+    // context; their translations are looked up there too.
+    void tablesAreTranslatedUnderTheirContext_data() {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<bool>("panel"); // a file panel, else the export warning
+        QTest::addColumn<QString>("title");
+        QTest::newRow("vendor chooser") << QStringLiteral("showLastPassChooser") << true
+                                        << QStringLiteral("Choose LastPass CSV");
+        QTest::newRow("export warning") << QStringLiteral("showExport") << false
+                                        << QStringLiteral("Are you sure you want to export this database?");
+        QTest::newRow("images export warning")
+            << QStringLiteral("showExportImages") << false
+            << QStringLiteral("Are you sure you want to export all images from this database?");
+    }
+    void tablesAreTranslatedUnderTheirContext() {
+        QFETCH(QString, command);
+        QFETCH(bool, panel);
+        QFETCH(QString, title);
+        MainWindowFixture db;
+        RecordingAutolock app;
+        Window w;
+        MarkingTranslator translator("EditWindowController"); // taken out again when it goes
+        QCoreApplication::installTranslator(&translator);
+        w.prompts.addAnswer(0);
+        w.controller.performMenuCommand(command);
+        const QString marked = QStringLiteral("[tr] ") + title;
+        if (panel) {
+            QCOMPARE(w.prompts.panelTitles(), QStringList{marked});
+            return;
+        }
+        QTRY_COMPARE(w.prompts.answeredTitles(), QStringList{marked});
+        const QString shown = w.prompts.answeredAlerts().constFirst().description();
+        QVERIFY2(shown.startsWith(QStringLiteral("[tr] This feature ")), qPrintable(shown));
     }
 
     void exportNeedsTheWarningAndTheChallenge_data() {

@@ -1,5 +1,6 @@
 #include "platform/corekeyloft/MVDMIntegrityChecker.h"
 
+#include "platform/datamodel/OrlithSchemaManager.h"
 #include "platform/foundation/MainThread.h"
 #include "platform/sealbase/SealbaseManager.h"
 
@@ -8,7 +9,6 @@
 #include <QThreadPool>
 
 namespace {
-constexpr int SchemaVersion = 31;
 constexpr int MaxReportedProblems = 10;
 
 QString tr(const char* text) {
@@ -46,10 +46,12 @@ MVDMIntegrityCheckResult fileCheck(SealbaseManager* manager) {
 
 MVDMIntegrityCheckResult schemaCheck(SealbaseManager* manager) {
     const int version = manager->schemaVersion();
-    if (version == SchemaVersion)
+    if (version == OrlithSchemaManager::CurrentSchemaVersion)
         return result(kMVDMIntegrityCheckSchemaVersion, true, QString());
     return result(kMVDMIntegrityCheckSchemaVersion, false,
-                  tr("The database schema version is %1, expected %2.").arg(version).arg(SchemaVersion));
+                  tr("The database schema version is %1, expected %2.")
+                      .arg(version)
+                      .arg(OrlithSchemaManager::CurrentSchemaVersion));
 }
 
 // A count of rows that point at nothing; `message` takes the count.
