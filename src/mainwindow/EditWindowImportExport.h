@@ -109,7 +109,6 @@ private:
     friend class EditWindowExport;
 
     static int barMaximum(double maximum);
-    template <class Operation> void showChooser(const char* title, const char* message, const QStringList& fileTypes);
     void chooseImportFile(const OpenPanelRequest& request,
                           std::function<std::shared_ptr<ImportOperationBase>(const QUrl&)> make);
     void startEndSessionPolling();
