@@ -103,7 +103,7 @@ void OLEntryFieldCells::configureCells(int row) {
             part->setFont(m_view.preferredFont());
     }
     label->setObjectName(kLabelCellViewIdentifier);
-    const bool selected = m_view.m_selectedField == field;
+    const bool selected = m_view.selectedField() == field;
     for (OLFieldCellView* cell : {static_cast<OLFieldCellView*>(label), value}) {
         cell->setBackgroundStyle(selected ? OLFieldCellView::BackgroundStyle::Emphasized
                                           : OLFieldCellView::BackgroundStyle::Normal);

@@ -2,16 +2,10 @@
 
 #include "platform/datamodel/DMCategory.h"
 #include "platform/datamodel/DMNotifications.h"
-#include "platform/datamodel/DMSession.h"
-#include "platform/datamodel/DataModelException.h"
-#include "platform/foundation/Logging.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "editor/MVAutoCompleteSuggestionLoader.h"
-#include "attachments/OLAttachmentsTabView.h"
 #include "editor/OLAutoCompleteWindowController.h"
 #include "editor/OLCreateNewLabelPanel.h"
-#include "editor/OLEditingViewControllerDelegate.h"
-#include "editor/OLFieldCellView.h"
 #include "editor/OLFieldsTableModel.h"
 #include "editor/OLFieldsTableView.h"
 #include "editor/OLQuickLookWindowController.h"
@@ -23,7 +17,6 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QStackedWidget>
-#include <QStyle>
 #include <QTabBar>
 #include <QToolButton>
 #include <QUndoStack>
@@ -32,6 +25,7 @@ OLEntryViewController::OLEntryViewController(QWidget* parent)
     : OLEditingViewController(parent), m_undoStack(new QUndoStack(this)) {
     buildView();
     m_history = new OLEntryEditHistory(*this);
+    m_session = new OLEntryEditingSession(*this);
     NotificationCenter::defaultCenter().addObserver(OLTypesDidChangedNotification, nullptr, this,
                                                     [this](const Notification&) { typesDidChange(); });
 }
@@ -62,6 +56,7 @@ void OLEntryViewController::buildView() {
     m_addFieldButton = ui.addFieldButton;
     m_removeFieldButton = ui.removeFieldButton;
     m_fieldsModel = new OLFieldsTableModel(this);
+    m_selection = new OLEntrySelection(*this);
     m_fieldCommands = new OLEntryFieldCommands(*this);
     m_fieldActions = new OLEntryFieldActions(*this);
     connect(m_iconButton, &QToolButton::clicked, this, &OLEntryViewController::iconButtonPushed);
@@ -121,7 +116,7 @@ void OLEntryViewController::setEntry(const DMEntryPtr& entry) {
     // Entries from list fetches come without their fields.
     if (m_entry && !m_entry->loadedAssociations())
         m_entry->loadAssociations();
-    m_selectedField.reset();
+    m_selection->clearSelectedField();
     m_maskingOverrides.clear();
     // What was shown of the former entry goes with it.
     m_fieldActions->closeFieldWindows();
@@ -200,11 +195,7 @@ void OLEntryViewController::entryFieldChangedAtIndex(DMEntry* entry, DMField* fi
     for (int i = index; i < fields.size(); ++i)
         m_fieldsView->clearCachedHeightForField(fields.at(i).data());
     m_fieldsView->noteHeightOfRowsChanged(index);
-    if (field->isPassword())
-        m_updatedPasswordsDuringEditing = true;
-    if (field->isPIN())
-        m_updatedPINSDuringEditing = true;
-    countChange();
+    m_session->fieldDidChange(*field);
 }
 
 void OLEntryViewController::fixedWidthFontPreferenceChanged(bool useFixedWidth) {
@@ -213,121 +204,7 @@ void OLEntryViewController::fixedWidthFontPreferenceChanged(bool useFixedWidth) 
     recalculateAllRowHeights();
 }
 
-// Editing.
-
-bool OLEntryViewController::isEditingField() const {
-    return m_entry && m_editing && m_fieldsView->selectionModel()->hasSelection();
-}
-
-void OLEntryViewController::startEditing() {
-    if (m_editing || !m_entry)
-        return;
-    m_entry->setEndSessionWhenSaving(false);
-    for (const DMFieldPtr& field : m_entry->fields())
-        field->setEndSessionWhenSaving(false);
-    for (const DMFileAttachmentPtr& attachment : m_entry->attachments())
-        attachment->setEndSessionWhenSaving(false);
-    setIsEditing(true);
-    reloadFieldsKeepingSelection();
-}
-
-void OLEntryViewController::stopEditing() {
-    if (!m_editing) {
-        if (OLEditingViewControllerDelegate* owner = editingDelegate())
-            owner->editingViewControllerDidFinishSavingEntry(this, m_entry);
-        return;
-    }
-    // Typing still under way ends here, so its value and undo step are in before the save.
-    if (QWidget* focused = focusWidget())
-        focused->clearFocus();
-    if (m_entry)
-        m_entry->setEndSessionWhenSaving(true);
-    clearUndoHistory();
-    resizeFieldLabelColumnWidth();
-    setIsEditing(false);
-    reloadFieldsKeepingSelection();
-}
-
-void OLEntryViewController::setIsEditing(bool editing) {
-    if (!editing) {
-        makeDefaultFirstResponderBasedOnSelectedTab();
-        // Saves made during the edit kept the session open; the end of the edit ends it
-        // once, also when this save has nothing left to write.
-        const bool wroteNow = saveEntry();
-        if (m_wroteDuringEditing && !wroteNow)
-            if (DMSession* session = DMSession::current())
-                session->endSession();
-        m_wroteDuringEditing = false;
-        m_fieldCommands->hideNewLabelPanel();
-    }
-    m_editing = editing;
-    emit isEditingChanged(editing);
-    m_fieldActions->showEntryIcon();
-    if (editing)
-        addMenuToAddControl();
-    m_addFieldButton->setVisible(editing);
-    m_removeFieldButton->setVisible(editing);
-    m_nameField->setReadOnly(!editing);
-    m_nameField->setFrame(editing);
-    m_nameField->style()->unpolish(m_nameField);
-    m_nameField->style()->polish(m_nameField);
-    for (int row = 0; row < m_fieldsModel->rowCount(); ++row)
-        for (int column : {OLFieldsTableView::LabelColumn, OLFieldsTableView::ValueColumn})
-            if (OLFieldCellView* cell = cellAt(row, column)) {
-                cell->setIsEditing(editing);
-                m_fieldActions->watchCell(cell);
-            }
-    if (editing) {
-        if (m_fieldsView->selectionModel()->hasSelection()) {
-            makeDefaultFirstResponderBasedOnSelectedTab();
-        } else {
-            m_nameField->setFocus();
-            setTabOrder(m_nameField, m_fieldsView);
-        }
-    }
-    m_attachments->attachmentsEditingDidChange();
-    m_updatedPasswordsDuringEditing = false;
-    m_updatedPINSDuringEditing = false;
-}
-
-bool OLEntryViewController::saveEntry() {
-    bool wrote = false;
-    if (m_numberOfChangesMade != 0 && m_entry) {
-        try {
-            const bool dirty = m_entry->isDirty();
-            m_entry->save();
-            wrote = dirty;
-            if (wrote && m_editing)
-                m_wroteDuringEditing = true;
-            m_numberOfChangesMade = 0;
-            if (OLEditingViewControllerDelegate* owner = editingDelegate())
-                owner->editingViewControllerDidUpdateEntry(this, m_entry);
-        } catch (const DataModelException& error) {
-            // The changes stay counted, so the next save tries again.
-            qCWarning(lcEditor) << "Saving the entry failed:" << error.what();
-        }
-    }
-    if (OLEditingViewControllerDelegate* owner = editingDelegate())
-        owner->editingViewControllerDidFinishSavingEntry(this, m_entry);
-    QMetaObject::invokeMethod(this, &OLEntryViewController::reloadFieldsKeepingSelection, Qt::QueuedConnection);
-    return wrote;
-}
-
-// Counting, observation and undo.
-
-void OLEntryViewController::tableViewSelectionDidChange() {
-    m_history->selectionDidChange();
-    const QModelIndexList rows = m_fieldsView->selectionModel()->selectedRows();
-    m_selectedField = rows.isEmpty() ? DMFieldPtr() : m_fieldsModel->fieldAtRow(rows.first().row());
-    m_removeFieldButton->setEnabled(bool(m_selectedField));
-    for (int row = 0; row < m_fieldsModel->rowCount(); ++row) {
-        const bool selected = m_fieldsModel->fieldAtRow(row) == m_selectedField;
-        for (int column : {OLFieldsTableView::LabelColumn, OLFieldsTableView::ValueColumn})
-            if (OLFieldCellView* cell = cellAt(row, column))
-                cell->setBackgroundStyle(selected ? OLFieldCellView::BackgroundStyle::Emphasized
-                                                  : OLFieldCellView::BackgroundStyle::Normal);
-    }
-}
+// Undo.
 
 void OLEntryViewController::setFieldValue(const QString& text, const DMFieldPtr& field) {
     if (field)
@@ -336,28 +213,6 @@ void OLEntryViewController::setFieldValue(const QString& text, const DMFieldPtr&
 
 void OLEntryViewController::clearUndoHistory() {
     m_undoStack->clear();
-}
-
-// Focus and tabs.
-
-void OLEntryViewController::makeDefaultFirstResponderBasedOnSelectedTab() {
-    QWidget* target = m_tabView->currentIndex() == 0 ? static_cast<QWidget*>(m_fieldsView)
-                                                     : static_cast<QWidget*>(attachmentsTab()->shownView());
-    if (target && target->window() && target->window()->isVisible())
-        target->setFocus();
-}
-
-void OLEntryViewController::selectTabViewItem(int index) {
-    if (index < 0 || index >= m_tabView->count())
-        return;
-    if (m_tabViewSegmentedControl->currentIndex() != index)
-        m_tabViewSegmentedControl->setCurrentIndex(index);
-    if (m_tabView->currentIndex() != index)
-        m_tabView->setCurrentIndex(index);
-}
-
-int OLEntryViewController::selectedTabIndex() const {
-    return m_tabView->currentIndex();
 }
 
 void OLEntryViewController::hideEvent(QHideEvent* event) {

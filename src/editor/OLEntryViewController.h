@@ -7,9 +7,11 @@
 #include "editor/OLEditingViewController.h"
 #include "editor/OLEntryAttachmentsController.h"
 #include "editor/OLEntryEditHistory.h"
+#include "editor/OLEntryEditingSession.h"
 #include "editor/OLEntryFieldActions.h"
 #include "editor/OLEntryFieldCells.h"
 #include "editor/OLEntryFieldCommands.h"
+#include "editor/OLEntrySelection.h"
 #include "controls/OLTableViewResponder.h"
 
 #include <memory>
@@ -66,20 +68,21 @@ public:
     // Reads the entry again (after a sync), without undo actions or counted changes.
     void reloadData();
 
-    void startEditing() override;
-    void stopEditing() override;
+    // Editing, carried out by the editing session.
+    void startEditing() override { m_session->startEditing(); }
+    void stopEditing() override { m_session->stopEditing(); }
     bool isEditing() const override { return m_editing; }
-    bool isEditingField() const;
+    bool isEditingField() const { return m_session->isEditingField(); }
 
-    quint64 numberOfChangesMade() const { return m_numberOfChangesMade; }
+    quint64 numberOfChangesMade() const { return m_session->numberOfChangesMade(); }
     bool showProtectedFields() const { return m_showProtectedFields; }
     void setShowProtectedFields(bool show);
-    DMFieldPtr selectedField() const { return m_selectedField; }
+    DMFieldPtr selectedField() const { return m_selection->selectedField(); }
 
-    void makeDefaultFirstResponderBasedOnSelectedTab();
+    void makeDefaultFirstResponderBasedOnSelectedTab() { m_selection->makeDefaultFirstResponderBasedOnSelectedTab(); }
     // 0: the fields tab, 1: the attachments tab.
-    void selectTabViewItem(int index);
-    int selectedTabIndex() const;
+    void selectTabViewItem(int index) { m_selection->selectTabViewItem(index); }
+    int selectedTabIndex() const { return m_selection->selectedTabIndex(); }
 
     // Off while a sync applies changes, so that they make no undo actions or counted changes.
     void startObservingEntryAttributeChanges() { m_history->startObservingEntryAttributeChanges(); }
@@ -106,7 +109,7 @@ public:
     // Field commands. Each counts a change, is undoable on undoStack() and stores what it
     // must without ending the sync session; the end of editing saves the entry and ends it.
     // `clickedRow` -1: the selected field.
-    void addFieldOrAttachment();
+    void addFieldOrAttachment() { m_selection->addFieldOrAttachment(); }
     // Adds a field with addFieldType() (the password label when none), switching editing on.
     void addField() { m_fieldCommands->addField(); }
     // Adds a field with the label at `position` of typesList().
@@ -116,7 +119,7 @@ public:
     void addNewLabel() { m_fieldCommands->addNewLabel(); }
     // The New Label panel's Done: makes the label and adds a field with it.
     void createNewLabel() { m_fieldCommands->createNewLabel(); }
-    void removeFieldOrAttachments();
+    void removeFieldOrAttachments() { m_selection->removeFieldOrAttachments(); }
     void removeField(int clickedRow = -1) { m_fieldCommands->removeField(clickedRow); }
     void rightClickDeleteField(int clickedRow);
     void setTypeOfField(const DMTypePtr& type, const DMFieldPtr& field) {
@@ -245,9 +248,9 @@ public:
     }
     void updatePaperClip() { m_attachments->updatePaperClip(); }
     // The Add and Remove commands' titles for the selected tab, and whether Remove can run.
-    QString addFieldOrAttachmentTitle() const;
-    QString removeFieldOrAttachmentsTitle() const;
-    bool canRemoveFieldOrAttachments() const;
+    QString addFieldOrAttachmentTitle() const { return m_selection->addFieldOrAttachmentTitle(); }
+    QString removeFieldOrAttachmentsTitle() const { return m_selection->removeFieldOrAttachmentsTitle(); }
+    bool canRemoveFieldOrAttachments() const { return m_selection->canRemoveFieldOrAttachments(); }
 
 signals:
     // Viewer windows for these attachments are wanted.
@@ -268,19 +271,23 @@ private:
     friend class OLEntryFieldActions;
     friend class OLEntryFieldCells;
     friend class OLEntryEditHistory;
+    friend class OLEntryEditingSession;
+    friend class OLEntrySelection;
 
     void buildView();
-    void setIsEditing(bool editing);
+    void setIsEditing(bool editing) { m_session->setIsEditing(editing); }
     // Answers whether the entry was written.
-    bool saveEntry();
+    bool saveEntry() { return m_session->saveEntry(); }
     void pushCommand(const QString& name, std::function<void()> undo, std::function<void()> redo) {
         m_history->pushCommand(name, std::move(undo), std::move(redo));
     }
-    void beginEditingValue(int row, bool selectText);
-    void beginEditingValueLater(const DMFieldPtr& field, bool selectText);
-    DMFieldPtr commandField(int clickedRow, int* index) const;
+    void beginEditingValue(int row, bool selectText) { m_selection->beginEditingValue(row, selectText); }
+    void beginEditingValueLater(const DMFieldPtr& field, bool selectText) {
+        m_selection->beginEditingValueLater(field, selectText);
+    }
+    DMFieldPtr commandField(int clickedRow, int* index) const { return m_selection->commandField(clickedRow, index); }
     void reloadFieldsSelecting(int row);
-    void countChange() { ++m_numberOfChangesMade; }
+    void countChange() { m_session->countChange(); }
     void clearUndoHistory();
     void pushUndo(const QString& name, const QVariant& oldValue, const QVariant& newValue,
                   std::function<void(const QVariant&)> apply) {
@@ -288,20 +295,17 @@ private:
     }
     void setFieldValue(const QString& text, const DMFieldPtr& field);
     void controlTextDidChange() { m_history->controlTextDidChange(); }
-    void tableViewSelectionDidChange();
+    void tableViewSelectionDidChange() { m_selection->tableViewSelectionDidChange(); }
     void reloadFieldsKeepingSelection();
     void showEntryHeader();
     void typesDidChange();
 
     DMEntryPtr m_entry;
+    // Editing mode, switched by the editing session and read by every part of the editor.
     bool m_editing = false;
-    quint64 m_numberOfChangesMade = 0;
     bool m_showProtectedFields = false;
     // Fields whose masking the user flipped one by one, with their shown state.
     QHash<const DMField*, bool> m_maskingOverrides;
-    DMFieldPtr m_selectedField;
-    bool m_updatedPasswordsDuringEditing = false;
-    bool m_updatedPINSDuringEditing = false;
     // Something was written during this edit with the session kept open.
     bool m_wroteDuringEditing = false;
 
@@ -322,4 +326,6 @@ private:
     OLEntryFieldActions* m_fieldActions = nullptr;
     OLEntryFieldCells* m_cells = nullptr;
     OLEntryEditHistory* m_history = nullptr;
+    OLEntrySelection* m_selection = nullptr;
+    OLEntryEditingSession* m_session = nullptr;
 };
