@@ -1,6 +1,7 @@
 #include "editor/OLEntryEditingSession.h"
 
 #include "platform/datamodel/DMSession.h"
+#include "platform/datamodel/MVStatisticsMessenger.h"
 #include "platform/datamodel/DataModelException.h"
 #include "platform/foundation/Logging.h"
 #include "editor/OLEditingViewControllerDelegate.h"
@@ -12,6 +13,17 @@
 #include <QLineEdit>
 #include <QStyle>
 #include <QToolButton>
+
+namespace {
+constexpr int StatisticsType = 3;
+constexpr int UpdatedPasswordsStatisticsAction = 70;
+constexpr int UpdatedPINsStatisticsAction = 71;
+
+void postStatisticsAction(int action) {
+    MVStatisticsMessenger::sharedMessenger().postString(MVStatisticsMessenger::nameForStatisticsAction(action),
+                                                        StatisticsType);
+}
+} // namespace
 
 OLEntryEditingSession::OLEntryEditingSession(OLEntryViewController& view) : QObject(&view), m_view(view) {}
 
@@ -96,6 +108,13 @@ void OLEntryEditingSession::setIsEditing(bool editing) {
         }
     }
     m_view.m_attachments->attachmentsEditingDidChange();
+    if (!editing) {
+        // Only that a password or a PIN was changed is counted, never which one or to what.
+        if (m_updatedPasswordsDuringEditing)
+            postStatisticsAction(UpdatedPasswordsStatisticsAction);
+        if (m_updatedPINSDuringEditing)
+            postStatisticsAction(UpdatedPINsStatisticsAction);
+    }
     m_updatedPasswordsDuringEditing = false;
     m_updatedPINSDuringEditing = false;
 }

@@ -64,6 +64,8 @@ private slots:
     void cleanup();
     void showsFieldsInOrderWithMaskedSecrets();
     void editingSavesOnceAndEndsSessionOnce();
+    void endOfEditingCountsChangedSecretKinds_data();
+    void endOfEditingCountsChangedSecretKinds();
     void endingWithoutChangesWritesNothing();
     void failedSaveIsNotReportedAsSaved();
     void undoFieldValueChange();

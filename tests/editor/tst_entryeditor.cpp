@@ -5,6 +5,7 @@
 #include "editor/MVTOTPProgressView.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/UserDefaults.h"
+#include "platform/datamodel/MVStatisticsMessenger.h"
 #include "editor/OLEntryViewController.h"
 #include "editor/OLFieldLabelCellView.h"
 #include "editor/OLFieldTOTPCellView.h"
@@ -20,6 +21,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTest>
 #include <QToolButton>
 #include <QUndoStack>
@@ -134,6 +136,44 @@ void TestEntryEditor::editingSavesOnceAndEndsSessionOnce() {
     QCOMPARE(editor.numberOfChangesMade(), quint64(0));
     QCOMPARE(storedValue(entry, 1), QStringLiteral("hunter2!x"));
     QVERIFY(entry->endSessionWhenSaving());
+}
+
+void TestEntryEditor::endOfEditingCountsChangedSecretKinds_data() {
+    QTest::addColumn<QList<int>>("rows"); // value rows typed into: 0 user name, 1 password, 2 PIN
+    QTest::addColumn<QStringList>("posted");
+    const QString passwords = MVStatisticsMessenger::nameForStatisticsAction(70);
+    const QString pins = MVStatisticsMessenger::nameForStatisticsAction(71);
+    QTest::newRow("nothing changed") << QList<int>{} << QStringList{};
+    QTest::newRow("user name") << QList<int>{0} << QStringList{};
+    QTest::newRow("password") << QList<int>{1} << QStringList{passwords};
+    QTest::newRow("PIN") << QList<int>{2} << QStringList{pins};
+    QTest::newRow("both, each once") << QList<int>{2, 1, 1} << QStringList{passwords, pins};
+}
+
+void TestEntryEditor::endOfEditingCountsChangedSecretKinds() {
+    QFETCH(QList<int>, rows);
+    QFETCH(QStringList, posted);
+    OLEntryViewController editor;
+    editor.setEntry(makeBankEntry());
+    QStringList seen;
+    MVStatisticsMessenger::sharedMessenger().setSink([&](const QString& name, int type) {
+        if (type == 3)
+            seen << name;
+    });
+    const auto dropSink = qScopeGuard([] { MVStatisticsMessenger::sharedMessenger().setSink({}); });
+    editor.startEditing();
+    for (int row : rows)
+        typeInto(cellOf<OLFieldValueCellView>(editor, row), QStringLiteral("9"));
+    QVERIFY(seen.isEmpty()); // counted when the edit ends, not while typing
+    editor.stopEditing();
+    QCOMPARE(seen, posted);
+
+    // The next edit starts afresh.
+    seen.clear();
+    editor.startEditing();
+    typeInto(cellOf<OLFieldValueCellView>(editor, 0), QStringLiteral("9"));
+    editor.stopEditing();
+    QCOMPARE(seen, QStringList{});
 }
 
 void TestEntryEditor::endingWithoutChangesWritesNothing() {
