@@ -16,49 +16,49 @@ using SealbaseCopies::removeWithCompanions;
 
 Error SealbaseDatabaseFile::copyInto(const QString& file, const SecureBytes& password, SecureBytes* keyOut,
                                      bool reportProgress, const SealbaseVfs::Version* lineage, int kdfIterations) {
-    return SealbaseCopies::copyInto(connection->handle(), file, password, keyOut,
-                                    kdfIterations > 0 ? kdfIterations : iterations,
-                                    reportProgress ? &rekeyProgress : nullptr, lineage);
+    return SealbaseCopies::copyInto(m_connection->handle(), file, password, keyOut,
+                                    kdfIterations > 0 ? kdfIterations : m_iterations,
+                                    reportProgress ? &m_rekeyProgress : nullptr, lineage);
 }
 
 Error SealbaseDatabaseFile::open(const SecureBytes& password) {
-    SealbaseCopies::sweepLeftovers(QFileInfo(path).absolutePath());
-    SealbaseCopies::sweepLeftovers(backupFolder);
+    SealbaseCopies::sweepLeftovers(QFileInfo(m_path).absolutePath());
+    SealbaseCopies::sweepLeftovers(m_backupFolder);
     SecureBytes derived;
     SealbaseFileHeader header;
-    if (Error e = SealbaseCopies::keyFor(path, password, &derived, &header))
+    if (Error e = SealbaseCopies::keyFor(m_path, password, &derived, &header))
         return e;
-    if (header.isLegacy() && QFileInfo(path).size() <= SealbaseFileHeader::Size)
+    if (header.isLegacy() && QFileInfo(m_path).size() <= SealbaseFileHeader::Size)
         return SealbaseErrors::make(SealbaseErrorTampered, QStringLiteral("the database file has lost its pages"));
     // Only a file whose header states that it never had a page is set up as new: the
     // creation was cut short before its first commit.
     const bool isNew = !header.isLegacy() && header.pageCount() == 0;
     Error failure;
-    connection = SealbaseConnection::open(path, derived, isNew, &failure);
-    if (!connection)
+    m_connection = SealbaseConnection::open(m_path, derived, isNew, &failure);
+    if (!m_connection)
         return failure;
     m_key = std::move(derived);
     if (header.isLegacy())
         upgrade(password, header);
-    versions.noteOpened(connection ? connection->handle() : nullptr);
+    m_versions.noteOpened(m_connection ? m_connection->handle() : nullptr);
     return {};
 }
 
 void SealbaseDatabaseFile::upgrade(const SecureBytes& password, const SealbaseFileHeader& old) {
-    const QString temp = SealbaseCopies::upgradePathFor(path);
+    const QString temp = SealbaseCopies::upgradePathFor(m_path);
     SecureBytes newKey;
     const SealbaseVfs::Version lineage = SealbaseCopies::upgradeLineage(old);
     Error failure = copyInto(temp, password, &newKey, false, &lineage, old.iterations());
-    if (!failure && !(failure = SealbaseFiles::replaceFile(temp, path))) {
-        connection.reset();
-        connection = SealbaseConnection::open(path, newKey, false, &failure);
+    if (!failure && !(failure = SealbaseFiles::replaceFile(temp, m_path))) {
+        m_connection.reset();
+        m_connection = SealbaseConnection::open(m_path, newKey, false, &failure);
         m_key = std::move(newKey);
     }
     if (failure) {
         removeWithCompanions(temp);
         qCWarning(lcSealbase).noquote() << "The database stays in its older format:" << failure.toString();
-        if (!connection)
-            connection = SealbaseConnection::open(path, m_key, false, &failure);
+        if (!m_connection)
+            m_connection = SealbaseConnection::open(m_path, m_key, false, &failure);
         return;
     }
     qCInfo(lcSealbase) << "Upgraded the database to format" << SealbaseFileHeader::FormatVersion;
@@ -70,18 +70,18 @@ Error SealbaseDatabaseFile::create(const QString& password) {
     SecureBytes key;
     if (!SealbaseManager::passwordIsValid(password)) {
         failure = SealbaseErrors::make(SealbaseErrorInvalidPassword);
-    } else if (SealbaseCopies::hasContent(path)) {
+    } else if (SealbaseCopies::hasContent(m_path)) {
         failure = SealbaseErrors::make(SealbaseErrorExists);
-    } else if (SealbaseFiles::removeIfPresent(path),
-               failure = SealbaseCopies::createHeader(path, secret, &key, iterations);
+    } else if (SealbaseFiles::removeIfPresent(m_path),
+               failure = SealbaseCopies::createHeader(m_path, secret, &key, m_iterations);
                !failure) {
-        connection = SealbaseConnection::open(path, key, true, &failure);
-        if (!connection) {
-            SealbaseFiles::removeIfPresent(path); // we made it; leave no unusable file
-            SealbaseFiles::removeIfPresent(journalPathFor(path));
+        m_connection = SealbaseConnection::open(m_path, key, true, &failure);
+        if (!m_connection) {
+            SealbaseFiles::removeIfPresent(m_path); // we made it; leave no unusable file
+            SealbaseFiles::removeIfPresent(journalPathFor(m_path));
         } else {
             m_key = std::move(key);
-            cachedPassword = std::move(secret);
+            m_cachedPassword = std::move(secret);
         }
     }
     return failure;
@@ -89,22 +89,22 @@ Error SealbaseDatabaseFile::create(const QString& password) {
 
 Error SealbaseDatabaseFile::rekey(const QString& newPassword) {
     Error failure;
-    const QString temp = SealbaseCopies::rekeyPathFor(path);
+    const QString temp = SealbaseCopies::rekeyPathFor(m_path);
     SecureBytes secret = SecureBytes::fromString(newPassword);
     SecureBytes key;
-    if (!connection) {
+    if (!m_connection) {
         failure = SealbaseErrors::make(SealbaseErrorNotOpen);
     } else if (!SealbaseManager::passwordIsValid(newPassword)) {
         failure = SealbaseErrors::make(SealbaseErrorInvalidPassword);
     } else if (inTransaction()) {
         failure = SealbaseErrors::make(SealbaseErrorSql, QStringLiteral("a transaction is open"));
     } else if (!(failure = copyInto(temp, secret, &key, true))) {
-        failure = SealbaseFiles::replaceFile(temp, path);
+        failure = SealbaseFiles::replaceFile(temp, m_path);
         if (!failure) {
-            connection.reset();
-            connection = SealbaseConnection::open(path, key, false, &failure);
+            m_connection.reset();
+            m_connection = SealbaseConnection::open(m_path, key, false, &failure);
             m_key = std::move(key);
-            cachedPassword = std::move(secret);
+            m_cachedPassword = std::move(secret);
         }
     }
     if (failure)
@@ -113,14 +113,14 @@ Error SealbaseDatabaseFile::rekey(const QString& newPassword) {
 }
 
 Error SealbaseDatabaseFile::backupTo(const QString& target) {
-    if (!connection)
+    if (!m_connection)
         return SealbaseErrors::make(SealbaseErrorNotOpen);
     if (inTransaction())
         return SealbaseErrors::make(SealbaseErrorSql, QStringLiteral("a transaction is open"));
     if (QFileInfo::exists(target))
         return SealbaseErrors::make(SealbaseErrorIo, QStringLiteral("the file exists already"));
     const QString temp = target + QStringLiteral(".partial");
-    if (Error e = copyInto(temp, cachedPassword, nullptr, false))
+    if (Error e = copyInto(temp, m_cachedPassword, nullptr, false))
         return e;
     if (Error e = SealbaseFiles::replaceFile(temp, target)) {
         removeWithCompanions(temp);
@@ -130,11 +130,11 @@ Error SealbaseDatabaseFile::backupTo(const QString& target) {
 }
 
 void SealbaseDatabaseFile::close() {
-    versions.remember(connection ? connection->handle() : nullptr);
-    connection.reset();
+    m_versions.remember(m_connection ? m_connection->handle() : nullptr);
+    m_connection.reset();
     m_key.clear();
 }
 
 bool SealbaseDatabaseFile::inTransaction() const {
-    return connection && !sqlite3_get_autocommit(connection->handle());
+    return m_connection && !sqlite3_get_autocommit(m_connection->handle());
 }

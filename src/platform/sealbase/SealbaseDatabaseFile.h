@@ -16,19 +16,30 @@ class SealbaseFileHeader;
 // The file behind a SealbaseManager and the work that writes it whole: where it is, the
 // settings of the files it creates, the connection open on it with the file's derived key,
 // the cached master password and the version record; it opens the file (upgrading a format 1
-// file), creates it, rekeys it and writes its backups. Not locked: the manager reads and sets
-// its fields and calls it under its own lock, and makes the delegate calls itself.
+// file), creates it, rekeys it and writes its backups. Not locked: the manager calls it under
+// its own lock, and makes the delegate calls itself.
 class SealbaseDatabaseFile {
 public:
-    explicit SealbaseDatabaseFile(int kdfIterations) : iterations(kdfIterations) {}
+    explicit SealbaseDatabaseFile(int kdfIterations) : m_iterations(kdfIterations) {}
 
-    QString path;
-    int iterations;
-    QString backupFolder;
-    std::function<void(int, int)> rekeyProgress; // called on the rekeying thread
-    SealbaseVersionRecord versions;
-    std::unique_ptr<SealbaseConnection> connection; // null while closed
-    SecureBytes cachedPassword;                     // the master password while unlocked
+    const QString& path() const { return m_path; }
+    void setPath(const QString& path) { m_path = path; }
+    // Key derivation of the files this creates (existing files carry their own).
+    int iterations() const { return m_iterations; }
+    void setIterations(int iterations) { m_iterations = iterations; }
+    // Where backups go: their left-overs are swept at open.
+    void setBackupFolder(const QString& folder) { m_backupFolder = folder; }
+    // Called on the rekeying thread after each batch of copied pages.
+    void setRekeyProgressHandler(std::function<void(int, int)> handler) { m_rekeyProgress = std::move(handler); }
+    SealbaseVersionRecord& versions() { return m_versions; }
+    const SealbaseVersionRecord& versions() const { return m_versions; }
+
+    // The open connection; null while closed.
+    SealbaseConnection* connection() const { return m_connection.get(); }
+    // The master password while unlocked; empty when none is cached.
+    const SecureBytes& cachedPassword() const { return m_cachedPassword; }
+    void setCachedPassword(SecureBytes password) { m_cachedPassword = std::move(password); }
+    void clearCachedPassword() { m_cachedPassword.clear(); }
 
     // Opens the database file under `password`: the file's own settings, a format 1 file
     // upgraded to the current format, the version compared with the one last seen here.
@@ -54,5 +65,12 @@ private:
     // When that fails the database stays open as it is, and the next open tries again.
     void upgrade(const SecureBytes& password, const SealbaseFileHeader& old);
 
-    SecureBytes m_key; // the open file's derived key
+    QString m_path;
+    int m_iterations;
+    QString m_backupFolder;
+    std::function<void(int, int)> m_rekeyProgress;
+    SealbaseVersionRecord m_versions;
+    std::unique_ptr<SealbaseConnection> m_connection;
+    SecureBytes m_key;            // the open file's derived key
+    SecureBytes m_cachedPassword; // the master password while unlocked
 };

@@ -40,7 +40,7 @@ struct SealbaseManager::Private {
 
 SealbaseManager::SealbaseManager(const QString& path, QObject* parent)
     : QObject(parent), d(std::make_unique<Private>()) {
-    d->file.path = path;
+    d->file.setPath(path);
 }
 
 SealbaseManager::~SealbaseManager() {
@@ -63,12 +63,12 @@ void SealbaseManager::setKdfIterations(int iterations) {
         return;
     }
     std::lock_guard lock(d->mutex);
-    d->file.iterations = iterations;
+    d->file.setIterations(iterations);
 }
 
 int SealbaseManager::kdfIterations() const {
     std::lock_guard lock(d->mutex);
-    return d->file.iterations;
+    return d->file.iterations();
 }
 
 void SealbaseManager::setUseHMACPageProtection(bool on) {
@@ -85,15 +85,15 @@ void SealbaseManager::setDatabaseUrl(const QUrl& url) {
 
 QString SealbaseManager::databasePath() const {
     std::lock_guard lock(d->mutex);
-    return d->file.path;
+    return d->file.path();
 }
 
 void SealbaseManager::setDatabasePath(const QString& path) {
     std::lock_guard lock(d->mutex);
-    if (path == d->file.path)
+    if (path == d->file.path())
         return;
     closeDatabase(); // statements must not reach the previous file
-    d->file.path = path;
+    d->file.setPath(path);
 }
 
 bool SealbaseManager::databaseExists() const {
@@ -112,7 +112,7 @@ SealbaseManagerDelegate* SealbaseManager::delegate() const {
 
 bool SealbaseManager::isOpen() const {
     std::lock_guard lock(d->mutex);
-    return d->file.connection != nullptr;
+    return d->file.connection() != nullptr;
 }
 
 bool SealbaseManager::openKeyloftDatabaseWithPassword(const QString& password, Error* error) {
@@ -124,7 +124,7 @@ bool SealbaseManager::openKeyloftDatabaseWithPassword(const QString& password, E
         closeDatabase();
         if (Error e = d->file.open(secret))
             return Error::set(error, e);
-        d->file.cachedPassword = std::move(secret);
+        d->file.setCachedPassword(std::move(secret));
     }
     if (SealbaseManagerDelegate* target = delegate())
         target->didOpenDatabase(this);
@@ -133,10 +133,10 @@ bool SealbaseManager::openKeyloftDatabaseWithPassword(const QString& password, E
 
 bool SealbaseManager::openDatabaseWithCachedPassword(Error* error) {
     std::lock_guard lock(d->mutex);
-    if (d->file.cachedPassword.isEmpty())
+    if (d->file.cachedPassword().isEmpty())
         return Error::set(error, SealbaseErrors::make(SealbaseErrorNotOpen, QStringLiteral("no cached password")));
     closeDatabase();
-    if (Error e = d->file.open(d->file.cachedPassword))
+    if (Error e = d->file.open(d->file.cachedPassword()))
         return Error::set(error, e);
     return true;
 }
@@ -182,22 +182,22 @@ void SealbaseManager::closeDatabase() {
 void SealbaseManager::reallyCloseDatabase() {
     std::lock_guard lock(d->mutex);
     closeDatabase();
-    d->file.cachedPassword.clear();
+    d->file.clearCachedPassword();
 }
 
 SecureBytes SealbaseManager::cachedPassword() const {
     std::lock_guard lock(d->mutex);
-    return d->file.cachedPassword.clone();
+    return d->file.cachedPassword().clone();
 }
 
 void SealbaseManager::setCachedPassword(const QString& password) {
     std::lock_guard lock(d->mutex);
-    d->file.cachedPassword = SecureBytes::fromString(password);
+    d->file.setCachedPassword(SecureBytes::fromString(password));
 }
 
 void SealbaseManager::setRekeyProgressHandler(std::function<void(int, int)> handler) {
     std::lock_guard lock(d->mutex);
-    d->file.rekeyProgress = std::move(handler);
+    d->file.setRekeyProgressHandler(std::move(handler));
 }
 
 bool SealbaseManager::rekeyDatabaseWithPassword(const QString& newPassword, Error* error) {
@@ -227,9 +227,9 @@ bool SealbaseManager::restoreDatabaseFromFileAtPath(const QString& path, Error* 
     if (Error e = SealbaseFileHeader::load(path, &header))
         return Error::set(error, e);
     closeDatabase();
-    if (Error e = SealbaseCopies::replaceWithCopyOf(path, d->file.path))
+    if (Error e = SealbaseCopies::replaceWithCopyOf(path, d->file.path()))
         return Error::set(error, e);
-    d->file.versions.noteRestored(header);
+    d->file.versions().noteRestored(header);
     return true;
 }
 
@@ -239,27 +239,27 @@ bool SealbaseManager::execute(const QString& sql, Error* error) {
 
 bool SealbaseManager::execute(const QString& sql, const QVariantList& params, Error* error) {
     std::lock_guard lock(d->mutex);
-    if (!d->file.connection)
+    if (!d->file.connection())
         return Error::set(error, SealbaseErrors::make(SealbaseErrorNotOpen));
     if (auto attach = SealbaseAttachStatement::parse(sql, params)) {
         SecureBytes secret = SecureBytes::fromString(attach->password.toString());
         SecureBytes key;
         bool isNew = false;
-        if (Error e = SealbaseCopies::keyForAttached(attach->path, secret, d->file.iterations, &key, &isNew))
+        if (Error e = SealbaseCopies::keyForAttached(attach->path, secret, d->file.iterations(), &key, &isNew))
             return Error::set(error, e);
-        return d->file.connection->attach(attach->path, attach->schema, key, isNew, error);
+        return d->file.connection()->attach(attach->path, attach->schema, key, isNew, error);
     }
-    return d->file.connection->run(sql, params, nullptr, error);
+    return d->file.connection()->run(sql, params, nullptr, error);
 }
 
 SqlRows SealbaseManager::rowsFor(const QString& sql, const QVariantList& params, Error* error) {
     std::lock_guard lock(d->mutex);
     SqlRows rows;
-    if (!d->file.connection) {
+    if (!d->file.connection()) {
         Error::set(error, SealbaseErrors::make(SealbaseErrorNotOpen));
         return rows;
     }
-    if (!d->file.connection->run(sql, params, &rows, error))
+    if (!d->file.connection()->run(sql, params, &rows, error))
         rows.clear();
     return rows;
 }
@@ -267,31 +267,31 @@ SqlRows SealbaseManager::rowsFor(const QString& sql, const QVariantList& params,
 bool SealbaseManager::forEachRow(const QString& sql, const QVariantList& params, const SqlRowHandler& handler,
                                  Error* error) {
     std::lock_guard lock(d->mutex);
-    if (!d->file.connection)
+    if (!d->file.connection())
         return Error::set(error, SealbaseErrors::make(SealbaseErrorNotOpen));
-    return d->file.connection->run(sql, params, handler, error);
+    return d->file.connection()->run(sql, params, handler, error);
 }
 
 QVariant SealbaseManager::scalar(const QString& sql, const QVariantList& params, Error* error) {
     std::lock_guard lock(d->mutex);
     QVariant first;
-    if (!d->file.connection) {
+    if (!d->file.connection()) {
         Error::set(error, SealbaseErrors::make(SealbaseErrorNotOpen));
         return first;
     }
-    if (!d->file.connection->run(sql, params, nullptr, error, &first))
+    if (!d->file.connection()->run(sql, params, nullptr, error, &first))
         return {};
     return first;
 }
 
 qint64 SealbaseManager::lastInsertRowId() const {
     std::lock_guard lock(d->mutex);
-    return d->file.connection ? sqlite3_last_insert_rowid(d->file.connection->handle()) : 0;
+    return d->file.connection() ? sqlite3_last_insert_rowid(d->file.connection()->handle()) : 0;
 }
 
 int SealbaseManager::changes() const {
     std::lock_guard lock(d->mutex);
-    return d->file.connection ? sqlite3_changes(d->file.connection->handle()) : 0;
+    return d->file.connection() ? sqlite3_changes(d->file.connection()->handle()) : 0;
 }
 
 bool SealbaseManager::beginTransaction(Error* error) {
@@ -341,10 +341,10 @@ bool SealbaseManager::isOnQueue() const {
 
 int SealbaseManager::schemaVersion() const {
     std::lock_guard lock(d->mutex);
-    if (!d->file.connection)
+    if (!d->file.connection())
         return -1;
     SqlRows rows;
-    if (!d->file.connection->run(QStringLiteral("PRAGMA user_version;"), {}, &rows, nullptr) || rows.isEmpty())
+    if (!d->file.connection()->run(QStringLiteral("PRAGMA user_version;"), {}, &rows, nullptr) || rows.isEmpty())
         return -1;
     return rows.first().value(QStringLiteral("user_version")).toInt();
 }
@@ -369,25 +369,25 @@ QString SealbaseManager::cipherProvider() const {
 
 sqlite3* SealbaseManager::handle() const {
     std::lock_guard lock(d->mutex);
-    return d->file.connection ? d->file.connection->handle() : nullptr;
+    return d->file.connection() ? d->file.connection()->handle() : nullptr;
 }
 
 void SealbaseManager::setVersionRecord(UserDefaults* record) {
     std::lock_guard lock(d->mutex);
-    d->file.versions.setRecord(record);
+    d->file.versions().setRecord(record);
 }
 
 void SealbaseManager::setBackupFolder(const QString& folder) {
     std::lock_guard lock(d->mutex);
-    d->file.backupFolder = folder;
+    d->file.setBackupFolder(folder);
 }
 
 bool SealbaseManager::isOlderThanLastOpened() const {
     std::lock_guard lock(d->mutex);
-    return d->file.versions.isOlderThanLastOpened();
+    return d->file.versions().isOlderThanLastOpened();
 }
 
 quint64 SealbaseManager::commitCounter() const {
     std::lock_guard lock(d->mutex);
-    return d->file.connection ? SealbaseVfs::versionOf(d->file.connection->handle()).commitCounter : 0;
+    return d->file.connection() ? SealbaseVfs::versionOf(d->file.connection()->handle()).commitCounter : 0;
 }
