@@ -4,9 +4,9 @@
 #include "platform/sealbase/SealbaseAttachStatement.h"
 #include "platform/sealbase/SealbaseConnection.h"
 #include "platform/sealbase/SealbaseCopies.h"
+#include "platform/sealbase/SealbaseDatabaseFile.h"
 #include "platform/sealbase/SealbaseErrors.h"
 #include "platform/sealbase/SealbaseFileHeader.h"
-#include "platform/sealbase/SealbaseFiles.h"
 #include "platform/sealbase/SealbaseVersionRecord.h"
 #include "platform/sealbase/SealbaseVfs.h"
 #include "platform/foundation/SerialQueue.h"
@@ -19,20 +19,10 @@
 
 #include <mutex>
 
-using SealbaseCopies::journalPathFor;
-using SealbaseCopies::removeWithCompanions;
-
 struct SealbaseManager::Private {
-    QString path;
-    int iterations = DefaultKdfIterations;
     SealbaseManagerDelegate* delegate = nullptr;
     mutable std::recursive_mutex mutex;
-    std::unique_ptr<SealbaseConnection> connection;
-    SecureBytes key;            // the open file's derived key
-    SecureBytes cachedPassword; // the master password while unlocked
-    std::function<void(int, int)> rekeyProgress;
-    SealbaseVersionRecord versions;
-    QString backupFolder;
+    SealbaseDatabaseFile file{DefaultKdfIterations};
     std::unique_ptr<SerialQueue> queue = std::make_unique<SerialQueue>(QStringLiteral("sealbase"));
     // An open transaction belongs to the thread that began it: that thread keeps one extra
     // lock of `mutex` until the transaction ends, so statements of other threads wait for the
@@ -41,72 +31,16 @@ struct SealbaseManager::Private {
 
     // With `mutex` held: gives up the transaction's lock once no transaction is open.
     void releaseTransactionHold() {
-        if (connection && !sqlite3_get_autocommit(connection->handle()))
+        if (file.inTransaction())
             return;
         for (; transactionHolds > 0; --transactionHolds)
             mutex.unlock();
-    }
-
-    // A sealed copy of the open database (see SealbaseCopies::copyInto), with this manager's
-    // settings unless given.
-    Error copyInto(const QString& file, const SecureBytes& password, SecureBytes* keyOut, bool reportProgress,
-                   const SealbaseVfs::Version* lineage = nullptr, int kdfIterations = 0) {
-        return SealbaseCopies::copyInto(connection->handle(), file, password, keyOut,
-                                        kdfIterations > 0 ? kdfIterations : iterations,
-                                        reportProgress ? &rekeyProgress : nullptr, lineage);
-    }
-
-    // Opens the database file under `password`: the file's own settings, a format 1 file
-    // upgraded to the current format, the version compared with the one last seen here.
-    Error openFile(const SecureBytes& password) {
-        SealbaseCopies::sweepLeftovers(QFileInfo(path).absolutePath());
-        SealbaseCopies::sweepLeftovers(backupFolder);
-        SecureBytes derived;
-        SealbaseFileHeader header;
-        if (Error e = SealbaseCopies::keyFor(path, password, &derived, &header))
-            return e;
-        if (header.isLegacy() && QFileInfo(path).size() <= SealbaseFileHeader::Size)
-            return SealbaseErrors::make(SealbaseErrorTampered, QStringLiteral("the database file has lost its pages"));
-        // Only a file whose header states that it never had a page is set up as new: the
-        // creation was cut short before its first commit.
-        const bool isNew = !header.isLegacy() && header.pageCount() == 0;
-        Error failure;
-        connection = SealbaseConnection::open(path, derived, isNew, &failure);
-        if (!connection)
-            return failure;
-        key = std::move(derived);
-        if (header.isLegacy())
-            upgrade(password, header);
-        versions.noteOpened(connection ? connection->handle() : nullptr);
-        return {};
-    }
-
-    // Rewrites a format 1 database in the current format (a sealed copy renamed over it).
-    // When that fails the database stays open as it is, and the next open tries again.
-    void upgrade(const SecureBytes& password, const SealbaseFileHeader& old) {
-        const QString temp = SealbaseCopies::upgradePathFor(path);
-        SecureBytes newKey;
-        const SealbaseVfs::Version lineage = SealbaseCopies::upgradeLineage(old);
-        Error failure = copyInto(temp, password, &newKey, false, &lineage, old.iterations());
-        if (!failure && !(failure = SealbaseFiles::replaceFile(temp, path))) {
-            connection.reset();
-            connection = SealbaseConnection::open(path, newKey, false, &failure);
-            key = std::move(newKey);
-        }
-        if (failure) {
-            removeWithCompanions(temp);
-            qCWarning(lcSealbase).noquote() << "The database stays in its older format:" << failure.toString();
-            if (!connection)
-                connection = SealbaseConnection::open(path, key, false, &failure);
-            return;
-        }
-        qCInfo(lcSealbase) << "Upgraded the database to format" << SealbaseFileHeader::FormatVersion;
     }
 };
 
 SealbaseManager::SealbaseManager(const QString& path, QObject* parent)
     : QObject(parent), d(std::make_unique<Private>()) {
-    d->path = path;
+    d->file.setPath(path);
 }
 
 SealbaseManager::~SealbaseManager() {
@@ -129,12 +63,12 @@ void SealbaseManager::setKdfIterations(int iterations) {
         return;
     }
     std::lock_guard lock(d->mutex);
-    d->iterations = iterations;
+    d->file.setIterations(iterations);
 }
 
 int SealbaseManager::kdfIterations() const {
     std::lock_guard lock(d->mutex);
-    return d->iterations;
+    return d->file.iterations();
 }
 
 void SealbaseManager::setUseHMACPageProtection(bool on) {
@@ -151,15 +85,15 @@ void SealbaseManager::setDatabaseUrl(const QUrl& url) {
 
 QString SealbaseManager::databasePath() const {
     std::lock_guard lock(d->mutex);
-    return d->path;
+    return d->file.path();
 }
 
 void SealbaseManager::setDatabasePath(const QString& path) {
     std::lock_guard lock(d->mutex);
-    if (path == d->path)
+    if (path == d->file.path())
         return;
     closeDatabase(); // statements must not reach the previous file
-    d->path = path;
+    d->file.setPath(path);
 }
 
 bool SealbaseManager::databaseExists() const {
@@ -178,7 +112,7 @@ SealbaseManagerDelegate* SealbaseManager::delegate() const {
 
 bool SealbaseManager::isOpen() const {
     std::lock_guard lock(d->mutex);
-    return d->connection != nullptr;
+    return d->file.connection() != nullptr;
 }
 
 bool SealbaseManager::openKeyloftDatabaseWithPassword(const QString& password, Error* error) {
@@ -188,9 +122,9 @@ bool SealbaseManager::openKeyloftDatabaseWithPassword(const QString& password, E
             return Error::set(error, SealbaseErrors::make(SealbaseErrorWrongPassword));
         SecureBytes secret = SecureBytes::fromString(password);
         closeDatabase();
-        if (Error e = d->openFile(secret))
+        if (Error e = d->file.open(secret))
             return Error::set(error, e);
-        d->cachedPassword = std::move(secret);
+        d->file.setCachedPassword(std::move(secret));
     }
     if (SealbaseManagerDelegate* target = delegate())
         target->didOpenDatabase(this);
@@ -199,10 +133,10 @@ bool SealbaseManager::openKeyloftDatabaseWithPassword(const QString& password, E
 
 bool SealbaseManager::openDatabaseWithCachedPassword(Error* error) {
     std::lock_guard lock(d->mutex);
-    if (d->cachedPassword.isEmpty())
+    if (d->file.cachedPassword().isEmpty())
         return Error::set(error, SealbaseErrors::make(SealbaseErrorNotOpen, QStringLiteral("no cached password")));
     closeDatabase();
-    if (Error e = d->openFile(d->cachedPassword))
+    if (Error e = d->file.open(d->file.cachedPassword()))
         return Error::set(error, e);
     return true;
 }
@@ -216,24 +150,7 @@ bool SealbaseManager::createKeyloftDatabaseWithPassword(const QString& password,
     {
         std::lock_guard lock(d->mutex);
         closeDatabase();
-        SecureBytes secret = SecureBytes::fromString(password);
-        SecureBytes key;
-        if (!passwordIsValid(password)) {
-            failure = SealbaseErrors::make(SealbaseErrorInvalidPassword);
-        } else if (SealbaseCopies::hasContent(d->path)) {
-            failure = SealbaseErrors::make(SealbaseErrorExists);
-        } else if (SealbaseFiles::removeIfPresent(d->path),
-                   failure = SealbaseCopies::createHeader(d->path, secret, &key, d->iterations);
-                   !failure) {
-            d->connection = SealbaseConnection::open(d->path, key, true, &failure);
-            if (!d->connection) {
-                SealbaseFiles::removeIfPresent(d->path); // we made it; leave no unusable file
-                SealbaseFiles::removeIfPresent(journalPathFor(d->path));
-            } else {
-                d->key = std::move(key);
-                d->cachedPassword = std::move(secret);
-            }
-        }
+        failure = d->file.create(password);
     }
     SealbaseManagerDelegate* target = delegate();
     if (failure) {
@@ -258,57 +175,36 @@ bool SealbaseManager::checkPassword(const QString& password, Error* error) const
 
 void SealbaseManager::closeDatabase() {
     std::lock_guard lock(d->mutex);
-    d->versions.remember(d->connection ? d->connection->handle() : nullptr);
-    d->connection.reset();
-    d->key.clear();
+    d->file.close();
     d->releaseTransactionHold();
 }
 
 void SealbaseManager::reallyCloseDatabase() {
     std::lock_guard lock(d->mutex);
     closeDatabase();
-    d->cachedPassword.clear();
+    d->file.clearCachedPassword();
 }
 
 SecureBytes SealbaseManager::cachedPassword() const {
     std::lock_guard lock(d->mutex);
-    return d->cachedPassword.clone();
+    return d->file.cachedPassword().clone();
 }
 
 void SealbaseManager::setCachedPassword(const QString& password) {
     std::lock_guard lock(d->mutex);
-    d->cachedPassword = SecureBytes::fromString(password);
+    d->file.setCachedPassword(SecureBytes::fromString(password));
 }
 
 void SealbaseManager::setRekeyProgressHandler(std::function<void(int, int)> handler) {
     std::lock_guard lock(d->mutex);
-    d->rekeyProgress = std::move(handler);
+    d->file.setRekeyProgressHandler(std::move(handler));
 }
 
 bool SealbaseManager::rekeyDatabaseWithPassword(const QString& newPassword, Error* error) {
     Error failure;
     {
         std::lock_guard lock(d->mutex);
-        const QString temp = SealbaseCopies::rekeyPathFor(d->path);
-        SecureBytes secret = SecureBytes::fromString(newPassword);
-        SecureBytes key;
-        if (!d->connection) {
-            failure = SealbaseErrors::make(SealbaseErrorNotOpen);
-        } else if (!passwordIsValid(newPassword)) {
-            failure = SealbaseErrors::make(SealbaseErrorInvalidPassword);
-        } else if (inTransaction()) {
-            failure = SealbaseErrors::make(SealbaseErrorSql, QStringLiteral("a transaction is open"));
-        } else if (!(failure = d->copyInto(temp, secret, &key, true))) {
-            failure = SealbaseFiles::replaceFile(temp, d->path);
-            if (!failure) {
-                d->connection.reset();
-                d->connection = SealbaseConnection::open(d->path, key, false, &failure);
-                d->key = std::move(key);
-                d->cachedPassword = std::move(secret);
-            }
-        }
-        if (failure)
-            removeWithCompanions(temp);
+        failure = d->file.rekey(newPassword);
     }
     if (!failure)
         return true;
@@ -320,19 +216,8 @@ bool SealbaseManager::rekeyDatabaseWithPassword(const QString& newPassword, Erro
 
 bool SealbaseManager::backupDatabaseToPath(const QString& path, Error* error) {
     std::lock_guard lock(d->mutex);
-    if (!d->connection)
-        return Error::set(error, SealbaseErrors::make(SealbaseErrorNotOpen));
-    if (inTransaction())
-        return Error::set(error, SealbaseErrors::make(SealbaseErrorSql, QStringLiteral("a transaction is open")));
-    if (QFileInfo::exists(path))
-        return Error::set(error, SealbaseErrors::make(SealbaseErrorIo, QStringLiteral("the file exists already")));
-    const QString temp = path + QStringLiteral(".partial");
-    if (Error e = d->copyInto(temp, d->cachedPassword, nullptr, false))
+    if (Error e = d->file.backupTo(path))
         return Error::set(error, e);
-    if (Error e = SealbaseFiles::replaceFile(temp, path)) {
-        removeWithCompanions(temp);
-        return Error::set(error, e);
-    }
     return true;
 }
 
@@ -342,9 +227,9 @@ bool SealbaseManager::restoreDatabaseFromFileAtPath(const QString& path, Error* 
     if (Error e = SealbaseFileHeader::load(path, &header))
         return Error::set(error, e);
     closeDatabase();
-    if (Error e = SealbaseCopies::replaceWithCopyOf(path, d->path))
+    if (Error e = SealbaseCopies::replaceWithCopyOf(path, d->file.path()))
         return Error::set(error, e);
-    d->versions.noteRestored(header);
+    d->file.versions().noteRestored(header);
     return true;
 }
 
@@ -354,27 +239,27 @@ bool SealbaseManager::execute(const QString& sql, Error* error) {
 
 bool SealbaseManager::execute(const QString& sql, const QVariantList& params, Error* error) {
     std::lock_guard lock(d->mutex);
-    if (!d->connection)
+    if (!d->file.connection())
         return Error::set(error, SealbaseErrors::make(SealbaseErrorNotOpen));
     if (auto attach = SealbaseAttachStatement::parse(sql, params)) {
         SecureBytes secret = SecureBytes::fromString(attach->password.toString());
         SecureBytes key;
         bool isNew = false;
-        if (Error e = SealbaseCopies::keyForAttached(attach->path, secret, d->iterations, &key, &isNew))
+        if (Error e = SealbaseCopies::keyForAttached(attach->path, secret, d->file.iterations(), &key, &isNew))
             return Error::set(error, e);
-        return d->connection->attach(attach->path, attach->schema, key, isNew, error);
+        return d->file.connection()->attach(attach->path, attach->schema, key, isNew, error);
     }
-    return d->connection->run(sql, params, nullptr, error);
+    return d->file.connection()->run(sql, params, nullptr, error);
 }
 
 SqlRows SealbaseManager::rowsFor(const QString& sql, const QVariantList& params, Error* error) {
     std::lock_guard lock(d->mutex);
     SqlRows rows;
-    if (!d->connection) {
+    if (!d->file.connection()) {
         Error::set(error, SealbaseErrors::make(SealbaseErrorNotOpen));
         return rows;
     }
-    if (!d->connection->run(sql, params, &rows, error))
+    if (!d->file.connection()->run(sql, params, &rows, error))
         rows.clear();
     return rows;
 }
@@ -382,31 +267,31 @@ SqlRows SealbaseManager::rowsFor(const QString& sql, const QVariantList& params,
 bool SealbaseManager::forEachRow(const QString& sql, const QVariantList& params, const SqlRowHandler& handler,
                                  Error* error) {
     std::lock_guard lock(d->mutex);
-    if (!d->connection)
+    if (!d->file.connection())
         return Error::set(error, SealbaseErrors::make(SealbaseErrorNotOpen));
-    return d->connection->run(sql, params, handler, error);
+    return d->file.connection()->run(sql, params, handler, error);
 }
 
 QVariant SealbaseManager::scalar(const QString& sql, const QVariantList& params, Error* error) {
     std::lock_guard lock(d->mutex);
     QVariant first;
-    if (!d->connection) {
+    if (!d->file.connection()) {
         Error::set(error, SealbaseErrors::make(SealbaseErrorNotOpen));
         return first;
     }
-    if (!d->connection->run(sql, params, nullptr, error, &first))
+    if (!d->file.connection()->run(sql, params, nullptr, error, &first))
         return {};
     return first;
 }
 
 qint64 SealbaseManager::lastInsertRowId() const {
     std::lock_guard lock(d->mutex);
-    return d->connection ? sqlite3_last_insert_rowid(d->connection->handle()) : 0;
+    return d->file.connection() ? sqlite3_last_insert_rowid(d->file.connection()->handle()) : 0;
 }
 
 int SealbaseManager::changes() const {
     std::lock_guard lock(d->mutex);
-    return d->connection ? sqlite3_changes(d->connection->handle()) : 0;
+    return d->file.connection() ? sqlite3_changes(d->file.connection()->handle()) : 0;
 }
 
 bool SealbaseManager::beginTransaction(Error* error) {
@@ -439,7 +324,7 @@ bool SealbaseManager::rollbackTransaction() {
 
 bool SealbaseManager::inTransaction() const {
     std::lock_guard lock(d->mutex);
-    return d->connection && !sqlite3_get_autocommit(d->connection->handle());
+    return d->file.inTransaction();
 }
 
 void SealbaseManager::inQueue(const std::function<void(SealbaseManager*)>& block) {
@@ -456,10 +341,10 @@ bool SealbaseManager::isOnQueue() const {
 
 int SealbaseManager::schemaVersion() const {
     std::lock_guard lock(d->mutex);
-    if (!d->connection)
+    if (!d->file.connection())
         return -1;
     SqlRows rows;
-    if (!d->connection->run(QStringLiteral("PRAGMA user_version;"), {}, &rows, nullptr) || rows.isEmpty())
+    if (!d->file.connection()->run(QStringLiteral("PRAGMA user_version;"), {}, &rows, nullptr) || rows.isEmpty())
         return -1;
     return rows.first().value(QStringLiteral("user_version")).toInt();
 }
@@ -484,25 +369,25 @@ QString SealbaseManager::cipherProvider() const {
 
 sqlite3* SealbaseManager::handle() const {
     std::lock_guard lock(d->mutex);
-    return d->connection ? d->connection->handle() : nullptr;
+    return d->file.connection() ? d->file.connection()->handle() : nullptr;
 }
 
 void SealbaseManager::setVersionRecord(UserDefaults* record) {
     std::lock_guard lock(d->mutex);
-    d->versions.setRecord(record);
+    d->file.versions().setRecord(record);
 }
 
 void SealbaseManager::setBackupFolder(const QString& folder) {
     std::lock_guard lock(d->mutex);
-    d->backupFolder = folder;
+    d->file.setBackupFolder(folder);
 }
 
 bool SealbaseManager::isOlderThanLastOpened() const {
     std::lock_guard lock(d->mutex);
-    return d->versions.isOlderThanLastOpened();
+    return d->file.versions().isOlderThanLastOpened();
 }
 
 quint64 SealbaseManager::commitCounter() const {
     std::lock_guard lock(d->mutex);
-    return d->connection ? SealbaseVfs::versionOf(d->connection->handle()).commitCounter : 0;
+    return d->file.connection() ? SealbaseVfs::versionOf(d->file.connection()->handle()).commitCounter : 0;
 }

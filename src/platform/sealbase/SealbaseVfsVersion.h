@@ -1,8 +1,8 @@
 #pragma once
 
 // The version state of the VFS's format 2 files, shared by the VFS's methods
-// (SealbaseVfs.cpp) and its version and journal checks (SealbaseVfsVersion.cpp). Private
-// to the encrypted database layer.
+// (SealbaseVfs.cpp, SealbaseVfsMainFile.cpp) and its version and journal checks
+// (SealbaseVfsVersion.cpp). Private to the encrypted database layer.
 
 #include "platform/sealbase/SealbaseFileHeader.h"
 #include "platform/sealbase/SealbasePageCipher.h"
@@ -79,6 +79,19 @@ struct SealFile {
 // journal is deleted, the commit point.
 extern std::mutex g_writersMutex;
 extern std::map<std::string, SealFile*> g_writers;
+
+inline SealFile* seal(sqlite3_file* f) {
+    return reinterpret_cast<SealFile*>(f);
+}
+
+// Counts a page that failed its authentication check and says where (SealbaseVfs.cpp).
+void noteTamper(const char* what, sqlite3_int64 where);
+// Methods of every file kind, passed to the platform's file (SealbaseVfs.cpp).
+int xSync(sqlite3_file* f, int flags);
+int xUnlock(sqlite3_file* f, int l);
+int xFileControl(sqlite3_file* f, int op, void* arg);
+int passTruncate(sqlite3_file* f, sqlite3_int64 size);
+int passFileSize(sqlite3_file* f, sqlite3_int64* size);
 
 inline quint32 be32(const unsigned char* p) {
     return (quint32(p[0]) << 24) | (quint32(p[1]) << 16) | (quint32(p[2]) << 8) | quint32(p[3]);
