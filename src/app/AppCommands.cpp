@@ -61,7 +61,7 @@ void showCentredOn(WindowController* controller, QWidget* mainWindow, const QStr
 }
 
 void postStatistics(int action) {
-    MVStatisticsMessenger::sharedMessenger().postString(MVStatisticsMessenger::nameForStatisticsAction(action), 3);
+    MVStatisticsMessenger::sharedMessenger().postAction(action, 3);
 }
 
 // A new account window; the earlier one, if any, goes.

@@ -103,7 +103,7 @@ void AppLaunch::applicationDidFinishLaunching() {
     adoptDocument(m_app.document());
     if (defaults.boolForKey(OLAnonymousStatisticsPreference))
         m_app.enableStatisticsCollection();
-    MVStatisticsMessenger::sharedMessenger().postString(MVStatisticsMessenger::nameForStatisticsAction(1), 3);
+    MVStatisticsMessenger::sharedMessenger().postAction(1, 3);
 
     if (!defaults.hasStoredValue(OLTouchIDKeychainGroupNameKey))
         defaults.setString(OLTouchIDKeychainGroupNameKey, KeyloftPaths::applicationIdentifier());

@@ -18,11 +18,6 @@ namespace {
 constexpr int StatisticsType = 3;
 constexpr int UpdatedPasswordsStatisticsAction = 70;
 constexpr int UpdatedPINsStatisticsAction = 71;
-
-void postStatisticsAction(int action) {
-    MVStatisticsMessenger::sharedMessenger().postString(MVStatisticsMessenger::nameForStatisticsAction(action),
-                                                        StatisticsType);
-}
 } // namespace
 
 OLEntryEditingSession::OLEntryEditingSession(OLEntryViewController& view) : QObject(&view), m_view(view) {}
@@ -111,9 +106,9 @@ void OLEntryEditingSession::setIsEditing(bool editing) {
     if (!editing) {
         // Only that a password or a PIN was changed is counted, never which one or to what.
         if (m_updatedPasswordsDuringEditing)
-            postStatisticsAction(UpdatedPasswordsStatisticsAction);
+            MVStatisticsMessenger::sharedMessenger().postAction(UpdatedPasswordsStatisticsAction, StatisticsType);
         if (m_updatedPINSDuringEditing)
-            postStatisticsAction(UpdatedPINsStatisticsAction);
+            MVStatisticsMessenger::sharedMessenger().postAction(UpdatedPINsStatisticsAction, StatisticsType);
     }
     m_updatedPasswordsDuringEditing = false;
     m_updatedPINSDuringEditing = false;

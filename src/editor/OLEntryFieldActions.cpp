@@ -41,8 +41,7 @@ constexpr int RightClickDeleteStatisticsAction = 44;
 const QString PwnedDetectionKey = QStringLiteral("OLPreferenceEnablePwnedDetection");
 
 void postStatisticsAction(int action) {
-    MVStatisticsMessenger::sharedMessenger().postString(MVStatisticsMessenger::nameForStatisticsAction(action),
-                                                        StatisticsType);
+    MVStatisticsMessenger::sharedMessenger().postAction(action, StatisticsType);
 }
 
 // The field cell that holds `object`, or null.

@@ -192,6 +192,5 @@ void OLExportOperation::forEachEntry(const std::function<QString(const Record&)>
 }
 
 void OLExportOperation::reportStatistics(int action) {
-    MVStatisticsMessenger::sharedMessenger().postString(MVStatisticsMessenger::nameForStatisticsAction(action),
-                                                        StatisticsStringType);
+    MVStatisticsMessenger::sharedMessenger().postAction(action, StatisticsStringType);
 }

@@ -125,8 +125,7 @@ void ImportOperationBase::rollbackTransaction() {
 }
 
 void ImportOperationBase::reportStatistics(int action) {
-    MVStatisticsMessenger::sharedMessenger().postString(MVStatisticsMessenger::nameForStatisticsAction(action),
-                                                        StatisticsStringType);
+    MVStatisticsMessenger::sharedMessenger().postAction(action, StatisticsStringType);
 }
 
 QString ImportOperationBase::tr(const char* text) {

@@ -204,8 +204,7 @@ void OLLockingPreferenceViewController::toggleTouchIDPreference() {
         return;
     }
 
-    MVStatisticsMessenger::sharedMessenger().postString(MVStatisticsMessenger::nameForStatisticsAction(2),
-                                                        StatisticsType);
+    MVStatisticsMessenger::sharedMessenger().postAction(2, StatisticsType);
     MVMacAlertController notice(
         face ? tr("Face ID Isn't Forever") : tr("Touch ID Isn't Forever"),
         face ? tr("Don't forget your password! When Face ID becomes unavailable you will need your Master Password to "

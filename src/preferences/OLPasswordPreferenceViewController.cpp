@@ -27,7 +27,7 @@ OLPasswordPreferenceViewController::OLPasswordPreferenceViewController(QWidget* 
 
 void OLPasswordPreferenceViewController::togglePasswordReview() {
     if (m_enablePwnedReviewCheckbox->isChecked())
-        MVStatisticsMessenger::sharedMessenger().postString(MVStatisticsMessenger::nameForStatisticsAction(87), 3);
+        MVStatisticsMessenger::sharedMessenger().postAction(87, 3);
 }
 
 void OLPasswordPreferenceViewController::learnMorePwned() {

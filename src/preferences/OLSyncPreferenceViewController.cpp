@@ -125,7 +125,7 @@ void OLSyncPreferenceViewController::viewWillAppear() {
     updateSelectedSyncTypeAndBindings(m_defaults.stringForKey(OLSyncTypePreferenceKey));
     updateSyncServiceStatus(m_selectedSyncType);
     setupLocalFolderPath();
-    MVStatisticsMessenger::sharedMessenger().postString(MVStatisticsMessenger::nameForStatisticsAction(13), 3);
+    MVStatisticsMessenger::sharedMessenger().postAction(13, 3);
 }
 
 void OLSyncPreferenceViewController::updateSelectedSyncTypeAndBindings(const QString& type) {

@@ -27,8 +27,7 @@ constexpr int StatisticsTyped = 69;
 constexpr int StatisticsType = 3;
 
 void report(int action) {
-    MVStatisticsMessenger::sharedMessenger().postString(MVStatisticsMessenger::nameForStatisticsAction(action),
-                                                        StatisticsType);
+    MVStatisticsMessenger::sharedMessenger().postAction(action, StatisticsType);
 }
 } // namespace
 

@@ -68,7 +68,7 @@ void OLOnBoardThisDeviceLandingViewController::newSyncKey() {
             self->m_ui->spinner->hide();
             self->updateInterfaceForGeneratedSuccess(true);
             self->m_ui->nextButton->setFocus(Qt::OtherFocusReason);
-            MVStatisticsMessenger::sharedMessenger().postString(MVStatisticsMessenger::nameForStatisticsAction(108), 3);
+            MVStatisticsMessenger::sharedMessenger().postAction(108, 3);
         });
     });
 }

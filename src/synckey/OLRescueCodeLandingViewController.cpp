@@ -108,7 +108,7 @@ void OLRescueCodeLandingViewController::capturedQRCode(const QString& payload) {
     page->setCapturedQRCodeString(payload);
     if (navCoordinator())
         navCoordinator()->pushViewController(page, true);
-    MVStatisticsMessenger::sharedMessenger().postString(MVStatisticsMessenger::nameForStatisticsAction(109), 3);
+    MVStatisticsMessenger::sharedMessenger().postAction(109, 3);
 }
 
 OLNavigationContentViewController* OLRescueCodeLandingViewController::scanViewController() {
@@ -166,7 +166,7 @@ void OLRescueCodeLandingViewController::importSyncKeyFileAtURL(const QUrl& url) 
 
 void OLRescueCodeLandingViewController::rescueWordListDidCaptureKey(const QByteArray& key) {
     setSyncKeyUsingScanResult(KFSyncKeyScanResult(key));
-    MVStatisticsMessenger::sharedMessenger().postString(MVStatisticsMessenger::nameForStatisticsAction(110), 3);
+    MVStatisticsMessenger::sharedMessenger().postAction(110, 3);
 }
 
 void OLRescueCodeLandingViewController::setSyncKeyUsingScanResult(const KFSyncKeyScanResult& result) {

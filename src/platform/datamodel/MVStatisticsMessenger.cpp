@@ -13,6 +13,10 @@ void MVStatisticsMessenger::postString(const QString& name, int type) {
     postObject(QVariantMap{{QStringLiteral("action"), name}}, type);
 }
 
+void MVStatisticsMessenger::postAction(int action, int type) {
+    postString(nameForStatisticsAction(action), type);
+}
+
 void MVStatisticsMessenger::postObject(const QVariantMap& message, int type) {
     Sink sink;
     Delivery delivery;

@@ -24,6 +24,8 @@ public:
 
     // May be called from any thread; the sinks run on the caller's thread.
     void postString(const QString& name, int type);
+    // Posts the name of a numbered statistics action.
+    void postAction(int action, int type);
     void postObject(const QVariantMap& message, int type);
     void setSink(Sink sink);
     void setDelivery(Delivery delivery);

@@ -90,5 +90,5 @@ void OLBackupSyncKeyLandingViewController::showRescueWords() {
 
 void OLBackupSyncKeyLandingViewController::notNow() {
     emit didNotBackupSyncKey();
-    MVStatisticsMessenger::sharedMessenger().postString(MVStatisticsMessenger::nameForStatisticsAction(104), 3);
+    MVStatisticsMessenger::sharedMessenger().postAction(104, 3);
 }

@@ -24,7 +24,7 @@ OLBackupSyncKeyPrintViewController::OLBackupSyncKeyPrintViewController(QWidget* 
     connect(m_ui->printRetryButton, &QPushButton::clicked, this, &OLBackupSyncKeyPrintViewController::printBackupCode);
     connect(m_ui->doneButton, &QPushButton::clicked, this, [this] {
         emit didBackupSyncKey();
-        MVStatisticsMessenger::sharedMessenger().postString(MVStatisticsMessenger::nameForStatisticsAction(102), 3);
+        MVStatisticsMessenger::sharedMessenger().postAction(102, 3);
     });
     setFocusProxy(m_ui->doneButton);
     connect(&m_watcher, &QFutureWatcher<OLSyncKeyEncryptionResult>::finished, this,

@@ -231,7 +231,7 @@ bool OLRescueWordlistViewController::eventFilter(QObject* watched, QEvent* event
 void OLRescueWordlistViewController::done() {
     if (!m_editable) {
         emit didBackupSyncKey();
-        MVStatisticsMessenger::sharedMessenger().postString(MVStatisticsMessenger::nameForStatisticsAction(103), 3);
+        MVStatisticsMessenger::sharedMessenger().postAction(103, 3);
         return;
     }
     QList<QStringList> lines;
