@@ -1,10 +1,10 @@
 #include "document/OLDocumentPackage.h"
 
+#include "document/OLDocumentTexts.h"
 #include "util/KeyloftPaths.h"
 #include "platform/foundation/Logging.h"
 #include "platform/foundation/PropertyList.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -13,9 +13,7 @@
 namespace OLDocumentPackage {
 
 namespace {
-QString tr(const char* text) {
-    return QCoreApplication::translate("OLDocument", text);
-}
+using OLDocumentTexts::tr;
 
 bool copyReplacing(const QString& from, const QString& to) {
     const QString temporary = to + QStringLiteral(".saving");
