@@ -49,6 +49,12 @@ QString documentNameKey() {
     return QStringLiteral("DocumentName");
 }
 
+QString databaseFilePath(const QUrl& packageURL) {
+    if (packageURL.isEmpty())
+        return QString();
+    return QDir(packageURL.toLocalFile()).filePath(databaseFileName());
+}
+
 bool read(const QString& packagePath, QString* documentName, Error* error) {
     if (!QFileInfo(packagePath).isDir()) {
         qCWarning(lcDocument) << "Archive file is not a package/directory, unable to open.";
