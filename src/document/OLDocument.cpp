@@ -3,7 +3,6 @@
 #include "mainwindow/EditWindowController.h"
 #include "document/EditWindowDocumentLink.h"
 #include "document/EditWindowSelectionTarget.h"
-#include "platform/corekeyloft/ui/MVSessionWaiter.h"
 #include "sync/MVSyncController.h"
 #include "document/MVSyncSheetController.h"
 #include "platform/foundation/NotificationCenter.h"
@@ -21,13 +20,11 @@
 #include "document/OLPostLoginStartup.h"
 #include "platform/foundation/UserDefaults.h"
 #include "util/WindowPlacement.h"
-#include "document/OLSheetController.h"
 
 #include "attachments/OLAttachmentExporter.h"
 #include "attachments/OLAttachmentPrivateCopy.h"
 #include "document/OLAuthorizationChallenge.h"
 
-#include <QDir>
 #include <QEvent>
 #include <QMainWindow>
 
@@ -114,12 +111,6 @@ bool OLDocument::saveToURL(const QUrl& url, const QString& type, Error* error) {
     return true;
 }
 
-QString OLDocument::databaseFilePath() const {
-    if (m_fileURL.isEmpty())
-        return QString();
-    return QDir(m_fileURL.toLocalFile()).filePath(OLDocumentPackage::databaseFileName());
-}
-
 QString OLDocument::orlithContainerDirectory() const {
     OLDocumentController* controller = OLDocumentController::sharedDocumentController();
     return controller ? controller->documentsDirectory() : QString();
@@ -137,37 +128,9 @@ bool OLDocument::eventFilter(QObject* watched, QEvent* event) {
     return QObject::eventFilter(watched, event);
 }
 
-void OLDocument::showWindows() {
-    for (WindowController* controller : m_windows->windowControllers()) {
-        if (controller == m_editWindowController.get())
-            controller->showWindow();
-    }
-}
-
 void OLDocument::windowControllerDidLoadNib(WindowController* controller) {
     if (controller == m_editWindowController.get())
         OLDocumentMainWindow(this).wireLoadedWindow();
-}
-
-void OLDocument::launchHotKeyPanelController() {
-    if (!m_hotKeyPanelController)
-        return;
-    m_hotKeyPanelController->setWindowLevel(OLHotKeyPanelController::PopUpMenuWindowLevel);
-    if (!m_hotKeyPanelController->showWindowCalled()) {
-        m_hotKeyPanelController->showWindow();
-        m_hotKeyPanelController->setShowWindowCalled(true);
-    }
-}
-
-void OLDocument::closeOpenWindows() {
-    m_windows->closeAuxiliaryWindows();
-    if (m_hotKeyPanelController)
-        m_hotKeyPanelController->close();
-    if (m_maintenanceSheets)
-        m_maintenanceSheets->closeCompactionSheet();
-    // A command still waiting for a session to end (a password change, a revert, the
-    // integrity check) must not run on the locked database.
-    MVSessionWaiter::closeWaitingSheetAndClearFinishEndingSessionBlock();
 }
 
 void OLDocument::syncControllerDidStartOperation(MVSyncController* controller, int operation,
@@ -216,8 +179,4 @@ void OLDocument::unlinkCloudServiceWithCompletion(std::function<void(const QStri
 QRect OLDocument::centredFrame(const QRect& main, const QSize& window, bool constrainHeightToMainWindow,
                                const QRect& visibleFrame) {
     return WindowPlacement::centredFrame(main, QRect(QPoint(), window), visibleFrame, constrainHeightToMainWindow);
-}
-
-void OLDocument::endSheetController(OLSheetController* controller) {
-    controller->endSheet(1);
 }

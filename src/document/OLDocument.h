@@ -2,6 +2,7 @@
 
 #include "document/OLDocumentLists.h"
 #include "document/OLDocumentLockSequence.h"
+#include "document/OLDocumentPackage.h"
 #include "document/OLDocumentSettings.h"
 #include "document/OLDocumentSyncAccounts.h"
 #include "document/OLDocumentSyncCoordinator.h"
@@ -39,15 +40,7 @@ class OLDatabaseRecovery;
 class MVDMIntegrityChecker;
 class OLCompactDatabaseWindowController;
 class OLIntegrityCheckWindow;
-class OLMaintenanceSheets;
 class OLPasswordResetController;
-class OLPostLoginStartup;
-class OLDocumentLockSequence;
-class OLDocumentSyncAccounts;
-class OLDocumentSyncCoordinator;
-class OLDocumentUnlockScreens;
-class OLDocumentWindowRegistry;
-class OLEndSessionPoller;
 class OLEntrySelectionTarget;
 class OLLoginViewController;
 class OLSetupViewController;
@@ -57,7 +50,6 @@ class MVPasswordGeneratorPanelController;
 class MVSession;
 class MVSyncController;
 class MVSyncSheetController;
-struct OLSyncItemState;
 struct OLSyncItemValidation;
 class OLBackupSyncKeyWindowController;
 class OLHotKeyPanelController;
@@ -109,7 +101,8 @@ public:
     bool readFromURL(const QUrl& url, const QString& type, Error* error = nullptr);
     // Writes the package at `url` (Properties, and the database file when it exists elsewhere).
     bool saveToURL(const QUrl& url, const QString& type, Error* error = nullptr);
-    QString databaseFilePath() const;         // the package path followed by "orlith.db"
+    // The package path followed by "orlith.db".
+    QString databaseFilePath() const { return OLDocumentPackage::databaseFilePath(m_fileURL); }
     QString orlithContainerDirectory() const; // the database folder; callable from any thread
     QString directoryURLForTemporaryDocuments() const { return orlithContainerDirectory(); }
 
@@ -147,7 +140,7 @@ public:
 
     // Window controllers.
     void makeWindowControllers();
-    void showWindows();
+    void showWindows() { m_windows->showWindows(); }
     QList<WindowController*> windowControllers() const { return m_windows->windowControllers(); }
     void addWindowController(WindowController* controller) { m_windows->addWindowController(controller); }
     void removeWindowController(WindowController* controller) { m_windows->removeWindowController(controller); }
@@ -180,9 +173,9 @@ public:
     OLHotKeyPanelController* hotKeyPanelController() const { return m_hotKeyPanelController.get(); }
 
     // Shows the quick-access panel above other windows, once per activation.
-    void launchHotKeyPanelController();
+    void launchHotKeyPanelController() { m_windows->launchHotKeyPanelController(); }
     // Closes the auxiliary windows in the lock's fixed order.
-    void closeOpenWindows();
+    void closeOpenWindows() { m_windows->closeOpenWindows(); }
     // Closes and forgets the sync-key and sync windows after the sync key was deleted.
     void resetSyncKeyWindows() { m_windows->resetSyncKeyWindows(); }
 
@@ -237,7 +230,7 @@ public:
                               const QRect& visibleFrame);
     // Begins the controller's sheet on the main window, or on the sheet the main window shows.
     void showSheetController(OLSheetController* controller) { m_windows->showSheetController(controller); }
-    void endSheetController(OLSheetController* controller);
+    void endSheetController(OLSheetController* controller) { m_windows->endSheetController(controller); }
     // Follows setting changes: the sync type and flag, and while unlocked the labels and
     // Journal orders, which apply at once (OLDocumentSettings).
     OLDocumentSettings* settings() const { return m_settings.get(); }

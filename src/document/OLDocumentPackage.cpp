@@ -1,10 +1,10 @@
 #include "document/OLDocumentPackage.h"
 
+#include "document/OLDocumentTexts.h"
 #include "util/KeyloftPaths.h"
 #include "platform/foundation/Logging.h"
 #include "platform/foundation/PropertyList.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -13,9 +13,7 @@
 namespace OLDocumentPackage {
 
 namespace {
-QString tr(const char* text) {
-    return QCoreApplication::translate("OLDocument", text);
-}
+using OLDocumentTexts::tr;
 
 bool copyReplacing(const QString& from, const QString& to) {
     const QString temporary = to + QStringLiteral(".saving");
@@ -49,6 +47,12 @@ QString databaseFileName() {
 
 QString documentNameKey() {
     return QStringLiteral("DocumentName");
+}
+
+QString databaseFilePath(const QUrl& packageURL) {
+    if (packageURL.isEmpty())
+        return QString();
+    return QDir(packageURL.toLocalFile()).filePath(databaseFileName());
 }
 
 bool read(const QString& packagePath, QString* documentName, Error* error) {

@@ -3,6 +3,7 @@
 #include "platform/foundation/Error.h"
 
 #include <QString>
+#include <QUrl>
 
 // The on-disk form of the database document: a folder holding `Properties` (an XML property list
 // with the document's name) and the encrypted database `orlith.db`.
@@ -16,6 +17,9 @@ QString legacyFileName();     // the name older versions used
 QString propertiesFileName(); // "Properties"
 QString databaseFileName();   // "orlith.db"
 QString documentNameKey();    // "DocumentName"
+
+// The database file in the package at `packageURL`; empty when there is no package.
+QString databaseFilePath(const QUrl& packageURL);
 
 // Reads the document name from the package at `packagePath`. The database file is not looked at.
 // Fails with ReadError when the path is not a folder, has no `Properties` or cannot be parsed.

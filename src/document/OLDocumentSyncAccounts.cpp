@@ -4,6 +4,7 @@
 #include "document/OLDocumentSyncAccounts.h"
 
 #include "document/OLDocument.h"
+#include "document/OLDocumentTexts.h"
 
 #include "util/ApplicationDelegate.h"
 #include "platform/corekeyloft/CoreKeyloftConstants.h"
@@ -27,7 +28,6 @@
 #include "platform/sealbase/SealbaseManager.h"
 #include "platform/foundation/UserDefaults.h"
 
-#include <QCoreApplication>
 #include <QPointer>
 #include <QThreadPool>
 
@@ -38,10 +38,7 @@ bool applicationLocked() {
     return !app || app->isLocked();
 }
 
-// The texts keep the document's translation context.
-QString tr(const char* text) {
-    return QCoreApplication::translate("OLDocument", text);
-}
+using OLDocumentTexts::tr;
 
 } // namespace
 

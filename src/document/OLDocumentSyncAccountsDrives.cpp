@@ -2,6 +2,7 @@
 #include "document/OLDocumentSyncAccounts.h"
 
 #include "document/OLDocument.h"
+#include "document/OLDocumentTexts.h"
 
 #include "util/ApplicationDelegate.h"
 #include "util/KeyloftPaths.h"
@@ -19,7 +20,6 @@
 #include "platform/corekeyloft/URLOpener.h"
 #include "platform/foundation/UserDefaults.h"
 
-#include <QCoreApplication>
 #include <QPointer>
 
 namespace {
@@ -36,10 +36,7 @@ bool appLocked() {
     return !app || app->isLocked();
 }
 
-// The texts keep the document's translation context.
-QString tr(const char* text) {
-    return QCoreApplication::translate("OLDocument", text);
-}
+using OLDocumentTexts::tr;
 } // namespace
 
 void OLDocumentSyncAccounts::setSignInURLOpener(URLOpener* opener) {

@@ -3,6 +3,7 @@
 #include "document/OLDocumentSyncCoordinator.h"
 
 #include "document/OLDocument.h"
+#include "document/OLDocumentTexts.h"
 
 #include "util/ApplicationDelegate.h"
 #include "info/CloudPitchPopoverController.h"
@@ -26,7 +27,6 @@
 #include "mainwindow/SyncStatusButton.h"
 #include "platform/foundation/UserDefaults.h"
 
-#include <QCoreApplication>
 #include <QLocale>
 #include <QPointer>
 
@@ -66,10 +66,7 @@ void postSyncStatistics(int action, int operation, const Error& error = Error())
     MVStatisticsMessenger::sharedMessenger().postObject(record, 3);
 }
 
-// The texts keep the document's translation context.
-QString tr(const char* text) {
-    return QCoreApplication::translate("OLDocument", text);
-}
+using OLDocumentTexts::tr;
 
 bool sessionHasSyncKey() {
     const auto manager = MVSession::sharedSession().sessionClient().sessionManager();

@@ -4,6 +4,7 @@
 
 #include "document/OLDocumentUnlockScreens.h"
 
+#include "document/OLDocumentTexts.h"
 #include "util/ApplicationDelegate.h"
 #include "platform/datamodel/DMPreferences.h"
 #include "mainwindow/EditWindowController.h"
@@ -36,10 +37,7 @@ namespace {
 const QString AutolockEnabledName = QStringLiteral("OLAutolockEnabledPreferenceKey");
 const QString AutolockDurationName = QStringLiteral("OLAutolockTimerDurationPreferenceKey");
 
-// The screens' texts keep the document's translation context.
-QString tr(const char* text) {
-    return QCoreApplication::translate("OLDocument", text);
-}
+using OLDocumentTexts::tr;
 } // namespace
 
 OLDocumentUnlockScreens::OLDocumentUnlockScreens(OLDocument* document) : m_document(document) {}

@@ -18,6 +18,8 @@
 #include "document/OLMaintenanceSheets.h"
 #include "mainwindow/EditWindowController.h"
 #include "platform/corekeyloft/MVSession.h"
+#include "platform/corekeyloft/ui/MVSessionWaiter.h"
+#include "quickaccess/OLHotKeyPanelController.h"
 #include "util/ApplicationDelegate.h"
 #include "util/WindowPlacement.h"
 
@@ -142,6 +144,35 @@ void OLDocumentWindowRegistry::closeAuxiliaryWindows() {
     closeAndForget(m_backupSyncKeyWC);
 }
 
+void OLDocumentWindowRegistry::showWindows() {
+    for (WindowController* controller : m_windowControllers) {
+        if (controller == m_document->m_editWindowController.get())
+            controller->showWindow();
+    }
+}
+
+void OLDocumentWindowRegistry::launchHotKeyPanelController() {
+    OLHotKeyPanelController* panel = m_document->m_hotKeyPanelController.get();
+    if (!panel)
+        return;
+    panel->setWindowLevel(OLHotKeyPanelController::PopUpMenuWindowLevel);
+    if (!panel->showWindowCalled()) {
+        panel->showWindow();
+        panel->setShowWindowCalled(true);
+    }
+}
+
+void OLDocumentWindowRegistry::closeOpenWindows() {
+    closeAuxiliaryWindows();
+    if (m_document->m_hotKeyPanelController)
+        m_document->m_hotKeyPanelController->close();
+    if (m_document->m_maintenanceSheets)
+        m_document->m_maintenanceSheets->closeCompactionSheet();
+    // A command still waiting for a session to end (a password change, a revert, the
+    // integrity check) must not run on the locked database.
+    MVSessionWaiter::closeWaitingSheetAndClearFinishEndingSessionBlock();
+}
+
 void OLDocumentWindowRegistry::resetSyncKeyWindows() {
     closeAndForget(m_onBoardThisDeviceWC);
     closeAndForget(m_onBoardWindowController);
@@ -182,6 +213,10 @@ void OLDocumentWindowRegistry::showSheetController(OLSheetController* controller
         });
     }
     controller->beginSheet(parent);
+}
+
+void OLDocumentWindowRegistry::endSheetController(OLSheetController* controller) {
+    controller->endSheet(1);
 }
 
 // The windows' commands.

@@ -45,13 +45,22 @@ public:
     // Only when made.
     PreferenceController* existingPreferenceController() const { return m_preferenceController.get(); }
 
+    // Shows the main window when it is among the window controllers.
+    void showWindows();
+    // Shows the quick-access panel above other windows, once per activation.
+    void launchHotKeyPanelController();
     // Closes the auxiliary windows in the lock's fixed order; the preferences stay made.
     void closeAuxiliaryWindows();
+    // The lock's close of every open window: the auxiliary windows, the quick-access panel, the
+    // compaction sheet and a sheet waiting for a session to end.
+    void closeOpenWindows();
     // Closes and forgets the sync-key and sync windows.
     void resetSyncKeyWindows();
 
     void setWindowFrameCenteredOnMainWindow(QWidget* window, bool constrainHeightToMainWindow);
     void showSheetController(OLSheetController* controller);
+    // Ends the controller's sheet with the default response.
+    void endSheetController(OLSheetController* controller);
 
     // The Generator command, the helper agent's getting-started window and the Rearview window
     // (OLDocument's commands of the same names).

@@ -3,6 +3,7 @@
 
 #include "document/OLMaintenanceSheets.h"
 
+#include "document/OLDocumentTexts.h"
 #include "util/ApplicationDelegate.h"
 #include "document/BackupSheetController.h"
 #include "mainwindow/EditWindowController.h"
@@ -18,7 +19,6 @@
 #include "document/OLPasswordResetController.h"
 #include "sync/OLSyncDebugLogWindowController.h"
 
-#include <QCoreApplication>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -35,10 +35,7 @@ void afterSessionEnded(QWidget* window, const QString& actionName, MVSession* se
         window, actionName, [block = std::move(block)] { MainThread::post(block); }, session);
 }
 
-// The sheets' texts keep the document's translation context.
-QString tr(const char* text) {
-    return QCoreApplication::translate("OLDocument", text);
-}
+using OLDocumentTexts::tr;
 } // namespace
 
 OLMaintenanceSheets::OLMaintenanceSheets(OLDocument* document) : m_document(document) {}

@@ -3,6 +3,7 @@
 
 #include "document/OLPostLoginStartup.h"
 
+#include "document/OLDocumentTexts.h"
 #include "util/ApplicationDelegate.h"
 #include "mainwindow/BlockingOperation.h"
 #include "platform/datamodel/DMEntry.h"
@@ -29,7 +30,6 @@
 #include "editor/OLTypesSheetController.h"
 #include "platform/foundation/UserDefaults.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -39,10 +39,7 @@
 namespace {
 const QString VisualizeConstraintsKey = QStringLiteral("NSConstraintBasedLayoutVisualizeMutuallyExclusiveConstraints");
 
-// The texts keep the document's translation context.
-QString tr(const char* text) {
-    return QCoreApplication::translate("OLDocument", text);
-}
+using OLDocumentTexts::tr;
 } // namespace
 
 OLPostLoginStartup::OLPostLoginStartup(OLDocument* document) : m_document(document) {}

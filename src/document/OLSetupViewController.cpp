@@ -4,7 +4,6 @@
 #include "sync/account/KFAccountTabViewController.h"
 #include "platform/MVBioAuth.h"
 #include "platform/corekeyloft/ui/MVMacAlertController.h"
-#include "platform/corekeyloft/MVPasswordStrength.h"
 #include "platform/corekeyloft/MVSession.h"
 #include "platform/corekeyloft/MVSessionManager.h"
 #include "platform/foundation/MainThread.h"
@@ -13,6 +12,7 @@
 #include "document/OLScreenParts.h"
 #include "document/OLSetupBiometricStep.h"
 #include "document/OLSetupCloudAccountSteps.h"
+#include "document/OLSetupMasterPasswordStep.h"
 #include "document/OLSetupView.h"
 #include "document/OLSetupViewControllerDelegate.h"
 #include "platform/sealbase/SealbaseManager.h"
@@ -22,8 +22,6 @@
 
 #include <QCheckBox>
 #include <QLabel>
-#include <QLineEdit>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QKeyEvent>
 #include <QStackedWidget>
@@ -31,30 +29,16 @@
 namespace {
 // The button Return runs on a step of the wizard.
 const char* const DefaultButtonProperty = "defaultButton";
-
-// Not blank after trimming spaces and tabs, and acceptable to the database, which the
-// unlock checks too: a password chosen here can always be typed at the unlock screen.
-bool meetsPasswordRequirements(const QString& text) {
-    bool onlySpaceOrTab = true;
-    for (const QChar c : text) {
-        if (c != QLatin1Char(' ') && c != QLatin1Char('\t')) {
-            onlySpaceOrTab = false;
-            break;
-        }
-    }
-    return !text.isEmpty() && !onlySpaceOrTab && SealbaseManager::passwordIsValid(text);
-}
-
 } // namespace
 
 OLSetupViewController::OLSetupViewController(OLDocument* document, QObject* parent)
-    : QObject(parent), m_document(document), m_strengthMeter(std::make_unique<MVPasswordStrength>()),
+    : QObject(parent), m_document(document), m_passwordStep(std::make_unique<OLSetupMasterPasswordStep>(this)),
       m_biometricStep(std::make_unique<OLSetupBiometricStep>(this)),
       m_cloudAccount(std::make_unique<OLSetupCloudAccountSteps>(this)) {
     buildView();
     showWelcomeStep();
     m_configuration = QVariantMap();
-    m_warningsTextView->clear();
+    m_passwordStep->warningsTextView()->clear();
 }
 
 OLSetupViewController::~OLSetupViewController() {
@@ -75,19 +59,7 @@ void OLSetupViewController::buildView() {
         OLScreenParts::makeHeading(heading);
 
     m_masterPasswordView = ui.masterPasswordView;
-    m_passwordField = ui.passwordField;
-    m_unmaskedPasswordField = ui.unmaskedPasswordField;
-    m_confirmationField = ui.confirmationField;
-    m_unmaskedConfirmationField = ui.unmaskedConfirmationField;
-    m_maskingButton = ui.maskingButton;
-    m_warningsTextView = ui.warningsTextView;
-    m_errorField = ui.errorField;
-    m_spinningIndicator = ui.spinningIndicator;
-    m_passwordButton = ui.passwordButton;
-    m_unmaskedPasswordField->hide();
-    m_unmaskedConfirmationField->hide();
-    m_errorField->hide();
-    m_spinningIndicator->hide();
+    m_passwordStep->attach(ui);
 
     m_enableTouchIDView = ui.enableTouchIDView;
     m_enableTouchIDLoginButton = ui.enableTouchIDLoginButton;
@@ -103,16 +75,6 @@ void OLSetupViewController::buildView() {
     for (QPushButton* button : {m_enableTouchIDLoginButton, m_enableStatisticsButton, m_enablePasswordReviewButton})
         button->parentWidget()->setProperty(DefaultButtonProperty, QVariant::fromValue<QObject*>(button));
 
-    for (QLineEdit* edit :
-         {m_passwordField, m_confirmationField, m_unmaskedPasswordField, m_unmaskedConfirmationField}) {
-        connect(edit, &QLineEdit::textEdited, this, [this] { controlTextDidChange(); });
-        connect(edit, &QLineEdit::returnPressed, this, [this] {
-            if (m_passwordButton->isEnabled())
-                setPassword();
-        });
-    }
-    connect(m_maskingButton, &QPushButton::toggled, this, [this](bool masked) { togglePasswordMasking(masked); });
-    connect(m_passwordButton, &QPushButton::clicked, this, [this] { setPassword(); });
     connect(m_enableTouchIDLoginButton, &QPushButton::clicked, this, [this] { enableTouchIDLogin(); });
     connect(m_disableTouchIDLoginButton, &QPushButton::clicked, this, [this] { disableTouchIDLogin(); });
     connect(m_enableStatisticsButton, &QPushButton::clicked, this, [this] { enableStatistics(); });
@@ -180,7 +142,7 @@ void OLSetupViewController::showWelcomeStep() {
 }
 
 void OLSetupViewController::showMasterPasswordStep() {
-    showStep(MasterPassword, m_masterPasswordView, m_passwordField);
+    showStep(MasterPassword, m_masterPasswordView, m_passwordStep->passwordField());
 }
 
 void OLSetupViewController::showStepAfterPassword() {
@@ -241,97 +203,35 @@ void OLSetupViewController::skipSyncSetup() {
 
 // Master password.
 
-QString OLSetupViewController::shownPassword() const {
-    return m_maskingButton->isChecked() ? m_passwordField->text() : m_unmaskedPasswordField->text();
-}
-
-QString OLSetupViewController::shownConfirmation() const {
-    return m_maskingButton->isChecked() ? m_confirmationField->text() : m_unmaskedConfirmationField->text();
-}
-
-bool OLSetupViewController::passwordsAreValid() const {
-    const QString password = shownPassword();
-    const QString confirmation = shownConfirmation();
-    return meetsPasswordRequirements(password) && meetsPasswordRequirements(confirmation) && password == confirmation;
-}
-
-void OLSetupViewController::controlTextDidChange() {
-    m_passwordButton->setEnabled(passwordsAreValid());
-    updatePasswordWarnings();
-}
-
-void OLSetupViewController::updatePasswordWarnings() {
-    const QString password = shownPassword();
-    if (password.isEmpty()) {
-        m_warningsTextView->clear();
-        return;
-    }
-    const QVariantMap strength = m_strengthMeter->strengthOfPassword(password);
-    if (strength.value(MVPasswordStrengthScoreKey).toInt() > 3) {
-        m_warningsTextView->clear();
-        return;
-    }
-    const QString warning = strength.value(MVPasswordStrengthWarningTextKey).toString();
-    if (!warning.isEmpty())
-        m_warningsTextView->setText(warning);
+void OLSetupViewController::setPassword() {
+    m_passwordStep->setPassword();
 }
 
 void OLSetupViewController::togglePasswordMasking(bool masked) {
-    if (m_maskingButton->isChecked() != masked) {
-        m_maskingButton->setChecked(masked); // comes back here through toggled
-        return;
-    }
-    QLineEdit* from[] = {masked ? m_unmaskedPasswordField : m_passwordField,
-                         masked ? m_unmaskedConfirmationField : m_confirmationField};
-    QLineEdit* to[] = {masked ? m_passwordField : m_unmaskedPasswordField,
-                       masked ? m_confirmationField : m_unmaskedConfirmationField};
-    for (int i = 0; i < 2; ++i) {
-        to[i]->setText(from[i]->text());
-        from[i]->clear();
-        from[i]->hide();
-        to[i]->show();
-    }
-    m_maskingButton->setText(masked ? tr("Show") : tr("Hide"));
-    QWidget::setTabOrder(m_maskingButton, masked ? m_passwordField : m_unmaskedPasswordField);
+    m_passwordStep->togglePasswordMasking(masked);
 }
 
-void OLSetupViewController::setPassword() {
-    if (!passwordsAreValid()) {
-        m_errorField->setText(tr("Password is not valid, try again"));
-        m_errorField->show();
+void OLSetupViewController::controlTextDidChange() {
+    m_passwordStep->controlTextDidChange();
+}
+
+void OLSetupViewController::passwordStepDidCreateDatabase(bool created) {
+    if (!created) {
+        emit databaseCreationFinished(false);
         return;
     }
-    m_errorField->hide();
-    m_spinningIndicator->show();
-    m_passwordButton->setEnabled(false);
-    QString password = shownPassword();
-    // The text has been read: it stays in no field.
-    for (QLineEdit* edit : {m_passwordField, m_confirmationField, m_unmaskedPasswordField, m_unmaskedConfirmationField})
-        edit->clear();
-    m_warningsTextView->clear();
-
-    QPointer<OLSetupViewController> self(this);
-    createDatabaseWithPassword(std::move(password), false, [self](bool created) {
-        if (!self)
-            return;
-        self->m_spinningIndicator->hide();
-        if (!created) {
-            emit self->databaseCreationFinished(false);
-            return;
-        }
-        if (self->m_initializeCloudAfterCreatingDatabase) {
-            self->m_cloudAccount->persistCloudUser();
-            MVSession::sharedSession().sessionClient().cacheAccountId();
-            OLDocument* document = self->m_document;
-            document->initializeKeyloftCloudServiceWithCompletion([document] {
-                MVSession::sharedSession().endSession();
-                document->startEndSessionPolling();
-            });
-            self->m_initializeCloudAfterCreatingDatabase = false;
-        }
-        self->nextStep();
-        emit self->databaseCreationFinished(true);
-    });
+    if (m_initializeCloudAfterCreatingDatabase) {
+        m_cloudAccount->persistCloudUser();
+        MVSession::sharedSession().sessionClient().cacheAccountId();
+        OLDocument* document = m_document;
+        document->initializeKeyloftCloudServiceWithCompletion([document] {
+            MVSession::sharedSession().endSession();
+            document->startEndSessionPolling();
+        });
+        m_initializeCloudAfterCreatingDatabase = false;
+    }
+    nextStep();
+    emit databaseCreationFinished(true);
 }
 
 void OLSetupViewController::createDatabaseWithPassword(QString password, bool deferInstallingSampleData,

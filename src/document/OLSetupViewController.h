@@ -2,6 +2,7 @@
 
 #include "sync/account/KFAccountTabViewController.h"
 #include "sync/account/KFAccountTabViewControllerDelegate.h"
+#include "document/OLSetupMasterPasswordStep.h"
 #include "document/OLSetupView.h"
 #include "document/OLViewHolder.h"
 
@@ -14,7 +15,6 @@
 #include <optional>
 
 class KFAccountExistsWindowController;
-class MVPasswordStrength;
 class OLDocument;
 class OLSetupBiometricStep;
 class OLSetupCloudAccountSteps;
@@ -22,7 +22,6 @@ class OLSetupViewControllerDelegate;
 class QCheckBox;
 class QLabel;
 class QLineEdit;
-class QProgressBar;
 class QPushButton;
 class QStackedWidget;
 class QWidget;
@@ -59,14 +58,14 @@ public:
 
     // The step views and their controls.
     QWidget* stepView(Step step) const;
-    QLineEdit* passwordField() const { return m_passwordField; }
-    QLineEdit* confirmationField() const { return m_confirmationField; }
-    QLineEdit* unmaskedPasswordField() const { return m_unmaskedPasswordField; }
-    QLineEdit* unmaskedConfirmationField() const { return m_unmaskedConfirmationField; }
-    QPushButton* maskingButton() const { return m_maskingButton; }
-    QPushButton* passwordButton() const { return m_passwordButton; }
-    QLabel* errorField() const { return m_errorField; }
-    QLabel* warningsTextView() const { return m_warningsTextView; }
+    QLineEdit* passwordField() const { return m_passwordStep->passwordField(); }
+    QLineEdit* confirmationField() const { return m_passwordStep->confirmationField(); }
+    QLineEdit* unmaskedPasswordField() const { return m_passwordStep->unmaskedPasswordField(); }
+    QLineEdit* unmaskedConfirmationField() const { return m_passwordStep->unmaskedConfirmationField(); }
+    QPushButton* maskingButton() const { return m_passwordStep->maskingButton(); }
+    QPushButton* passwordButton() const { return m_passwordStep->passwordButton(); }
+    QLabel* errorField() const { return m_passwordStep->errorField(); }
+    QLabel* warningsTextView() const { return m_passwordStep->warningsTextView(); }
     QPushButton* enableTouchIDLoginButton() const { return m_enableTouchIDLoginButton; }
     QCheckBox* enableStatisticsSwitch() const { return m_enableStatisticsSwitch; }
     QPushButton* enablePasswordReviewButton() const { return m_enablePasswordReviewButton; }
@@ -110,6 +109,7 @@ protected:
 private:
     friend class OLSetupBiometricStep;
     friend class OLSetupCloudAccountSteps;
+    friend class OLSetupMasterPasswordStep;
 
     void buildView();
     void showStep(Step step, QWidget* view, QWidget* firstResponder);
@@ -118,10 +118,9 @@ private:
     void showStepAfterPassword();
     void nextStep();
     void finishSteps();
-    bool passwordsAreValid() const;
-    QString shownPassword() const;
-    QString shownConfirmation() const;
-    void updatePasswordWarnings();
+    // The password step's database creation ended: the cloud account collected before it is
+    // kept, then the set-up moves on.
+    void passwordStepDidCreateDatabase(bool created);
     void createDatabaseWithPassword(QString password, bool deferInstallingSampleData,
                                     std::function<void(bool created)> completion);
     void presentError(const class Error& error) const;
@@ -132,7 +131,7 @@ private:
     OLViewHolder<OLSetupView> m_view;
     QStackedWidget* m_stackView = nullptr;
     QPointer<KFAccountTabViewController> m_accountTabViewController;
-    std::unique_ptr<MVPasswordStrength> m_strengthMeter;
+    std::unique_ptr<OLSetupMasterPasswordStep> m_passwordStep;
     std::unique_ptr<OLSetupBiometricStep> m_biometricStep;
     std::unique_ptr<OLSetupCloudAccountSteps> m_cloudAccount;
     QVariantMap m_configuration;
@@ -141,15 +140,6 @@ private:
     QWidget* m_enableTouchIDView = nullptr;
     QWidget* m_enableStatisticsView = nullptr;
     QWidget* m_enablePwnedView = nullptr;
-    QLineEdit* m_passwordField = nullptr;
-    QLineEdit* m_confirmationField = nullptr;
-    QLineEdit* m_unmaskedPasswordField = nullptr;
-    QLineEdit* m_unmaskedConfirmationField = nullptr;
-    QPushButton* m_maskingButton = nullptr;
-    QPushButton* m_passwordButton = nullptr;
-    QLabel* m_errorField = nullptr;
-    QProgressBar* m_spinningIndicator = nullptr;
-    QLabel* m_warningsTextView = nullptr;
     QPushButton* m_enableTouchIDLoginButton = nullptr;
     QPushButton* m_disableTouchIDLoginButton = nullptr;
     QCheckBox* m_enableStatisticsSwitch = nullptr;
