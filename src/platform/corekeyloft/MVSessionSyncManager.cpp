@@ -5,17 +5,10 @@
 #include "platform/corekeyloft/MVLogger.h"
 #include "platform/corekeyloft/MVSession.h"
 #include "platform/corekeyloft/MVSessionManager.h"
-#include "platform/corekeyloft/MVSessionMetaDb.h"
-#include "platform/corekeyloft/MVSyncLocalChanges.h"
-#include "platform/corekeyloft/MVSyncFileSystem.h"
 #include "platform/corekeyloft/MVSyncManagerDelegate.h"
+#include "platform/corekeyloft/MVSyncRunSetup.h"
 
 #include <QCoreApplication>
-#include <QDir>
-#include <QTemporaryDir>
-
-#include <condition_variable>
-#include <mutex>
 
 const QString MVSessionSyncManager::MetadataFileName = QStringLiteral("keyloft-metadata.db");
 const QString MVSessionSyncManager::SyncLockFileName = QStringLiteral("keyloft-sync.lock");
@@ -152,53 +145,20 @@ void MVSessionSyncManager::startOperation() {
 
 void MVSessionSyncManager::run() {
     m_cancel = false;
-    m_bailing = m_setupRemote = m_holdsLock = m_done = m_joining = false;
+    m_bailing = m_setupRemote = m_holdsLock = m_done = false;
     m_lastError = {};
     m_timespan = {};
     m_step = m_pendingStep = 0;
     m_files.reset();
+    m_exchange.reset();
 
-    QString base = m_delegate ? m_delegate->directoryURLForTemporaryDocuments() : QString();
-    if (base.isEmpty())
-        base = QDir::tempPath();
-    MVSyncFileSystem::defaultManager().createDirectory(base, nullptr);
-    QTemporaryDir scratch(base + QStringLiteral("/keyloft-sync-XXXXXX"));
-    if (!scratch.isValid()) {
-        bailWithErrorCode(18, tr("Unable to download sync data"), tr("No room for the sync's scratch files"));
+    MVSyncRunSetup setup;
+    if (const Error error = setup.prepare(m_delegate, sessionManager(), m_files)) {
+        bailWithError(error);
         return;
     }
-    m_files.setScratch(scratch.path());
-
-    const auto manager = sessionManager();
-    const QByteArray key = manager ? manager->getSyncKey() : QByteArray();
-    if (!manager || key.size() != 32 || !manager->metaDb()) {
-        bailWithErrorCode(3, tr("No Sync Key present"), tr("Sync Key needed to sync"));
-        return;
-    }
-    m_files.setKey(key, manager->metaDb()->deviceId());
-    Error recording;
-    if (!manager->recordSession(&recording))
-        log(QStringLiteral("The open session could not be queued before the sync: %1").arg(recording.toString()));
-
-    if (m_delegate) {
-        struct Gate {
-            std::mutex mutex;
-            std::condition_variable cv;
-            bool open = false;
-        };
-        auto gate = std::make_shared<Gate>();
-        m_delegate->syncManagerDidStartOperation(this, m_operation, [gate] {
-            {
-                std::lock_guard lock(gate->mutex);
-                gate->open = true;
-            }
-            gate->cv.notify_all();
-        });
-        std::unique_lock lock(gate->mutex);
-        while (!gate->cv.wait_for(lock, std::chrono::milliseconds(100), [&] { return gate->open; }))
-            if (cancelled())
-                break;
-    }
+    if (m_delegate)
+        MVSyncRunSetup::waitForGoAhead(this, m_delegate, m_operation, m_cancel);
 
     bool proceed = true;
     if (m_operation == 2 && !cancelled())
@@ -250,7 +210,8 @@ void MVSessionSyncManager::run() {
             performStep(9);
             break;
         case 9:
-            if (prepareFirstSync())
+            m_setupRemote = m_operation != 3; // a restore has no folder to start
+            if (goOn(m_exchange.startNewFolder()))
                 stepUploadFirstChanges();
             break;
         case 10:
@@ -266,7 +227,8 @@ void MVSessionSyncManager::run() {
             stepDownloadMeta();
             break;
         case 14:
-            chooseFiles();
+            if (goOn(m_exchange.chooseFiles()))
+                performStep(nextStep());
             break;
         case 15:
             stepDownloadFiles();
@@ -275,7 +237,8 @@ void MVSessionSyncManager::run() {
             applyFiles();
             break;
         case 17:
-            prepareUpload();
+            if (goOn(m_exchange.prepareUpload()))
+                performStep(nextStep());
             break;
         case 18:
             stepUploadChanges();
@@ -284,7 +247,7 @@ void MVSessionSyncManager::run() {
             stepUploadMeta();
             break;
         case 20:
-            finishRun();
+            cleanupDeleteLock();
             break;
         default:
             endRun({});
@@ -296,114 +259,23 @@ void MVSessionSyncManager::run() {
     m_files.setScratch({});
 }
 
-bool MVSessionSyncManager::writeOutgoing(qint64 sequence) {
-    Error error;
-    if (!m_files.sealOutgoing(sequence, &error)) {
-        bailWithErrorCode(19, error ? error.localizedDescription() : tr("Unable to seal sync data"),
-                          tr("Error uploading changes to %1").arg(m_serviceName));
-        return false;
-    }
-    return true;
-}
-
-bool MVSessionSyncManager::prepareFirstSync() {
-    if (m_operation == 3) {
-        bailWithErrorCode(18, tr("Unable to download sync data"),
-                          tr("There is no Keyloft data in %1 to restore from").arg(m_serviceName));
-        return false;
-    }
-    m_setupRemote = true;
-    m_files.startNewFolder();
-    Error error;
-    if (!MVSyncLocalChanges(sessionManager()).queueFirstSync(&m_files.outgoing(), &error)) {
-        bailWithError(error);
-        return false;
-    }
-    m_files.setRemoteFilename(changesetFileName(1));
-    if (!writeOutgoing(1))
-        return false;
-    m_files.setMaxSequence(m_files.outgoing().isEmpty() ? 0 : 1);
-    return true;
-}
-
-void MVSessionSyncManager::chooseFiles() {
-    const auto manager = sessionManager();
-    MVSessionMetaDb::Remote remote;
-    const bool joined = manager->metaDb()->remote(m_files.folderId(), &remote);
-    if (joined && remote.appliedSequence > m_files.maxSequence()) {
-        bailWithErrorCode(18, tr("Unable to download sync data"),
-                          tr("The sync data in %1 is older than the data this device has synced").arg(m_serviceName));
-        return;
-    }
-    m_joining = !joined && m_operation == 1;
-    m_files.chooseFiles(m_operation, joined, joined ? remote.appliedSequence : 0);
-    log(QStringLiteral("Files chosen for download: %1 of %2")
-            .arg(m_files.filesToDownload().size())
-            .arg(m_files.listedFiles().size()));
-    performStep(nextStep());
+bool MVSessionSyncManager::goOn(const Error& error) {
+    if (!error)
+        return true;
+    bailWithError(error);
+    return false;
 }
 
 void MVSessionSyncManager::applyFiles() {
-    const auto manager = sessionManager();
-    QList<MVChangeset> incoming;
-    quint64 bytes = 0;
-    QString failed;
-    if (!m_files.readFetched(&incoming, &bytes, &failed)) {
-        bailWithErrorCode(13, tr("Failed to open remote changeset file"),
-                          tr("Your local Sync Key may not match the Sync Key used to create the changeset file %1, "
-                             "or the file is damaged")
-                              .arg(failed));
-        return;
-    }
-    MVSyncLocalChanges import(manager, m_db ? m_db : manager->sealbaseManager());
-    import.setConflictAuthority(m_authority);
-    import.setReplaceLocalData(m_operation == 3);
-    import.setCancelled([this, manager] {
-        if (manager->changesetApplicationCanceled())
-            m_cancel = true; // the whole run ends as canceled
-    return cancelled();
-});
-import.setProgress(m_applyProgress);
-Error error;
-if (!import.apply(incoming, bytes, &error)) {
-    if (error.code() == MVSessionSyncErrorCanceled)
-        return; // the run loop ends it as a cancel
-    bailWithError(error);
-    return;
-}
-if (!import.queueReplies(m_joining || m_operation == 4 || m_operation == 3, &error)) {
-    bailWithError(error);
-    return;
-}
-performStep(nextStep());
-}
-
-void MVSessionSyncManager::prepareUpload() {
-    m_files.outgoing().clear();
-    Error error;
-    if (m_operation != 3 && !sessionManager()->outgoingChangesets(&m_files.outgoing(), &error)) {
-        bailWithErrorCode(19, error.localizedDescription(), tr("Error uploading changes to %1").arg(m_serviceName));
-        return;
-    }
-    const qint64 sequence = m_files.maxSequence() + 1;
-    if (!writeOutgoing(sequence))
-        return;
-    if (!m_files.outgoing().isEmpty())
-        m_files.setMaxSequence(sequence);
-    performStep(nextStep());
-}
-
-void MVSessionSyncManager::finishRun() {
-    cleanupDeleteLock();
+    bool canceled = false;
+    if (goOn(m_exchange.applyFetched(m_cancel, m_applyProgress, &canceled)) && !canceled)
+        performStep(nextStep()); // a canceled apply is ended by the run loop as a cancel
 }
 
 void MVSessionSyncManager::cleanupDeleteLock() {}
 
 void MVSessionSyncManager::cleanupDeleteChangesetQ() {
-    const bool restore = m_operation == 3;
-    MVSyncLocalChanges(sessionManager())
-        .recordRun(m_files.folderId(), serviceType(), m_accountName, m_files.maxSequence(),
-                   restore ? 0 : m_files.outgoingLastCsn(), restore);
+    m_exchange.recordRun();
     endRun({});
 }
 

@@ -2,6 +2,7 @@
 
 #include "platform/foundation/Error.h"
 #include "platform/corekeyloft/MVChangeset.h"
+#include "platform/corekeyloft/MVSyncExchange.h"
 #include "platform/corekeyloft/MVSyncFolderFiles.h"
 
 #include <QList>
@@ -19,7 +20,8 @@ class SealbaseManager;
 // service's lock, reads its metadata file, fetches and applies the changesets of other
 // devices, stores this device's queued changesets and the new metadata file, and releases
 // the lock. A transport supplies the file work of the steps (the `step...` members); the
-// engine's own steps decide what to fetch and send, apply and end the run.
+// engine's own steps (MVSyncExchange) decide what to fetch and send, apply and end the run.
+// MVSyncRunSetup prepares a run before its first step.
 //
 // Steps: 1 check directory, 2 create directory, 3 (nothing), 4 check lock, 5 create lock,
 // 6 check for metadata, 7 legacy database, 8 (engine: legacy database), 9 first upload of
@@ -156,12 +158,9 @@ protected:
 
 private:
     void run();
-    bool prepareFirstSync();
-    void chooseFiles();
     void applyFiles();
-    void prepareUpload();
-    void finishRun();
-    bool writeOutgoing(qint64 sequence);
+    // Whether the run goes on after an own step that answered `error` (else it bails with it).
+    bool goOn(const Error& error);
     bool cancelled() const { return m_cancel.load(); }
 
     MVSyncManagerDelegate* m_delegate = nullptr;
@@ -176,11 +175,11 @@ private:
     bool m_setupRemote = false;
     bool m_holdsLock = false;
     bool m_done = false;
-    bool m_joining = false;
     int m_step = 0;
     int m_pendingStep = 0;
     Error m_lastError;
     SyncTimespan m_timespan;
     MVSyncFolderFiles m_files;
+    MVSyncExchange m_exchange{*this, m_files};
     std::function<void(int, int)> m_applyProgress;
 };

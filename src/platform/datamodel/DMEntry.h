@@ -2,7 +2,6 @@
 
 #include "platform/datamodel/DMField.h"
 #include "platform/datamodel/DMFileAttachment.h"
-#include "platform/sealbase/SqlCursor.h"
 
 #include <QDateTime>
 #include <QList>
@@ -102,15 +101,8 @@ public:
                                                               bool labels);
     static QList<DMEntryPtr> searchEntriesForStringByFavoriteNoNotesExcludingEmptyEntries(const QString& text);
 
+    // The entry of a row keyed by column name (stored, its associations not loaded).
     static DMEntryPtr fromRow(const QVariantMap& row);
-    // Where the columns of DMEntrySelect sit in a statement's rows (-1: not selected).
-    struct RowColumns {
-        explicit RowColumns(const SqlCursor& row);
-        QStringList names; // what the indices were found in
-        int id, type, name, categoryId, favorite, image, createdAt, updatedAt, touchedAt, hasAttachments;
-    };
-    // The entry of the cursor's current row; like fromRow without building a map.
-    static DMEntryPtr fromCursor(const SqlCursor& row, const RowColumns& columns);
 
 signals:
     void nameChanged(const QString& name);
@@ -127,6 +119,7 @@ protected:
 
 private:
     friend class DMPasteboard;
+    friend class DMEntryFetch; // reads stored rows into entries
     void adoptField(const DMFieldPtr& field);
     void renumberFields();
     void applyBase(const DMEntry& other);

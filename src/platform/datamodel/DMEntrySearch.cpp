@@ -1,5 +1,6 @@
 #include "platform/datamodel/DMEntrySearch.h"
 
+#include "platform/datamodel/DMEntryFetch.h"
 #include "platform/datamodel/DMSql.h"
 
 #include <algorithm>
@@ -87,11 +88,11 @@ QList<DMEntryPtr> runSearch(const QString& sql, const QVariantList& params, Sear
         DMEntryPtr entry;
     };
     std::vector<Hit> hits;
-    std::optional<DMEntry::RowColumns> columns;
+    std::optional<DMEntryFetch::RowColumns> columns;
     DMSql::forEachRow(sql, params, [&](const SqlCursor& row) {
         if (!columns || columns->names != row.columnNames())
             columns.emplace(row);
-        DMEntryPtr entry = DMEntry::fromCursor(row, *columns);
+        DMEntryPtr entry = DMEntryFetch::fromCursor(row, *columns);
         QString key = order == SearchOrder::KeyOrder ? entry->key() : QString();
         hits.push_back({row.integer(0), row.integer(1), std::move(key), std::move(entry)});
     });
