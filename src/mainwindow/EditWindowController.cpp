@@ -18,7 +18,6 @@
 #include "mainwindow/SyncStatusButton.h"
 #include "mainwindow/WindowFrameAutosave.h"
 
-#include <QEvent>
 #include <QMainWindow>
 #include <QStackedWidget>
 
@@ -254,24 +253,11 @@ std::unique_ptr<QWidget> EditWindowController::loadWindow() {
 }
 
 void EditWindowController::windowDidLoad() {
-    window()->installEventFilter(this);
-    m_screens->stack()->installEventFilter(this);
+    m_cover->watch(window(), m_screens->stack());
     m_frameAutosave = new WindowFrameAutosave(window(), FrameAutosaveName);
     m_frameAutosave->restore();
     EditWindowContentWiring::loadContent(*this);
     m_screens->showCurrentScreen();
-}
-
-bool EditWindowController::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == m_screens->stack() && event->type() == QEvent::Resize)
-        m_cover->screensResized();
-    if (watched == window() && event->type() == QEvent::WindowStateChange) {
-        if (window()->isMinimized())
-            windowWillMiniaturize();
-        else
-            windowDidDeminiaturize();
-    }
-    return WindowController::eventFilter(watched, event);
 }
 
 void EditWindowController::windowWillMiniaturize() {

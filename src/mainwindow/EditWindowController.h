@@ -222,7 +222,6 @@ signals:
     void cloudPitchRequested();
 
 protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
     std::unique_ptr<QWidget> loadWindow() override;
     void windowDidLoad() override;
 
