@@ -14,13 +14,12 @@
 #include "mainwindow/MainWindowPasteboard.h"
 #include "mainwindow/MainWindowToolbar.h"
 #include "mainwindow/MainWindowValidation.h"
-#include "mainwindow/SyncStatusButton.h"
+#include "mainwindow/EditWindowSync.h"
 #include "mainwindow/ToolbarItems.h"
 #include "platform/foundation/UserDefaults.h"
 #include "util/OLAppStateKeys.h"
 
 #include <QMainWindow>
-#include <QStatusBar>
 
 void EditWindowContentWiring::loadContent(EditWindowController& window) {
     window.m_content = std::make_unique<EditWindowContent>();
@@ -40,14 +39,7 @@ void EditWindowContentWiring::loadContent(EditWindowController& window) {
     window.m_toolbar = new MainWindowToolbar(toolbarItems, content->searchField(), window.window());
     window.mainWindow()->addToolBar(window.m_toolbar->toolBar());
     // The sync status sits at the right end of the window's status bar.
-    window.m_syncStatusButton = new SyncStatusButton(window.mainWindow());
-    window.m_syncStatusButton->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    window.mainWindow()->statusBar()->addPermanentWidget(window.m_syncStatusButton);
-    window.m_syncStatusButton->setVisible(!EditWindowController::keyloftCloudStatusHidden());
-    QObject::connect(window.m_syncStatusButton, &SyncStatusButton::setupSyncKeyRequested, &window,
-                     &EditWindowController::setupSyncKeyRequested);
-    QObject::connect(window.m_syncStatusButton, &SyncStatusButton::signInRequested, &window,
-                     &EditWindowController::cloudSignInRequested);
+    window.m_sync->installStatusButton(window.mainWindow());
     QObject::connect(window.m_toolbar, &MainWindowToolbar::commandTriggered, &window,
                      &EditWindowController::performCommand);
     QObject::connect(content, &EditWindowContent::selectionChanged, &window, &EditWindowController::validateToolbar);

@@ -15,7 +15,6 @@
 #include "editor/OLNoteViewController.h"
 #include "editor/OLQuickLookWindowController.h"
 #include "controls/OLTitleBarAccessoryViewController.h"
-#include "mainwindow/SyncStatusButton.h"
 #include "mainwindow/WindowFrameAutosave.h"
 
 #include <QMainWindow>
@@ -112,13 +111,6 @@ void EditWindowController::endEditingWithCompletion(std::function<void()> comple
 
 MainWindowState EditWindowController::mainWindowState() const {
     return EditWindowStateReader::read(*this);
-}
-
-void EditWindowController::refreshSyncStatus() {
-    if (!m_syncStatusButton)
-        return;
-    m_syncStatusButton->refresh();
-    m_syncStatusButton->setVisible(!keyloftCloudStatusHidden());
 }
 
 OLEntryViewController* EditWindowController::shownEntryEditor() const {

@@ -160,7 +160,7 @@ public:
     using SyncItemValidator = std::function<std::pair<bool, QString>()>;
     void setSyncItemValidator(SyncItemValidator validator) { m_syncItemValidator = std::move(validator); }
     // The sync status button in the status bar (made with the content).
-    SyncStatusButton* syncStatusButton() const { return m_syncStatusButton; }
+    SyncStatusButton* syncStatusButton() const;
     void refreshSyncStatus();
     // The service type, or -1 while none is configured (the cloud only as the default).
     static int configuredSyncServiceType();
@@ -231,6 +231,7 @@ private:
     friend class EditWindowCover;
     friend class EditWindowMenus;
     friend class EditWindowStateReader;
+    friend class EditWindowSync;
     friend class EditWindowToolbarCommands;
 
     // The entry editor when it is the detail pane's view, else null.
@@ -245,7 +246,6 @@ private:
     MainWindowPasteboard* m_pasteboard = nullptr;
     MainWindowToolbar* m_toolbar = nullptr;
     SyncItemValidator m_syncItemValidator;
-    SyncStatusButton* m_syncStatusButton = nullptr;
     EditWindowSync* m_sync = nullptr;
     WindowFrameAutosave* m_frameAutosave = nullptr;
     EditWindowImportExport* m_importExport = nullptr;
