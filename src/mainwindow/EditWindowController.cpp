@@ -18,7 +18,6 @@
 #include "mainwindow/WindowFrameAutosave.h"
 
 #include <QMainWindow>
-#include <QStackedWidget>
 
 EditWindowController::EditWindowController(QObject* parent)
     : WindowController(QStringLiteral("EditWindowController"), parent),

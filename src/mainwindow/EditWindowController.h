@@ -238,7 +238,8 @@ private:
     OLEntryViewController* shownEntryEditor() const;
 
     LoginDelegate* m_loginDelegate = nullptr;
-    // The screens and the cover over them hold no widgets of their own: they go after the content.
+    // The screens and the cover own no widgets; declared before the content and the helpers, they
+    // outlive them while those are torn down.
     std::unique_ptr<EditWindowScreens> m_screens;
     std::unique_ptr<EditWindowCover> m_cover;
     std::unique_ptr<EditWindowContent> m_content;
