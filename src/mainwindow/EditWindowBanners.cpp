@@ -43,7 +43,7 @@ void EditWindowBanners::presentTitleBarAccessory(unsigned type, const QString& t
     firstButton->setObjectName(QStringLiteral("bannerFirstButton"));
     dismissButton->setObjectName(QStringLiteral("bannerDismissButton"));
     view->hide();
-    m_window.m_bannerSlot->insertWidget(0, view);
+    m_window.m_screens->bannerSlot()->insertWidget(0, view);
     m_titleBarAccessory->setShownAnimated(true, EditWindowController::BannerAnimationMs);
 }
 

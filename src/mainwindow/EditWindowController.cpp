@@ -1,106 +1,32 @@
 #include "mainwindow/EditWindowController.h"
 
 #include "util/ApplicationDelegate.h"
-#include "mainwindow/BlockingOperation.h"
-#include "mainwindow/CategoryListRows.h"
-#include "platform/datamodel/DMPasteboard.h"
 #include "mainwindow/DetailPane.h"
 #include "mainwindow/EditWindowContent.h"
+#include "mainwindow/EditWindowContentWiring.h"
 #include "mainwindow/EditWindowImportExport.h"
+#include "mainwindow/EditWindowStateReader.h"
 #include "mainwindow/EditWindowSync.h"
 #include "mainwindow/EntryCommands.h"
-#include "util/KeyloftPaths.h"
-#include "platform/foundation/Logging.h"
 #include "editor/MVEntryInfoPanelController.h"
-#include "platform/corekeyloft/MVSession.h"
-#include "mainwindow/MainWindowPasteboard.h"
 #include "mainwindow/MainWindowSearch.h"
-#include "mainwindow/MainWindowToolbar.h"
 #include "mainwindow/MainWindowValidation.h"
-#include "platform/desktop/NamedPasteboard.h"
 #include "editor/OLEntryViewController.h"
-#include "editor/OLFieldsTableView.h"
 #include "editor/OLNoteViewController.h"
 #include "editor/OLQuickLookWindowController.h"
-#include "controls/OLTableView.h"
 #include "controls/OLTitleBarAccessoryViewController.h"
-#include "mainwindow/SyncStatusButton.h"
-#include "mainwindow/ToolbarItems.h"
-#include "platform/foundation/UserDefaults.h"
 #include "mainwindow/WindowFrameAutosave.h"
 
-#include <QAction>
-#include <QApplication>
-#include <QLabel>
 #include <QMainWindow>
-#include <QStackedWidget>
-#include <QStatusBar>
-#include <QVBoxLayout>
-
-namespace {
-QWidget* makePlaceholder(const QString& objectName, const QString& text, QWidget* parent) {
-    auto* label = new QLabel(text, parent);
-    label->setObjectName(objectName);
-    label->setAlignment(Qt::AlignCenter);
-    label->setWordWrap(true);
-    return label;
-}
-} // namespace
 
 EditWindowController::EditWindowController(QObject* parent)
-    : WindowController(QStringLiteral("EditWindowController"), parent), m_sync(new EditWindowSync(this)),
-      m_menus(std::make_unique<EditWindowMenus>(*this)), m_banners(std::make_unique<EditWindowBanners>(*this)),
+    : WindowController(QStringLiteral("EditWindowController"), parent),
+      m_screens(std::make_unique<EditWindowScreens>(*this)), m_cover(std::make_unique<EditWindowCover>(*this)),
+      m_sync(new EditWindowSync(this)), m_menus(std::make_unique<EditWindowMenus>(*this)),
+      m_banners(std::make_unique<EditWindowBanners>(*this)),
       m_toolbarCommands(std::make_unique<EditWindowToolbarCommands>(*this)) {}
 
 EditWindowController::~EditWindowController() = default;
-
-void EditWindowController::loadContent() {
-    m_content = std::make_unique<EditWindowContent>();
-    m_commands = new EntryCommands(m_content.get(), this);
-    m_commands->setWindow(window());
-    m_pasteboard = new MainWindowPasteboard(m_content.get(), m_commands, this);
-    m_pasteboard->setWindow(window());
-    m_importExport = new EditWindowImportExport(m_content.get(), window(), this);
-    m_importExport->setDocument(m_document);
-    connect(m_pasteboard, &MainWindowPasteboard::pasteboardChanged, this, &EditWindowController::validateToolbar);
-    // The user's own toolbar set when there is one, else the default set for the database's age.
-    QStringList toolbarItems = UserDefaults::standard().value(ToolbarItemsKey).toStringList();
-    if (toolbarItems.isEmpty())
-        toolbarItems = ToolbarItems::defaultItemIdentifiers(UserDefaults::standard().stringForKey(OLSetupVersionKey));
-    m_toolbar = new MainWindowToolbar(toolbarItems, m_content->searchField(), window());
-    mainWindow()->addToolBar(m_toolbar->toolBar());
-    // The sync status sits at the right end of the window's status bar.
-    m_syncStatusButton = new SyncStatusButton(mainWindow());
-    m_syncStatusButton->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    mainWindow()->statusBar()->addPermanentWidget(m_syncStatusButton);
-    m_syncStatusButton->setVisible(!keyloftCloudStatusHidden());
-    connect(m_syncStatusButton, &SyncStatusButton::setupSyncKeyRequested, this,
-            &EditWindowController::setupSyncKeyRequested);
-    connect(m_syncStatusButton, &SyncStatusButton::signInRequested, this, &EditWindowController::cloudSignInRequested);
-    connect(m_toolbar, &MainWindowToolbar::commandTriggered, this, &EditWindowController::performCommand);
-    connect(m_content.get(), &EditWindowContent::selectionChanged, this, &EditWindowController::validateToolbar);
-    connect(m_content.get(), &EditWindowContent::selectionChanged, this,
-            [this] { m_menus->updateMaskingToolbarItem(); });
-    if (auto* editor = qobject_cast<OLEntryViewController*>(m_content->detailPane()->entryEditor()))
-        connect(editor, &OLEntryViewController::showProtectedFieldsChanged, this,
-                [this] { m_menus->updateMaskingToolbarItem(); });
-    connect(m_content.get(), &EditWindowContent::editingChanged, this, &EditWindowController::validateToolbar);
-    connect(m_content->blockingOperation(), &BlockingOperation::stateChanged, this,
-            &EditWindowController::validateToolbar);
-    connect(m_content->entriesView(), &QAbstractItemView::doubleClicked, m_content.get(),
-            [this]() { m_content->editEntry(); });
-    // A double click on a category opens its sheet.
-    connect(m_content->categoriesView(), &QAbstractItemView::doubleClicked, this, [this](const QModelIndex& index) {
-        if (CategoryListRows::isCategoryRow(index.row()) &&
-            MainWindowValidation::validateUserInterfaceItem(QStringLiteral("editCategory"), mainWindowState()))
-            m_commands->editCategory();
-    });
-    connect(m_content.get(), &EditWindowContent::addButtonTriggered, this, &EditWindowController::performCommand);
-    m_menus->installContextMenus();
-    m_content->updateJournalSort();
-    setContentView(m_content->contentView());
-    validateToolbar();
-}
 
 EditWindowContent* EditWindowController::content() {
     window();
@@ -183,49 +109,7 @@ void EditWindowController::endEditingWithCompletion(std::function<void()> comple
 }
 
 MainWindowState EditWindowController::mainWindowState() const {
-    MainWindowState state;
-    const ApplicationDelegate* app = ApplicationDelegate::shared();
-    state.locked = app ? app->isLocked() : !m_showingContent;
-    state.setupNewDatabase = m_setupNewDatabase;
-    state.applyingLargeChangeset = applyingLargeChangeset();
-    state.pasteboardHasContent = NamedPasteboard::withName(KeyloftPaths::applicationIdentifier())
-                                     ->canReadType({QStringLiteral("text/plain"), DMPasteboard::EntriesMimeType,
-                                                    DMPasteboard::CategoriesMimeType});
-    if (!m_content)
-        return state;
-    state.blocking = m_content->blockingOperation()->inProgress();
-    const QList<int> categoryRows = m_content->selectedCategoryRows();
-    state.selectedCategoryRow = categoryRows.isEmpty() ? -1 : categoryRows.first();
-    state.onlyCategoryRowsSelected = !categoryRows.isEmpty() && std::all_of(categoryRows.begin(), categoryRows.end(),
-                                                                            CategoryListRows::isCategoryRow);
-    state.entryRowSelected = m_content->selectedEntryRow() >= 0;
-    state.entryRowClicked = m_content->entriesView()->clickedRow() >= 0;
-    state.selectedEntryType = m_content->selectedEntry() ? m_content->selectedEntry()->type() : -1;
-    state.categoryCount = int(m_content->categories().size());
-    const QList<DMEntryPtr> targets = m_menus->targetEntries();
-    state.targetEntryCount = int(targets.size());
-    state.targetFavoriteCount =
-        int(std::count_if(targets.begin(), targets.end(), [](const DMEntryPtr& entry) { return entry->isFavorite(); }));
-    state.syncBlocksDatabase = MVSession::sharedSession().shouldBlockDatabaseOperations();
-    if (const OLEntryViewController* editor = shownEntryEditor()) {
-        state.hasSelectedFields = bool(editor->selectedField());
-        const QWidget* focused = QApplication::focusWidget();
-        state.fieldsTableFocused =
-            focused && (focused == editor->fieldsView() || editor->fieldsView()->isAncestorOf(focused));
-        const DMFieldPtr target = magnifyTarget();
-        state.magnifiableField = target && !target->isNote() && !target->value().isEmpty() && editor->entry() &&
-                                 editor->entry()->type() != DMEntry::EntryTypeNote;
-    }
-    if (const QWidget* window = m_screens ? m_screens->window() : nullptr)
-        state.mainWindowFrontmost = window->isActiveWindow() || !QApplication::activeWindow();
-    return state;
-}
-
-void EditWindowController::refreshSyncStatus() {
-    if (!m_syncStatusButton)
-        return;
-    m_syncStatusButton->refresh();
-    m_syncStatusButton->setVisible(!keyloftCloudStatusHidden());
+    return EditWindowStateReader::read(*this);
 }
 
 OLEntryViewController* EditWindowController::shownEntryEditor() const {
@@ -256,10 +140,6 @@ void EditWindowController::validateMenuItems() {
     m_menus->validateMenuItems();
 }
 
-void EditWindowController::performFieldCommand(const QString& action) {
-    m_menus->performFieldCommand(action);
-}
-
 void EditWindowController::performMenuCommand(const QString& action) {
     m_menus->performMenuCommand(action);
 }
@@ -270,10 +150,6 @@ QMenu* EditWindowController::contextMenu(OLTableView* table) const {
 
 void EditWindowController::validateContextMenu(OLTableView* table) {
     m_menus->validateContextMenu(table);
-}
-
-void EditWindowController::performContextCommand(OLTableView* table, const QString& action) {
-    m_menus->performContextCommand(table, action);
 }
 
 void EditWindowController::toggleFavoriteStatus() {
@@ -298,10 +174,6 @@ MVEntryInfoPanelController* EditWindowController::entryInfoPanelController() {
 
 void EditWindowController::showEntryInfoWindow() {
     m_menus->showEntryInfoWindow();
-}
-
-QSharedPointer<DMField> EditWindowController::magnifyTarget() const {
-    return m_menus->magnifyTarget();
 }
 
 void EditWindowController::showQuickLook() {
@@ -348,10 +220,6 @@ void EditWindowController::performCommand(const QString& action) {
     m_toolbarCommands->performCommand(action);
 }
 
-bool EditWindowController::isToolbarShown() const {
-    return m_toolbarCommands->isToolbarShown();
-}
-
 void EditWindowController::toggleToolbarShown() {
     m_toolbarCommands->toggleToolbarShown();
 }
@@ -371,99 +239,52 @@ QMainWindow* EditWindowController::mainWindow() {
 std::unique_ptr<QWidget> EditWindowController::loadWindow() {
     auto window = std::make_unique<QMainWindow>();
     window->resize(960, 640);
-    m_screens = new QStackedWidget(window.get());
-    m_unlockView =
-        makePlaceholder(QStringLiteral("unlockView"), tr("Enter your master password to unlock Keyloft."), m_screens);
-    m_setupView =
-        makePlaceholder(QStringLiteral("setupView"),
-                        tr("Welcome to Keyloft! Choose a master password to create your database."), m_screens);
-    m_contentView = makePlaceholder(QStringLiteral("contentView"), QString(), m_screens);
-    m_screens->addWidget(m_unlockView);
-    m_screens->addWidget(m_setupView);
-    m_screens->addWidget(m_contentView);
-    // A banner, when one is shown, sits above the screens.
-    auto* central = new QWidget(window.get());
-    m_bannerSlot = new QVBoxLayout(central);
-    m_bannerSlot->setContentsMargins(0, 0, 0, 0);
-    m_bannerSlot->setSpacing(0);
-    m_bannerSlot->addWidget(m_screens, 1);
-    window->setCentralWidget(central);
+    window->setCentralWidget(m_screens->build(window.get()));
     return window;
 }
 
 void EditWindowController::windowDidLoad() {
-    window()->installEventFilter(this);
-    m_screens->installEventFilter(this);
+    m_cover->watch(window(), m_screens->stack());
     m_frameAutosave = new WindowFrameAutosave(window(), FrameAutosaveName);
     m_frameAutosave->restore();
-    loadContent();
-    showCurrentScreen();
+    EditWindowContentWiring::loadContent(*this);
+    m_screens->showCurrentScreen();
+}
+
+void EditWindowController::windowWillMiniaturize() {
+    m_cover->windowWillMiniaturize();
+}
+
+void EditWindowController::windowDidDeminiaturize() {
+    m_cover->windowDidDeminiaturize();
 }
 
 void EditWindowController::setSetupNewDatabase(bool on) {
-    m_setupNewDatabase = on;
-    if (m_screens)
-        showCurrentScreen();
+    m_screens->setSetupNewDatabase(on);
 }
 
 QWidget* EditWindowController::currentView() const {
-    return m_screens ? m_screens->currentWidget() : nullptr;
+    return m_screens->currentView();
 }
 
 EditWindowController::Screen EditWindowController::currentScreen() const {
-    if (m_setupNewDatabase)
-        return Screen::Setup;
-    return m_showingContent ? Screen::Content : Screen::Unlock;
-}
-
-void EditWindowController::showCurrentScreen() {
-    const Screen screen = currentScreen();
-    QWidget* view = screen == Screen::Setup ? m_setupView : screen == Screen::Content ? m_contentView : m_unlockView;
-    m_screens->setCurrentWidget(view);
-    static const char* const names[] = {"unlock view", "setup view", "content view"};
-    qCInfo(lcMainWindow).noquote() << "Main window shows the" << names[int(screen)];
-}
-
-void EditWindowController::replaceView(QWidget*& slot, QWidget* view) {
-    window();
-    if (!view || view == slot)
-        return;
-    const int index = m_screens->indexOf(slot);
-    m_screens->insertWidget(index, view);
-    m_screens->removeWidget(slot);
-    slot->deleteLater();
-    slot = view;
-    showCurrentScreen();
+    return m_screens->currentScreen();
 }
 
 void EditWindowController::setSetupView(QWidget* view) {
-    replaceView(m_setupView, view);
+    m_screens->setSetupView(view);
 }
 
 void EditWindowController::setUnlockView(QWidget* view) {
-    replaceView(m_unlockView, view);
-}
-
-void EditWindowController::setContentView(QWidget* view) {
-    replaceView(m_contentView, view);
+    m_screens->setUnlockView(view);
 }
 
 void EditWindowController::showContentView() {
-    window();
-    m_showingContent = true;
-    showCurrentScreen();
-    if (ApplicationDelegate* app = ApplicationDelegate::shared())
-        app->setIsLocked(false);
-    validateToolbar();
+    m_screens->showContentView();
 }
 
 void EditWindowController::showLoginView() {
-    window();
-    m_showingContent = false;
-    showCurrentScreen();
-    if (ApplicationDelegate* app = ApplicationDelegate::shared())
-        app->setIsLocked(true);
-    validateToolbar();
+    m_screens->showLoginView();
 }
 
 void EditWindowController::showSetupView() {
@@ -471,16 +292,5 @@ void EditWindowController::showSetupView() {
 }
 
 void EditWindowController::setupFinished() {
-    m_setupNewDatabase = false;
-    showContentView();
-    if (m_loginDelegate)
-        m_loginDelegate->setupComplete(this);
-    // The first category, so that the new database's sample entries show at once.
-    content()->selectCategoryRow(CategoryListRows::FirstCategory);
-    if (ApplicationDelegate* app = ApplicationDelegate::shared())
-        app->setIsLocked(false);
-    validateToolbar();
-    m_sync->presentQueuedPopover();
-    MVSession::sharedSession().endSession();
-    presentGettingStartedLinkTitleBarAccessory();
+    m_screens->setupFinished();
 }

@@ -1,7 +1,9 @@
 #pragma once
 
 #include "mainwindow/EditWindowBanners.h"
+#include "mainwindow/EditWindowCover.h"
 #include "mainwindow/EditWindowMenus.h"
+#include "mainwindow/EditWindowScreens.h"
 #include "mainwindow/EditWindowToolbarCommands.h"
 #include "mainwindow/LoginDelegate.h"
 #include "platform/corekeyloft/MVSessionApplyDelegate.h"
@@ -14,7 +16,6 @@
 
 class DMCategory;
 class DMEntry;
-class DMField;
 class EditWindowContent;
 class EditWindowSync;
 class EditWindowDocument;
@@ -26,7 +27,6 @@ class MVEntryInfoPanelController;
 class OLQuickLookWindowController;
 class OLTitleBarAccessoryViewController;
 class DesktopNotifier;
-class QVBoxLayout;
 class ToolbarCustomizationSheet;
 class OLEntryViewController;
 class SyncStatusButton;
@@ -35,7 +35,6 @@ class QAction;
 class QMainWindow;
 class QMenu;
 class QMenuBar;
-class QStackedWidget;
 class OLTableView;
 class WindowFrameAutosave;
 struct MainWindowState;
@@ -45,7 +44,7 @@ struct MainWindowState;
 class EditWindowController : public WindowController, public MVSessionApplyDelegate {
     Q_OBJECT
 public:
-    enum class Screen { Unlock, Setup, Content };
+    using Screen = EditWindowScreens::Screen;
 
     explicit EditWindowController(QObject* parent = nullptr);
     ~EditWindowController() override;
@@ -56,20 +55,19 @@ public:
     void setLoginDelegate(LoginDelegate* delegate) { m_loginDelegate = delegate; }
 
     // True when no database exists yet: the window shows the set-up screen.
-    bool setupNewDatabase() const { return m_setupNewDatabase; }
+    bool setupNewDatabase() const { return m_screens->setupNewDatabase(); }
     void setSetupNewDatabase(bool on);
-    bool checkIfInSetupMode() const { return m_setupNewDatabase; }
+    bool checkIfInSetupMode() const { return m_screens->setupNewDatabase(); }
 
     Screen currentScreen() const;
     // The widget of the screen on show (for the set-up and unlock views that replace these).
-    QWidget* setupView() const { return m_setupView; }
-    QWidget* unlockView() const { return m_unlockView; }
-    QWidget* contentView() const { return m_contentView; }
+    QWidget* setupView() const { return m_screens->setupView(); }
+    QWidget* unlockView() const { return m_screens->unlockView(); }
+    QWidget* contentView() const { return m_screens->contentView(); }
     QWidget* currentView() const;
-    // Puts the document's set-up, unlock or content view in place of the current one.
+    // Puts the document's set-up or unlock view in place of the current one.
     void setSetupView(QWidget* view);
     void setUnlockView(QWidget* view);
-    void setContentView(QWidget* view);
 
     // Replaces the unlock screen by the content; the application counts as unlocked.
     void showContentView();
@@ -124,23 +122,18 @@ public:
     QMenu* viewMenu() const { return m_menus->viewMenu(); }
     QAction* menuAction(const QString& action) const;
     void validateMenuItems();
-    // Masking or opening the entry editor's selected field.
-    void performFieldCommand(const QString& action);
     // Runs a menu command after validating it again (a shortcut reaches a disabled item too).
     void performMenuCommand(const QString& action);
 
     // The context menus of the two lists: validated for the clicked row when they open.
     QMenu* contextMenu(OLTableView* table) const;
     void validateContextMenu(OLTableView* table);
-    // A context-menu command on `table` ("editEntry", "copy", "delete", ...), validated again.
-    void performContextCommand(OLTableView* table, const QString& action);
 
     // While the window is minimised and unlocked, a plain cover hides its content.
     void windowWillMiniaturize();
     void windowDidDeminiaturize();
-    QWidget* blockerView() const { return m_blockerView; }
+    QWidget* blockerView() const { return m_cover->blockerView(); }
     // View menu: Hide Toolbar / Show Toolbar.
-    bool isToolbarShown() const;
     void toggleToolbarShown();
     // View menu: the sheet that chooses the toolbar's items; the choice is kept in the settings.
     void runToolbarCustomizationPalette();
@@ -159,7 +152,6 @@ public:
     void showEntryInfoWindow();
     // The magnify command: the clicked row of the fields table when valid, else the editor's
     // selected field, in a new magnified window kept until the next command.
-    QSharedPointer<DMField> magnifyTarget() const;
     void showQuickLook();
     OLQuickLookWindowController* quickLookWindowController() const { return m_menus->quickLookWindowController(); }
     static inline const QString FrameAutosaveName = QStringLiteral("EditWindowAutosaveFrame");
@@ -168,7 +160,7 @@ public:
     using SyncItemValidator = std::function<std::pair<bool, QString>()>;
     void setSyncItemValidator(SyncItemValidator validator) { m_syncItemValidator = std::move(validator); }
     // The sync status button in the status bar (made with the content).
-    SyncStatusButton* syncStatusButton() const { return m_syncStatusButton; }
+    SyncStatusButton* syncStatusButton() const;
     void refreshSyncStatus();
     // The service type, or -1 while none is configured (the cloud only as the default).
     static int configuredSyncServiceType();
@@ -230,41 +222,36 @@ signals:
     void cloudPitchRequested();
 
 protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
     std::unique_ptr<QWidget> loadWindow() override;
     void windowDidLoad() override;
 
 private:
     friend class EditWindowBanners;
+    friend class EditWindowContentWiring;
+    friend class EditWindowCover;
     friend class EditWindowMenus;
+    friend class EditWindowStateReader;
+    friend class EditWindowSync;
     friend class EditWindowToolbarCommands;
 
-    void showCurrentScreen();
-    void replaceView(QWidget*& slot, QWidget* view);
-    void loadContent();
     // The entry editor when it is the detail pane's view, else null.
     OLEntryViewController* shownEntryEditor() const;
 
     LoginDelegate* m_loginDelegate = nullptr;
-    bool m_setupNewDatabase = false;
-    QStackedWidget* m_screens = nullptr;
-    QWidget* m_setupView = nullptr;
-    QWidget* m_unlockView = nullptr;
-    QWidget* m_contentView = nullptr;
-    bool m_showingContent = false;
+    // The screens and the cover own no widgets; declared before the content and the helpers, they
+    // outlive them while those are torn down.
+    std::unique_ptr<EditWindowScreens> m_screens;
+    std::unique_ptr<EditWindowCover> m_cover;
     std::unique_ptr<EditWindowContent> m_content;
     EntryCommands* m_commands = nullptr;
     MainWindowPasteboard* m_pasteboard = nullptr;
     MainWindowToolbar* m_toolbar = nullptr;
     SyncItemValidator m_syncItemValidator;
-    SyncStatusButton* m_syncStatusButton = nullptr;
     EditWindowSync* m_sync = nullptr;
     WindowFrameAutosave* m_frameAutosave = nullptr;
     EditWindowImportExport* m_importExport = nullptr;
     EditWindowDocument* m_document = nullptr;
     std::unique_ptr<EditWindowMenus> m_menus;
     std::unique_ptr<EditWindowBanners> m_banners;
-    QVBoxLayout* m_bannerSlot = nullptr;
-    QWidget* m_blockerView = nullptr;
     std::unique_ptr<EditWindowToolbarCommands> m_toolbarCommands;
 };

@@ -1,31 +1,40 @@
 // The cover over the window's content while it is minimised, so that its miniature (and any
 // preview the desktop takes of it then) shows nothing of the database.
 
-#include "mainwindow/EditWindowController.h"
+#include "mainwindow/EditWindowCover.h"
 
-#include "util/ApplicationDelegate.h"
 #include "controls/KeyloftColors.h"
+#include "mainwindow/EditWindowController.h"
 #include "ui_MVBlockerView.h"
+#include "util/ApplicationDelegate.h"
 
 #include <QEvent>
-#include <QMainWindow>
 #include <QStackedWidget>
 
-bool EditWindowController::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == m_screens && event->type() == QEvent::Resize && m_blockerView && m_blockerView->isVisible())
-        m_blockerView->setGeometry(m_screens->rect());
-    if (watched == window() && event->type() == QEvent::WindowStateChange) {
-        if (window()->isMinimized())
-            windowWillMiniaturize();
-        else
-            windowDidDeminiaturize();
-    }
-    return WindowController::eventFilter(watched, event);
+EditWindowCover::EditWindowCover(EditWindowController& window) : m_window(window) {}
+
+void EditWindowCover::watch(QWidget* window, QStackedWidget* screens) {
+    m_watchedWindow = window;
+    m_screens = screens;
+    window->installEventFilter(this);
+    screens->installEventFilter(this);
 }
 
-void EditWindowController::windowWillMiniaturize() {
+bool EditWindowCover::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_screens && event->type() == QEvent::Resize && m_blockerView && m_blockerView->isVisible())
+        m_blockerView->setGeometry(m_screens->rect());
+    if (watched == m_watchedWindow && event->type() == QEvent::WindowStateChange) {
+        if (m_watchedWindow->isMinimized())
+            m_window.windowWillMiniaturize();
+        else
+            m_window.windowDidDeminiaturize();
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void EditWindowCover::windowWillMiniaturize() {
     const ApplicationDelegate* app = ApplicationDelegate::shared();
-    if (app ? app->isLocked() : !m_showingContent)
+    if (app ? app->isLocked() : !m_window.m_screens->showingContent())
         return;
     if (!m_blockerView) {
         m_blockerView = new QWidget(m_screens);
@@ -40,7 +49,7 @@ void EditWindowController::windowWillMiniaturize() {
     m_blockerView->show();
 }
 
-void EditWindowController::windowDidDeminiaturize() {
+void EditWindowCover::windowDidDeminiaturize() {
     if (m_blockerView)
         m_blockerView->hide();
 }

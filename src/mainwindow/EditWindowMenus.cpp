@@ -138,7 +138,8 @@ QAction* EditWindowMenus::menuAction(const QString& action) const {
 
 void EditWindowMenus::validateMenuItems() {
     const MainWindowState base = m_window.mainWindowState();
-    const OLEntryViewController* editor = m_window.m_showingContent ? entryEditorOf(m_window.m_content.get()) : nullptr;
+    const OLEntryViewController* editor =
+        m_window.m_screens->showingContent() ? entryEditorOf(m_window.m_content.get()) : nullptr;
     const bool editing = editor && editor->isEditing();
     const ApplicationDelegate* app = ApplicationDelegate::shared();
     for (const auto& [action, item] : m_menuActions) {
@@ -172,7 +173,7 @@ void EditWindowMenus::validateMenuItems() {
             item->setText(editor && editor->showProtectedFields() ? tr("Hide All Masked Fields")
                                                                   : tr("Show All Masked Fields"));
         else if (action == QLatin1String("toggleToolbarShown"))
-            item->setText(m_window.isToolbarShown() ? tr("Hide Toolbar") : tr("Show Toolbar"));
+            item->setText(m_window.m_toolbarCommands->isToolbarShown() ? tr("Hide Toolbar") : tr("Show Toolbar"));
         else if (action == QLatin1String("showQuickLook")) {
             const DMFieldPtr field = magnifyTarget();
             item->setText(tr("Magnify %1").arg(field && field->type() ? field->type()->name() : QString()));

@@ -34,12 +34,14 @@ public:
     QMenu* viewMenu() const { return m_viewMenu; }
     QAction* menuAction(const QString& action) const;
     void validateMenuItems();
+    // Masking or opening the entry editor's selected field.
     void performFieldCommand(const QString& action);
     void performMenuCommand(const QString& action);
 
     void installContextMenus();
     static QMenu* contextMenu(OLTableView* table);
     void validateContextMenu(OLTableView* table);
+    // A context-menu command on `table` ("editEntry", "copy", "delete", ...), validated again.
     void performContextCommand(OLTableView* table, const QString& action);
 
     // The entries the entry commands act on: the clicked row or the selection.
@@ -51,6 +53,8 @@ public:
     void removeFieldOrAttachments();
     MVEntryInfoPanelController* entryInfoPanelController();
     void showEntryInfoWindow();
+    // The magnify command's field: the clicked row of the fields table when valid, else the
+    // editor's selected field.
     QSharedPointer<DMField> magnifyTarget() const;
     void showQuickLook();
     OLQuickLookWindowController* quickLookWindowController() const { return m_quickLookWC.get(); }

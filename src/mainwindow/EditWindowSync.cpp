@@ -23,6 +23,7 @@
 #include <QLocale>
 #include <QMainWindow>
 #include <QPushButton>
+#include <QStatusBar>
 #include <QThreadPool>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -285,7 +286,7 @@ void EditWindowSync::notifyUserOfLongRunningSync(const Notification& notificatio
 }
 
 void EditWindowSync::presentPopoverOverKeyloftCloudButtonWithText(const QString& text, double seconds) {
-    SyncStatusButton* button = m_window->syncStatusButton();
+    SyncStatusButton* button = m_statusButton;
     if (!button || !button->window() || !button->window()->isVisible() || !button->isVisible()) {
         m_queuedPopoverText = text;
         return;
@@ -331,15 +332,59 @@ void EditWindowSync::toggleKeyloftCloudAutoSync() {
                                      !KeyloftSyncState::sharedState().syncConfiguration().isEnabled());
 }
 
-// The main window's side of sync.
+void EditWindowSync::installStatusButton(QMainWindow* window) {
+    m_statusButton = new SyncStatusButton(window);
+    m_statusButton->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    window->statusBar()->addPermanentWidget(m_statusButton);
+    m_statusButton->setVisible(!EditWindowController::keyloftCloudStatusHidden());
+    connect(m_statusButton, &SyncStatusButton::setupSyncKeyRequested, m_window,
+            &EditWindowController::setupSyncKeyRequested);
+    connect(m_statusButton, &SyncStatusButton::signInRequested, m_window, &EditWindowController::cloudSignInRequested);
+}
 
-int EditWindowController::configuredSyncServiceType() {
+void EditWindowSync::refreshStatusButton() {
+    if (!m_statusButton)
+        return;
+    m_statusButton->refresh();
+    m_statusButton->setVisible(!EditWindowController::keyloftCloudStatusHidden());
+}
+
+int EditWindowSync::configuredSyncServiceType() {
     // A fresh install carries the cloud only as the setting's default: no service is set up
     // until the user picks one or signs in to the cloud.
     if (!UserDefaults::standard().hasStoredValue(QStringLiteral("OLSyncTypePreferenceKey")) &&
         !MVSession::sharedSession().sessionClient().isAuthorized())
         return MVSyncConfiguration::NotConfigured;
     return KeyloftSyncState::sharedState().syncConfiguration().syncServiceType();
+}
+
+void EditWindowSync::startedSync() {
+    if (EditWindowContent* content = m_window->m_content.get())
+        if (auto* editor = qobject_cast<OLEntryViewController*>(content->detailPane()->entryEditor()))
+            editor->stopObservingEntryAttributeChanges();
+    qCInfo(lcMainWindow) << "Started sync...";
+}
+
+void EditWindowSync::finishedSync() {
+    if (EditWindowContent* content = m_window->m_content.get())
+        if (auto* editor = qobject_cast<OLEntryViewController*>(content->detailPane()->entryEditor()))
+            editor->startObservingEntryAttributeChanges();
+    if (KeyloftSyncState::sharedState().syncConfiguration().syncServiceType() != MVSyncConfiguration::KeyloftCloud)
+        emit m_window->cloudPitchRequested(); // the document knows whether a cloud account is known
+}
+
+// The main window's side of sync.
+
+int EditWindowController::configuredSyncServiceType() {
+    return EditWindowSync::configuredSyncServiceType();
+}
+
+SyncStatusButton* EditWindowController::syncStatusButton() const {
+    return m_sync->statusButton();
+}
+
+void EditWindowController::refreshSyncStatus() {
+    m_sync->refreshStatusButton();
 }
 
 bool EditWindowController::keyloftCloudStatusHidden() {
@@ -363,16 +408,9 @@ void EditWindowController::finishedApplyingChangeset() {
 }
 
 void EditWindowController::startedSync() {
-    if (m_content)
-        if (auto* editor = qobject_cast<OLEntryViewController*>(m_content->detailPane()->entryEditor()))
-            editor->stopObservingEntryAttributeChanges();
-    qCInfo(lcMainWindow) << "Started sync...";
+    m_sync->startedSync();
 }
 
 void EditWindowController::finishedSync() {
-    if (m_content)
-        if (auto* editor = qobject_cast<OLEntryViewController*>(m_content->detailPane()->entryEditor()))
-            editor->startObservingEntryAttributeChanges();
-    if (KeyloftSyncState::sharedState().syncConfiguration().syncServiceType() != MVSyncConfiguration::KeyloftCloud)
-        emit cloudPitchRequested(); // the document knows whether a cloud account is known
+    m_sync->finishedSync();
 }

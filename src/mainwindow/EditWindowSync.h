@@ -13,13 +13,16 @@
 
 class EditWindowController;
 class QLabel;
+class QMainWindow;
 class QProgressBar;
 class QPushButton;
+class SyncStatusButton;
 struct Notification;
 
 // How the main window follows sync: the reload after a background sync, the sheet while a
 // large batch of changes is applied (with Cancel), the status notifications of the sync
-// configuration and the cloud, and the popovers over the status button.
+// configuration and the cloud, the status button and the popovers over it, and the entry
+// editor's pause around a manual sync.
 class EditWindowSync : public QObject {
     Q_OBJECT
 public:
@@ -53,6 +56,16 @@ public:
     // Menu commands of the cloud's automatic sync.
     static void toggleKeyloftCloudAutoSync();
 
+    // The status button, made with the content at the right end of the window's status bar.
+    void installStatusButton(QMainWindow* window);
+    SyncStatusButton* statusButton() const { return m_statusButton; }
+    void refreshStatusButton();
+    // The service type, or -1 while none is configured (the cloud only as the default).
+    static int configuredSyncServiceType();
+    // Around a manual sync: the entry editor stops and starts observing its entry.
+    void startedSync();
+    void finishedSync();
+
 signals:
     // The Cancel button of the large-changeset sheet was pressed.
     void changesetApplicationCancelRequested();
@@ -78,6 +91,7 @@ private:
     std::atomic<bool> m_busyAlertShown{false};
     std::atomic<bool> m_busyUpdatePending{false};
 
+    SyncStatusButton* m_statusButton = nullptr;
     QPointer<QFrame> m_popover;
     QString m_queuedPopoverText;
     std::mutex m_displayedMutex;
