@@ -11,7 +11,7 @@
 #include "platform/foundation/UserDefaults.h"
 #include "sync/MVSyncWiFiListener.h"
 
-#include <QThreadPool>
+#include <QCoreApplication>
 
 namespace {
 struct SyncType {
@@ -46,11 +46,26 @@ MVSyncController::MVSyncController(QObject* parent)
     m_localFolderSyncManager->setDelegate(this);
     m_driveSyncManager->setDelegate(this);
     m_dropboxSyncManager->setDelegate(this);
+    if (QCoreApplication* app = QCoreApplication::instance())
+        connect(app, &QCoreApplication::aboutToQuit, this, &MVSyncController::endRunsInFlight);
 }
 
 MVSyncController::~MVSyncController() {
+    endRunsInFlight();
     stopObservingNotifications();
     m_wifi->server()->stop();
+}
+
+void MVSyncController::endRunsInFlight() {
+    m_runs.clear();
+    MVSessionSyncManager* const transports[] = {m_localFolderSyncManager.get(), m_driveSyncManager.get(),
+                                                m_dropboxSyncManager.get()};
+    // Asked again until the runs are over: a run that was just starting would not have seen it.
+    do {
+        for (MVSessionSyncManager* transport : transports)
+            if (transport->isRunning())
+                transport->cancelSync();
+    } while (!m_runs.waitForDone(100));
 }
 
 void MVSyncController::setSealbaseManager(SealbaseManager* manager) {
@@ -156,7 +171,7 @@ void MVSyncController::startLocalFolder() {
     transport->setLocalFolderURL(m_localFolder);
     if (m_manager)
         transport->setDbManager(m_manager);
-    QThreadPool::globalInstance()->start([transport] { transport->startOperation(); });
+    m_runs.start([transport] { transport->startOperation(); });
 }
 
 void MVSyncController::startFileService(MVSessionSyncManager* transport, const QString& accountName) {
@@ -168,7 +183,7 @@ void MVSyncController::startFileService(MVSessionSyncManager* transport, const Q
     if (m_manager)
         transport->setDbManager(m_manager);
     // The run talks to the service synchronously on a thread of its own.
-    QThreadPool::globalInstance()->start([transport] { transport->startOperation(); });
+    m_runs.start([transport] { transport->startOperation(); });
 }
 
 void MVSyncController::cancelSyncOperation() {

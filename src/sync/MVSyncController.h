@@ -10,6 +10,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QThreadPool>
 
 #include <atomic>
 #include <functional>
@@ -120,6 +121,10 @@ private:
     void setSyncInProgress(bool inProgress);
     void startLocalFolder();
     void startFileService(MVSessionSyncManager* transport, const QString& accountName);
+    // Before the controller or the application goes: a run not yet started never starts,
+    // and one under way is canceled (it still releases the service's lock) and waited for,
+    // so that nothing of it is left on a worker thread.
+    void endRunsInFlight();
     // The Keyloft Cloud path (MVSyncControllerCloud.cpp): the session runs the operation.
     void startCloud();
     void runCloudOperation();
@@ -140,4 +145,5 @@ private:
     QString m_progressMessage;
     std::atomic<bool> m_syncInProgress{false};
     std::unique_ptr<MVSyncWiFiListener> m_wifi;
+    QThreadPool m_runs; // the transports' runs, each synchronous on a thread of its own
 };

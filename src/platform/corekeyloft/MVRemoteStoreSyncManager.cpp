@@ -25,7 +25,10 @@ MVRemoteStoreSyncManager::MVRemoteStoreSyncManager(
     m_store = m_makeStore(m_session.get());
 }
 
-MVRemoteStoreSyncManager::~MVRemoteStoreSyncManager() = default;
+MVRemoteStoreSyncManager::~MVRemoteStoreSyncManager() {
+    cancelSync();
+    waitForRunToEnd();
+}
 
 void MVRemoteStoreSyncManager::loadAuthorization(std::function<void(bool)> done) {
     m_session->loadTokens(std::move(done));
@@ -72,12 +75,14 @@ void MVRemoteStoreSyncManager::unlink(std::function<void()> done) {
     m_session->signOut(std::move(done));
 }
 
-void MVRemoteStoreSyncManager::startOperation() {
+void MVRemoteStoreSyncManager::prepareRun() {
     resetFileLists();
     m_names.clear();
     m_modified.clear();
     m_store->beginRun(cancelFlag());
-    MVSessionSyncManager::startOperation();
+}
+
+void MVRemoteStoreSyncManager::finishRun() {
     m_store->endRun();
 }
 

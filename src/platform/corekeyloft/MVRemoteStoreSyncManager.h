@@ -23,13 +23,13 @@ public:
     MVRemoteStoreSyncManager(int serviceType, const QString& serviceName,
                              std::function<MVOAuthConfiguration()> configuration,
                              std::function<std::unique_ptr<MVRemoteFileStore>(MVOAuthSession*)> makeStore);
+    // A run under way on another thread is canceled and waited for: its store and session
+    // (and the store's HTTP client, which lives on the run's thread) go only after it.
     ~MVRemoteStoreSyncManager() override;
 
     int serviceType() const override { return m_serviceType; }
     MVOAuthSession& oauthSession() const { return *m_session; }
     MVRemoteFileStore& store() const { return *m_store; }
-
-    void startOperation() override;
 
     // Reads the tokens kept in the keyring (main thread); `done` (may be empty) tells
     // whether this device is signed in.
@@ -48,6 +48,10 @@ public:
     void unlink(std::function<void()> done = {});
 
 protected:
+    // The store's HTTP client is made on the run's thread and let go of there before the
+    // run returns.
+    void prepareRun() override;
+    void finishRun() override;
     void cancelCurrentTask() override;
     void preprocessOverwriteOperationWithCompletion(std::function<void(bool)> completion) override;
     void cleanupDeleteLock() override;

@@ -139,8 +139,19 @@ void MVSessionSyncManager::performStep(int step) {
 void MVSessionSyncManager::startOperation() {
     if (m_running.exchange(true))
         return;
+    prepareRun();
     run();
+    finishRun();
+    // Nothing of this manager is touched after the flag goes down: a waiting owner may
+    // destroy it at once.
+    std::lock_guard lock(m_runMutex);
     m_running = false;
+    m_runEnded.notify_all();
+}
+
+void MVSessionSyncManager::waitForRunToEnd() {
+    std::unique_lock lock(m_runMutex);
+    m_runEnded.wait(lock, [this] { return !m_running.load(); });
 }
 
 void MVSessionSyncManager::run() {

@@ -9,8 +9,10 @@
 #include <QString>
 
 #include <atomic>
+#include <condition_variable>
 #include <functional>
 #include <memory>
+#include <mutex>
 
 class MVSessionManager;
 class MVSyncManagerDelegate;
@@ -64,6 +66,11 @@ public:
 
     virtual void startOperation();
     void cancelSync();
+    // Whether a run is under way (on whichever thread called startOperation).
+    bool isRunning() const { return m_running.load(); }
+    // Waits until a run under way on another thread has returned, the transport's own end of
+    // the run included; at once when none is. Never called from the run's own thread.
+    void waitForRunToEnd();
     bool pulledChanges() const { return m_timespan.pulledChanges; }
     bool pushedChanges() const { return m_timespan.pushedChanges; }
     bool bailingWithError() const { return m_bailing; }
@@ -116,6 +123,10 @@ protected:
     void setHoldsLock(bool holds) { m_holdsLock = holds; }
     bool holdsLock() const { return m_holdsLock; }
     virtual void releaseLockAfterFailure() {}
+    // The transport's own start and end of a run, on the run's thread and inside the run (no
+    // other run starts between them): what it sets up for the run, and lets go of again.
+    virtual void prepareRun() {}
+    virtual void finishRun() {}
 
     void log(const QString& text) const;
     void reportStatus(const QString& text);
@@ -171,6 +182,8 @@ private:
     QString m_accountName;
     std::atomic<bool> m_cancel{false};
     std::atomic<bool> m_running{false};
+    std::mutex m_runMutex;
+    std::condition_variable m_runEnded;
     bool m_bailing = false;
     bool m_setupRemote = false;
     bool m_holdsLock = false;

@@ -19,6 +19,8 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QProcess>
+#include <QThreadPool>
+#include <QTimer>
 #include <QUrlQuery>
 #include <QtTest>
 
@@ -54,6 +56,9 @@ QString syncText(Manager& manager, SyncHome& home, int operation = 1) {
     return error ? error.toString() : QString();
 }
 
+// Set in the environment of the child process of quitDuringARunEndsIt.
+constexpr const char* QuitChildVariable = "KEYLOFT_DRIVES_QUIT_CHILD";
+
 QString guid() {
     return QString::fromLatin1(MVSessionManager::generateSyncKey().left(16).toHex());
 }
@@ -88,6 +93,27 @@ class TestDrives : public QObject {
             return false;
         browse(opener.opened().constFirst(), true);
         return QTest::qWaitFor([&] { return done; }, 10000) && ok;
+    }
+
+    // The controller works on `home` with Dropbox chosen and signed in.
+    bool chooseDropbox(MVSyncController& controller, SyncHome& home) {
+        MVSession::sharedSession().sessionClient().setSessionManager(home.sessionManager);
+        controller.setSealbaseManager(home.db.get());
+        controller.setAccountNameSource(
+            [](int type) { return type == 2 ? QStringLiteral("dropbox.user@example.org") : QString(); });
+        if (!signIn(*controller.dropboxSyncManager()))
+            return false;
+        controller.dropboxSyncManager()->setSessionManager(home.sessionManager);
+        UserDefaults::standard().setString(OLSyncTypePreferenceKey, QStringLiteral("OLSyncTypeDropbox"));
+        return true;
+    }
+
+    // The Dropbox files on the fake service, by name.
+    QStringList dropboxNames() {
+        QStringList names;
+        for (const QJsonValue& f : m_fake.state().value(QStringLiteral("dropbox_files")).toArray())
+            names << f.toString().section(u'/', -1);
+        return names;
     }
 
 private slots:
@@ -368,14 +394,8 @@ private slots:
 
     void controllerRunsTheChosenService() {
         SyncHome home(QByteArray(32, 'k'), QString());
-        MVSession::sharedSession().sessionClient().setSessionManager(home.sessionManager);
         MVSyncController controller;
-        controller.setSealbaseManager(home.db.get());
-        controller.setAccountNameSource(
-            [](int type) { return type == 2 ? QStringLiteral("dropbox.user@example.org") : QString(); });
-        QVERIFY(signIn(*controller.dropboxSyncManager()));
-        controller.dropboxSyncManager()->setSessionManager(home.sessionManager);
-        UserDefaults::standard().setString(OLSyncTypePreferenceKey, QStringLiteral("OLSyncTypeDropbox"));
+        QVERIFY(chooseDropbox(controller, home));
         Error error;
         QVERIFY(controller.startSync(&error));
         QTRY_VERIFY_WITH_TIMEOUT(!controller.syncInProgress(), 20000);
@@ -385,6 +405,60 @@ private slots:
         controller.dropboxSyncManager()->unlinkAndResetClients();
         UserDefaults::standard().removeObject(OLSyncTypePreferenceKey);
         MVSession::sharedSession().sessionClient().setSessionManager(nullptr);
+    }
+
+    void transportGoingDuringARunWaitsForIt() {
+        auto manager = makeManager(QStringLiteral("dropbox"));
+        QVERIFY(signIn(*manager));
+        SyncHome home(QByteArray(32, 'g'), QString());
+        addEntry(home, QStringLiteral("Not sent either"));
+        manager->setDbManager(home.db.get());
+        manager->setSessionManager(home.sessionManager);
+        m_fake.control({{QStringLiteral("slow"), 1.5}});
+        QThreadPool::globalInstance()->start([run = manager.get()] { run->startOperation(); });
+        QTRY_VERIFY_WITH_TIMEOUT(dropboxNames().contains(MVSessionSyncManager::SyncLockFileName), 10000);
+        QVERIFY(manager->isRunning()); // inside the run, past the lock
+        manager.reset();
+        // The run was canceled and is over: the lock it took is gone again.
+        m_fake.control({{QStringLiteral("slow"), 0}});
+        QVERIFY2(!dropboxNames().contains(MVSessionSyncManager::SyncLockFileName), "the lock is released");
+        m_keyring.deleteSecret(keyringAccount(QStringLiteral("dropbox")), [](int) {});
+    }
+
+    void quitDuringARunEndsIt() {
+        // The application ends in a process of its own, while a run through the controller
+        // is under way.
+        QProcess child;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QString::fromLatin1(QuitChildVariable), QStringLiteral("1"));
+        environment.remove(QStringLiteral("KEYLOFT_TEST_PRIVATE_HOME")); // a home of its own
+        child.setProcessEnvironment(environment);
+        child.setProcessChannelMode(QProcess::MergedChannels);
+        child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("quitChild")});
+        QVERIFY(child.waitForFinished(90000));
+        const QByteArray output = child.readAll();
+        QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0, output.constData());
+        QVERIFY2(output.contains("PASS   : TestDrives::quitChild()"), output.constData());
+    }
+
+    // The body of quitDuringARunEndsIt, in the child process only.
+    void quitChild() {
+        if (qEnvironmentVariable(QuitChildVariable).isEmpty())
+            QSKIP("runs as the child process of quitDuringARunEndsIt");
+        SyncHome home(QByteArray(32, 'z'), QString());
+        MVSyncController controller;
+        QVERIFY(chooseDropbox(controller, home));
+        addEntry(home, QStringLiteral("Not sent at the quit"));
+        m_fake.control({{QStringLiteral("slow"), 1.5}});
+        Error error;
+        QVERIFY(controller.startSync(&error));
+        QTimer::singleShot(2500, qApp, &QCoreApplication::quit); // inside the run, past the lock
+        QCoreApplication::exec();
+        // Before the application object goes, the run is over and its lock released.
+        QVERIFY(!controller.dropboxSyncManager()->isRunning());
+        QCOMPARE(controller.dropboxSyncManager()->lastError().code(), int(MVSessionSyncErrorCanceled));
+        m_fake.control({{QStringLiteral("slow"), 0}});
+        QVERIFY2(!dropboxNames().contains(MVSessionSyncManager::SyncLockFileName), "the lock is released");
     }
 
     void serverThatStops() {
