@@ -216,6 +216,10 @@ void EditWindowDetailDisplay::editEntry() {
             m_content.m_dataNeedsReload = false;
             m_content.reloadDataLater();
         }
+        // The end of the blocking gave the focus back to the field typed in, which the end of
+        // editing then hid or made read-only: the editor's view of the shown tab takes it.
+        if (auto* entryEditor = qobject_cast<OLEntryViewController*>(editor))
+            entryEditor->makeDefaultFirstResponderBasedOnSelectedTab();
     }
     emit m_content.selectionChanged();
 }

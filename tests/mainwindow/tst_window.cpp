@@ -326,6 +326,57 @@ private slots:
         QVERIFY(!editor->showProtectedFields());
     }
 
+    // Ending an edit while a field is being typed in leaves the keyboard focus on the editor's
+    // default view of the shown tab, also once the table has been rebuilt after the save.
+    void endOfEditingFocusesTheShownTab_data() {
+        QTest::addColumn<int>("tab");
+        QTest::newRow("fields, typing a PIN") << 0;
+        QTest::newRow("attachments, typing the name") << 1;
+    }
+    void endOfEditingFocusesTheShownTab() {
+        QFETCH(int, tab);
+        MainWindowFixture db;
+        RecordingAutolock app;
+        const auto work = MainWindowFixture::makeCategory(QStringLiteral("Work"));
+        const DMEntryPtr card = MainWindowFixture::makeEntry(QStringLiteral("Card"), work);
+        MainWindowFixture::addField(card, QStringLiteral("Username"), QStringLiteral("ann"));
+        MainWindowFixture::addField(card, QStringLiteral("PIN"), QStringLiteral("1234"));
+        EditWindowController controller;
+        controller.showWindow();
+        controller.window()->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(controller.window()));
+        controller.showContentView();
+        controller.reloadData();
+        controller.selectCategory(work);
+        controller.selectEntry(card);
+        auto* editor = qobject_cast<OLEntryViewController*>(controller.content()->detailPane()->entryEditor());
+        QVERIFY(editor);
+        editor->selectTabViewItem(tab);
+        controller.performCommand(QStringLiteral("editEntry"));
+        QVERIFY(editor->isEditing());
+        QLineEdit* typedIn = editor->nameField();
+        if (tab == 0) {
+            auto* pin = qobject_cast<OLFieldValueCellView*>(editor->cellAt(1, OLFieldsTableView::ValueColumn));
+            QVERIFY(pin);
+            typedIn = pin->textField();
+        }
+        QTest::mouseClick(typedIn, Qt::LeftButton);
+        QTRY_COMPARE(QApplication::focusWidget(), typedIn);
+        QTest::keyClick(typedIn, Qt::Key_End);
+        QTest::keyClick(typedIn, Qt::Key_5);
+
+        controller.performCommand(QStringLiteral("editEntry"));
+        QVERIFY(!editor->isEditing());
+        QWidget* expected = tab == 0 ? static_cast<QWidget*>(editor->fieldsView())
+                                     : static_cast<QWidget*>(editor->attachmentsTab()->shownView());
+        QCOMPARE(QApplication::focusWidget(), expected);
+        QCoreApplication::processEvents(); // the reload queued by the save
+        QCOMPARE(QApplication::focusWidget(), expected);
+        const DMEntryPtr stored = DMEntry::entryWithKey(card->key());
+        stored->load();
+        QCOMPARE(stored->fields().at(1)->value(), tab == 0 ? QStringLiteral("12345") : QStringLiteral("1234"));
+    }
+
     // Review Password is offered for a password with a value only and opens the editor's review of it.
     void reviewPasswordFromTheEntryMenu() {
         MainWindowFixture db;
