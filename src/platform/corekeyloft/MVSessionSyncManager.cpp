@@ -156,7 +156,8 @@ void MVSessionSyncManager::waitForRunToEnd() {
 
 void MVSessionSyncManager::run() {
     m_cancel = false;
-    m_bailing = m_setupRemote = m_holdsLock = m_done = false;
+    m_bailing = m_setupRemote = m_done = false;
+    m_holdsLock = false;
     m_lastError = {};
     m_timespan = {};
     m_step = m_pendingStep = 0;

@@ -71,6 +71,9 @@ public:
     // Waits until a run under way on another thread has returned, the transport's own end of
     // the run included; at once when none is. Never called from the run's own thread.
     void waitForRunToEnd();
+    // Whether the run under way holds the service's sync lock (it took it and has not let go of
+    // it yet); may be read from any thread.
+    bool holdsLock() const { return m_holdsLock.load(); }
     bool pulledChanges() const { return m_timespan.pulledChanges; }
     bool pushedChanges() const { return m_timespan.pushedChanges; }
     bool bailingWithError() const { return m_bailing; }
@@ -121,7 +124,6 @@ protected:
     void cleanupDeleteChangesetQ();
     // Whether this run took the service's lock (a failed run removes only its own lock).
     void setHoldsLock(bool holds) { m_holdsLock = holds; }
-    bool holdsLock() const { return m_holdsLock; }
     virtual void releaseLockAfterFailure() {}
     // The transport's own start and end of a run, on the run's thread and inside the run (no
     // other run starts between them): what it sets up for the run, and lets go of again.
@@ -186,7 +188,7 @@ private:
     std::condition_variable m_runEnded;
     bool m_bailing = false;
     bool m_setupRemote = false;
-    bool m_holdsLock = false;
+    std::atomic<bool> m_holdsLock{false};
     bool m_done = false;
     int m_step = 0;
     int m_pendingStep = 0;

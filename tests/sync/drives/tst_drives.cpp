@@ -375,10 +375,13 @@ private slots:
         m_fake.control({{QStringLiteral("slow"), 1.5}}); // every answer takes its time
         Error error;
         std::thread run([&] { error = runSync(*manager, home); });
-        QTest::qWait(2500); // inside the run, past the lock
+        // Canceled once the run holds the lock (a cancel during the lock's own upload may end that
+        // exchange before the run learns that the lock is stored).
+        const bool holdsLock = QTest::qWaitFor([&] { return manager->holdsLock(); }, 10000);
         manager->cancelSync();
         run.join();
         m_fake.control({{QStringLiteral("slow"), 0}});
+        QVERIFY(holdsLock);
         QCOMPARE(error.domain(), MVSessionSyncErrorDomain);
         QCOMPARE(error.code(), int(MVSessionSyncErrorCanceled));
         const QJsonArray files = m_fake.state()
@@ -416,8 +419,8 @@ private slots:
         manager->setSessionManager(home.sessionManager);
         m_fake.control({{QStringLiteral("slow"), 1.5}});
         QThreadPool::globalInstance()->start([run = manager.get()] { run->startOperation(); });
-        QTRY_VERIFY_WITH_TIMEOUT(dropboxNames().contains(MVSessionSyncManager::SyncLockFileName), 10000);
-        QVERIFY(manager->isRunning()); // inside the run, past the lock
+        QTRY_VERIFY_WITH_TIMEOUT(manager->holdsLock(), 10000);
+        QVERIFY(manager->isRunning());
         manager.reset();
         // The run was canceled and is over: the lock it took is gone again.
         m_fake.control({{QStringLiteral("slow"), 0}});
@@ -452,7 +455,8 @@ private slots:
         m_fake.control({{QStringLiteral("slow"), 1.5}});
         Error error;
         QVERIFY(controller.startSync(&error));
-        QTimer::singleShot(2500, qApp, &QCoreApplication::quit); // inside the run, past the lock
+        QTRY_VERIFY_WITH_TIMEOUT(controller.dropboxSyncManager()->holdsLock(), 10000);
+        QTimer::singleShot(0, qApp, &QCoreApplication::quit);
         QCoreApplication::exec();
         // Before the application object goes, the run is over and its lock released.
         QVERIFY(!controller.dropboxSyncManager()->isRunning());
