@@ -181,8 +181,22 @@ private slots:
 
         // Signed in again, the menu offers the unlink with the account's name; the sign-out
         // that the unlink command calls removes the tokens and hands back the row to delete.
+        // The sign-in ends with the account's name and the run it resumes: both are awaited,
+        // so that neither lands after the unlink.
+        QSignalSpy runs(f->document->syncController(), &MVSyncController::syncInProgressChanged);
+        const auto resumedRunEnded = [&runs] {
+            bool started = false;
+            for (const QList<QVariant>& change : std::as_const(runs)) {
+                if (change.value(0).toBool())
+                    started = true;
+                else if (started)
+                    return true;
+            }
+            return false;
+        };
         browse(m_browser.opened().at(opened + 1), true);
         QTRY_VERIFY_WITH_TIMEOUT(service(type)->isAuthorized(), ServiceWait);
+        QTRY_VERIFY_WITH_TIMEOUT(resumedRunEnded(), 30000);
         QTRY_VERIFY_WITH_TIMEOUT(!f->document->syncController()->syncInProgress(), 30000);
         const OLSyncItemValidation unlink = f->document->validateSyncItem(QStringLiteral("unlinkCloudService:"));
         QVERIFY(unlink.enabled);
