@@ -305,10 +305,12 @@ void EditWindowSync::presentPopoverOverKeyloftCloudButtonWithText(const QString&
     m_popover = popover;
     popover->show();
     if (seconds > 0) {
+        // Only this popover goes: one shown since in its place keeps its own time.
         QPointer<EditWindowSync> self(this);
-        QTimer::singleShot(int(seconds * 1000), this, [self] {
-            if (self)
-                self->closePopover(); // whichever popover is up by then
+        QPointer<QFrame> shown(popover);
+        QTimer::singleShot(int(seconds * 1000), this, [self, shown] {
+            if (self && shown && self->m_popover == shown)
+                self->closePopover();
         });
     }
 }

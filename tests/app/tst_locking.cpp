@@ -79,14 +79,16 @@ private:
         return doc;
     }
 
-    bool waitLocked(AppDelegate& app) {
-        return QTest::qWaitFor([&] { return app.isLocked(); }, 2000);
+    // Waits up to `ms` for the lock to begin: long for a lock that is due, whatever the load;
+    // a case that expects none passes a short time.
+    static bool waitLocked(AppDelegate& app, int ms = 20000) {
+        return QTest::qWaitFor([&] { return app.isLocked(); }, ms);
     }
 
     // The lock's end: the database closed and the password gone.
     static bool waitClosed() {
         SealbaseManager* shared = SealbaseManager::sharedManager();
-        return QTest::qWaitFor([&] { return !shared->isOpen() && shared->cachedPassword().isEmpty(); }, 5000);
+        return QTest::qWaitFor([&] { return !shared->isOpen() && shared->cachedPassword().isEmpty(); }, 20000);
     }
 
 private slots:
@@ -98,7 +100,10 @@ private slots:
     }
 
     void cleanup() {
+        // The delegate's session waits for its detach to end; what that end posted to the main
+        // thread (the pasteboard's clearing) is delivered here, not in the next case.
         m_delegate.reset();
+        QCoreApplication::sendPostedEvents();
         SealbaseManager::sharedManager()->reallyCloseDatabase();
         UserDefaults::standard().removeObject(QStringLiteral("OLPreferenceLockWithScreenKey"));
     }
@@ -204,7 +209,7 @@ private slots:
         QVERIFY(bus.send(signal));
         QVERIFY(waitLocked(app));
         QVERIFY(!app.observingScreenNotifications());
-        QVERIFY(QTest::qWaitFor([] { return !SealbaseManager::sharedManager()->isOpen(); }, 5000));
+        QVERIFY(QTest::qWaitFor([] { return !SealbaseManager::sharedManager()->isOpen(); }, 20000));
     }
 
     // logind's PrepareForSleep(true) on the (here private) system bus locks while auto-lock is
@@ -239,7 +244,7 @@ private slots:
                                                          QStringLiteral("PrepareForSleep"));
         signal << sleeping;
         QVERIFY(logind.send(signal));
-        QCOMPARE(waitLocked(app), locks);
+        QCOMPARE(waitLocked(app, locks ? 20000 : 2000), locks);
         if (locks) {
             QVERIFY(!observer.isObserving());
             QVERIFY(waitClosed());
@@ -316,7 +321,7 @@ private slots:
         };
         app.lockApplicationWithCompletion(completion);
         app.lockApplicationWithCompletion(completion); // while locking: nothing
-        QVERIFY(QTest::qWaitFor([&] { return completions > 0 && order.contains("pasteboardCleared"); }, 5000));
+        QVERIFY(QTest::qWaitFor([&] { return completions > 0 && order.contains("pasteboardCleared"); }, 20000));
         QTest::qWait(50);
         center.removeObserversFor(this);
 
@@ -349,7 +354,7 @@ private slots:
         QVERIFY(semaphore.tryAcquire()); // a session is ending and keeps the count
         std::atomic<bool> done{false};
         app.lockApplicationWithCompletion([&] { done = true; });
-        QVERIFY(QTest::qWaitFor([&] { return done.load(); }, 5000));
+        QVERIFY(QTest::qWaitFor([&] { return done.load(); }, 20000));
         const Error error = m_services->testSession.lastError();
         QCOMPARE(error.localizedDescription(), QStringLiteral("Sync canceled from lock"));
         QCOMPARE(error.failureReason(), QStringLiteral("Keyloft locked while the previous sync was in progress"));
@@ -367,7 +372,7 @@ private slots:
         doc->setLockGuardMs(200);
         std::atomic<bool> done{false};
         app.lockApplicationWithCompletion([&] { done = true; });
-        QVERIFY(QTest::qWaitFor([&] { return done.load(); }, 5000));
+        QVERIFY(QTest::qWaitFor([&] { return done.load(); }, 20000));
         QVERIFY(!SealbaseManager::sharedManager()->isOpen());
         QVERIFY(SealbaseManager::sharedManager()->cachedPassword().isEmpty());
         m_services->testSession.setEngine(nullptr);

@@ -151,7 +151,8 @@ private slots:
         QTRY_VERIFY(camera());
         QVERIFY(scan->isReading());
         // The keyboard starts in the sheet, on the camera menu.
-        QCOMPARE(QApplication::focusWidget(), sheet->findChild<QWidget*>(QStringLiteral("availableCameraPopupButton")));
+        QTRY_COMPARE(QApplication::focusWidget(),
+                     sheet->findChild<QWidget*>(QStringLiteral("availableCameraPopupButton")));
         if (byEscape && road == ScanButton)
             saveShot(sheet, QStringLiteral("setup-scan-sync-key"));
         if (byEscape) {

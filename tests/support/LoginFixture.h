@@ -12,9 +12,12 @@
 #include "document/OLDocument.h"
 #include "platform/datamodel/OrlithSchemaManager.h"
 #include "platform/sealbase/SealbaseManager.h"
+#include "platform/corekeyloft/SyncServer.h"
 #include "platform/foundation/UserDefaults.h"
 
 #include <QDir>
+#include <QSettings>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QUrl>
 
@@ -62,6 +65,14 @@ public:
     QStringList calls;
 };
 
+// The Desktop WiFi listener that a document may start listens on a port free now, not on
+// its usual one, which another test (or test run) on this machine may hold at the same time.
+inline void useFreeWiFiSyncPort() {
+    QTcpServer probe;
+    if (probe.listen(QHostAddress::Any, 0))
+        QSettings().setValue(SyncServer::PortSetting, int(probe.serverPort()));
+}
+
 // A temporary database folder, a fake keyring and fingerprint reader, scripted alerts, and
 // a document pointed at the package in the folder.
 struct LoginFixture {
@@ -76,6 +87,7 @@ struct LoginFixture {
     std::unique_ptr<OLDocument> document;
 
     LoginFixture() {
+        useFreeWiFiSyncPort();
         Prompts::install(&alerts);
         MVBioAuthConfiguration& bio = MVBioAuthConfiguration::sharedConfiguration();
         bio.setSecretStore(store);

@@ -61,6 +61,17 @@ class TestDriveWindows : public QObject {
         KeyloftSyncState::sharedState().syncConfiguration().setHasSyncKey(true);
     }
 
+    // Start Sync from the toolbar as it stands now: the item is validated first, as the window
+    // does before it is clicked, so that a run that ended a moment ago is not still counted.
+    void startSyncFromToolbar() {
+        window()->validateToolbar();
+        QVERIFY2(syncItem()->isEnabled(), qPrintable(syncItem()->toolTip()));
+        syncItem()->trigger();
+    }
+
+    // The waits below include round trips to the stand-in service, slow on a loaded machine.
+    static constexpr int ServiceWait = 20000;
+
     QString accountRow(const QString& row) {
         return manager()->scalar(QStringLiteral("SELECT value FROM preferences WHERE name = ?;"), {row}).toString();
     }
@@ -69,6 +80,9 @@ private slots:
     void initTestCase() {
         QVERIFY(m_fake.start());
         m_fake.pointSettingsHere();
+        // Nothing here waits for a service that stops answering: the requests get the usual
+        // time, so that a run on a loaded machine is not cut short by the short test timeout.
+        UserDefaults::standard().setString(QStringLiteral("MVRemoteSyncTimeoutKey"), QStringLiteral("30000"));
         MVOAuthSession::setSecretStore(&m_keyring);
         OLDocument::setSignInURLOpener(&m_browser);
         MVLogger::sharedLogger().setLogging(true);
@@ -132,24 +146,22 @@ private slots:
         QVERIFY(!pane->isCloudServiceLinked());
 
         // Start Sync: not signed in, so the browser opens Dropbox's page and nothing runs yet.
-        window()->validateToolbar();
-        QVERIFY2(syncItem()->isEnabled(), qPrintable(syncItem()->toolTip()));
-        syncItem()->trigger();
-        QTRY_COMPARE(m_browser.opened().size(), opened + 1);
+        startSyncFromToolbar();
+        QTRY_COMPARE_WITH_TIMEOUT(m_browser.opened().size(), opened + 1, ServiceWait);
         QVERIFY(!f->document->syncController()->syncInProgress());
 
         // The user agrees in the browser; the redirect reaches the listener, the account is
         // loaded and the sync resumes.
         browse(m_browser.opened().at(opened), true);
-        QTRY_COMPARE(accountName(type), account);
+        QTRY_COMPARE_WITH_TIMEOUT(accountName(type), account, ServiceWait);
         QCOMPARE(accountRow(row), account);
         QVERIFY(m_keyring.contains(keyring));
-        QTRY_COMPARE(pane->currentSyncStatus(), status);
+        QTRY_COMPARE_WITH_TIMEOUT(pane->currentSyncStatus(), status, ServiceWait);
         pane->resize(520, 260);
         QVERIFY(TestSupport::saveScreenshot(pane, QStringLiteral("drives-pane-") +
                                                       QString::fromLatin1(QTest::currentDataTag()) +
                                                       QStringLiteral(".png")));
-        QTRY_VERIFY_WITH_TIMEOUT(m_fake.state().value(files).toArray().size() >= 2, 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(m_fake.state().value(files).toArray().size() >= 2, ServiceWait);
         QTRY_VERIFY_WITH_TIMEOUT(!f->document->syncController()->syncInProgress() &&
                                      !f->document->syncSheetController()->isSheetVisible(),
                                  30000);
@@ -159,28 +171,42 @@ private slots:
         // the tokens are gone, and Start Sync opens the sign-in once more.
         m_fake.control({{QStringLiteral("revoke"), true}});
         f->alerts.addAnswer(0);
-        syncItem()->trigger();
-        QTRY_VERIFY_WITH_TIMEOUT(!service(type)->isAuthorized(), 20000);
+        startSyncFromToolbar();
+        QTRY_VERIFY_WITH_TIMEOUT(!service(type)->isAuthorized(), ServiceWait);
         QTRY_VERIFY_WITH_TIMEOUT(!f->document->syncController()->syncInProgress(), 30000);
         QCOMPARE(service(type)->lastError().domain(), MVRemoteHTTPStatusErrorDomain);
-        QTRY_VERIFY(!m_keyring.contains(keyring));
-        syncItem()->trigger();
-        QTRY_COMPARE(m_browser.opened().size(), opened + 2);
+        QTRY_VERIFY_WITH_TIMEOUT(!m_keyring.contains(keyring), ServiceWait);
+        startSyncFromToolbar();
+        QTRY_COMPARE_WITH_TIMEOUT(m_browser.opened().size(), opened + 2, ServiceWait);
 
         // Signed in again, the menu offers the unlink with the account's name; the sign-out
         // that the unlink command calls removes the tokens and hands back the row to delete.
+        // The sign-in ends with the account's name and the run it resumes: both are awaited,
+        // so that neither lands after the unlink.
+        QSignalSpy runs(f->document->syncController(), &MVSyncController::syncInProgressChanged);
+        const auto resumedRunEnded = [&runs] {
+            bool started = false;
+            for (const QList<QVariant>& change : std::as_const(runs)) {
+                if (change.value(0).toBool())
+                    started = true;
+                else if (started)
+                    return true;
+            }
+            return false;
+        };
         browse(m_browser.opened().at(opened + 1), true);
-        QTRY_VERIFY(service(type)->isAuthorized());
+        QTRY_VERIFY_WITH_TIMEOUT(service(type)->isAuthorized(), ServiceWait);
+        QTRY_VERIFY_WITH_TIMEOUT(resumedRunEnded(), 30000);
         QTRY_VERIFY_WITH_TIMEOUT(!f->document->syncController()->syncInProgress(), 30000);
         const OLSyncItemValidation unlink = f->document->validateSyncItem(QStringLiteral("unlinkCloudService:"));
         QVERIFY(unlink.enabled);
         QCOMPARE(unlink.title, unlinkTitle);
         QString unlinked;
         f->document->unlinkCloudServiceWithCompletion([&](const QString& name) { unlinked = name; });
-        QTRY_COMPARE(unlinked, row);
+        QTRY_COMPARE_WITH_TIMEOUT(unlinked, row, ServiceWait);
         QCOMPARE(accountName(type), QString());
         QVERIFY(!service(type)->isAuthorized());
-        QTRY_VERIFY(!m_keyring.contains(keyring));
+        QTRY_VERIFY_WITH_TIMEOUT(!m_keyring.contains(keyring), ServiceWait);
     }
 
     void storedAccountNameIsUsedWithoutAskingTheService() {
@@ -193,7 +219,7 @@ private slots:
         bool signedIn = false;
         QVERIFY(drive->startAuthorization(browser, [&](bool ok, const Error&) { signedIn = ok; }));
         browse(browser.opened().constFirst(), true);
-        QTRY_VERIFY(signedIn);
+        QTRY_VERIFY_WITH_TIMEOUT(signedIn, ServiceWait);
         QVERIFY(manager()->execute(
             QStringLiteral("INSERT INTO preferences (id, scope, name, value) "
                            "VALUES ('r1', 's', 'OLGoogleDriveAccountNameKey', 'stored@example.org');")));
@@ -201,7 +227,7 @@ private slots:
 
         // Choosing Google Drive loads the name: the row is enough.
         UserDefaults::standard().setString(OLSyncTypePreferenceKey, QStringLiteral("OLSyncTypeDrive"));
-        QTRY_COMPARE(f->document->driveAccountName(), QStringLiteral("stored@example.org"));
+        QTRY_COMPARE_WITH_TIMEOUT(f->document->driveAccountName(), QStringLiteral("stored@example.org"), ServiceWait);
         QCOMPARE(m_fake.state().value(QStringLiteral("account_requests")).toInt(), asked);
 
         // Without the row the service is asked once and the row written.
@@ -209,7 +235,8 @@ private slots:
             manager()->execute(QStringLiteral("DELETE FROM preferences WHERE name = 'OLGoogleDriveAccountNameKey';")));
         f->document->setDriveAccountName(QString());
         f->document->initializeDriveService();
-        QTRY_COMPARE(f->document->driveAccountName(), QStringLiteral("drive.user@example.org"));
+        QTRY_COMPARE_WITH_TIMEOUT(f->document->driveAccountName(), QStringLiteral("drive.user@example.org"),
+                                  ServiceWait);
         QCOMPARE(accountRow(QStringLiteral("OLGoogleDriveAccountNameKey")), QStringLiteral("drive.user@example.org"));
         QCOMPARE(m_fake.state().value(QStringLiteral("account_requests")).toInt(), asked + 1);
         // Known now: asking again changes nothing.

@@ -16,6 +16,7 @@
 #include "platform/corekeyloft/KeyloftSyncState.h"
 #include "platform/corekeyloft/MVLogger.h"
 #include "platform/corekeyloft/MVSession.h"
+#include "platform/corekeyloft/MVSessionEngine.h"
 #include "platform/corekeyloft/MVSessionManager.h"
 #include "platform/datamodel/MVStatisticsMessenger.h"
 #include "sync/MVSyncController.h"
@@ -46,6 +47,35 @@
 
 namespace {
 const QByteArray Key = QByteArray(32, '\x5c');
+
+// The database's own engine, with one detach held: the one a run asks for as it begins,
+// before the transport's first step, waits until the test lets it go.
+class HeldStartEngine final : public MVSessionEngine {
+public:
+    explicit HeldStartEngine(std::shared_ptr<MVSessionManager> manager) : m_engine(std::move(manager)) {}
+    // The next `passing` detaches go through; the one after waits for release().
+    void holdAfter(int passing) { m_passing = passing; }
+    void release() { m_released.release(); }
+    bool held() const { return m_held; }
+
+    void startSession() override { m_engine.startSession(); }
+    void endSession(bool restartOperation, Done done) override {
+        m_engine.endSession(restartOperation, std::move(done));
+    }
+    void detach(bool queueChanges, Done done) override {
+        if (m_passing.fetch_sub(1) == 0) {
+            m_held = true;
+            m_released.tryAcquire(1, 30000); // never for ever, should the test fail first
+        }
+        m_engine.detach(queueChanges, std::move(done));
+    }
+
+private:
+    MVSyncSessionEngine m_engine;
+    std::atomic<int> m_passing{-1};
+    std::atomic<bool> m_held{false};
+    QSemaphore m_released;
+};
 } // namespace
 
 class TestSyncWindows : public QObject {
@@ -510,12 +540,17 @@ private slots:
         };
         QCOMPARE(popoverText(), QStringLiteral("Kept for later"));
 
-        // A long-running notice replaces it and goes after its display time.
+        // A long-running notice replaces it and goes after its own display time, not at the
+        // end of the one it replaced.
+        QTest::qWait(1500);
+        QElapsedTimer shownFor;
+        shownFor.start();
         NotificationCenter::defaultCenter().post(MVSessionNotifyUserOfLongRunningSyncNotificationKey, nullptr,
                                                  {{QStringLiteral("text"), QStringLiteral("This sync takes a while")}});
         QTRY_COMPARE(popoverText(), QStringLiteral("This sync takes a while"));
         QVERIFY(TestSupport::saveScreenshot(sync->keyloftCloudPopover(), QStringLiteral("sync-popover.png")));
-        QTRY_VERIFY_WITH_TIMEOUT(!sync->keyloftCloudPopover(), 8000);
+        QTRY_VERIFY_WITH_TIMEOUT(!sync->keyloftCloudPopover(), 20000);
+        QVERIFY2(shownFor.elapsed() >= 4500, qPrintable(QString::number(shownFor.elapsed())));
 
         // Without a sync key the cloud's state message is due: shown once, until the
         // configuration changes; once nothing is due an open popover closes.
@@ -546,12 +581,15 @@ private slots:
                             QStringLiteral("The server refused the changes."));
         MVSession::sharedSession().setLastError(halting, true);
         f->alerts.addAnswer(0);
-        for (int i = 0; i < 2; ++i) {
+        const auto postError = [] {
             NotificationCenter::defaultCenter().post(
                 MVKeyloftCloudStatusNotification, nullptr,
                 {{MVKeyloftCloudStatusNotificationInfoKey, int(KFSyncStatus::Error)}});
-            QTest::qWait(50);
-        }
+        };
+        postError();
+        QTRY_COMPARE(f->alerts.answeredTitles(), QStringList{QStringLiteral("Auto sync stopped")});
+        postError();
+        QTest::qWait(50);
         QCOMPARE(f->alerts.answeredTitles(), QStringList{QStringLiteral("Auto sync stopped")});
         QVERIFY(state.syncConfiguration().haltingError());
         MVSession::sharedSession().setLastError(Error());
@@ -719,25 +757,35 @@ private slots:
         syncFromToolbar();
         const int before = int(DMEntry::getEntries().size());
 
-        // Cancel as soon as the sheet appears, before the transport's first step.
+        // Cancel as soon as the sheet appears, before the transport's first step: the run
+        // waits at its start (the session's detach after the one Start Sync asks for) until
+        // the click.
+        auto engine = std::make_shared<HeldStartEngine>(MVSession::sharedSession().sessionClient().sessionManager());
+        MVSession::sharedSession().setEngine(engine);
         class CancelOnShow : public QObject {
         public:
-            explicit CancelOnShow(QPushButton* button) : m_button(button) {}
+            CancelOnShow(QPushButton* button, HeldStartEngine* engine) : m_button(button), m_engine(engine) {}
             bool eventFilter(QObject*, QEvent* event) override {
-                if (event->type() == QEvent::Show)
+                if (event->type() == QEvent::Show) {
                     m_button->click();
+                    m_engine->release();
+                }
                 return false;
             }
             QPushButton* m_button;
-        } cancelOnShow(f->document->syncSheetController()->cancelButton());
+            HeldStartEngine* m_engine;
+        } cancelOnShow(f->document->syncSheetController()->cancelButton(), engine.get());
         f->document->syncSheetController()->window()->installEventFilter(&cancelOnShow);
         const int shown = sheetShows;
         window()->validateToolbar();
+        QVERIFY(syncItem()->isEnabled());
+        engine->holdAfter(1);
         syncItem()->trigger();
         QTRY_VERIFY_WITH_TIMEOUT(sheetShows > shown, 10000);
         QTRY_VERIFY_WITH_TIMEOUT(!f->document->syncSheetController()->isSheetVisible() &&
                                      !f->document->syncController()->syncInProgress(),
                                  30000);
+        QVERIFY(engine->held());
         QVERIFY(f->alerts.answeredTitles().isEmpty());
         QVERIFY2(MVLogger::sharedLogger().getLogContents().contains(QStringLiteral("Sync canceled by the user")),
                  qPrintable(MVLogger::sharedLogger().getLogContents()));
