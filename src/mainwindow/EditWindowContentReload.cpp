@@ -186,10 +186,14 @@ void EditWindowContentReload::entryRenamed(const DMEntryPtr& entry) {
                                                                                  : m_content.m_sortOrder);
     m_content.m_programmaticSelection = false;
     if (row >= 0 && wasSelected) {
+        // Through the selection model: selectRow() would follow the keys held now, and the
+        // Ctrl of the Ctrl+E that ended the edit would toggle the row off.
+        const QModelIndex index = m_content.m_entryModel.index(row, 0);
         m_content.m_programmaticSelection = true;
-        m_content.m_entriesView->selectRow(row);
+        m_content.m_entriesView->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect |
+                                                                              QItemSelectionModel::Rows);
         m_content.m_programmaticSelection = false;
-        m_content.m_entriesView->scrollTo(m_content.m_entryModel.index(row, 0));
+        m_content.m_entriesView->scrollTo(index);
     }
 }
 

@@ -209,6 +209,68 @@ private slots:
         QCOMPARE(editor->numberOfChangesMade(), quint64(0));
     }
 
+    // Renaming the entry in the editor and ending the edit keeps the entry's row selected in
+    // the entry list, at its new place in name order.
+    void renamedEntryStaysSelected_data() {
+        QTest::addColumn<int>("tab");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QStringList>("order");
+        QTest::newRow("attachments, same place") << 1 << "Card 2" << QStringList{"Alpha", "Card 2", "Mail"};
+        QTest::newRow("fields, same place") << 0 << "Card 2" << QStringList{"Alpha", "Card 2", "Mail"};
+        QTest::newRow("attachments, moves down") << 1 << "Zebra" << QStringList{"Alpha", "Mail", "Zebra"};
+        QTest::newRow("fields, moves up") << 0 << "Aardvark" << QStringList{"Aardvark", "Alpha", "Mail"};
+    }
+    void renamedEntryStaysSelected() {
+        QFETCH(int, tab);
+        QFETCH(QString, name);
+        QFETCH(QStringList, order);
+        MainWindowFixture db;
+        RecordingAutolock app;
+        const auto work = MainWindowFixture::makeCategory(QStringLiteral("Work"));
+        MainWindowFixture::makeEntry(QStringLiteral("Alpha"), work);
+        const DMEntryPtr card = MainWindowFixture::makeEntry(QStringLiteral("Card"), work);
+        MainWindowFixture::addField(card, QStringLiteral("PIN"), QStringLiteral("1234"));
+        MainWindowFixture::makeEntry(QStringLiteral("Mail"), work);
+        EditWindowController controller;
+        auto* bar = new QMenuBar(controller.mainWindow());
+        bar->addMenu(QStringLiteral("Keyloft"));
+        bar->addMenu(QStringLiteral("Help"));
+        controller.installMenus(bar); // the Ctrl+E shortcut of Edit Entry
+        controller.showWindow();
+        controller.window()->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(controller.window()));
+        controller.showContentView();
+        controller.reloadData();
+        controller.selectCategory(work);
+        EditWindowContent* content = controller.content();
+        controller.selectEntry(content->entries().at(1));
+        const DMEntryPtr shown = content->selectedEntry();
+        QCOMPARE(shown->name(), QStringLiteral("Card"));
+        auto* editor = qobject_cast<OLEntryViewController*>(content->detailPane()->entryEditor());
+        QVERIFY(editor);
+        controller.performCommand(QStringLiteral("editEntry"));
+        editor->selectTabViewItem(tab);
+        QTest::mouseClick(editor->nameField(), Qt::LeftButton);
+        QTRY_COMPARE(QApplication::focusWidget(), editor->nameField());
+        editor->nameField()->selectAll();
+        QTest::keyClicks(editor->nameField(), name);
+
+        // Ctrl+E as typed: Ctrl is down while the edit ends. QTest's own release of Ctrl does not
+        // clear Qt's record of held keys here, so Ctrl is let go on the window; later cases
+        // start with no key held.
+        QTest::keyClick(editor->nameField(), Qt::Key_E, Qt::ControlModifier);
+        QTest::keyRelease(controller.mainWindow(), Qt::Key_Control);
+        QCOMPARE(QGuiApplication::keyboardModifiers(), Qt::NoModifier);
+        QVERIFY(!editor->isEditing());
+        QCoreApplication::processEvents(); // what the save queued
+        QCOMPARE(entryNames(content->entries()), order);
+        QCOMPARE(content->selectedEntry(), shown);
+        QCOMPARE(content->selectedEntryRows(), QList<int>{int(order.indexOf(name))});
+        QCOMPARE(editor->entry(), shown);
+        QCOMPARE(DMSql::scalar(QStringLiteral("SELECT name FROM entries WHERE id = ?;"), {card->key()}).toString(),
+                 name);
+    }
+
     // The Entry menu follows the window's rules and carries out its commands.
     void entryMenuCommands() {
         MainWindowFixture db;
