@@ -50,6 +50,11 @@ bool OLTableView::validateUserInterfaceItem(OLTableAction action) {
     return validateTableCommand(action, state);
 }
 
+void OLTableView::selectOnlyRow(int row) {
+    selectionModel()->setCurrentIndex(model()->index(row, 0),
+                                      QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+}
+
 bool OLTableView::isGroupRow(int row) const {
     if (!model() || row < 0 || row >= model()->rowCount(rootIndex()))
         return false;

@@ -33,6 +33,10 @@ public:
 
     bool validateUserInterfaceItem(OLTableAction action);
     bool isGroupRow(int row) const;
+    // Makes `row` the current and only selected row. Unlike selectRow() it does not follow the
+    // keys held at that moment: a selection the program makes while the user still holds Ctrl
+    // (of the Ctrl+E that ended an edit, say) would otherwise toggle the row.
+    void selectOnlyRow(int row);
     // The menu a context-menu request on this row gets: none for group rows.
     QMenu* menuForRow(int row) const;
     // Where a drop at `pos` (viewport coordinates) lands: on a row, or above one (the row

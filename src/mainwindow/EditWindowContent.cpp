@@ -26,14 +26,6 @@
 namespace {
 // How long the selection of a search result waits before it is stored as the last entry.
 constexpr int SelectionSaveDelayMs = 500;
-
-// Selects this row alone. QTableView::selectRow reads the modifier keys held at the time, so a
-// selection made for the user while Ctrl is still down (Ctrl+E in the quick-access panel) would
-// toggle the row instead.
-void selectOnlyRow(QTableView* view, int row) {
-    view->selectionModel()->setCurrentIndex(view->model()->index(row, 0),
-                                            QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-}
 } // namespace
 
 EditWindowContent::EditWindowContent(OLEditingViewController* entryEditor, QObject* parent) : QObject(parent) {
@@ -112,7 +104,7 @@ DMCategoryPtr EditWindowContent::selectedCategory() const {
 void EditWindowContent::selectCategoryRow(int row) {
     m_programmaticSelection = true;
     if (row >= 0 && row < m_categoryModel.rowCount() && !CategoryListRows::isGroupRow(row))
-        selectOnlyRow(m_categoriesView, row);
+        m_categoriesView->selectOnlyRow(row);
     else
         m_categoriesView->clearSelection();
     m_programmaticSelection = false;
@@ -122,7 +114,7 @@ void EditWindowContent::selectCategoryRow(int row) {
 void EditWindowContent::selectEntryRow(int row) {
     m_programmaticSelection = true;
     if (row >= 0 && row < m_entryModel.rowCount() && !m_entryModel.mapping().isGroupRow(row)) {
-        selectOnlyRow(m_entriesView, row);
+        m_entriesView->selectOnlyRow(row);
         m_entriesView->scrollTo(m_entryModel.index(row, 0));
     } else {
         m_entriesView->clearSelection();

@@ -186,14 +186,10 @@ void EditWindowContentReload::entryRenamed(const DMEntryPtr& entry) {
                                                                                  : m_content.m_sortOrder);
     m_content.m_programmaticSelection = false;
     if (row >= 0 && wasSelected) {
-        // Through the selection model: selectRow() would follow the keys held now, and the
-        // Ctrl of the Ctrl+E that ended the edit would toggle the row off.
-        const QModelIndex index = m_content.m_entryModel.index(row, 0);
         m_content.m_programmaticSelection = true;
-        m_content.m_entriesView->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect |
-                                                                              QItemSelectionModel::Rows);
+        m_content.m_entriesView->selectOnlyRow(row);
         m_content.m_programmaticSelection = false;
-        m_content.m_entriesView->scrollTo(index);
+        m_content.m_entriesView->scrollTo(m_content.m_entryModel.index(row, 0));
     }
 }
 
@@ -202,7 +198,7 @@ void EditWindowContentReload::categoryRenamed(const DMCategoryPtr& category) {
     m_content.m_programmaticSelection = true;
     const int row = m_content.m_categoryModel.resort(category);
     if (wasSelected && row >= 0)
-        m_content.m_categoriesView->selectRow(row);
+        m_content.m_categoriesView->selectOnlyRow(row);
     m_content.m_programmaticSelection = false;
     if (wasSelected && row >= 0)
         m_content.m_selectedCategoryRow = row;
