@@ -144,6 +144,22 @@ void TestSchema::sampleDataWithApostropheInstalls() {
     QVERIFY(!db->scalar(QStringLiteral("SELECT value FROM fields WHERE value LIKE '%###%';")).isValid());
 }
 
+void TestSchema::sampleFieldsTakeTheFirstLabelOfTheirMode() {
+    // Several labels share a mode ("Number" and "Account Number"); their keys are random, so a
+    // choice among them by key would differ from one new database to the next.
+    for (int database = 0; database < 6; ++database) {
+        DataModelFixture fixture;
+        OrlithSchemaManager schema(fixture.manager());
+        schema.setInitialDataSQL(OrlithSchemaManager::bundledSampleDataSQL());
+        Error error;
+        QVERIFY2(schema.installSampleData(&error), qPrintable(error.toString()));
+        const QVariant other = fixture.manager()->scalar(
+            QStringLiteral("SELECT t.name FROM fields f JOIN types t ON t.id = f.type_id "
+                           "WHERE t.rowid <> (SELECT MIN(rowid) FROM types WHERE mode = t.mode);"));
+        QVERIFY2(!other.isValid(), qPrintable(other.toString()));
+    }
+}
+
 void TestSchema::preferencesCleanUp_data() {
     QTest::addColumn<QStringList>("enabled");
     QTest::addColumn<QStringList>("duration");

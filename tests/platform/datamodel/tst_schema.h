@@ -12,6 +12,7 @@ private slots:
     void translation_data();
     void translation();
     void sampleDataWithApostropheInstalls();
+    void sampleFieldsTakeTheFirstLabelOfTheirMode();
     void preferencesCleanUp_data();
     void preferencesCleanUp();
 };
