@@ -35,6 +35,21 @@
 #include <QSplitter>
 #include <QtTest>
 
+namespace {
+// Shows the window as the active one, with its content and `category` selected: focus and
+// shortcuts behave as for a user.
+[[nodiscard]] bool showActiveWithCategory(EditWindowController& controller, const DMCategoryPtr& category) {
+    controller.showWindow();
+    controller.window()->activateWindow();
+    if (!QTest::qWaitForWindowActive(controller.window()))
+        return false;
+    controller.showContentView();
+    controller.reloadData();
+    controller.selectCategory(category);
+    return true;
+}
+} // namespace
+
 class WindowTests : public QObject {
     Q_OBJECT
 private slots:
@@ -236,12 +251,7 @@ private slots:
         bar->addMenu(QStringLiteral("Keyloft"));
         bar->addMenu(QStringLiteral("Help"));
         controller.installMenus(bar); // the Ctrl+E shortcut of Edit Entry
-        controller.showWindow();
-        controller.window()->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(controller.window()));
-        controller.showContentView();
-        controller.reloadData();
-        controller.selectCategory(work);
+        QVERIFY(showActiveWithCategory(controller, work));
         EditWindowContent* content = controller.content();
         controller.selectEntry(content->entries().at(1));
         const DMEntryPtr shown = content->selectedEntry();
@@ -404,12 +414,7 @@ private slots:
         MainWindowFixture::addField(card, QStringLiteral("Username"), QStringLiteral("ann"));
         MainWindowFixture::addField(card, QStringLiteral("PIN"), QStringLiteral("1234"));
         EditWindowController controller;
-        controller.showWindow();
-        controller.window()->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(controller.window()));
-        controller.showContentView();
-        controller.reloadData();
-        controller.selectCategory(work);
+        QVERIFY(showActiveWithCategory(controller, work));
         controller.selectEntry(card);
         auto* editor = qobject_cast<OLEntryViewController*>(controller.content()->detailPane()->entryEditor());
         QVERIFY(editor);
